@@ -1,0 +1,133 @@
+// The services each subsystem offers the others. Every routine takes the work by
+// reference in place of the long lists of store pointers; other arguments keep their
+// meaning. A subsystem implements the services of its own section.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/window_handle.h"
+#include "workspace.h"
+
+namespace tarsil {
+
+class Canvas;     // platform/canvas.h
+class EditControl;  // the statement edit control (platform)
+
+// ---------------------------------------------------------------------------------------
+// Workspace and application shell (shell/)
+
+// Recomputes sampleFirst/sampleLast from the sample bounds and the data.
+int recomputeSample(Workspace& work);
+// Clears the four bound numbers of the sample bounds.
+int clearSampleBounds(Workspace& work);
+// MUEST: reads both bounds from the upper-cased statement line, then recomputes the sample.
+void parseSampleStatement(Workspace& work, std::string_view statement);
+// Refills the series cells of the series/matrix editor; returns 0.
+int fillSeriesGrid(Workspace& work, WindowHandle owner);
+// The help pages' dialog procedure opened on help page `pageId` (modal).
+int showHelpPage(Workspace& work, WindowHandle owner, int pageId);
+// Builds a new, empty work of the data type and range in seriesStore (labels, count).
+int initNewWork(Workspace& work, WindowHandle owner);
+// The "No ensamblada" box (dialog 1125) of a command whose handler is not built.
+void showNotAssembled(WindowHandle owner);
+
+// ---------------------------------------------------------------------------------------
+// Work-file library (KOVRAD44/)
+
+inline constexpr int kCommandOpenWork = 2055;
+inline constexpr int kCommandSaveWork = 2056;
+inline constexpr int kCommandSaveWorkAs = 2057;
+
+// ---------------------------------------------------------------------------------------
+// Statement language (statements/)
+
+// Runs the statement text (the selection, or one handed-in statement when handedIn is
+// not 0) over first..last; failure is told only through statementRunFailed.
+int runStatements(Workspace& work, WindowHandle owner, int handedIn, std::string_view text,
+                  int first, int last);
+// Evaluates the current level from `position` over first..last and leaves one column on
+// the evaluator stack. 1 done, 0 failed after its own message.
+int evaluateExpression(Workspace& work, StatementLines& lines, int& position, int first,
+                       int last);
+// Stores the top of the evaluator stack as the scalar scalarTargetName: 0 stored, 1 a
+// series has that name, 2 a matrix has it, else the scalar count (table full).
+int storeScalarResult(Workspace& work);
+// Stores the top of the evaluator stack as the series seriesTargetName: 1 stored, 0 refused.
+int storeSeriesResult(Workspace& work);
+// Runs the current level from `position` as a matrix statement into matrixTargetName.
+int runMatrixStatement(Workspace& work, StatementLines& lines, int position, WindowHandle owner,
+                       int first, int last);
+// 't', 'f', 'n' or 'c' tail probability; 0 when 't'/'f' meet a denominator not above 0.
+int computeProbability(char kind, double statistic, double df1, double df2, double* probability,
+                       WindowHandle window);
+// Inverts the n x n matrix a into inverse: 1 done, 0 too large (> 17 x 17), 2 singular.
+int invertMatrix(const double* a, int n, double* inverse);
+int isExpressionChar(char c);
+int isDelimiterChar(char c);
+int isMatrixOperatorChar(char c);
+int isOperatorChar(char c);
+int isSeriesName(const Workspace& work, std::string_view word);
+int isScalarName(const Workspace& work, std::string_view word);
+int isNumber(std::string_view word);
+// Lookups by name (padded to 12 and compared exactly); -1 when absent.
+int findSeries(const Workspace& work, std::string_view name);
+int findScalar(const Workspace& work, std::string_view name);
+int findMatrix(const Workspace& work, std::string_view name);
+// Prints the selected statement text (all of it without a selection) as print kind 23.
+int printEditSelection(Workspace& work, WindowHandle owner, std::string_view text);
+// Page painter of print kind 23.
+int printMainListing(Canvas& page, WindowHandle owner);
+
+// ---------------------------------------------------------------------------------------
+// Estimation and tests (estimation/)
+
+int resetEstimationState(Workspace& work);
+int resetLeastSquaresMemory();
+int runRegressionStatement(Workspace& work, StatementLines& lines, int position, WindowHandle owner,
+                           int& kind);
+int runWallisTest(Workspace& work, StatementLines& lines, int position, WindowHandle owner);
+int runRestrictionStatement(Workspace& work, StatementLines& lines, int position,
+                            WindowHandle owner);
+int runGoldfeldQuandtTest(Workspace& work, StatementLines& lines, int position, WindowHandle owner);
+int runRankTest(Workspace& work, StatementLines& lines, int position, WindowHandle owner);
+int runDurbinHTest(Workspace& work, StatementLines& lines, int position, WindowHandle owner);
+// Removes an estimation's temporaries and, by method, its results.
+int deleteRegressionObjects(Workspace& work, int methodCode);
+int openLeastSquaresDialog(Workspace& work, WindowHandle owner, int methodCode, int first, int last);
+int openWeightedLeastSquaresDialog(Workspace& work, WindowHandle owner, int methodCode, int first,
+                                   int last);
+int showLastRegressionDialog(Workspace& work, WindowHandle owner);
+int onForecastCommand(Workspace& work, WindowHandle owner);
+int openAutocorrelationTest(Workspace& work, WindowHandle owner, int first, int last,
+                            int commandId);
+int openGoldfeldQuandtDialog(Workspace& work, WindowHandle owner);
+int openRankTestDialog(Workspace& work, WindowHandle owner);
+int openWhiteTestDialog(Workspace& work, WindowHandle owner);
+int openNormalityTest(Workspace& work, WindowHandle owner, int first, int last);
+int openRestrictionTest(Workspace& work, WindowHandle owner);
+int runDescriptiveStatistics(Workspace& work, WindowHandle owner, int first, int last);
+int chooseEditorDecimals(Workspace& work, WindowHandle owner);
+
+// ---------------------------------------------------------------------------------------
+// Result reports and graphs (reports/)
+
+// The regression report of the report code (8..13, 101, 104, 105) over first..last.
+int showRegressionReport(Workspace& work, WindowHandle owner, int reportCode, int first, int last);
+// The unweighted residuals "_RESN" of a weighted regression.
+int computeResidualSeries(Workspace& work, WindowHandle owner, std::string_view dependentName,
+                          int first, int last, int regressorCount, std::string_view regressorNames);
+int openHistogram(Workspace& work, WindowHandle owner, int first, int last);
+int showSeriesDialog(Workspace& work, WindowHandle owner, int first, int last, int kind);
+int chooseDecimals(int* decimals, WindowHandle owner);
+void parseDecimalsArgument(Workspace& work, std::string_view statement);
+void runGraphStatement(Workspace& work, WindowHandle owner, std::string_view statement, int first,
+                       int last);
+void runHistogramStatement(Workspace& work, WindowHandle owner, std::string_view statement,
+                           int first, int last);
+// 0 printed, 1 not printed.
+int printByKind(Workspace& work, WindowHandle owner, std::string_view title, PrintKind kind);
+// The next continuation page, or nullptr after its message.
+Canvas* startNewPrintPage(WindowHandle owner, int first);
+
+}  // namespace tarsil

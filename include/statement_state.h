@@ -1,0 +1,48 @@
+// The shared fields of a statement run, read and written by the statement language and
+// by the estimation engine and tests that compose statements.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/window_handle.h"
+
+namespace tarsil {
+
+inline constexpr int kStatementLevels = 12;
+inline constexpr int kEvaluatorEntries = 50;
+
+// The 12 level buffers of one run: level 0 holds the statement, levels 1..11 nested
+// parentheses and generated sub-statements.
+struct StatementLines {
+  std::array<std::string, kStatementLevels> levels;
+  int32_t currentLineLevel = 0;
+
+  std::string& current() { return levels[static_cast<std::size_t>(currentLineLevel)]; }
+};
+
+struct StatementState {
+  StatementLines lines;
+  char seriesTargetName[16] = {};
+  char scalarTargetName[16] = {};
+  char matrixTargetName[16] = {};
+  int32_t seriesNamesAllowed = 1;
+  int32_t evaluatorDepth = 0;
+  int32_t statementRunFailed = 0;
+  // Range and owner of the latest evaluation; the following store uses the same range.
+  int32_t evaluatorFirst = 0;
+  int32_t evaluatorLast = 0;
+  WindowHandle evaluatorOwner = kNoWindow;
+  // The column stack: entry d of observation t at [t * kEvaluatorEntries + d].
+  std::vector<double> evaluatorValues;
+  std::vector<int8_t> evaluatorValidity;
+  int32_t lagApplied = 0;
+  int32_t lagShift = 0;
+  // Seeds of the two random generators.
+  uint32_t uniformSeed = 0;
+  uint32_t normalSeed = 0;
+};
+
+}  // namespace tarsil

@@ -1,0 +1,291 @@
+// The work: every store the program keeps, at full capacity, in one aggregate.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/window_handle.h"
+#include "statement_state.h"
+
+namespace tarsil {
+
+// Capacities of the work.
+inline constexpr int kMaxObservations = 4000;
+inline constexpr int kMaxSeries = 100;
+inline constexpr int kMaxSeriesByStatements = 99;
+inline constexpr int kMatrixSlots = 30;
+inline constexpr int kMaxMatrices = 29;
+inline constexpr int kMatrixBlockSize = 40001;
+inline constexpr int kScalarSlots = 60;
+inline constexpr int kMaxScalars = 59;
+inline constexpr int kEquationSlots = 20;
+inline constexpr int kMaxEquations = 19;
+inline constexpr int kEquationTextSize = 100;
+inline constexpr int kPanelIndividuals = 50;
+inline constexpr int kPanelGroupPeriods = 25;
+inline constexpr int kNameFieldSize = 13;  // 12 characters and the terminator
+inline constexpr int kNameLength = 12;
+inline constexpr int kPeriodLabelSize = 30;
+inline constexpr int kObservationLabelSize = 13;
+inline constexpr int kWorkNameSize = 10;
+inline constexpr int kRangeTextSize = 30;
+inline constexpr int kMaxRegressors = 17;
+
+using NameField = char[kNameFieldSize];
+
+enum DataType : int16_t {
+  kUndated = 0,
+  kAnnual = 1,
+  kQuarterly = 2,
+  kMonthly = 3,
+  kPanel = 4,
+  kNoDataType = 6,
+};
+
+enum StatementKind : int {
+  kStatementAes = 1,
+  kStatementAed = 2,
+  kStatementSer = 3,
+  kStatementCal = 4,
+  kStatementEsc = 5,
+  kStatementMat = 6,
+  kStatementMc = 8,
+  kStatementCr = 9,
+  kStatementMgn = 10,
+  kStatementMgd = 11,
+  kStatementCwh = 12,
+  kStatementMcp = 13,
+  kStatementObs = 24,
+  kStatementFictic = 25,
+  kStatementCwa = 101,
+  kStatementChn = 102,
+  kStatementCgq = 103,
+  kStatementCra = 104,
+  kStatementCdu = 105,
+  kStatementVsr = 106,
+};
+
+enum CovarianceKind : int {
+  kCovarianceOrdinary = 1,
+  kCovarianceWhite = 2,
+  kCovarianceAutocorrelation = 3,
+};
+
+// One numbering of printouts for the whole program.
+using PrintKind = int;
+
+enum MatrixBlockState : int {
+  kNoBlock = 0,
+  kBlockAllocated = 1,
+  kBlockInUse = 2,
+};
+
+// Series: per observation a row of 100 values and presence flags; column j is series j.
+struct SeriesStore {
+  char workName[kWorkNameSize];
+  uint16_t seriesCount;
+  int16_t dataType;
+  char rangeText[kRangeTextSize];
+  char (*periodLabels)[kPeriodLabelSize];
+  char seriesNames[kMaxSeries][kNameFieldSize];
+  double (*values)[kMaxSeries];
+  int32_t (*presence)[kMaxSeries];
+  char (*observationLabels)[kObservationLabelSize];
+  int32_t observationCount;
+  int16_t firstObservation[kMaxSeries];
+  int16_t lastObservation[kMaxSeries];
+};
+
+struct MatrixEntry {
+  double* values;  // row-major: element (i, j) at i * cols + j; the slot's block
+  char name[14];
+  int16_t rows;
+  int16_t cols;
+};
+
+struct MatrixTable {
+  int16_t count;
+  MatrixEntry entries[kMatrixSlots];
+};
+
+// The owner of each matrix slot's value block of 40,001 doubles.
+using MatrixHandle = std::unique_ptr<double[]>;
+
+struct WorkingMatrix {
+  double* values;    // 40,001 doubles; the editor's 40 x 40 layout
+  char name[16];
+  int32_t* present;  // 40,001 flags
+  int16_t rows;
+  int16_t cols;
+};
+
+struct ScalarEntry {
+  char name[16];
+  double value;
+};
+
+struct ScalarTable {
+  ScalarEntry entries[kScalarSlots];
+};
+
+struct EquationList {
+  int16_t count;
+  char* texts[kEquationSlots];  // 100 bytes each
+  char codes[kEquationSlots][kNameFieldSize];
+};
+
+struct PanelPeriodEntry {
+  int32_t individualCount;
+  char period[12];
+};
+
+struct PanelIndividualGroup {
+  int32_t individual;
+  int32_t periodCount;
+  char periods[kPanelGroupPeriods][10];
+};
+
+// The three panel organisations share one area, as they do in the work file: the
+// constant mode's period kind overlays the first record of either list.
+struct PanelStructure {
+  int32_t variableMode;
+  int32_t firstConcept;
+  char individualLabels[kPanelIndividuals][kNameFieldSize];
+  int32_t count;
+  union {
+    int32_t periodKind;
+    PanelPeriodEntry periodEntries[kMaxObservations];
+    PanelIndividualGroup individualGroups[kPanelIndividuals];
+  };
+};
+
+// Bounds typed in the sample dialog or by MUEST.
+struct SampleBounds {
+  int32_t startYear;
+  int32_t endYear;
+  int32_t startSubPeriod;
+  int32_t endSubPeriod;
+  char startLabel[56];
+  char endLabel[56];
+};
+
+struct GoldfeldQuandtBounds {
+  int32_t denominatorFirst;
+  int32_t denominatorLast;
+  int32_t numeratorFirst;
+  int32_t numeratorLast;
+};
+
+// What the last ordinary or weighted estimation leaves for tests, forecasts and reports.
+struct LastRegression {
+  int32_t lastMethodCode = 8;
+  char lastDependentName[16] = {};
+  char lastRegressorNames[kMaxSeries][kNameFieldSize] = {};
+  int32_t lastRegressorCount = 0;
+  int32_t lastSampleFirst = 0;
+  int32_t lastSampleLast = 0;
+  int32_t regressionExists = 0;
+  char lastWeightedDependentName[16] = {};
+  char lastWeightedRegressorNames[kMaxSeries][27] = {};
+  int32_t lastWeightedRegressorCount = 0;
+  int32_t covarianceKind = kCovarianceOrdinary;
+  int32_t covarianceLags = 0;
+  int32_t weightedRegression = 0;
+  int32_t crossProductsOption = 0;
+  int32_t showAuxiliaryOption = 0;
+  char auxiliaryVariableText[128] = {};
+  int32_t regressorCountByMethod[20] = {};
+  int32_t laggedRegressorIndex = -1;
+  GoldfeldQuandtBounds goldfeldQuandtBounds = {};
+  int32_t savedSampleFirst = 0;
+  int32_t savedSampleLast = 0;
+  char lastEquationText[101] = {};
+  char lastStatementLine[112] = {};
+};
+
+// Work settings that live for the whole run.
+struct WorkSettings {
+  int32_t observationLabelsFlag = 0;
+  int32_t sampleFirst = 0;
+  int32_t sampleLast = 0;
+  int32_t estimationSampleFirst = 0;
+  int32_t estimationSampleLast = 0;
+  int32_t decimalsSetting = 2;
+  int32_t regressionDisplayFlag = 1;
+  int32_t editorMode = 0;
+  int32_t listDialogCommand = 2065;
+  std::string lastWorkFileName;
+};
+
+// Range texts that the data-type dialogs remember between openings.
+struct RangeMemory {
+  char rangeStartYear[8];
+  char rangeEndYear[8];
+  char rangeStartQuarter[4];
+  char rangeEndQuarter[4];
+  char rangeStartMonth[4];
+  char rangeEndMonth[4];
+};
+
+// Backing blocks of the per-observation arrays; allocated once, never moved.
+struct WorkBlocks {
+  std::unique_ptr<double[][kMaxSeries]> values;
+  std::unique_ptr<int32_t[][kMaxSeries]> presence;
+  std::unique_ptr<char[][kPeriodLabelSize]> periodLabels;
+  std::unique_ptr<char[][kObservationLabelSize]> observationLabels;
+  std::unique_ptr<char[][kEquationTextSize]> equationTexts;
+  std::unique_ptr<double[]> workingValues;
+  std::unique_ptr<int32_t[]> workingPresent;
+};
+
+struct Workspace {
+  SeriesStore seriesStore{};
+  MatrixTable matrixTable{};
+  MatrixHandle matrixHandles[kMatrixSlots];
+  int32_t matrixBlockStates[kMatrixSlots] = {};
+  WorkingMatrix workingMatrix{};
+  ScalarTable scalarTable{};
+  int32_t scalarCount = 0;
+  EquationList equationList{};
+  PanelStructure panelStructure{};
+  PanelStructure panelScratch{};
+  int32_t panelKindOpened = 0;
+  int32_t panelKindLast = 0;
+  SampleBounds sampleBounds{};
+  WorkSettings settings;
+  RangeMemory rangeMemory{};
+  LastRegression lastRegression;
+  WorkBlocks blocks;
+  WindowHandle mainWindow = kNoWindow;
+  StatementState statementState;  // the statement language's run state
+
+  Workspace();
+  ~Workspace();
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+};
+
+// Test seam: answers false for the (step, index) whose allocation is to fail.
+using AllocationProbe = bool (*)(int step, int index);
+
+// Allocates every block at full capacity, zero-filled, in the creation order; on a
+// failure shows the memory message with that step's two numbers and returns false.
+bool createWorkStores(Workspace& work, WindowHandle owner, AllocationProbe probe = nullptr);
+
+// Puts the work in its no-work state; always 1.
+int initWorkSession(Workspace& work);
+
+// "No hay suficiente memoria. Ptos: %d %d" under "Proceso cancelado"; returns 0.
+int reportOutOfMemory(int place, int index, WindowHandle owner);
+
+// Gives matrix slot k a zero-filled block of 40,001 doubles (reusing the one it has).
+double* allocateMatrixBlock(Workspace& work, int slot);
+// Frees matrix slot k's block.
+void releaseMatrixBlock(Workspace& work, int slot);
+
+// Resets a panel structure to its empty constant form.
+void resetPanelStructure(PanelStructure& panel);
+
+}  // namespace tarsil

@@ -1,0 +1,38 @@
+// Message boxes, cursors and the beep, as the core asks for them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/window_handle.h"
+
+namespace tarsil {
+
+enum class MessageIcon { kNone, kInformation, kQuestion, kWarning, kError, kStop };
+enum class MessageButtons { kOk, kOkCancel, kYesNo, kYesNoCancel };
+enum class MessageAnswer { kOk, kCancel, kYes, kNo };
+enum class CursorShape { kArrow, kHourglass };
+
+// The services every part of the program uses to talk to the user.
+class MessageService {
+ public:
+  virtual ~MessageService() = default;
+  virtual MessageAnswer showMessage(WindowHandle owner, std::string_view text,
+                                    std::string_view caption, MessageIcon icon,
+                                    MessageButtons buttons) = 0;
+  virtual void setCursor(CursorShape shape) = 0;
+  virtual void beep() = 0;
+};
+
+// The program's message service; the executable or a test installs it.
+MessageService& messageService();
+void installMessageService(MessageService* service);
+
+// Shorthands used everywhere.
+MessageAnswer showMessage(WindowHandle owner, std::string_view text, std::string_view caption,
+                          MessageIcon icon = MessageIcon::kInformation,
+                          MessageButtons buttons = MessageButtons::kOk);
+void setCursor(CursorShape shape);
+void beep();
+
+}  // namespace tarsil

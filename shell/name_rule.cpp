@@ -1,0 +1,68 @@
+// validateName: the name rule shared by the editor and the statement language.
+#include "shell/name_rule.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "letrix.h"
+#include "workspace.h"
+
+namespace tarsil {
+namespace {
+
+constexpr std::string_view kMatrixFunctionNames[] = {
+    "DET", "LNDET", "TRAZA", "MIN", "MAX", "SUMA", "NFILA", "NCOLU",
+    "DIAG", "ESCAL", "VECT", "NOBS", "NREG", "MINC", "LNMT", "RCMT"};
+
+constexpr std::string_view kFunctionNames[] = {
+    "LOG", "RCUAD", "LN", "ABS", "EXP", "-LOG", "-RCUAD", "-LN", "-ABS", "-EXP",
+    "-POT", "POT", "-TEND", "TEND", "-PROG", "PROG", "PROBT", "PROBF", "PROBN", "PROBC",
+    "SUMSER", "MEDSER", "DESSER", "MAXSER", "MINSER", "RND", "RNDN", "NOT"};
+
+template <std::size_t N>
+int isOneOf(const char* word, const std::string_view (&names)[N]) {
+  const std::string_view text(word);
+  for (std::string_view name : names) {
+    if (text == name) return 1;
+  }
+  return 0;
+}
+
+// Characters refused inside a name although they lie between the blank and "z".
+bool isRefusedSign(char c) {
+  return std::strchr(":;<=>?@[\\]`", c) != nullptr;
+}
+
+}  // namespace
+
+int isCodeLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ' ' ? 1 : 0;
+}
+
+int isMatrixFunctionName(const char* word) { return isOneOf(word, kMatrixFunctionNames); }
+
+int isFunctionName(const char* word) { return isOneOf(word, kFunctionNames); }
+
+int validateName(char* name) {
+  if (isMatrixFunctionName(name) || isFunctionName(name)) return 0;
+  padWithBlanks(name, kNameFieldSize);
+  if (!isCodeLetter(name[0]) && name[0] != '_') return 0;
+  for (int i = 8; i < kNameLength; ++i) {
+    if (name[i] != ' ') return 0;
+  }
+  char copy[kNameFieldSize];
+  trimBlanks(name, copy, 3);
+  for (int i = 0; i < 9 && copy[i] != '\0'; ++i) {
+    const unsigned char c = static_cast<unsigned char>(copy[i]);
+    if (c < ' ' || c > 'z') return 0;
+    if (c < '0' && c != ' ') return 0;
+    if (isRefusedSign(static_cast<char>(c))) return 0;
+    if (c == '_' && i != 0) return 0;
+  }
+  for (int i = 0; i < kNameLength; ++i) {
+    if (name[i] >= 'a' && name[i] <= 'z') name[i] = static_cast<char>(name[i] - 'a' + 'A');
+  }
+  return 1;
+}
+
+}  // namespace tarsil
