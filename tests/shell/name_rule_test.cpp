@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "shell/name_rule.h"
+
+namespace tarsil {
+namespace {
+
+struct NameCase {
+  const char* text;
+  int valid;
+  const char* stored;  // the stored form of an accepted name
+};
+
+TEST(NameRule, AcceptsAndRefusesNames) {
+  const NameCase cases[] = {
+      {"x1", 1, "X1          "},
+      {"A B", 1, "A B         "},
+      {"_X", 1, "_X          "},
+      {"X^2", 1, "X^2         "},
+      {"ABCDEFGH", 1, "ABCDEFGH    "},
+      {" LEAD", 1, " LEAD       "},  // leading blanks stay in the stored name
+      {"log", 1, "LOG         "},    // compared exactly as passed: lower case is not LOG
+      {"ABCDEFGHI", 0, nullptr},       // nine characters
+      {"X_", 0, nullptr},
+      {"1X", 0, nullptr},
+      {"LOG", 0, nullptr},
+      {"DET", 0, nullptr},
+      {"-POT", 0, nullptr},
+      {"PROBF", 0, nullptr},
+      {"RCMT", 0, nullptr},
+      {"A-B", 0, nullptr},
+      {"A.B", 0, nullptr},
+      {"A=B", 0, nullptr},
+      {"A[1]", 0, nullptr},
+      {"A{", 0, nullptr},
+      {"\xC3\x91U", 0, nullptr},  // an accented letter
+  };
+  for (const NameCase& c : cases) {
+    char name[64] = {};
+    std::strncpy(name, c.text, sizeof name - 1);
+    EXPECT_EQ(validateName(name), c.valid) << '"' << c.text << '"';
+    if (c.valid) {
+      EXPECT_STREQ(name, c.stored) << '"' << c.text << '"';
+    }
+  }
+}
+
+TEST(NameRule, LongTextIsCutToTheFieldBeforeTheLengthCheck) {
+  char name[64] = "ABCDEFGH            trailing";
+  EXPECT_EQ(validateName(name), 1);
+  EXPECT_STREQ(name, "ABCDEFGH    ");
+}
+
+TEST(NameRule, CodeLetters) {
+  EXPECT_EQ(isCodeLetter('a'), 1);
+  EXPECT_EQ(isCodeLetter('Z'), 1);
+  EXPECT_EQ(isCodeLetter(' '), 1);
+  EXPECT_EQ(isCodeLetter('_'), 0);
+  EXPECT_EQ(isCodeLetter('1'), 0);
+}
+
+}  // namespace
+}  // namespace tarsil
