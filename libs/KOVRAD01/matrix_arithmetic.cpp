@@ -1,0 +1,91 @@
+// Row-major matrix arithmetic: products, scaling, sums, transposition and determinants.
+#include "kovrad01.h"
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <utility>
+
+namespace tarsil {
+namespace {
+
+std::size_t elementCount(int rows, int cols) {
+  return static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+}
+
+}  // namespace
+
+void multiplyMatrices(const double* a, const double* b, int rowsA, int colsA, int colsB, double* c) {
+  if (a == nullptr || b == nullptr || c == nullptr || rowsA < 1 || colsA < 1 || colsB < 1) return;
+  const auto rows = static_cast<std::size_t>(rowsA);
+  const auto inner = static_cast<std::size_t>(colsA);
+  const auto cols = static_cast<std::size_t>(colsB);
+  for (std::size_t i = 0; i < rows; ++i) {
+    const double* rowA = a + i * inner;
+    double* rowC = c + i * cols;
+    for (std::size_t j = 0; j < cols; ++j) {
+      long double sum = 0.0L;
+      for (std::size_t k = 0; k < inner; ++k) {
+        sum += static_cast<long double>(rowA[k]) * b[k * cols + j];
+      }
+      rowC[j] = static_cast<double>(sum);
+    }
+  }
+}
+
+void scaleMatrix(const double* a, double s, int rows, int cols, double* c) {
+  if (a == nullptr || c == nullptr || rows < 1 || cols < 1) return;
+  const std::size_t count = elementCount(rows, cols);
+  for (std::size_t i = 0; i < count; ++i) c[i] = s * a[i];
+}
+
+void addMatrices(const double* a, const double* b, int rows, int cols, double* c) {
+  if (a == nullptr || b == nullptr || c == nullptr || rows < 1 || cols < 1) return;
+  const std::size_t count = elementCount(rows, cols);
+  for (std::size_t i = 0; i < count; ++i) c[i] = a[i] + b[i];
+}
+
+void transposeMatrix(const double* a, int rows, int cols, double* c) {
+  if (a == nullptr || c == nullptr || rows < 1 || cols < 1) return;
+  const auto r = static_cast<std::size_t>(rows);
+  const auto k = static_cast<std::size_t>(cols);
+  for (std::size_t i = 0; i < r; ++i) {
+    for (std::size_t j = 0; j < k; ++j) c[j * r + i] = a[i * k + j];
+  }
+}
+
+double computeDeterminant(double* a, int n) {
+  if (a == nullptr || n < 1) return std::numeric_limits<double>::quiet_NaN();
+  const auto size = static_cast<std::size_t>(n);
+  // The product of pivots runs in long double, whose wider exponent keeps intermediate
+  // products of large or small pivots from overflowing or underflowing.
+  long double determinant = 1.0L;
+  for (std::size_t k = 0; k < size; ++k) {
+    std::size_t pivotRow = k;
+    double largest = std::fabs(a[k * size + k]);
+    for (std::size_t i = k + 1; i < size; ++i) {
+      const double candidate = std::fabs(a[i * size + k]);
+      if (candidate > largest) {
+        largest = candidate;
+        pivotRow = i;
+      }
+    }
+    const double pivot = a[pivotRow * size + k];
+    if (pivot == 0.0) return 0.0;
+    if (pivotRow != k) {
+      for (std::size_t j = 0; j < size; ++j) std::swap(a[k * size + j], a[pivotRow * size + j]);
+      determinant = -determinant;
+    }
+    determinant *= pivot;
+    for (std::size_t i = k + 1; i < size; ++i) {
+      const long double factor = static_cast<long double>(a[i * size + k]) / pivot;
+      a[i * size + k] = 0.0;
+      for (std::size_t j = k + 1; j < size; ++j) {
+        a[i * size + j] = static_cast<double>(a[i * size + j] - factor * a[k * size + j]);
+      }
+    }
+  }
+  return static_cast<double>(determinant);
+}
+
+}  // namespace tarsil

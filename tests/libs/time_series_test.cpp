@@ -1,0 +1,246 @@
+// Differencing, sample autocorrelations and partial autocorrelations against values worked
+// out by hand from their definitions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "nagg13.h"
+
+namespace tarsil {
+namespace {
+
+constexpr double guard = -999.0;
+
+std::vector<double> seasonalSeries(int count) {
+  std::vector<double> x;
+  for (int t = 0; t < count; ++t) x.push_back(static_cast<double>((t * t * t) % 97 + 3 * t));
+  return x;
+}
+
+struct Differenced {
+  int code;
+  int count;
+  std::vector<double> values;
+};
+
+// Calls the routine as the series transformation does: a leading 0 before the values, then
+// drops the first difference, which involves that 0.
+Differenced differenceAsTransformation(const std::vector<double>& x, int d, int seasonalD, int s) {
+  std::vector<double> input = {0.0};
+  input.insert(input.end(), x.begin(), x.end());
+  std::vector<double> output(input.size() + 1, guard);
+  int count = -1;
+  const int code = differenceSeries(input.data(), static_cast<int>(input.size()), d, seasonalD, s,
+                                    output.data(), count);
+  EXPECT_EQ(output[input.size()], guard);  // nothing past the input's length
+  if (code != g13Done) return {code, count, {}};
+  EXPECT_EQ(output[static_cast<std::size_t>(count)], guard);  // nothing past the count
+  return {code, count, std::vector<double>(output.begin() + 1, output.begin() + count)};
+}
+
+TEST(DifferenceSeries, QuarterlySeasonalDifference) {
+  const auto x = seasonalSeries(14);
+  const auto result = differenceAsTransformation(x, 0, 1, 4);
+  ASSERT_EQ(result.code, g13Done);
+  EXPECT_EQ(result.count, 15 - 4);
+  ASSERT_EQ(result.values.size(), 10u);
+  for (std::size_t t = 4; t < x.size(); ++t) EXPECT_EQ(result.values[t - 4], x[t] - x[t - 4]);
+}
+
+TEST(DifferenceSeries, MonthlySeasonalDifferenceOfOrderTwo) {
+  const auto x = seasonalSeries(40);
+  const auto result = differenceAsTransformation(x, 0, 2, 12);
+  ASSERT_EQ(result.code, g13Done);
+  EXPECT_EQ(result.count, 41 - 24);
+  ASSERT_EQ(result.values.size(), 16u);
+  for (std::size_t t = 24; t < x.size(); ++t) {
+    EXPECT_EQ(result.values[t - 24], x[t] - 2 * x[t - 12] + x[t - 24]) << t;
+  }
+}
+
+TEST(DifferenceSeries, MonthlySeasonalAndOrdinaryTogether) {
+  const auto x = seasonalSeries(30);
+  const auto result = differenceAsTransformation(x, 1, 1, 12);
+  ASSERT_EQ(result.code, g13Done);
+  EXPECT_EQ(result.count, 31 - 13);
+  ASSERT_EQ(result.values.size(), 17u);
+  for (std::size_t t = 13; t < x.size(); ++t) {
+    EXPECT_EQ(result.values[t - 13], (x[t] - x[t - 12]) - (x[t - 1] - x[t - 13])) << t;
+  }
+}
+
+TEST(DifferenceSeries, OrdinaryDifferencesOfPolynomials) {
+  // The d-th difference of t^d is d!.
+  std::vector<double> squares;
+  std::vector<double> cubes;
+  for (int t = 1; t <= 9; ++t) {
+    squares.push_back(t * t);
+    cubes.push_back(t * t * t);
+  }
+  std::vector<double> out(9, guard);
+  int count = 0;
+  ASSERT_EQ(differenceSeries(squares.data(), 9, 2, 0, 0, out.data(), count), g13Done);
+  EXPECT_EQ(count, 7);
+  EXPECT_EQ(out, (std::vector<double>{2, 2, 2, 2, 2, 2, 2, guard, guard}));
+  ASSERT_EQ(differenceSeries(cubes.data(), 9, 3, 0, 0, out.data(), count), g13Done);
+  EXPECT_EQ(count, 6);
+  EXPECT_EQ(out, (std::vector<double>{6, 6, 6, 6, 6, 6, 2, guard, guard}));
+  // Order 0 on both kinds copies the series.
+  ASSERT_EQ(differenceSeries(squares.data(), 3, 0, 0, 4, out.data(), count), g13Done);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(out[2], 9.0);
+}
+
+TEST(DifferenceSeries, RefusedArgumentsWriteNothing) {
+  struct Case {
+    int count;
+    int d;
+    int seasonalD;
+    int s;
+    int code;
+  };
+  const Case cases[] = {
+      {10, -1, 0, 0, g13InvalidArgument},
+      {10, 0, -1, 4, g13InvalidArgument},
+      {10, 0, 0, -4, g13InvalidArgument},
+      {10, 0, 1, 0, g13InvalidArgument},  // seasonal order without a season
+      {0, 0, 0, 0, g13InvalidArgument},
+      {-3, 1, 0, 0, g13InvalidArgument},
+      {3, 3, 0, 0, g13Undefined},          // everything removed
+      {4, 0, 1, 4, g13Undefined},
+      {13, 1, 1, 12, g13Undefined},
+      {10, 1, 1 << 30, 8, g13Undefined},   // D * s beyond the range of int
+  };
+  const auto x = seasonalSeries(10);
+  for (const auto& c : cases) {
+    std::vector<double> out(10, guard);
+    int count = 77;
+    EXPECT_EQ(differenceSeries(x.data(), c.count, c.d, c.seasonalD, c.s, out.data(), count), c.code)
+        << c.count << ' ' << c.d << ' ' << c.seasonalD << ' ' << c.s;
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(out, std::vector<double>(10, guard));
+  }
+}
+
+// x = 2 4 6 5 3: mean 4, deviations -2 0 2 1 -1, sum of squares 10;
+// lag sums c1 = 1, c2 = -6, c3 = -2, c4 = 2.
+const std::vector<double> shortSeries = {2, 4, 6, 5, 3};
+
+TEST(ComputeAutocorrelations, ShortSeriesByHand) {
+  std::vector<double> r(5, guard);
+  ASSERT_EQ(computeAutocorrelations(shortSeries.data(), 5, 4, r.data()), g13Done);
+  const std::vector<double> expected = {0.1, -0.6, -0.2, 0.2};
+  for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_NEAR(r[k], expected[k], 1e-15) << k + 1;
+  EXPECT_EQ(r[4], guard);
+}
+
+TEST(ComputeAutocorrelations, RefusesBadCountsAndConstantSeries) {
+  const std::vector<double> constant(6, 3.5);
+  std::vector<double> withNaN = shortSeries;
+  withNaN[2] = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const std::vector<double>* x;
+    int count;
+    int lags;
+    int code;
+  };
+  const Case cases[] = {
+      {&shortSeries, 5, 0, g13InvalidArgument},
+      {&shortSeries, 5, -1, g13InvalidArgument},
+      {&shortSeries, 5, 5, g13InvalidArgument},  // as many lags as values
+      {&shortSeries, 1, 1, g13InvalidArgument},
+      {&shortSeries, 0, 1, g13InvalidArgument},
+      {&constant, 6, 2, g13Undefined},
+      {&withNaN, 5, 2, g13Undefined},
+  };
+  for (const auto& c : cases) {
+    std::vector<double> r(6, guard);
+    EXPECT_EQ(computeAutocorrelations(c.x->data(), c.count, c.lags, r.data()), c.code)
+        << c.count << ' ' << c.lags;
+    EXPECT_EQ(r, std::vector<double>(6, guard));
+  }
+}
+
+TEST(ComputePartialAutocorrelations, ShortSeriesByHand) {
+  // phi11 = r1; phi22 = (r2 - r1^2) / (1 - r1^2) = -0.61 / 0.99; phi33 by Cramer's rule on the
+  // Yule-Walker equations of order 3: det[1 .1 .1; .1 1 -.6; -.6 .1 -.2] / det[1 .1 -.6;
+  // .1 1 .1; -.6 .1 1] = -0.041 / 0.608.
+  const std::vector<double> r = {0.1, -0.6, -0.2, 0.2};
+  std::vector<double> p(4, guard);
+  ASSERT_EQ(computePartialAutocorrelations(r.data(), 4, 3, p.data()), g13Done);
+  EXPECT_NEAR(p[0], 0.1, 1e-15);
+  EXPECT_NEAR(p[1], -0.61 / 0.99, 1e-15);
+  EXPECT_NEAR(p[2], -0.041 / 0.608, 1e-15);
+  EXPECT_EQ(p[3], guard);  // only the partials asked for
+}
+
+TEST(ComputePartialAutocorrelations, TheoreticalProcesses) {
+  // AR(1): r_k = rho^k, so phi11 = rho and every later partial is 0.
+  const double rho = -0.7;
+  std::vector<double> r;
+  for (int k = 1; k <= 6; ++k) r.push_back(std::pow(rho, k));
+  std::vector<double> p(6, guard);
+  ASSERT_EQ(computePartialAutocorrelations(r.data(), 6, 6, p.data()), g13Done);
+  EXPECT_NEAR(p[0], rho, 1e-15);
+  for (std::size_t k = 1; k < 6; ++k) EXPECT_NEAR(p[k], 0.0, 1e-15) << k + 1;
+
+  // MA(1) x_t = e_t + theta e_{t-1}: r1 = theta / (1 + theta^2), later r_k = 0, and
+  // phi_kk = -(-theta)^k (1 - theta^2) / (1 - theta^(2(k+1))).
+  const double theta = 0.5;
+  std::vector<double> ma(6, 0.0);
+  ma[0] = theta / (1 + theta * theta);
+  ASSERT_EQ(computePartialAutocorrelations(ma.data(), 6, 6, p.data()), g13Done);
+  for (int k = 1; k <= 6; ++k) {
+    const double expected =
+        -std::pow(-theta, k) * (1 - theta * theta) / (1 - std::pow(theta, 2 * (k + 1)));
+    EXPECT_NEAR(p[static_cast<std::size_t>(k - 1)], expected, 1e-15) << k;
+  }
+}
+
+TEST(ComputePartialAutocorrelations, AgreesWithComputedAutocorrelations) {
+  // The routines chained as the partial autocorrelation command chains them.
+  std::vector<double> r(4, 0.0);
+  std::vector<double> p(4, 0.0);
+  ASSERT_EQ(computeAutocorrelations(shortSeries.data(), 5, 4, r.data()), g13Done);
+  ASSERT_EQ(computePartialAutocorrelations(r.data(), 4, 4, p.data()), g13Done);
+  EXPECT_NEAR(p[0], 0.1, 1e-15);
+  EXPECT_NEAR(p[1], -0.61 / 0.99, 1e-15);
+}
+
+TEST(ComputePartialAutocorrelations, Refusals) {
+  const std::vector<double> r = {0.5, 0.2, 0.1};
+  struct Case {
+    int lags;
+    int partials;
+  };
+  for (const auto c : {Case{0, 0}, Case{3, 0}, Case{0, 1}, Case{3, 4}, Case{-1, -1}}) {
+    std::vector<double> p(5, guard);
+    EXPECT_EQ(computePartialAutocorrelations(r.data(), c.lags, c.partials, p.data()),
+              g13InvalidArgument)
+        << c.lags << ' ' << c.partials;
+    EXPECT_EQ(p, std::vector<double>(5, guard));
+  }
+}
+
+TEST(ComputePartialAutocorrelations, NonStationaryAutocorrelationsStopAtTheFailingLag) {
+  struct Case {
+    std::vector<double> r;
+    std::vector<double> expected;  // the guard marks lags left unwritten
+  };
+  const Case cases[] = {
+      {{1.0, 0.5, 0.2}, {1.0, guard, guard}},     // perfect fit at lag 1: nothing after it
+      {{0.9, -0.9, 0.0}, {0.9, guard, guard}},    // phi22 = -1.71 / 0.19 = -9
+      {{1.5, 0.0, 0.0}, {guard, guard, guard}},   // |r1| > 1
+      {{0.2, std::numeric_limits<double>::quiet_NaN(), 0.0}, {0.2, guard, guard}},
+  };
+  for (const auto& c : cases) {
+    std::vector<double> p(3, guard);
+    EXPECT_EQ(computePartialAutocorrelations(c.r.data(), 3, 3, p.data()), g13Undefined);
+    EXPECT_EQ(p, c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace tarsil
