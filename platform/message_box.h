@@ -11,7 +11,7 @@ namespace tarsil {
 enum class MessageIcon { kNone, kInformation, kQuestion, kWarning, kError, kStop };
 enum class MessageButtons { kOk, kOkCancel, kYesNo, kYesNoCancel };
 enum class MessageAnswer { kOk, kCancel, kYes, kNo };
-enum class CursorShape { kArrow, kHourglass };
+enum class CursorShape { kArrow, kHourglass, kIBeam, kCross, kSizeHorizontal };
 
 // The services every part of the program uses to talk to the user.
 class MessageService {

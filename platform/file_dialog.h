@@ -1,0 +1,27 @@
+// Common open and save file dialogs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tarsil {
+
+struct FileFilter {
+  std::string description;  // "Archivos de texto (*.TXT)"
+  std::string pattern;      // "*.txt"
+};
+
+struct FileDialogRequest {
+  std::vector<FileFilter> filters;  // the first one is shown first
+  std::string defaultExtension;     // added to a typed name without one ("txt")
+  std::string proposedName;         // name or pattern proposed at start ("*.tr2")
+  // Open: a name that does not exist asks whether to create it (and is returned then).
+  bool askCreate = false;
+  // Save: an existing file asks before it is accepted.
+  bool confirmOverwrite = false;
+};
+
+// The name without folder of a path ("C:/a/b.txt" and "/a/b.txt" give "b.txt").
+std::string fileTitle(const std::string& path);
+
+}  // namespace tarsil
