@@ -34,7 +34,8 @@ double computeUpperIncompleteGamma(double a, double x);
 // a value equal to the last bound counts in it. Values below the first bound, above the last,
 // or NaN are not counted. A class whose bounds do not increase counts nothing.
 // `zero` is reserved: callers pass 0 and it is not read.
-// With n below 0 or boundCount below 2 nothing is written; n = 0 gives zero frequencies.
+// With n below 0 or boundCount below 2 nothing is written; n = 0 gives zero frequencies
+// (x may then be null).
 void countClassFrequencies(const double* x, const double* bounds, double* frequencies, int n,
                            int boundCount, double zero);
 
