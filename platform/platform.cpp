@@ -23,7 +23,7 @@ class NullPlatform final : public Platform {
   std::unique_ptr<Window> createWindow(const WindowSpec&, WindowProcedure&, Window*) override {
     return nullptr;
   }
-  std::unique_ptr<TextEdit> createTextEdit(Window&, int) override { return nullptr; }
+  std::unique_ptr<EditControl> createEditControl(Window&, int) override { return nullptr; }
   int runModalWindow(WindowHandle, const WindowSpec&, WindowProcedure&) override { return -1; }
   int runMessageLoop() override { return 0; }
   void quit(int) override {}

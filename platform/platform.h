@@ -41,7 +41,7 @@ class Platform : public MessageService {
                                                WindowProcedure& procedure,
                                                Window* parent) = 0;
   // The multi-line edit control (both scroll bars) as child `id` of `parent`.
-  virtual std::unique_ptr<TextEdit> createTextEdit(Window& parent, int id) = 0;
+  virtual std::unique_ptr<EditControl> createEditControl(Window& parent, int id) = 0;
   // A window shown modally over `owner` until endModal (or close: 0); returns the result.
   virtual int runModalWindow(WindowHandle owner, const WindowSpec& spec,
                              WindowProcedure& procedure) = 0;

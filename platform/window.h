@@ -121,9 +121,9 @@ class Window {
 
 // The platform's multi-line edit control (the statement edit): text in UTF-8, lines
 // separated by "\n"; positions count characters (code points) from the start.
-class TextEdit {
+class EditControl {
  public:
-  virtual ~TextEdit() = default;
+  virtual ~EditControl() = default;
   virtual WindowHandle handle() const = 0;
   virtual void setText(std::string_view text) = 0;
   virtual std::string text() const = 0;

@@ -422,22 +422,22 @@ void HeadlessDialog::endDialog(int result) {
   result_ = result;
 }
 
-// ---------------------------------------------------------------- HeadlessTextEdit
+// ---------------------------------------------------------------- HeadlessEditControl
 
-std::string HeadlessTextEdit::clipboard;
+std::string HeadlessEditControl::clipboard;
 
-void HeadlessTextEdit::setText(std::string_view text) {
+void HeadlessEditControl::setText(std::string_view text) {
   undoText_ = text_;
   text_ = std::string(text);
   start_ = end_ = 0;
 }
 
-void HeadlessTextEdit::selection(int& start, int& end) const {
+void HeadlessEditControl::selection(int& start, int& end) const {
   start = start_;
   end = end_;
 }
 
-void HeadlessTextEdit::setSelection(int start, int end) {
+void HeadlessEditControl::setSelection(int start, int end) {
   const int length = codePointCount(text_);
   if (start < 0 || start > length) start = length;
   if (end < 0 || end > length) end = length;
@@ -445,33 +445,33 @@ void HeadlessTextEdit::setSelection(int start, int end) {
   end_ = std::max(start, end);
 }
 
-std::string HeadlessTextEdit::selectedText() const {
+std::string HeadlessEditControl::selectedText() const {
   const auto first = byteOffset(text_, start_);
   return text_.substr(first, byteOffset(text_, end_) - first);
 }
 
-void HeadlessTextEdit::replaceSelection(std::string_view text) {
+void HeadlessEditControl::replaceSelection(std::string_view text) {
   undoText_ = text_;
   const auto first = byteOffset(text_, start_);
   text_.replace(first, byteOffset(text_, end_) - first, text);
   start_ = end_ = start_ + codePointCount(text);
 }
 
-void HeadlessTextEdit::undo() {
+void HeadlessEditControl::undo() {
   std::swap(text_, undoText_);
   start_ = end_ = 0;
 }
 
-void HeadlessTextEdit::cut() {
+void HeadlessEditControl::cut() {
   copy();
   replaceSelection("");
 }
 
-void HeadlessTextEdit::copy() {
+void HeadlessEditControl::copy() {
   if (start_ != end_) clipboard = selectedText();
 }
 
-void HeadlessTextEdit::paste() { replaceSelection(clipboard); }
+void HeadlessEditControl::paste() { replaceSelection(clipboard); }
 
 // ---------------------------------------------------------------- HeadlessWindow
 
@@ -707,8 +707,8 @@ std::unique_ptr<Window> HeadlessPlatform::createWindow(const WindowSpec& spec,
   return window;
 }
 
-std::unique_ptr<TextEdit> HeadlessPlatform::createTextEdit(Window&, int) {
-  return std::make_unique<HeadlessTextEdit>(newHandle());
+std::unique_ptr<EditControl> HeadlessPlatform::createEditControl(Window&, int) {
+  return std::make_unique<HeadlessEditControl>(newHandle());
 }
 
 HeadlessWindow* HeadlessPlatform::findWindow(WindowHandle handle) const {

@@ -168,9 +168,9 @@ class HeadlessDialog final : public DialogControls {
 class HeadlessWindow;
 
 // A text edit with a selection and a one-step undo.
-class HeadlessTextEdit final : public TextEdit {
+class HeadlessEditControl final : public EditControl {
  public:
-  explicit HeadlessTextEdit(WindowHandle handle) : handle_(handle) {}
+  explicit HeadlessEditControl(WindowHandle handle) : handle_(handle) {}
   WindowHandle handle() const override { return handle_; }
   void setText(std::string_view text) override;
   std::string text() const override { return text_; }
@@ -370,7 +370,7 @@ class HeadlessPlatform final : public Platform {
   std::unique_ptr<PrinterDevice> openDefaultPrinter() override;
   std::unique_ptr<Window> createWindow(const WindowSpec& spec, WindowProcedure& procedure,
                                        Window* parent) override;
-  std::unique_ptr<TextEdit> createTextEdit(Window& parent, int id) override;
+  std::unique_ptr<EditControl> createEditControl(Window& parent, int id) override;
   int runModalWindow(WindowHandle owner, const WindowSpec& spec,
                      WindowProcedure& procedure) override;
   int runMessageLoop() override { return quitCode.value_or(0); }
