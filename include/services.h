@@ -61,8 +61,9 @@ int runMatrixStatement(Workspace& work, StatementLines& lines, int position, Win
 // 't', 'f', 'n' or 'c' tail probability; 0 when 't'/'f' meet a denominator not above 0.
 int computeProbability(char kind, double statistic, double df1, double df2, double* probability,
                        WindowHandle window);
-// Inverts the n x n matrix a into inverse: 1 done, 0 too large (> 17 x 17), 2 singular.
-int invertMatrix(const double* a, int n, double* inverse);
+// Inverts the n x n matrix a into inverse: 1 done, 0 too large (> 17 x 17, after the
+// message "Demasiados regresores" over owner), 2 singular.
+int invertMatrix(const double* a, int n, double* inverse, WindowHandle owner = kNoWindow);
 int isExpressionChar(char c);
 int isDelimiterChar(char c);
 int isMatrixOperatorChar(char c);

@@ -1,0 +1,118 @@
+// The one matrix inverse: LU decomposition with implicit row scaling and partial pivoting
+// (Crout), then one solution per column of the identity, all in extended precision.
+#include <cmath>
+
+#include "platform/message_box.h"
+#include "services.h"
+#include "statements/matrix_evaluation.h"
+
+namespace tarsil {
+namespace {
+
+// A pivot or diagonal of U below this, measured against the scale of its own row, makes
+// the matrix singular. Relative, so that badly scaled but regular matrices invert, while
+// rows that cancel out exactly (or to rounding) are still caught.
+constexpr long double kRelativeTolerance = 1e-12L;
+
+}  // namespace
+
+int decomposeLU(LuMatrix& a, int n, int* pivots, long double& parity, long double* rowScale) {
+  long double scale[kMaxInverseOrder + 1];
+  parity = 1.0L;
+  for (int i = 1; i <= n; ++i) {
+    long double big = 0.0L;
+    for (int j = 1; j <= n; ++j) {
+      const long double magnitude = std::fabs(a[i][j]);
+      if (!std::isfinite(magnitude)) return 1;
+      if (magnitude > big) big = magnitude;
+    }
+    if (big == 0.0L) return 1;
+    scale[i] = 1.0L / big;
+  }
+  for (int j = 1; j <= n; ++j) {
+    for (int i = 1; i < j; ++i) {
+      long double sum = a[i][j];
+      for (int k = 1; k < i; ++k) sum -= a[i][k] * a[k][j];
+      a[i][j] = sum;
+    }
+    long double big = 0.0L;
+    int pivotRow = j;
+    for (int i = j; i <= n; ++i) {
+      long double sum = a[i][j];
+      for (int k = 1; k < j; ++k) sum -= a[i][k] * a[k][j];
+      a[i][j] = sum;
+      const long double scaled = scale[i] * std::fabs(sum);
+      if (scaled >= big) {  // with ties the later row wins
+        big = scaled;
+        pivotRow = i;
+      }
+    }
+    if (pivotRow != j) {
+      for (int k = 1; k <= n; ++k) {
+        const long double held = a[pivotRow][k];
+        a[pivotRow][k] = a[j][k];
+        a[j][k] = held;
+      }
+      parity = -parity;
+      const long double held = scale[pivotRow];
+      scale[pivotRow] = scale[j];
+      scale[j] = held;
+    }
+    pivots[j] = pivotRow;
+    rowScale[j] = scale[j];
+    if (!(big >= kRelativeTolerance)) return 2;  // also NaN
+    if (j < n) {
+      const long double reciprocal = 1.0L / a[j][j];
+      for (int i = j + 1; i <= n; ++i) a[i][j] *= reciprocal;
+    }
+  }
+  return 3;
+}
+
+int solveLU(const LuMatrix& a, int n, const int* pivots, const long double* rowScale,
+            long double* b) {
+  int first = 0;
+  for (int i = 1; i <= n; ++i) {
+    const int p = pivots[i];
+    long double sum = b[p];
+    b[p] = b[i];
+    if (first != 0) {
+      for (int j = first; j < i; ++j) sum -= a[i][j] * b[j];
+    } else if (sum != 0.0L) {
+      first = i;
+    }
+    b[i] = sum;
+  }
+  for (int i = n; i >= 1; --i) {
+    long double sum = b[i];
+    for (int j = i + 1; j <= n; ++j) sum -= a[i][j] * b[j];
+    if (!(rowScale[i] * std::fabs(a[i][i]) >= kRelativeTolerance)) return 0;
+    b[i] = sum / a[i][i];
+  }
+  return 1;
+}
+
+int invertMatrix(const double* a, int n, double* inverse, WindowHandle owner) {
+  if (n < 0 || a == nullptr || inverse == nullptr) return 0;
+  if (n > kMaxInverseOrder) {
+    showMessage(owner, "Demasiados regresores", "Proceso Cancelado", MessageIcon::kInformation);
+    return 0;
+  }
+  LuMatrix work{};
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) work[i][j] = a[(i - 1) * n + (j - 1)];
+  }
+  int pivots[kMaxInverseOrder + 1] = {};
+  long double rowScale[kMaxInverseOrder + 1] = {};
+  long double parity = 1.0L;
+  if (decomposeLU(work, n, pivots, parity, rowScale) != 3) return 2;
+  for (int j = 1; j <= n; ++j) {
+    long double b[kMaxInverseOrder + 1] = {};
+    b[j] = 1.0L;
+    if (solveLU(work, n, pivots, rowScale, b) == 0) return 0;
+    for (int i = 1; i <= n; ++i) inverse[(i - 1) * n + (j - 1)] = static_cast<double>(b[i]);
+  }
+  return 1;
+}
+
+}  // namespace tarsil

@@ -1,0 +1,149 @@
+// The LU inverse: small cases, accuracy on random and Hilbert matrices, size limit and
+// singular matrices.
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "tests/matrix/matrix_fixture.h"
+
+namespace tarsil {
+namespace {
+
+struct InverseCase {
+  const char* what;
+  int n;
+  std::vector<double> a;
+  std::vector<double> inverse;
+};
+
+class InversionTest : public MatrixTest {};
+
+TEST_F(InversionTest, SmallMatricesInvertExactly) {
+  const InverseCase cases[] = {
+      {"2x2", 2, {4, 7, 2, 6}, {0.6, -0.7, -0.2, 0.4}},
+      {"1x1", 1, {5}, {0.2}},
+      {"needs an interchange", 2, {0, 1, 1, 0}, {0, 1, 1, 0}},
+      {"diagonal with 0.000001", 2, {1, 0, 0, 0.000001}, {1, 0, 0, 1e6}},
+      {"tiny but regular", 2, {2e-8, 1e-8, 1e-8, 3e-8}, {6e7, -2e7, -2e7, 4e7}},
+      {"3x3 with zero corner", 3, {0, 2, 0, 1, 0, 0, 0, 0, 4}, {0, 1, 0, 0.5, 0, 0, 0, 0, 0.25}},
+  };
+  for (const InverseCase& c : cases) {
+    std::vector<double> out(c.a.size(), -99.0);
+    ASSERT_EQ(invertMatrix(c.a.data(), c.n, out.data()), 1) << c.what;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      EXPECT_NEAR(out[i], c.inverse[i], 1e-12 * std::max(1.0, std::fabs(c.inverse[i]))) << c.what;
+    }
+  }
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(InversionTest, SingularMatricesGiveTwo) {
+  const InverseCase cases[] = {
+      {"row of zeros", 2, {1, 2, 0, 0}, {}},
+      {"two equal rows", 3, {1, 2, 3, 1, 2, 3, 4, 5, 7}, {}},
+      {"third row the sum of the others", 3, {0.1, 0.7, 0.3, 0.2, 0.9, 1.1, 0.3, 1.6, 1.4}, {}},
+      {"zero matrix", 2, {0, 0, 0, 0}, {}},
+      {"not finite", 2, {1, NAN, 0, 1}, {}},
+  };
+  for (const InverseCase& c : cases) {
+    std::vector<double> out(c.a.size());
+    EXPECT_EQ(invertMatrix(c.a.data(), c.n, out.data()), 2) << c.what;
+  }
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(InversionTest, SeventeenIsTheLargestOrder) {
+  for (const int n : {17, 18}) {
+    std::vector<double> a(n * n, 0.0);
+    for (int i = 0; i < n; ++i) a[i * n + i] = 2.0;
+    std::vector<double> out(n * n, -1.0);
+    EXPECT_EQ(invertMatrix(a.data(), n, out.data(), 7), n == 17 ? 1 : 0) << n;
+    if (n == 17) {
+      EXPECT_DOUBLE_EQ(out[16 * 17 + 16], 0.5);
+    }
+  }
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "Demasiados regresores");
+  EXPECT_EQ(platform.messages[0].caption, "Proceso Cancelado");
+  EXPECT_EQ(platform.messages[0].icon, MessageIcon::kInformation);
+}
+
+// ||A A^-1 - I|| in the infinity norm (largest row sum), computed in long double.
+double residualNorm(const std::vector<double>& a, const std::vector<double>& inv, int n) {
+  double worst = 0.0;
+  for (int i = 0; i < n; ++i) {
+    long double rowSum = 0.0L;
+    for (int j = 0; j < n; ++j) {
+      long double s = 0.0L;
+      for (int k = 0; k < n; ++k) s += static_cast<long double>(a[i * n + k]) * inv[k * n + j];
+      rowSum += std::fabs(s - (i == j ? 1.0L : 0.0L));
+    }
+    worst = std::max(worst, static_cast<double>(rowSum));
+  }
+  return worst;
+}
+
+TEST_F(InversionTest, RandomWellConditioned17x17IsAccurate) {
+  std::mt19937 generator(20240611);
+  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+  for (int trial = 0; trial < 20; ++trial) {
+    const int n = 17;
+    std::vector<double> a(n * n);
+    for (double& x : a) x = uniform(generator);
+    for (int i = 0; i < n; ++i) a[i * n + i] += n;  // diagonally dominant
+    std::vector<double> inv(n * n);
+    ASSERT_EQ(invertMatrix(a.data(), n, inv.data()), 1);
+    EXPECT_LT(residualNorm(a, inv, n), 1e-12) << "trial " << trial;
+  }
+}
+
+TEST_F(InversionTest, RandomUnstructured17x17IsAccurate) {
+  // Without dominance: pivoting must choose the rows.
+  std::mt19937 generator(77);
+  std::normal_distribution<double> normal(0.0, 1.0);
+  const int n = 17;
+  std::vector<double> a(n * n);
+  for (double& x : a) x = normal(generator);
+  std::vector<double> inv(n * n);
+  ASSERT_EQ(invertMatrix(a.data(), n, inv.data()), 1);
+  EXPECT_LT(residualNorm(a, inv, n), 1e-11);
+}
+
+// The inverse of the Hilbert matrix of order n has the integer elements
+// (-1)^(i+j) (i+j-1) C(n+i-1, n-j) C(n+j-1, n-i) C(i+j-2, i-1)^2 (i, j from 1).
+double binomial(int n, int k) {
+  double r = 1.0;
+  for (int i = 1; i <= k; ++i) r = r * (n - k + i) / i;
+  return std::round(r);
+}
+
+TEST_F(InversionTest, Hilbert8AgreesWithItsExactInverse) {
+  const int n = 8;
+  std::vector<double> h(n * n);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) h[i * n + j] = 1.0 / (i + j + 1);
+  }
+  std::vector<double> inv(n * n);
+  ASSERT_EQ(invertMatrix(h.data(), n, inv.data()), 1);
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) {
+      const double c = binomial(i + j - 2, i - 1);
+      const double exact = ((i + j) % 2 == 0 ? 1.0 : -1.0) * (i + j - 1) * binomial(n + i - 1, n - j) *
+                           binomial(n + j - 1, n - i) * c * c;
+      const double got = inv[(i - 1) * n + (j - 1)];
+      EXPECT_LT(std::fabs(got - exact) / std::fabs(exact), 1e-4) << i << "," << j;
+    }
+  }
+  EXPECT_DOUBLE_EQ(binomial(15, 7), 6435.0);
+}
+
+TEST_F(InversionTest, InputIsLeftUnchanged) {
+  const std::vector<double> a = {4, 7, 2, 6};
+  std::vector<double> copy = a;
+  std::vector<double> out(4);
+  ASSERT_EQ(invertMatrix(copy.data(), 2, out.data()), 1);
+  EXPECT_EQ(copy, a);
+}
+
+}  // namespace
+}  // namespace tarsil

@@ -1,0 +1,228 @@
+// The MAT statement: brace lists of series, scalars and numbers, the storing rule, the
+// 29-matrix limit and the refusals.
+#include <string>
+#include <vector>
+
+#include "tests/matrix/matrix_fixture.h"
+
+namespace tarsil {
+namespace {
+
+std::string numbered(std::string prefix, int i) {
+  prefix += std::to_string(i);
+  return prefix;
+}
+
+class MatrixStatementTest : public MatrixTest {
+ protected:
+  void SetUp() override {
+    MatrixTest::SetUp();
+    std::vector<double> x(20), y(20);
+    for (int t = 0; t < 20; ++t) {
+      x[t] = t + 1;
+      y[t] = 100 + t;
+    }
+    addSeries("X", x);
+    addSeries("Y", y);
+    std::vector<int> gaps(20, 1);
+    gaps[4] = 0;
+    addSeries("G", x, gaps);
+    addScalar("K", 2.5);
+    setMatrix("B", 2, 2, {1, 2, 3, 4});
+  }
+};
+
+TEST_F(MatrixStatementTest, BraceListsOfSeriesScalarsAndNumbers) {
+  const struct {
+    const char* list;
+    int first;
+    int last;
+    int cols;
+    std::vector<double> firstRow;
+    std::vector<double> lastRow;
+  } cases[] = {
+      {"{X Y 1}", 0, 9, 3, {1, 100, 1}, {10, 109, 1}},
+      {"{ X }", 2, 4, 1, {3}, {5}},
+      {"{X K 0.5}", 0, 0, 3, {1, 2.5, 0.5}, {1, 2.5, 0.5}},
+      {"{0 0 0 0}", 5, 14, 4, {0, 0, 0, 0}, {0, 0, 0, 0}},
+      {"  {Y}  ; the dependent", 10, 19, 1, {110}, {119}},
+      {"{G}", 5, 19, 1, {6}, {20}},  // the gap at observation 4 lies outside
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(mat("D", c.list, c.first, c.last), 1) << c.list << ": " << lastMessage();
+    const Stored d = stored("D");
+    const int rows = c.last - c.first + 1;
+    EXPECT_EQ(d.rows, rows) << c.list;
+    EXPECT_EQ(d.cols, c.cols) << c.list;
+    for (int col = 0; col < c.cols; ++col) {
+      EXPECT_EQ(d.values[col], c.firstRow[col]) << c.list;
+      EXPECT_EQ(d.values[(rows - 1) * c.cols + col], c.lastRow[col]) << c.list;
+    }
+    EXPECT_EQ(work.statementState.evaluatorDepth, c.cols) << c.list;
+  }
+  EXPECT_TRUE(platform.messages.empty());
+  // An empty list gives the rows of the range and no columns.
+  ASSERT_EQ(mat("EMPTY", "{}", 0, 9), 1);
+  EXPECT_EQ(stored("EMPTY").rows, 10);
+  EXPECT_EQ(stored("EMPTY").cols, 0);
+}
+
+TEST_F(MatrixStatementTest, BraceListRefusals) {
+  const struct {
+    const char* list;
+    std::string message;
+  } cases[] = {
+      {"{X, Y}", "Secuencia desconocida: [,]. Pto 24"},
+      {"{X} {Y}", "Número inadecuado de llaves. Pto 58"},
+      {"{X Y", "Número inadecuado de llaves. Pto 58"},
+      {"{X -1}", "Secuencia desconocida: [-]. Pto 23"},
+      {"{X B}", "Secuencia desconocida: [B]. Pto 23"},
+      {"{X W}", "Secuencia desconocida: [W]. Pto 23"},
+      {"{X(-1) Y}", "Secuencia desconocida: [(]. Pto 24"},
+      {"{X'}", "Secuencia desconocida: [']. Pto 24"},
+      {"{X ñ}", "Secuencia desconocida: [ñ]. Pto 24"},
+      {"{X} + B", "Secuencia no válida. Pto 67"},
+      {"{G}", "Existen valores missing. Pto 62"},
+  };
+  for (const auto& c : cases) {
+    platform.messages.clear();
+    EXPECT_EQ(mat("D", c.list), 0) << c.list;
+    EXPECT_EQ(messages(), std::vector<std::string>{c.message}) << c.list;
+    EXPECT_EQ(findMatrix(work, "D"), -1) << c.list;
+  }
+}
+
+TEST_F(MatrixStatementTest, MissingValuesLeaveAnExistingTargetUnchanged) {
+  setMatrix("D", 1, 1, {42});
+  EXPECT_EQ(mat("D", "{X G}", 0, 9), 0);
+  EXPECT_EQ(lastMessage(), "Existen valores missing. Pto 62");
+  EXPECT_EQ(stored("D").values, std::vector<double>{42});
+}
+
+TEST_F(MatrixStatementTest, SeriesItemsNeedSeriesNamesAllowed) {
+  work.statementState.seriesNamesAllowed = 0;
+  EXPECT_EQ(mat("D", "{X}"), 0);
+  EXPECT_EQ(lastMessage(), "Secuencia desconocida: [X]. Pto 23");
+}
+
+TEST_F(MatrixStatementTest, CellAndItemLimits) {
+  std::vector<double> long4000(4000, 1.0);
+  for (int i = 0; i < 11; ++i) addSeries(numbered("L", i), long4000);
+  EXPECT_EQ(mat("D", "{L0 L1 L2 L3 L4 L5 L6 L7 L8 L9 L10}", 0, 3999), 0);
+  EXPECT_EQ(lastMessage(), "Escoja matrices mas pequeñas o quite regresores. Pto 62");
+  ASSERT_EQ(mat("D", "{L0 L1 L2 L3 L4 L5 L6 L7 L8 L9}", 0, 3999), 1);
+  EXPECT_EQ(stored("D").rows, 4000);
+  EXPECT_EQ(stored("D").cols, 10);
+
+  std::string fifty = "{";
+  for (int i = 0; i < 50; ++i) fifty += "1 ";
+  ASSERT_EQ(mat("D", fifty + "}", 0, 0), 1);
+  EXPECT_EQ(stored("D").cols, 50);
+  const struct {
+    const char* extra;
+    const char* message;
+  } overflows[] = {{"1", "Error en número. Pto 22"},
+                   {"K", "Error en escalar. Pto 38"},
+                   {"X", "Excesivos datos temporales. Pto 391"}};
+  for (const auto& o : overflows) {
+    EXPECT_EQ(mat("D", fifty + o.extra + "}", 0, 0), 0) << o.extra;
+    EXPECT_EQ(lastMessage(), o.message);
+  }
+  EXPECT_EQ(stored("D").cols, 50);
+}
+
+TEST_F(MatrixStatementTest, TargetNamesOfSeriesOrScalarsAreRefused) {
+  EXPECT_EQ(mat("X", "B * 2"), 0);
+  EXPECT_EQ(lastMessage(), "Nombre matriz no válido. Pto 28");
+  EXPECT_EQ(mat("K", "B * 2"), 0);
+  EXPECT_EQ(lastMessage(), "Nombre matriz no válido. Pto 29");
+}
+
+TEST_F(MatrixStatementTest, StoringRuleKeepsTheSlotOfAReplacedMatrix) {
+  ASSERT_EQ(mat("M1", "B"), 1);
+  ASSERT_EQ(mat("M2", "B'"), 1);
+  ASSERT_EQ(work.matrixTable.count, 3);
+  // Replaced by a matrix of another size: same slot, new dimensions and values.
+  ASSERT_EQ(mat("M1", "{X Y 1}", 0, 9), 1);
+  EXPECT_EQ(findMatrix(work, "M1"), 1);
+  EXPECT_EQ(work.matrixTable.count, 3);
+  Stored m1 = stored("M1");
+  EXPECT_EQ(m1.rows, 10);
+  EXPECT_EQ(m1.cols, 3);
+  EXPECT_EQ(m1.values[29], 1.0);
+  // Shrunk again: nothing of the larger value is left past the new elements.
+  ASSERT_EQ(mat("M1", "B$"), 1);
+  const MatrixEntry& entry = work.matrixTable.entries[1];
+  EXPECT_EQ(entry.rows, 2);
+  EXPECT_EQ(entry.cols, 2);
+  for (int i = 4; i < 30; ++i) EXPECT_EQ(entry.values[i], 0.0) << i;
+  EXPECT_EQ(std::string(entry.name), "M1          ");
+  EXPECT_EQ(work.matrixBlockStates[1], kBlockAllocated);
+  EXPECT_EQ(std::string(work.workingMatrix.name), "M1          ");
+  // MAT A = A * 2 reads the old A.
+  ASSERT_EQ(mat("M2", "M2 * 2"), 1);
+  EXPECT_EQ(stored("M2").values, (std::vector<double>{2, 6, 4, 8}));
+}
+
+TEST_F(MatrixStatementTest, TwentyNineMatricesAtMost) {
+  for (int i = 1; i < kMaxMatrices; ++i) {
+    ASSERT_EQ(mat(numbered("N", i), "B"), 1) << i;
+  }
+  ASSERT_EQ(work.matrixTable.count, 29);
+  EXPECT_EQ(mat("NEW", "B"), 0);
+  EXPECT_EQ(lastMessage(), "Demasiadas Matrices. Borre algunas.: 29. Pto 31");
+  EXPECT_EQ(work.matrixTable.count, 29);
+  EXPECT_EQ(findMatrix(work, "NEW"), -1);
+  ASSERT_EQ(mat("B", "B * 2"), 1);
+  EXPECT_EQ(findMatrix(work, "B"), 0);
+  EXPECT_EQ(stored("B").values, (std::vector<double>{2, 4, 6, 8}));
+  EXPECT_EQ(work.matrixTable.count, 29);
+}
+
+TEST_F(MatrixStatementTest, BraceListFromALevelAboveAndLevelLimit) {
+  // The estimation engine writes its statement one level up and passes position 0.
+  StatementState& state = work.statementState;
+  std::strcpy(state.matrixTargetName, "_YDEP");
+  state.lines.currentLineLevel = 3;
+  state.lines.levels[3] = "{Y} ";
+  ASSERT_EQ(runMatrixStatement(work, state.lines, 0, kNoWindow, 2, 6), 1);
+  EXPECT_EQ(state.lines.currentLineLevel, 4);
+  EXPECT_EQ(stored("_YDEP").values, (std::vector<double>{102, 103, 104, 105, 106}));
+
+  state.lines.currentLineLevel = 11;
+  state.lines.levels[11] = "{Y}";
+  EXPECT_EQ(runMatrixStatement(work, state.lines, 0, kNoWindow, 2, 6), 0);
+  EXPECT_EQ(lastMessage(), "Excesivos paréntesis. Pto 63");
+}
+
+TEST_F(MatrixStatementTest, RangesOutsideTheStoreAreRefused) {
+  EXPECT_EQ(mat("D", "{X}", -1, 5), 0);
+  EXPECT_EQ(mat("D", "{X}", 3990, 4000), 0);
+  EXPECT_EQ(findMatrix(work, "D"), -1);
+}
+
+TEST_F(MatrixStatementTest, EstimationStyleStatementsCompose) {
+  // b = (X'X)^-1 X'y on an exact line y = 3 + 2x.
+  std::vector<double> y(20);
+  for (int t = 0; t < 20; ++t) y[t] = 3 + 2 * (t + 1);
+  addSeries("YL", y);
+  ASSERT_EQ(mat("_YDEP", "{YL} ", 0, 19), 1);
+  ASSERT_EQ(mat("_XIND", "{ X 1 } ", 0, 19), 1);
+  ASSERT_EQ(mat("_TMF5", "_XIND' _XIND"), 1);
+  ASSERT_EQ(mat("_TMF6", "_XIND' _YDEP"), 1);
+  ASSERT_EQ(mat("_BETA", "_TMF5$ * _TMF6"), 1);
+  const Stored beta = stored("_BETA");
+  ASSERT_EQ(beta.rows, 2);
+  EXPECT_NEAR(beta.values[0], 2.0, 1e-13);
+  EXPECT_NEAR(beta.values[1], 3.0, 1e-13);
+  ASSERT_EQ(mat("_RESM", "_YDEP - (_XIND * _BETA)"), 1);
+  ASSERT_EQ(mat("_SCR1", "_RESM' _RESM"), 1);
+  EXPECT_NEAR(stored("_SCR1").values[0], 0.0, 1e-20);
+  addScalar("_MTR", 4.0);
+  ASSERT_EQ(mat("_COV", "_MTR * _TMF5$"), 1);
+  ASSERT_EQ(mat("_S3", "(_BETA' * _TMF5 * _BETA)/2"), 1);
+  EXPECT_EQ(stored("_S3").rows, 1);
+}
+
+}  // namespace
+}  // namespace tarsil
