@@ -13,6 +13,7 @@ namespace tarsil {
 
 inline constexpr int kStatementLevels = 12;
 inline constexpr int kEvaluatorEntries = 50;
+inline constexpr int kPendingFunctions = 12;
 
 // The 12 level buffers of one run: level 0 holds the statement, levels 1..11 nested
 // parentheses and generated sub-statements.
@@ -43,6 +44,19 @@ struct StatementState {
   // Seeds of the two random generators.
   uint32_t uniformSeed = 0;
   uint32_t normalSeed = 0;
+  // Whether each generator has taken its seed from the clock in this program run.
+  int32_t uniformSeeded = 0;
+  int32_t normalSeeded = 0;
+  // The expression evaluator's per-statement state (reset before every statement).
+  int32_t tokenState = 0;  // 0 at the start, 1 after an operand, 2 after an operator
+  std::array<std::array<char, 4>, kEvaluatorEntries> operatorStack{};
+  int32_t operatorCount = 0;
+  std::array<std::array<char, 8>, kPendingFunctions> functionStack{};
+  int32_t functionCount = 0;
+  int32_t bareTrendCall = 0;
+  int32_t bareRandomCall = 0;
+  // Why the last series, observation or scalar store refused (StoreRefusal codes).
+  int32_t storeRefusal = 0;
 };
 
 }  // namespace tarsil

@@ -1,0 +1,533 @@
+// The column-wise expression evaluator: character and word tests, the column stack, the
+// tokenizer, operators, parenthesised groups and function arguments.
+//
+// There is no precedence here: operators combine the result so far with the next single
+// operand, from left to right; the interpreter inserts the parentheses that give "*" and "/"
+// their precedence before the text reaches us.
+#include "statements/expression_evaluator.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "platform/message_box.h"
+#include "shell/name_rule.h"
+#include "statements/evaluator_messages.h"
+#include "statements/matrix_functions.h"
+
+namespace tarsil {
+namespace {
+
+constexpr std::size_t kStackCells =
+    static_cast<std::size_t>(kMaxObservations) * static_cast<std::size_t>(kEvaluatorEntries);
+
+char charAt(std::string_view text, int position) {
+  if (position < 0 || static_cast<std::size_t>(position) >= text.size()) return '\0';
+  return text[static_cast<std::size_t>(position)];
+}
+
+void skipBlanks(std::string_view text, int& position) {
+  while (charAt(text, position) == ' ') ++position;
+}
+
+bool stacksReady(const StatementState& state) {
+  return state.evaluatorValues.size() == kStackCells &&
+         state.evaluatorValidity.size() == kStackCells;
+}
+
+bool boundsInRows(int first, int last) {
+  return first >= 0 && last >= 0 && first < kMaxObservations && last < kMaxObservations;
+}
+
+// The rows an operator computes: the evaluation's bounds (checked on entry).
+struct RowRange {
+  int first;
+  int last;
+};
+
+RowRange sampleRows(const StatementState& state) {
+  if (!boundsInRows(state.evaluatorFirst, state.evaluatorLast)) return {0, -1};
+  return {state.evaluatorFirst, state.evaluatorLast};
+}
+
+double applyOperatorToken(char op, double a, double b, bool& known) {
+  known = true;
+  switch (op) {
+    case '+': return a + b;
+    case '-': return a - b;
+    case '*': return a * b;
+    // Only an exact zero divisor gives the language's defined 0; any other divides.
+    case '/': return b != 0.0 ? a / b : 0.0;
+    case ':': return std::pow(a, b);
+    case '=': return a == b ? 1.0 : 0.0;
+    case '>': return a > b ? 1.0 : 0.0;
+    case '<': return a < b ? 1.0 : 0.0;
+    case '?': return a >= b ? 1.0 : 0.0;
+    case '@': return a <= b ? 1.0 : 0.0;
+    case '|': return a != b ? 1.0 : 0.0;
+    default: known = false; return 0.0;
+  }
+}
+
+// Binary operator (token row 7): the right operand is the next single token.
+int evaluateOperator(Workspace& work, const std::string& token, int& position,
+                     StatementLines& lines) {
+  StatementState& state = work.statementState;
+  const bool unary = state.tokenState != 1 && token == "-";
+  if (!unary && state.tokenState == 2) return 15;
+  state.tokenState = 2;
+  if (!pushOperator(work, token)) return 16;
+  std::string operand;
+  readExpressionToken(lines.current(), position, operand);
+  const int code = evaluateToken(work, operand, position, lines);
+  if (code != 1) return code + 100;
+  if (state.evaluatorDepth < 1) return 1119;
+  if (unary && !prepareUnaryMinus(work)) return 18;
+  if (state.evaluatorDepth < 2) return 1129;
+  if (!applyBinaryOperator(work)) return 20;
+  state.tokenState = 1;
+  return 1;
+}
+
+// AND / OR (token row 2): the operator remembered here is the one applied, whatever the
+// right operand holds.
+int evaluateLogical(Workspace& work, const std::string& token, int& position,
+                    StatementLines& lines) {
+  StatementState& state = work.statementState;
+  if (state.tokenState != 1) return 44;
+  const std::string logicalOperator = token;
+  state.tokenState = 2;
+  std::string operand;
+  readExpressionToken(lines.current(), position, operand);
+  const int code = evaluateToken(work, operand, position, lines);
+  if (code != 1) return code + 200;
+  if (state.evaluatorDepth < 2) return 29;
+  if (!applyLogicalOperator(work, logicalOperator)) return 220;
+  state.tokenState = 1;
+  return 1;
+}
+
+}  // namespace
+
+// --- Character and word tests ----------------------------------------------------------
+
+int isExpressionChar(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  if (u == ' ') return 1;
+  if (u < '(' || u > '|') return 0;
+  return std::strchr(",;[\\]_`", c) == nullptr ? 1 : 0;
+}
+
+int isDelimiterChar(char c) { return c == ' ' || c == '(' || c == ')' ? 1 : 0; }
+
+int isOperatorChar(char c) {
+  return c != '\0' && std::strchr("+-/*:=><?@|", c) != nullptr ? 1 : 0;
+}
+
+int isMatrixOperatorChar(char c) {
+  return c != '\0' && std::strchr("'$+*/-", c) != nullptr ? 1 : 0;
+}
+
+int isOperatorToken(std::string_view token) {
+  return token.size() == 1 && isOperatorChar(token[0]) ? 1 : 0;
+}
+
+int isLogicalOperator(std::string_view token) {
+  return token == "AND" || token == "OR" ? 1 : 0;
+}
+
+int isNumber(std::string_view word) {
+  if (word.empty()) return 0;
+  std::size_t i = 0;
+  if (word[0] == '-' && word.size() >= 2) i = 1;
+  for (; i < word.size(); ++i) {
+    const char c = word[i];
+    if ((c < '0' || c > '9') && c != '.') return 0;
+  }
+  return 1;
+}
+
+int isSeriesName(const Workspace& work, std::string_view word) {
+  if (work.statementState.seriesNamesAllowed == 0) return 0;
+  if (word.empty() || word.size() > static_cast<std::size_t>(kNameLength)) return 0;
+  return findSeries(work, word) >= 0 ? 1 : 0;
+}
+
+int isScalarName(const Workspace& work, std::string_view word) {
+  if (word.empty() || word.size() > static_cast<std::size_t>(kNameLength)) return 0;
+  if (word[0] == '-') word.remove_prefix(1);
+  if (word.empty()) return 0;
+  return findScalar(work, word) >= 0 ? 1 : 0;
+}
+
+int isMatrixName(const Workspace& work, std::string_view token, int& index) {
+  index = token.empty() ? -1 : findMatrix(work, token);
+  return index >= 0 ? 1 : 0;
+}
+
+double readDecimalNumber(std::string_view text) {
+  std::size_t end = 0;
+  if (end < text.size() && text[end] == '-') ++end;
+  const std::size_t digitsStart = end;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  if (end < text.size() && text[end] == '.') {
+    ++end;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  }
+  std::string_view number = text.substr(0, end);
+  if (end == digitsStart || number == "-" || number == "." || number == "-.") return 0.0;
+  // from_chars reads no leading "+" and no locale: exactly the language's numbers.
+  std::string digits(number);
+  if (!digits.empty() && digits.back() == '.') digits.pop_back();
+  if (!digits.empty() && (digits[0] == '.' || (digits[0] == '-' && digits.size() > 1 &&
+                                                digits[1] == '.'))) {
+    digits.insert(digits[0] == '-' ? 1 : 0, "0");
+  }
+  double value = 0.0;
+  const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Too large for a double: keep the sign of what was written.
+    return digits[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+  }
+  return result.ec == std::errc() ? value : 0.0;
+}
+
+void readExpressionToken(std::string_view text, int& position, std::string& token) {
+  token.clear();
+  skipBlanks(text, position);
+  const char first = charAt(text, position);
+  if (first == '(') {
+    token = "(";
+    return;
+  }
+  if (isOperatorChar(first)) {
+    token.push_back(first);
+    ++position;
+  } else {
+    while (true) {
+      const char c = charAt(text, position);
+      if (c == '\0' || (!isExpressionChar(c) && c != '_') || isDelimiterChar(c) ||
+          isOperatorChar(c)) {
+        break;
+      }
+      token.push_back(c);
+      ++position;
+    }
+  }
+  skipBlanks(text, position);
+}
+
+// --- Run state -------------------------------------------------------------------------
+
+bool allocateEvaluatorStacks(StatementState& state) {
+  try {
+    state.evaluatorValues.assign(kStackCells, 0.0);
+    state.evaluatorValidity.assign(kStackCells, 0);
+  } catch (const std::bad_alloc&) {
+    releaseEvaluatorStacks(state);
+    return false;
+  }
+  return true;
+}
+
+void releaseEvaluatorStacks(StatementState& state) {
+  std::vector<double>().swap(state.evaluatorValues);
+  std::vector<int8_t>().swap(state.evaluatorValidity);
+}
+
+void resetEvaluatorState(StatementState& state) {
+  state.evaluatorDepth = 0;
+  state.lines.currentLineLevel = 0;
+  state.operatorCount = 0;
+  state.functionCount = 0;
+  state.lagApplied = 0;
+  state.lagShift = 0;
+  state.tokenState = 0;
+  state.bareTrendCall = 0;
+  state.bareRandomCall = 0;
+  state.seriesNamesAllowed = 1;
+}
+
+void showEvaluatorFailure(const Workspace& work, std::string_view text, int code) {
+  std::string message(text);
+  message += ". Pto ";
+  message += std::to_string(code);
+  showMessage(work.statementState.evaluatorOwner, message, evaluator_text::kCancelled);
+}
+
+// --- Pushes and operators --------------------------------------------------------------
+
+int pushValue(Workspace& work, double value) {
+  StatementState& state = work.statementState;
+  if (state.evaluatorDepth >= kEvaluatorEntries || !stacksReady(state)) return 0;
+  const int d = state.evaluatorDepth;
+  for (int t = 0; t < kMaxObservations; ++t) {
+    stackValue(state, t, d) = value;
+    stackValidity(state, t, d) = 1;
+  }
+  ++state.evaluatorDepth;
+  return 1;
+}
+
+int pushSeries(Workspace& work, std::string_view name) {
+  StatementState& state = work.statementState;
+  if (name.size() > static_cast<std::size_t>(kNameLength)) return 0;
+  if (state.evaluatorDepth >= kEvaluatorEntries || !stacksReady(state)) return 0;
+  const int j = findSeries(work, name);
+  const SeriesStore& store = work.seriesStore;
+  if (j < 0 || store.values == nullptr || store.presence == nullptr) return 0;
+  const int d = state.evaluatorDepth;
+  for (int t = 0; t < kMaxObservations; ++t) {
+    stackValue(state, t, d) = store.values[t][j];
+    stackValidity(state, t, d) = store.presence[t][j] != 0 ? 1 : 0;
+  }
+  ++state.evaluatorDepth;
+  return 1;
+}
+
+int pushConstant(Workspace& work, std::string_view text) {
+  return pushValue(work, readDecimalNumber(text));
+}
+
+int pushScalar(Workspace& work, std::string_view name) {
+  if (name.empty() || name.size() > static_cast<std::size_t>(kNameLength)) return 0;
+  const bool negated = name[0] == '-';
+  if (negated) name.remove_prefix(1);
+  const int k = name.empty() ? -1 : findScalar(work, name);
+  if (k < 0) return 0;
+  const double value = work.scalarTable.entries[k].value;
+  return pushValue(work, negated ? -value : value);
+}
+
+int pushOperator(Workspace& work, std::string_view token) {
+  StatementState& state = work.statementState;
+  if (token.size() > 2 || state.operatorCount >= kEvaluatorEntries) return 0;
+  auto& slot = state.operatorStack[static_cast<std::size_t>(state.operatorCount)];
+  slot.fill('\0');
+  std::copy(token.begin(), token.end(), slot.begin());
+  ++state.operatorCount;
+  return 1;
+}
+
+int prepareUnaryMinus(Workspace& work) {
+  StatementState& state = work.statementState;
+  if (state.evaluatorDepth < 1 || state.evaluatorDepth >= kEvaluatorEntries) return 0;
+  const int top = state.evaluatorDepth - 1;
+  for (int t = 0; t < kMaxObservations; ++t) {
+    stackValue(state, t, top + 1) = stackValue(state, t, top);
+    stackValidity(state, t, top + 1) = stackValidity(state, t, top);
+    stackValue(state, t, top) = 0.0;
+  }
+  ++state.evaluatorDepth;
+  return 1;
+}
+
+int applyBinaryOperator(Workspace& work) {
+  StatementState& state = work.statementState;
+  if (state.operatorCount < 1 || state.evaluatorDepth < 2) return 0;
+  const auto& slot = state.operatorStack[static_cast<std::size_t>(state.operatorCount - 1)];
+  if (slot[1] != '\0') return 0;
+  const char op = slot[0];
+  bool known = false;
+  applyOperatorToken(op, 0.0, 1.0, known);
+  if (!known) return 0;
+  const int b = state.evaluatorDepth - 1;
+  const int a = b - 1;
+  const RowRange rows = sampleRows(state);
+  for (int t = rows.first; t <= rows.last; ++t) {
+    double& left = stackValue(state, t, a);
+    left = applyOperatorToken(op, left, stackValue(state, t, b), known);
+    int8_t& valid = stackValidity(state, t, a);
+    valid = valid != 0 && stackValidity(state, t, b) != 0 ? 1 : 0;
+  }
+  --state.evaluatorDepth;
+  --state.operatorCount;
+  return 1;
+}
+
+int applyLogicalOperator(Workspace& work, std::string_view logicalOperator) {
+  StatementState& state = work.statementState;
+  if (state.evaluatorDepth < 2) return 0;
+  const bool isAnd = logicalOperator == "AND";
+  const int b = state.evaluatorDepth - 1;
+  const int a = b - 1;
+  const RowRange rows = sampleRows(state);
+  for (int t = rows.first; t <= rows.last; ++t) {
+    const bool left = stackValue(state, t, a) > 0.0;
+    const bool right = stackValue(state, t, b) > 0.0;
+    stackValue(state, t, a) = (isAnd ? left && right : left || right) ? 1.0 : 0.0;
+    int8_t& valid = stackValidity(state, t, a);
+    valid = valid != 0 && stackValidity(state, t, b) != 0 ? 1 : 0;
+  }
+  --state.evaluatorDepth;
+  return 1;
+}
+
+// --- Groups and arguments --------------------------------------------------------------
+
+int evaluateParenthesised(Workspace& work, StatementLines& lines, int& position) {
+  if (lines.currentLineLevel >= kMaxLineLevel || lines.currentLineLevel < 0) return 0;
+  const std::string& text = lines.current();
+  // The group runs to the ")" that brings the count, started at 1, to 0, or to the end.
+  std::string inner;
+  int count = 1;
+  int end = std::max(position + 1, 0);
+  while (static_cast<std::size_t>(end) < text.size()) {
+    const char c = text[static_cast<std::size_t>(end)];
+    if (c == '(') ++count;
+    if (c == ')' && --count == 0) break;
+    inner.push_back(c);
+    ++end;
+  }
+  position = static_cast<std::size_t>(end) < text.size() ? end + 1 : end;
+  const int level = lines.currentLineLevel + 1;
+  lines.levels[static_cast<std::size_t>(level)] = std::move(inner);
+  lines.currentLineLevel = level;
+  int start = 0;
+  const StatementState& state = work.statementState;
+  if (!evaluateExpression(work, lines, start, state.evaluatorFirst, state.evaluatorLast)) {
+    return 0;
+  }
+  lines.currentLineLevel = level - 1;
+  return 1;
+}
+
+int evaluateArgument(Workspace& work, StatementLines& lines, int& position, char endChar) {
+  StatementState& state = work.statementState;
+  if (lines.currentLineLevel >= kMaxLineLevel || lines.currentLineLevel < 0) {
+    showMessage(state.evaluatorOwner, evaluator_text::kTooManyParentheses,
+                evaluator_text::kCancelledCapital);
+    return 0;
+  }
+  const std::string& text = lines.current();
+  std::string argument;
+  int count = 0;
+  int p = std::max(position, 0);
+  while (static_cast<std::size_t>(p) < text.size()) {
+    const char c = text[static_cast<std::size_t>(p)];
+    if (c == endChar && count == 0) break;
+    if (c == '(') ++count;
+    if (c == ')') --count;
+    argument.push_back(c);
+    ++p;
+  }
+  position = p;
+  const int level = lines.currentLineLevel + 1;
+  lines.levels[static_cast<std::size_t>(level)] = std::move(argument);
+  lines.currentLineLevel = level;
+  const int depthBefore = state.evaluatorDepth;
+  int start = 0;
+  // An argument must leave its own column: an empty one would let the function take an
+  // entry that belongs to something else.
+  if (!evaluateExpression(work, lines, start, state.evaluatorFirst, state.evaluatorLast) ||
+      state.evaluatorDepth != depthBefore + 1) {
+    showMessage(state.evaluatorOwner, evaluator_text::kCalculationError,
+                evaluator_text::kCancelledCapital);
+    return 0;
+  }
+  lines.currentLineLevel = level - 1;
+  return 1;
+}
+
+// --- Tokens and the expression ---------------------------------------------------------
+
+int evaluateToken(Workspace& work, std::string& token, int& position, StatementLines& lines) {
+  StatementState& state = work.statementState;
+  if (isFunctionName(token.c_str())) {
+    if (state.tokenState == 1) return 4444;
+    const int code = evaluateFunctionCall(work, token, position, lines);
+    if (code != 0) return code;
+    state.tokenState = 1;
+    return 1;
+  }
+  if (isLogicalOperator(token)) return evaluateLogical(work, token, position, lines);
+  if (isSeriesName(work, token)) {
+    if (!pushSeries(work, token)) return 6;
+    if (state.tokenState == 1) return 7;
+    if (!applyLagLead(work, token, position, lines)) return 8;
+    if (!pickObservation(work, token, position, lines)) return 88;
+    state.tokenState = 1;
+    return 1;
+  }
+  if (isNumber(token)) {
+    if (!pushConstant(work, token)) return 9;
+    if (state.tokenState == 1) return 10;
+    state.tokenState = 1;
+    return 1;
+  }
+  if (isScalarName(work, token)) {
+    if (!pushScalar(work, token)) return 11;
+    if (state.tokenState == 1) return 12;
+    state.tokenState = 1;
+    return 1;
+  }
+  if (isMatrixFunctionName(token.c_str())) {
+    if (state.tokenState == 1) return 13;
+    if (!pushMatrixFunctionValue(work, token, position, lines)) return 14;
+    state.tokenState = 1;
+    return 1;
+  }
+  if (isOperatorToken(token)) return evaluateOperator(work, token, position, lines);
+  if (token == "(") {
+    if (state.tokenState == 1) return 21;
+    if (!evaluateParenthesised(work, lines, position)) return 22;
+    state.tokenState = 1;
+    return 1;
+  }
+  int slot = -1;
+  if (isMatrixName(work, token, slot)) {
+    if (state.tokenState == 1) return 211;
+    const int code = pushMatrixElement(work, position, lines, slot);
+    if (code != 0) return code;
+    state.tokenState = 1;
+    return 1;
+  }
+  if (!token.empty()) {
+    std::string message(evaluator_text::kUnknownFunction);
+    message += token;
+    message += ']';
+    showMessage(state.evaluatorOwner, message, evaluator_text::kCancelled);
+    return 199;
+  }
+  // An empty token stands before a ")" (or a character that forms no word): pass over it.
+  if (static_cast<std::size_t>(position) < lines.current().size()) ++position;
+  return 1;
+}
+
+int evaluateExpression(Workspace& work, StatementLines& lines, int& position, int first,
+                       int last) {
+  StatementState& state = work.statementState;
+  state.evaluatorFirst = first;
+  state.evaluatorLast = last;
+  state.tokenState = 0;
+  if (lines.currentLineLevel < 0 || lines.currentLineLevel > kMaxLineLevel) return 0;
+  if (!stacksReady(state) && !allocateEvaluatorStacks(state)) {
+    reportOutOfMemory(2001, 2001, state.evaluatorOwner);
+    return 0;
+  }
+  if (!boundsInRows(first, last)) {
+    showEvaluatorFailure(work, lines.current(), kPointBoundsOutsideRows);
+    return 0;
+  }
+  const std::size_t level = static_cast<std::size_t>(lines.currentLineLevel);
+  int p = position;
+  std::string token;
+  while (true) {
+    const std::string& text = lines.levels[level];
+    const char c = charAt(text, p);
+    if (!isExpressionChar(c) && c != '_') return 1;
+    readExpressionToken(text, p, token);
+    const int code = evaluateToken(work, token, p, lines);
+    if (code != 1) {
+      // The level of a failed group stays raised, so every enclosing level shows the
+      // innermost text with its own code.
+      showEvaluatorFailure(work, lines.current(), code);
+      return 0;
+    }
+    skipBlanks(lines.levels[level], p);
+  }
+}
+
+}  // namespace tarsil

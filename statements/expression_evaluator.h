@@ -1,0 +1,124 @@
+// The column-wise expression evaluator of the statement language: the column stack, its
+// tokens and operators, the functions, lags, leads and observation picks, and the stores
+// that put the top column into the work. The entries other subsystems call are declared in
+// include/services.h; this header holds the rest of what the statement language shares.
+//
+// Every operand is a column of kMaxObservations rows with a validity flag per row; entry d
+// of row t lies at [t * kEvaluatorEntries + d] of the run's evaluator stacks. Operators and
+// functions compute only the rows evaluatorFirst..evaluatorLast.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "services.h"
+
+namespace tarsil {
+
+inline constexpr int kMaxLineLevel = kStatementLevels - 1;
+
+// Check points that the evaluator and the stores report with "%s. Pto %d" besides those of
+// the token table (6 .. 4444).
+inline constexpr int kPointBoundsOutsideRows = 990;  // evaluation bounds outside 0..3999
+inline constexpr int kPointNothingToStore = 991;     // a store or result with an empty stack
+
+// Why the last store refused (StatementState::storeRefusal), so that its caller can tell
+// the user: the stores themselves stay silent except where they say otherwise.
+enum StoreRefusal : int {
+  kStoreDone = 0,
+  kStoreNameTaken = 1,   // a matrix or a scalar holds the target's name
+  kStoreSeriesFull = 2,  // a new series and 99 series exist
+  kStoreNoSeries = 3,    // an observation store whose target names no series
+  kStoreShown = 4,       // refused after a message of its own (empty stack, no valid row)
+};
+
+// storeScalarResult's result when it refused after its own message ("Existen valores
+// missing", or nothing on the stack); its other results keep their meaning.
+inline constexpr int kScalarStoreShown = 3;
+
+// --- Run state -------------------------------------------------------------------------
+
+// Sizes the column stack for a run, zero-filled: false when the memory cannot be had.
+bool allocateEvaluatorStacks(StatementState& state);
+// Frees the column stack at the end of a run.
+void releaseEvaluatorStacks(StatementState& state);
+// The per-statement reset: depth, level, operator and function stacks, lag record, token
+// state and the bare-call flags to 0, seriesNamesAllowed to 1.
+void resetEvaluatorState(StatementState& state);
+
+// Value and flag of entry `entry` in row `row` (both in range).
+inline double& stackValue(StatementState& state, int row, int entry) {
+  return state.evaluatorValues[static_cast<std::size_t>(row) * kEvaluatorEntries +
+                               static_cast<std::size_t>(entry)];
+}
+inline int8_t& stackValidity(StatementState& state, int row, int entry) {
+  return state.evaluatorValidity[static_cast<std::size_t>(row) * kEvaluatorEntries +
+                                 static_cast<std::size_t>(entry)];
+}
+
+// --- Tokens ---------------------------------------------------------------------------
+
+// Reads the next token of `text` at `position`: blanks skipped, "(" as a token of its own
+// (the position stays on it), an operator character as a one-character token, else the run
+// of characters up to a delimiter, an operator character or a character outside the
+// expression class; the blanks behind the token are skipped.
+void readExpressionToken(std::string_view text, int& position, std::string& token);
+int isOperatorToken(std::string_view token);
+int isLogicalOperator(std::string_view token);
+// The matrix named by the token: 1 with its slot in `index`, else 0 with index -1.
+int isMatrixName(const Workspace& work, std::string_view token, int& index);
+// The number a text starts with: optional "-", digits, optional fraction; 0 when none.
+double readDecimalNumber(std::string_view text);
+
+// --- Evaluation -----------------------------------------------------------------------
+
+// Handles one token: 1 done, else the check point of its failure.
+int evaluateToken(Workspace& work, std::string& token, int& position, StatementLines& lines);
+int pushSeries(Workspace& work, std::string_view name);
+int pushConstant(Workspace& work, std::string_view text);
+int pushScalar(Workspace& work, std::string_view name);
+// Pushes one number, valid, in every row: 1, or 0 when 50 entries are in use.
+int pushValue(Workspace& work, double value);
+int pushOperator(Workspace& work, std::string_view token);
+int prepareUnaryMinus(Workspace& work);
+int applyBinaryOperator(Workspace& work);
+int applyLogicalOperator(Workspace& work, std::string_view logicalOperator);
+int evaluateParenthesised(Workspace& work, StatementLines& lines, int& position);
+int evaluateArgument(Workspace& work, StatementLines& lines, int& position, char endChar);
+// Shows "%s. Pto %d" with the text and the check point, over the evaluator's owner.
+void showEvaluatorFailure(const Workspace& work, std::string_view text, int code);
+
+// --- Functions, lags, leads, observation picks ----------------------------------------
+
+// The expression function's argument count (TEND: 2), or -1 for a word that is none.
+int functionArgumentCount(std::string_view name);
+// 0 when the call was evaluated (the position on its closing ")"), else a check point.
+int evaluateFunctionCall(Workspace& work, std::string_view name, int& position,
+                         StatementLines& lines);
+int pushFunction(Workspace& work, std::string_view name);
+int applyFunction(Workspace& work);
+int applyProbability(Workspace& work, std::string_view name);
+int applyLagLead(Workspace& work, std::string& token, int& position, StatementLines& lines);
+int pickObservation(Workspace& work, std::string& token, int& position, StatementLines& lines);
+// 1 when the period label of an observation matches the label text: equal without their
+// surrounding blanks, or both numbers of equal value.
+bool periodLabelMatches(std::string_view periodLabel, std::string_view label);
+// The first row of first..last whose period label matches the label; failing that, when the
+// label names a scalar, the first of those rows whose label reads as the scalar's value;
+// -1 when none.
+int findObservationRow(const Workspace& work, std::string_view label, int first, int last);
+
+// --- Stores ---------------------------------------------------------------------------
+
+// The first row of evaluatorFirst..evaluatorLast where the top entry is valid; -1 when none.
+int firstValidSampleRow(const Workspace& work);
+// OBS X[label] inside the sample (the element form of SER): 1 done (also when no row
+// matched), 0 refused (storeRefusal says why).
+int storeObservationInSample(Workspace& work, std::string_view label);
+// OBS statements: as storeObservationInSample, and then over all the work's observations.
+int storeObservation(Workspace& work, std::string_view label);
+// CAL: shows the top entry's value at the first valid sample row in the box "Resultado".
+// 0 shown; 1 refused after its message (nothing on the stack, or no valid row).
+int showResult(Workspace& work, WindowHandle owner);
+
+}  // namespace tarsil

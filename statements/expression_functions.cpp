@@ -1,0 +1,459 @@
+// Functions of the expression language, lags and leads of a series, and observation picks.
+// Every function works on the column stack over the rows evaluatorFirst..evaluatorLast.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+#include "kovrad05.h"
+#include "statements/expression_evaluator.h"
+
+namespace tarsil {
+namespace {
+
+enum class Function {
+  kLog, kLn, kSquareRoot, kAbs, kExp, kPower, kTrend, kProgression,
+  kProbT, kProbF, kProbN, kProbC,
+  kSum, kMean, kDeviation, kMaximum, kMinimum,
+  kUniform, kNormal, kNot,
+};
+
+struct FunctionEntry {
+  std::string_view name;
+  Function function;
+  int arguments;
+};
+
+// The expression language's functions with their argument counts (TEND also goes bare,
+// RND and RNDN only go bare).
+constexpr FunctionEntry kFunctions[] = {
+    {"LOG", Function::kLog, 1},         {"LN", Function::kLn, 1},
+    {"RCUAD", Function::kSquareRoot, 1}, {"ABS", Function::kAbs, 1},
+    {"EXP", Function::kExp, 1},         {"POT", Function::kPower, 2},
+    {"TEND", Function::kTrend, 2},      {"PROG", Function::kProgression, 2},
+    {"PROBT", Function::kProbT, 2},     {"PROBF", Function::kProbF, 3},
+    {"PROBN", Function::kProbN, 1},     {"PROBC", Function::kProbC, 2},
+    {"SUMSER", Function::kSum, 1},      {"MEDSER", Function::kMean, 1},
+    {"DESSER", Function::kDeviation, 1}, {"MAXSER", Function::kMaximum, 1},
+    {"MINSER", Function::kMinimum, 1},  {"RND", Function::kUniform, 0},
+    {"RNDN", Function::kNormal, 0},     {"NOT", Function::kNot, 1},
+};
+
+constexpr int kMaxFunctionNameLength = 6;
+
+const FunctionEntry* findFunction(std::string_view name) {
+  for (const FunctionEntry& entry : kFunctions) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+bool isReduction(Function f) {
+  return f == Function::kSum || f == Function::kMean || f == Function::kDeviation ||
+         f == Function::kMaximum || f == Function::kMinimum;
+}
+
+bool isRandom(Function f) { return f == Function::kUniform || f == Function::kNormal; }
+
+bool isProbability(Function f) {
+  return f == Function::kProbT || f == Function::kProbF || f == Function::kProbN ||
+         f == Function::kProbC;
+}
+
+char charAt(std::string_view text, int position) {
+  if (position < 0 || static_cast<std::size_t>(position) >= text.size()) return '\0';
+  return text[static_cast<std::size_t>(position)];
+}
+
+void skipBlanks(std::string_view text, int& position) {
+  while (charAt(text, position) == ' ') ++position;
+}
+
+struct RowRange {
+  int first;
+  int last;
+};
+
+// The evaluation's rows; none when its bounds lie outside the observation rows.
+RowRange sampleRows(const StatementState& state) {
+  const int first = state.evaluatorFirst;
+  const int last = state.evaluatorLast;
+  if (first < 0 || last < 0 || first >= kMaxObservations || last >= kMaxObservations) {
+    return {0, -1};
+  }
+  return {first, last};
+}
+
+// The one-argument functions of x, row by row.
+double applyUnary(Function f, double x) {
+  switch (f) {
+    case Function::kLog: return x > 0.0 ? std::log10(x) : 0.0;
+    case Function::kLn: return x > 0.0 ? std::log(x) : 0.0;
+    case Function::kSquareRoot: return x > 0.0 ? std::sqrt(x) : 0.0;
+    case Function::kAbs: return std::fabs(x);
+    case Function::kExp: return std::exp(x);
+    case Function::kNot: return x <= 0.0 ? 1.0 : 0.0;
+    default: return x;
+  }
+}
+
+// SUMSER .. MINSER: one number from the valid sample rows of the top entry, written into
+// the value of every sample row; the flags stay. With no valid row, a mean, a deviation,
+// a maximum or a minimum has no value and nothing is written.
+void applyReduction(StatementState& state, Function f, int entry) {
+  const RowRange rows = sampleRows(state);
+  long double sum = 0.0L;
+  int count = 0;
+  double maximum = 0.0;
+  double minimum = 0.0;
+  for (int t = rows.first; t <= rows.last; ++t) {
+    if (stackValidity(state, t, entry) == 0) continue;
+    const double x = stackValue(state, t, entry);
+    if (count == 0) {
+      maximum = x;
+      minimum = x;
+    } else {
+      maximum = std::max(maximum, x);
+      minimum = std::min(minimum, x);
+    }
+    sum += x;
+    ++count;
+  }
+  double result = 0.0;
+  switch (f) {
+    case Function::kSum: result = static_cast<double>(sum); break;
+    case Function::kMean:
+      if (count == 0) return;
+      result = static_cast<double>(sum / count);
+      break;
+    case Function::kDeviation: {
+      if (count == 0) return;
+      const long double mean = sum / count;
+      long double squares = 0.0L;
+      for (int t = rows.first; t <= rows.last; ++t) {
+        if (stackValidity(state, t, entry) == 0) continue;
+        const long double deviation = stackValue(state, t, entry) - mean;
+        squares += deviation * deviation;
+      }
+      result = std::sqrt(static_cast<double>(squares / count));  // divisor n
+      break;
+    }
+    case Function::kMaximum:
+      if (count == 0) return;
+      result = maximum;
+      break;
+    case Function::kMinimum:
+      if (count == 0) return;
+      result = minimum;
+      break;
+    default: return;
+  }
+  for (int t = rows.first; t <= rows.last; ++t) stackValue(state, t, entry) = result;
+}
+
+// RND, RNDN: each generator takes its seed from the clock at its first use in the program
+// run and then runs on, so later evaluations draw new values.
+void applyRandom(StatementState& state, Function f, int entry) {
+  const bool uniform = f == Function::kUniform;
+  int32_t& seeded = uniform ? state.uniformSeeded : state.normalSeeded;
+  uint32_t& seed = uniform ? state.uniformSeed : state.normalSeed;
+  if (seeded == 0) {
+    seed = static_cast<uint32_t>(std::time(nullptr));
+    seeded = 1;
+  }
+  const RowRange rows = sampleRows(state);
+  for (int t = rows.first; t <= rows.last; ++t) {
+    stackValue(state, t, entry) = uniform ? drawUniform(seed) : drawNormal(seed);
+  }
+}
+
+// POT, TEND, PROG: the result stands where the first argument stood.
+void applyBinaryFunction(StatementState& state, Function f, int a, int b) {
+  const RowRange rows = sampleRows(state);
+  for (int t = rows.first; t <= rows.last; ++t) {
+    double& left = stackValue(state, t, a);
+    const double right = stackValue(state, t, b);
+    if (f == Function::kPower) {
+      left = std::pow(left, right);
+    } else if (t > rows.first) {
+      const double previous = stackValue(state, t - 1, a);
+      left = f == Function::kTrend ? previous + right : previous * right;
+    }
+    int8_t& valid = stackValidity(state, t, a);
+    valid = valid != 0 && stackValidity(state, t, b) != 0 ? 1 : 0;
+  }
+}
+
+// Moves the top entry's values and flags by k rows (k < 0 a lag, k > 0 a lead); rows with
+// no source become missing, so a missing observation never lends its value to another.
+void shiftEntry(StatementState& state, int entry, int k) {
+  if (k < 0) {
+    const int lag = std::min(-k, kMaxObservations);
+    for (int r = kMaxObservations - 1; r >= lag; --r) {
+      stackValue(state, r, entry) = stackValue(state, r - lag, entry);
+      stackValidity(state, r, entry) = stackValidity(state, r - lag, entry);
+    }
+    for (int r = 0; r < lag; ++r) {
+      stackValue(state, r, entry) = 0.0;
+      stackValidity(state, r, entry) = 0;
+    }
+  } else if (k > 0) {
+    const int lead = std::min(k, kMaxObservations);
+    for (int r = 0; r + lead < kMaxObservations; ++r) {
+      stackValue(state, r, entry) = stackValue(state, r + lead, entry);
+      stackValidity(state, r, entry) = stackValidity(state, r + lead, entry);
+    }
+    for (int r = kMaxObservations - lead; r < kMaxObservations; ++r) {
+      stackValue(state, r, entry) = 0.0;
+      stackValidity(state, r, entry) = 0;
+    }
+  }
+}
+
+// A token read as a whole number from its leading digits (as large as the rows need).
+long readWholeNumber(std::string_view token) {
+  long value = 0;
+  for (char c : token) {
+    if (c < '0' || c > '9') break;
+    value = std::min(value * 10 + (c - '0'), 1000000L);
+  }
+  return value;
+}
+
+// A label text read as a decimal number: leading blanks, a sign, digits and a fraction;
+// false when it starts with no digit at all.
+bool readLabelNumber(std::string_view text, double& value) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  const std::size_t start = i;
+  bool digits = false;
+  while (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.')) {
+    if (text[i] != '.') digits = true;
+    ++i;
+  }
+  if (!digits) return false;
+  value = readDecimalNumber(text.substr(start, i - start));
+  if (negative) value = -value;
+  return true;
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+std::string_view periodLabelOf(const SeriesStore& store, int row) {
+  const char* label = store.periodLabels[row];
+  return std::string_view(label, strnlen(label, kPeriodLabelSize));
+}
+
+}  // namespace
+
+int functionArgumentCount(std::string_view name) {
+  const FunctionEntry* entry = findFunction(name);
+  return entry != nullptr ? entry->arguments : -1;
+}
+
+int pushFunction(Workspace& work, std::string_view name) {
+  StatementState& state = work.statementState;
+  if (name.size() > static_cast<std::size_t>(kMaxFunctionNameLength) ||
+      state.functionCount >= kPendingFunctions || state.functionCount < 0) {
+    return 0;
+  }
+  auto& slot = state.functionStack[static_cast<std::size_t>(state.functionCount)];
+  slot.fill('\0');
+  std::copy(name.begin(), name.end(), slot.begin());
+  ++state.functionCount;
+  return 1;
+}
+
+int evaluateFunctionCall(Workspace& work, std::string_view name, int& position,
+                         StatementLines& lines) {
+  StatementState& state = work.statementState;
+  const FunctionEntry* entry = findFunction(name);
+  if (entry == nullptr || !pushFunction(work, name)) return 303;
+  const Function f = entry->function;
+  const bool opening = charAt(lines.current(), position) == '(';
+  bool bareTrend = false;
+  bool bareRandom = false;
+  if (!opening && f == Function::kTrend) {
+    bareTrend = true;
+    state.bareTrendCall = 1;
+  } else if (!opening && isRandom(f)) {
+    bareRandom = true;
+    state.bareRandomCall = 1;
+  } else if (opening && isRandom(f)) {
+    return 131;
+  } else if (!opening) {
+    return 31;
+  }
+  state.tokenState = 2;
+  if (isReduction(f)) state.seriesNamesAllowed = 1;  // stays for the rest of the statement
+
+  if (bareTrend) {
+    if (!pushValue(work, 1.0)) return 38;
+    if (!pushValue(work, 1.0)) return 39;
+  } else if (bareRandom) {
+    if (!pushValue(work, 1.0)) return 138;
+  } else {
+    for (int i = 1; i <= entry->arguments; ++i) {
+      const bool last = i == entry->arguments;
+      ++position;  // past "(" or ","
+      if (!evaluateArgument(work, lines, position, last ? ')' : ',')) return last ? 78 : 34;
+      const char c = charAt(lines.current(), position);
+      if (!last && c != ',') return 36;
+      if (last && c != ')') return 37;
+    }
+  }
+  state.tokenState = 2;
+  if (isProbability(f)) {
+    if (!applyProbability(work, name)) return 32;
+    --state.functionCount;
+  } else if (!applyFunction(work)) {
+    return 33;
+  }
+  state.bareTrendCall = 0;
+  state.bareRandomCall = 0;
+  return 0;
+}
+
+int applyFunction(Workspace& work) {
+  StatementState& state = work.statementState;
+  if (state.functionCount < 1 || state.functionCount > kPendingFunctions) return 0;
+  const auto& slot = state.functionStack[static_cast<std::size_t>(state.functionCount - 1)];
+  const FunctionEntry* entry =
+      findFunction(std::string_view(slot.data(), strnlen(slot.data(), slot.size())));
+  if (entry == nullptr || isProbability(entry->function)) return 0;
+  const Function f = entry->function;
+  const int needed = std::max(entry->arguments, 1);
+  if (state.evaluatorDepth < needed) return 0;
+  const int top = state.evaluatorDepth - 1;
+  if (needed == 2) {
+    applyBinaryFunction(state, f, top - 1, top);
+    --state.evaluatorDepth;
+  } else if (isReduction(f)) {
+    applyReduction(state, f, top);
+  } else if (isRandom(f)) {
+    applyRandom(state, f, top);
+  } else {
+    const RowRange rows = sampleRows(state);
+    for (int t = rows.first; t <= rows.last; ++t) {
+      double& x = stackValue(state, t, top);
+      x = applyUnary(f, x);
+    }
+  }
+  --state.functionCount;
+  return 1;
+}
+
+int applyProbability(Workspace& work, std::string_view name) {
+  StatementState& state = work.statementState;
+  const FunctionEntry* entry = findFunction(name);
+  if (entry == nullptr || !isProbability(entry->function)) return 0;
+  const char kind = static_cast<char>(name[4] - 'A' + 'a');
+  const int arguments = entry->arguments;
+  if (state.evaluatorDepth < arguments) return 0;
+  const int top = state.evaluatorDepth - 1;
+  const int statistic = top - (arguments - 1);
+  const RowRange rows = sampleRows(state);
+  for (int t = rows.first; t <= rows.last; ++t) {
+    const double x = stackValue(state, t, statistic);
+    const double df1 = arguments >= 2 ? stackValue(state, t, statistic + 1) : 0.0;
+    const double df2 = arguments >= 3 ? stackValue(state, t, statistic + 2) : 0.0;
+    double probability = 0.0;
+    computeProbability(kind, x, df1, df2, &probability, state.evaluatorOwner);
+    stackValue(state, t, statistic) = probability;
+  }
+  state.evaluatorDepth -= arguments - 1;
+  return 1;
+}
+
+int applyLagLead(Workspace& work, std::string& token, int& position, StatementLines& lines) {
+  StatementState& state = work.statementState;
+  const std::string& text = lines.current();
+  if (charAt(text, position) != '(') return 1;
+  int p = position + 1;
+  readExpressionToken(text, p, token);
+  int sign = 1;
+  if (token == "-") {
+    sign = -1;
+    readExpressionToken(text, p, token);
+  }
+  int k = 0;
+  const long written = readWholeNumber(token);
+  if (written >= 1) {
+    k = static_cast<int>(std::min(written, static_cast<long>(kMaxObservations))) * sign;
+  } else {
+    const int scalar = token.empty() ? -1 : findScalar(work, token);
+    if (scalar < 0) return 0;
+    const double value = work.scalarTable.entries[scalar].value;
+    if (std::isnan(value)) return 0;
+    const double rows = std::clamp(std::trunc(value), -static_cast<double>(kMaxObservations),
+                                   static_cast<double>(kMaxObservations));
+    k = static_cast<int>(rows) * sign;
+  }
+  if (state.evaluatorDepth < 1) return 0;
+  shiftEntry(state, state.evaluatorDepth - 1, k);
+  skipBlanks(text, p);
+  if (charAt(text, p) != ')') return 0;
+  position = p + 1;
+  state.lagApplied = 1;
+  state.lagShift = k;
+  return 1;
+}
+
+bool periodLabelMatches(std::string_view periodLabel, std::string_view label) {
+  if (trimmed(periodLabel) == trimmed(label)) return true;
+  double a = 0.0;
+  double b = 0.0;
+  return readLabelNumber(periodLabel, a) && readLabelNumber(label, b) && a == b;
+}
+
+int findObservationRow(const Workspace& work, std::string_view label, int first, int last) {
+  const SeriesStore& store = work.seriesStore;
+  if (store.periodLabels == nullptr) return -1;
+  first = std::max(first, 0);
+  last = std::min(last, kMaxObservations - 1);
+  for (int t = first; t <= last; ++t) {
+    if (periodLabelMatches(periodLabelOf(store, t), label)) return t;
+  }
+  const int scalar = label.empty() ? -1 : findScalar(work, label);
+  if (scalar < 0) return -1;
+  const double wanted = work.scalarTable.entries[scalar].value;
+  for (int t = first; t <= last; ++t) {
+    double value = 0.0;
+    if (readLabelNumber(periodLabelOf(store, t), value) && value == wanted) return t;
+  }
+  return -1;
+}
+
+int pickObservation(Workspace& work, std::string& token, int& position, StatementLines& lines) {
+  StatementState& state = work.statementState;
+  const std::string& text = lines.current();
+  if (charAt(text, position) != '[') return 1;
+  int p = position + 1;
+  readExpressionToken(text, p, token);
+  const RowRange rows = sampleRows(state);
+  const int row = findObservationRow(work, token, rows.first, rows.last);
+  if (row < 0 || state.evaluatorDepth < 1) return 0;
+  const int top = state.evaluatorDepth - 1;
+  // The picked observation stands in every sample row, present or missing as it is.
+  const double value = stackValue(state, row, top);
+  const int8_t valid = stackValidity(state, row, top);
+  for (int t = rows.first; t <= rows.last; ++t) {
+    stackValue(state, t, top) = value;
+    stackValidity(state, t, top) = valid;
+  }
+  skipBlanks(text, p);
+  if (charAt(text, p) != ']') return 0;
+  position = p + 1;
+  return 1;
+}
+
+}  // namespace tarsil

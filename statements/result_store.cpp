@@ -1,0 +1,244 @@
+// The stores that put the top column of the evaluator stack into the work: a whole series,
+// one observation of a series, or a scalar; and the CAL result box.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/message_box.h"
+#include "statements/evaluator_messages.h"
+#include "statements/expression_evaluator.h"
+
+namespace tarsil {
+namespace {
+
+constexpr int kMaxScalarsByStatements = kMaxScalars;
+
+// Pads a target name in place to its stored form: 12 characters, blank-filled, ended.
+std::string_view padTarget(char (&name)[16]) {
+  const std::size_t length = strnlen(name, kNameLength);
+  std::memset(name + length, ' ', static_cast<std::size_t>(kNameLength) - length);
+  name[kNameLength] = '\0';
+  return std::string_view(name, kNameLength);
+}
+
+bool boundsInRows(const StatementState& state) {
+  return state.evaluatorFirst >= 0 && state.evaluatorLast >= 0 &&
+         state.evaluatorFirst < kMaxObservations && state.evaluatorLast < kMaxObservations;
+}
+
+// Every store reads the top entry over the evaluation's rows: refuse, with the evaluator's
+// message, when there is no entry or no such rows.
+bool topEntryReadable(Workspace& work) {
+  StatementState& state = work.statementState;
+  const bool stacks = state.evaluatorValues.size() ==
+                          static_cast<std::size_t>(kMaxObservations) * kEvaluatorEntries &&
+                      state.evaluatorValidity.size() == state.evaluatorValues.size();
+  if (!boundsInRows(state)) {
+    showEvaluatorFailure(work, state.lines.current(), kPointBoundsOutsideRows);
+    return false;
+  }
+  if (state.evaluatorDepth < 1 || state.evaluatorDepth > kEvaluatorEntries || !stacks) {
+    showEvaluatorFailure(work, state.lines.current(), kPointNothingToStore);
+    return false;
+  }
+  return true;
+}
+
+bool nameHeldByMatrixOrScalar(const Workspace& work, std::string_view name) {
+  return findMatrix(work, name) >= 0 || findScalar(work, name) >= 0;
+}
+
+void writeName(char* field, std::string_view padded) {
+  std::memcpy(field, padded.data(), padded.size());
+  field[padded.size()] = '\0';
+}
+
+// The observation stores: the row searched by the caller, the value of the first valid
+// sample row (a missing observation when there is none), the top entry removed.
+int storeObservationAt(Workspace& work, std::string_view label, bool wholeData) {
+  StatementState& state = work.statementState;
+  state.storeRefusal = kStoreDone;
+  if (!topEntryReadable(work)) {
+    state.storeRefusal = kStoreShown;
+    return 0;
+  }
+  const std::string_view name = padTarget(state.seriesTargetName);
+  if (nameHeldByMatrixOrScalar(work, name)) {
+    state.storeRefusal = kStoreNameTaken;
+    return 0;
+  }
+  const int j = findSeries(work, name);
+  if (j < 0) {
+    state.storeRefusal = kStoreNoSeries;
+    return 0;
+  }
+  int row = findObservationRow(work, label, state.evaluatorFirst, state.evaluatorLast);
+  SeriesStore& store = work.seriesStore;
+  if (row < 0 && wholeData && store.periodLabels != nullptr) {
+    const int count = std::clamp(store.observationCount, 0, kMaxObservations);
+    for (int t = 0; t < count && row < 0; ++t) {
+      const char* periodLabel = store.periodLabels[t];
+      if (periodLabelMatches(std::string_view(periodLabel, strnlen(periodLabel, kPeriodLabelSize)),
+                             label)) {
+        row = t;
+      }
+    }
+  }
+  if (row < 0) return 1;  // no observation has that label: nothing is stored
+  const int source = firstValidSampleRow(work);
+  const int top = state.evaluatorDepth - 1;
+  store.values[row][j] = source >= 0 ? stackValue(state, source, top) : 0.0;
+  store.presence[row][j] = source >= 0 ? 1 : 0;
+  fillSeriesGrid(work, state.evaluatorOwner);
+  --state.evaluatorDepth;
+  return 1;
+}
+
+}  // namespace
+
+int firstValidSampleRow(const Workspace& work) {
+  const StatementState& state = work.statementState;
+  if (!boundsInRows(state) || state.evaluatorDepth < 1 ||
+      state.evaluatorDepth > kEvaluatorEntries ||
+      state.evaluatorValidity.size() <
+          static_cast<std::size_t>(kMaxObservations) * kEvaluatorEntries) {
+    return -1;
+  }
+  const int top = state.evaluatorDepth - 1;
+  for (int t = state.evaluatorFirst; t <= state.evaluatorLast; ++t) {
+    if (state.evaluatorValidity[static_cast<std::size_t>(t) * kEvaluatorEntries +
+                                static_cast<std::size_t>(top)] != 0) {
+      return t;
+    }
+  }
+  return -1;
+}
+
+int storeSeriesResult(Workspace& work) {
+  StatementState& state = work.statementState;
+  state.storeRefusal = kStoreDone;
+  if (!topEntryReadable(work)) {
+    state.storeRefusal = kStoreShown;
+    return 0;
+  }
+  const std::string_view name = padTarget(state.seriesTargetName);
+  if (nameHeldByMatrixOrScalar(work, name)) {
+    state.storeRefusal = kStoreNameTaken;
+    return 0;
+  }
+  SeriesStore& store = work.seriesStore;
+  if (store.values == nullptr || store.presence == nullptr) {
+    state.storeRefusal = kStoreSeriesFull;
+    return 0;
+  }
+  int j = findSeries(work, name);
+  if (j < 0) {
+    if (store.seriesCount >= kMaxSeriesByStatements) {
+      state.storeRefusal = kStoreSeriesFull;
+      return 0;
+    }
+    j = store.seriesCount;
+    ++store.seriesCount;
+  }
+  for (int t = 0; t < kMaxObservations; ++t) {
+    store.values[t][j] = 0.0;
+    store.presence[t][j] = 0;
+  }
+  const int top = state.evaluatorDepth - 1;
+  const int first = state.evaluatorFirst;
+  const int last = state.evaluatorLast;
+  for (int t = first; t <= last; ++t) {
+    if (stackValidity(state, t, top) == 0) continue;
+    store.values[t][j] = stackValue(state, t, top);
+    store.presence[t][j] = 1;
+  }
+  if (state.lagApplied != 0) {
+    // The rows a shift has no source for: the first |k| data rows of a lag, the last k
+    // sample rows of a lead.
+    const int k = state.lagShift;
+    int from = 0;
+    int to = -1;
+    if (k < 0) {
+      to = static_cast<int>(
+          std::min<long long>(-static_cast<long long>(k) - 1, kMaxObservations - 1));
+    } else if (last >= first) {
+      const int lead = std::min(k, last - first + 1);
+      from = last - lead + 1;
+      to = last;
+    }
+    for (int t = from; t <= to; ++t) {
+      store.values[t][j] = 0.0;
+      store.presence[t][j] = 0;
+    }
+  }
+  store.firstObservation[j] = static_cast<int16_t>(first);
+  store.lastObservation[j] = static_cast<int16_t>(last);
+  writeName(store.seriesNames[j], name);
+  fillSeriesGrid(work, state.evaluatorOwner);
+  return 1;
+}
+
+int storeObservationInSample(Workspace& work, std::string_view label) {
+  return storeObservationAt(work, label, false);
+}
+
+int storeObservation(Workspace& work, std::string_view label) {
+  return storeObservationAt(work, label, true);
+}
+
+int storeScalarResult(Workspace& work) {
+  StatementState& state = work.statementState;
+  state.storeRefusal = kStoreDone;
+  if (!topEntryReadable(work)) {
+    state.storeRefusal = kStoreShown;
+    return kScalarStoreShown;
+  }
+  const std::string_view name = padTarget(state.scalarTargetName);
+  if (findSeries(work, name) >= 0) {
+    state.storeRefusal = kStoreNameTaken;
+    return 1;
+  }
+  if (findMatrix(work, name) >= 0) {
+    state.storeRefusal = kStoreNameTaken;
+    return 2;
+  }
+  int k = findScalar(work, name);
+  if (k < 0 && work.scalarCount >= kMaxScalarsByStatements) {
+    showMessage(state.evaluatorOwner, evaluator_text::kDeleteScalars, evaluator_text::kCancelled);
+    state.storeRefusal = kStoreShown;
+    return work.scalarCount;
+  }
+  // The value of the first valid sample row: the same row as the first whenever that one
+  // is valid, so a sample sum reaches the scalar even when the first observation is missing.
+  const int row = firstValidSampleRow(work);
+  if (row < 0) {
+    showMessage(state.evaluatorOwner, evaluator_text::kMissingValues, evaluator_text::kCancelled);
+    state.storeRefusal = kStoreShown;
+    return kScalarStoreShown;
+  }
+  if (k < 0) {
+    k = work.scalarCount;
+    ++work.scalarCount;
+  }
+  ScalarEntry& entry = work.scalarTable.entries[k];
+  std::memset(entry.name, 0, sizeof entry.name);
+  writeName(entry.name, name);
+  entry.value = stackValue(state, row, state.evaluatorDepth - 1);
+  return 0;
+}
+
+int showResult(Workspace& work, WindowHandle owner) {
+  StatementState& state = work.statementState;
+  if (!topEntryReadable(work)) return 1;
+  const int row = firstValidSampleRow(work);
+  if (row < 0) {
+    showMessage(state.evaluatorOwner, evaluator_text::kMissingValues, evaluator_text::kCancelled);
+    return 1;
+  }
+  char text[512];
+  std::snprintf(text, sizeof text, " %8.4lf ", stackValue(state, row, state.evaluatorDepth - 1));
+  showMessage(owner, text, evaluator_text::kResultCaption);
+  return 0;
+}
+
+}  // namespace tarsil
