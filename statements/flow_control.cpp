@@ -1,0 +1,669 @@
+// Flow control: REPITE, MIENTRAS and SI blocks with ROMPE and CONTINUA. Every pass re-reads
+// its lines from the block text and hands each statement to the interpreter as text.
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/message_box.h"
+#include "statements/statement_interpreter.h"
+
+namespace tarsil {
+namespace {
+
+enum BlockKind { kRepite = 0, kMientras = 1, kSi = 2 };
+
+// Headers, block lines after substitution and the condition statements hold at most 99
+// characters; the REPITE variable's name 55; the ENUM list 100 names of 12.
+constexpr std::size_t kLineField = 99;
+constexpr std::size_t kWordField = 59;
+constexpr std::size_t kLoopNameField = 55;
+constexpr std::size_t kEnumNames = 100;
+
+constexpr std::string_view kSyntax = "Sintaxis no adecuada";
+constexpr std::string_view kSyntaxSi = "Sintaxis no idónea";
+
+struct BlockLine {
+  std::size_t start = 0;  // offset of the line's first character in the block text
+  std::size_t end = 0;    // offset just after its last character
+  std::string text;       // trailing blanks removed, upper case
+};
+
+// The next non-empty line at or after offset; offset moves to its end.
+bool readBlockLine(std::string_view text, std::size_t& offset, BlockLine& line) {
+  std::size_t p = offset;
+  while (p < text.size() &&
+         (text[p] == '\r' || text[p] == '\n' || text[p] == ' ' || text[p] == '\t')) {
+    ++p;
+  }
+  if (p >= text.size()) {
+    offset = text.size();
+    return false;
+  }
+  std::size_t q = p;
+  while (q < text.size() && text[q] != '\r' && text[q] != '\n') ++q;
+  std::size_t e = q;
+  while (e > p && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
+  line.start = p;
+  line.end = q;
+  line.text.assign(text.substr(p, e - p));
+  for (char& c : line.text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  offset = q;
+  return true;
+}
+
+bool isWordBreak(char c) {
+  switch (c) {
+    case ' ': case '(': case ')': case '[': case ']': case '\'': case '$': case '+':
+    case '*': case '/': case '-':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The next word of a line: a break character other than the blank stands alone when first.
+std::string_view nextWord(std::string_view line, std::size_t& pos) {
+  while (pos < line.size() && line[pos] == ' ') ++pos;
+  if (pos >= line.size()) return {};
+  const std::size_t start = pos;
+  if (isWordBreak(line[pos])) {
+    ++pos;
+  } else {
+    while (pos < line.size() && !isWordBreak(line[pos])) ++pos;
+  }
+  return line.substr(start, pos - start);
+}
+
+bool restIsEmpty(std::string_view line, std::size_t pos) {
+  return nextWord(line, pos).empty();
+}
+
+// Every word equal to `word` becomes the replacement with one blank before and after.
+std::string substituteWord(std::string_view line, std::string_view word,
+                           std::string_view replacement) {
+  std::string out;
+  std::size_t pos = 0;
+  while (pos < line.size()) {
+    const std::size_t blanks = pos;
+    while (pos < line.size() && line[pos] == ' ') ++pos;
+    if (pos >= line.size()) {
+      out.append(line.substr(blanks));
+      break;
+    }
+    const std::size_t start = pos;
+    nextWord(line, pos);
+    if (line.substr(start, pos - start) == word) {
+      out.push_back(' ');
+      out.append(replacement);
+      out.push_back(' ');
+    } else {
+      out.append(line.substr(blanks, pos - blanks));
+    }
+  }
+  return out;
+}
+
+// A non-empty word of digits and points, "-" allowed first in a word of two or more.
+bool isLoopNumber(std::string_view word) {
+  if (word.empty()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const char c = word[i];
+    if ((c >= '0' && c <= '9') || c == '.') continue;
+    if (c == '-' && i == 0 && word.size() >= 2) continue;
+    return false;
+  }
+  return true;
+}
+
+double readLoopNumber(std::string_view word) {
+  double value = 0.0;
+  std::from_chars(word.data(), word.data() + word.size(), value, std::chars_format::fixed);
+  return value;
+}
+
+// The condition of a MIENTRAS or SI header.
+struct Condition {
+  bool isEnum = false;
+  std::vector<std::string> names;  // ENUM form, each padded to 12
+  std::string leftStatement;
+  std::string rightStatement;
+  int op = 0;  // 1 ">", 2 "<", 3 ">=", 4 "<=", 5 "<>", 6 "="
+};
+
+// A REPITE loop's counter: numeric steps in doubles, quarterly and monthly steps in whole
+// (year, period) numbers so that each value equals its period label's value.
+struct RepiteCounter {
+  double value = 0.0;
+  double bound = 0.0;
+  double step = 1.0;
+  int periods = 0;  // 4 quarterly, 12 monthly, 0 numeric
+  double year = 0.0;
+  long sub = 0;
+  double boundYear = 0.0;
+  long boundSub = 0;
+};
+
+// The enclosing loop of an SI block.
+struct LoopContext {
+  int kind = kRepite;
+  double value = 0.0;
+};
+
+enum class SiEnd { kFailed, kEnded, kToLoopEnd };
+
+struct Flow {
+  Workspace& work;
+  WindowHandle owner;
+  std::string_view text;  // the block text
+  int first;              // the block's own copies of the sample
+  int last;
+  ConditionScalarsMade& made;
+  std::string loopName = " ";
+  bool loopBreak = false;
+  bool branchSkip = false;
+};
+
+void refuse(const Flow& f, std::string_view text, int point) {
+  showCancelled(f.owner, std::string(text) + ". Pto " + std::to_string(point));
+}
+
+void refuseLine(const Flow& f, std::string_view word, std::string_view line) {
+  refuse(f,
+         std::string(kSyntax) + ": [" + std::string(word.substr(0, kWordField)) + "]: " +
+             std::string(line.substr(0, kLineField)),
+         6);
+}
+
+// A body line ready to be read: the loop value or the ENUM name substituted.
+struct Substitution {
+  std::string word;
+  std::string replacement;
+};
+
+std::string prepareLine(const std::string& text, const Substitution& substitution) {
+  if (substitution.word.empty() || substitution.word == " ") return text;
+  return substituteWord(text, substitution.word, substitution.replacement);
+}
+
+bool isBodyVerb(std::string_view word) {
+  static constexpr std::string_view kVerbs[] = {"CAL", "ESC", "SER", "MAT", "OBS", "MC",
+                                                "CR",  "MGN", "MGD", "CWH", "MCP", "CDU",
+                                                "CWA", "CRA", "CHN", "CGQ"};
+  for (std::string_view verb : kVerbs) {
+    if (word == verb) return true;
+  }
+  return false;
+}
+
+// A statement line of a block: run unless ROMPE or an SI part not taken holds it back.
+bool runBodyStatement(Flow& f, std::string_view word, const std::string& line) {
+  if (word.substr(0, 2) == "MC") {
+    f.work.settings.estimationSampleFirst = f.first;
+    f.work.settings.estimationSampleLast = f.last;
+  }
+  if (f.loopBreak || f.branchSkip) return true;
+  return executeHandedIn(f.work, line, f.owner, f.first, f.last) != 0;
+}
+
+// Runs one condition statement; refuses a name that flow control did not make.
+enum class ConditionRun { kDone, kFailed, kReserved };
+
+ConditionRun runConditionStatement(Flow& f, const std::string& statement,
+                                   std::string_view name, bool& made) {
+  if (!made && (findSeries(f.work, name) >= 0 || findScalar(f.work, name) >= 0 ||
+                findMatrix(f.work, name) >= 0)) {
+    showCancelled(f.owner, "Nombre reservado en uso: " + std::string(name));
+    return ConditionRun::kReserved;
+  }
+  if (executeHandedIn(f.work, statement, f.owner, f.first, f.last) == 0) {
+    return ConditionRun::kFailed;
+  }
+  made = true;
+  return ConditionRun::kDone;
+}
+
+bool compareConditionScalars(const Flow& f, int op) {
+  const int left = findScalar(f.work, kConditionLeftName);
+  const int right = findScalar(f.work, kConditionRightName);
+  if (left < 0 || right < 0) return false;
+  const double a = f.work.scalarTable.entries[left].value;
+  const double b = f.work.scalarTable.entries[right].value;
+  switch (op) {
+    case 1: return a > b;
+    case 2: return a < b;
+    case 3: return a >= b;
+    case 4: return a <= b;
+    case 5: return a != b;
+    default: return a == b;
+  }
+}
+
+int readOperator(std::string_view header, std::size_t& pos) {
+  if (pos < header.size()) {
+    switch (header[pos]) {
+      case '?': ++pos; return 3;
+      case '@': ++pos; return 4;
+      case '|': ++pos; return 5;
+      default: break;
+    }
+  }
+  const std::size_t start = pos;
+  while (pos < header.size() &&
+         (header[pos] == '<' || header[pos] == '>' || header[pos] == '=')) {
+    ++pos;
+  }
+  const std::string_view op = header.substr(start, pos - start);
+  if (op == ">") return 1;
+  if (op == "<") return 2;
+  if (op == ">=") return 3;
+  if (op == "<=") return 4;
+  if (op == "<>") return 5;
+  if (op == "=") return 6;
+  return 0;
+}
+
+// Reads a MIENTRAS or SI header, runs its condition statements and compares: false after
+// the message.
+bool readCondition(Flow& f, std::string_view header, bool si, Condition& c, bool& holds) {
+  const std::string_view text = si ? kSyntaxSi : kSyntax;
+  const int base = si ? 100 : 0;
+  std::size_t pos = 0;
+  nextWord(header, pos);
+  while (pos < header.size() && header[pos] == ' ') ++pos;
+  if (pos >= header.size() || header[pos] != '(') {
+    const char found = pos < header.size() ? header[pos] : ' ';
+    refuse(f,
+           "Error:[" + std::string(1, found) + "][" +
+               std::string(header.substr(0, kLineField)) + "]",
+           7);
+    return false;
+  }
+  const std::size_t open = pos;
+  std::size_t k = header.find_first_of("<>=?@|", open);
+  if (k == std::string_view::npos) k = header.size();
+  const std::string_view left = header.substr(open, k - open);
+  std::size_t a = 1;
+  std::size_t b = left.size();
+  while (a < b && left[a] == ' ') ++a;
+  while (b > a && left[b - 1] == ' ') --b;
+
+  if (left.substr(a, b - a) == "ENUM") {
+    if (si) {  // the list form belongs to MIENTRAS
+      refuse(f, text, base + 2);
+      return false;
+    }
+    c.isEnum = true;
+    pos = k < header.size() ? k + 1 : k;
+    while (pos < header.size() && header[pos] == ' ') ++pos;
+    while (pos < header.size() && header[pos] != ')') {
+      const std::size_t start = pos;
+      while (pos < header.size() && header[pos] != ' ' && header[pos] != ')') ++pos;
+      const std::string_view name = header.substr(start, pos - start);
+      if (!name.empty()) {
+        if (name.size() > static_cast<std::size_t>(kNameLength) || c.names.size() >= kEnumNames) {
+          refuse(f, text, base + 2);
+          return false;
+        }
+        std::string padded(name);
+        padded.resize(kNameLength, ' ');
+        c.names.push_back(std::move(padded));
+      }
+      while (pos < header.size() && header[pos] == ' ') ++pos;
+    }
+    if (c.names.empty()) {
+      refuse(f, text, base + 2);
+      return false;
+    }
+    if (pos < header.size()) ++pos;  // the ")"
+  } else {
+    c.leftStatement = "ESC " + std::string(kConditionLeftName) + " =  " + std::string(left) + ")";
+    if (c.leftStatement.size() > kLineField) {
+      refuseLine(f, "ESC", c.leftStatement);
+      return false;
+    }
+    switch (runConditionStatement(f, c.leftStatement, kConditionLeftName, f.made.left)) {
+      case ConditionRun::kReserved: return false;
+      case ConditionRun::kFailed: refuse(f, text, base + 2); return false;
+      case ConditionRun::kDone: break;
+    }
+    pos = k;
+    c.op = readOperator(header, pos);
+    if (c.op == 0) {
+      refuse(f, text, base + 3);
+      return false;
+    }
+    while (pos < header.size() && header[pos] == ' ') ++pos;
+    const std::size_t close = header.find(')', pos);
+    const std::size_t rightEnd = close == std::string_view::npos ? header.size() : close + 1;
+    c.rightStatement = "ESC " + std::string(kConditionRightName) + " = (  " +
+                       std::string(header.substr(pos, rightEnd - pos));
+    pos = rightEnd;
+    if (c.rightStatement.size() > kLineField) {
+      refuseLine(f, "ESC", c.rightStatement);
+      return false;
+    }
+    switch (runConditionStatement(f, c.rightStatement, kConditionRightName, f.made.right)) {
+      case ConditionRun::kReserved: return false;
+      case ConditionRun::kFailed: refuse(f, text, base + 4); return false;
+      case ConditionRun::kDone: break;
+    }
+  }
+  if (nextWord(header, pos) != "ENTONCES") {
+    refuse(f, text, base + 5);
+    return false;
+  }
+  if (!restIsEmpty(header, pos)) {
+    refuse(f, text, base + 6);
+    return false;
+  }
+  holds = c.isEnum || compareConditionScalars(f, c.op);
+  return true;
+}
+
+// Finds the line that closes a block begun at `from`. An SI block refuses an SI line inside
+// it before any line runs. false after the message.
+bool findEndLine(const Flow& f, int kind, std::size_t from, BlockLine& endLine) {
+  const std::string_view endWord =
+      kind == kRepite ? "FINREPITE" : kind == kMientras ? "FINMIENTRAS" : "FINSI";
+  std::size_t offset = from;
+  BlockLine line;
+  std::string lastLine;
+  while (readBlockLine(f.text, offset, line)) {
+    std::size_t pos = 0;
+    const std::string_view word = nextWord(line.text, pos);
+    if (word.empty() || word[0] == ';') continue;
+    lastLine = line.text;
+    if (word == endWord) {
+      endLine = line;
+      return true;
+    }
+    if (kind == kSi && word == "SI") {
+      refuseLine(f, word, line.text);
+      return false;
+    }
+  }
+  refuse(f, "No se ha cerrado el bucle: [" + lastLine.substr(0, kLineField) + "]", 7);
+  return false;
+}
+
+// The value of a (year, period) pair, read back from its label text.
+double periodValue(double year, long sub, int periods) {
+  char text[64];
+  std::snprintf(text, sizeof text, periods == 4 ? "%.0f.%ld" : "%.0f.%02ld", year, sub);
+  return readLoopNumber(text);
+}
+
+void splitPeriod(double value, int periods, double& year, long& sub) {
+  year = std::trunc(value);
+  const double scale = periods == 4 ? 10.0 : 100.0;
+  const double fraction = (value - year) * scale;
+  sub = std::isfinite(fraction) ? std::lround(fraction) : 0;
+  if (sub < 0) sub = 0;
+}
+
+// The step rule at FINREPITE: true when another pass follows. A step that no longer moves
+// the value ends the loop.
+bool advanceRepite(RepiteCounter& c) {
+  if (c.periods != 0) {
+    double year = c.year;
+    long sub = c.sub + 1;
+    if (sub > c.periods) {
+      if (year + 1.0 == year) return false;
+      year += 1.0;
+      sub = 1;
+    }
+    if (year > c.boundYear || (year == c.boundYear && sub > c.boundSub)) return false;
+    c.year = year;
+    c.sub = sub;
+    c.value = periodValue(year, sub, c.periods);
+    return true;
+  }
+  const double next = c.value + c.step;
+  if (next == c.value) return false;
+  if (c.step > 0 ? next <= c.bound : next >= c.bound) {
+    c.value = next;
+    return true;
+  }
+  return false;
+}
+
+SiEnd runSiBlock(Flow& f, std::string_view header, std::size_t bodyStart,
+                 const LoopContext* loop, std::size_t& endOffset);
+
+// The passes of a REPITE or MIENTRAS loop. The end line decides whether a pass follows.
+template <typename SubstitutionRule, typename EndRule>
+int runLoopPasses(Flow& f, int kind, std::size_t bodyStart, const BlockLine& endLine,
+                  SubstitutionRule&& substitution, const LoopContext& context,
+                  EndRule&& endRule, std::size_t& consumed) {
+  std::size_t offset = bodyStart;
+  BlockLine line;
+  while (readBlockLine(f.text, offset, line)) {
+    setCursor(CursorShape::kHourglass);
+    const std::string text = prepareLine(line.text, substitution());
+    std::size_t pos = 0;
+    const std::string_view word = nextWord(text, pos);
+    if (word.empty() || word[0] == ';') continue;
+    if (text.size() > kLineField) {
+      refuseLine(f, word, text);
+      return 0;
+    }
+    if (line.start == endLine.start) {
+      if (!restIsEmpty(text, pos)) {
+        refuse(f, kSyntax, kind == kRepite ? 15 : 16);
+        return 0;
+      }
+      int again = endRule();
+      if (again < 0) return 0;
+      if (again == 0) {
+        consumed = line.end;
+        return 1;
+      }
+      offset = bodyStart;
+      continue;
+    }
+    if (isBodyVerb(word)) {
+      if (!runBodyStatement(f, word, text)) return 0;
+      continue;
+    }
+    if (word == "SI") {
+      LoopContext nested = context;
+      std::size_t after = offset;
+      const SiEnd end = runSiBlock(f, text, offset, &nested, after);
+      if (end == SiEnd::kFailed) return 0;
+      offset = end == SiEnd::kToLoopEnd ? endLine.start : after;
+      continue;
+    }
+    refuseLine(f, word, text);  // ROMPE and CONTINUA belong inside an SI part
+    return 0;
+  }
+  consumed = f.text.size();
+  return 1;
+}
+
+int runRepite(Flow& f, std::string_view header, std::size_t& consumed) {
+  // The header's words are cut by blanks and parentheses only, so that -5 is one word.
+  std::vector<std::string_view> words;
+  std::size_t pos = 0;
+  while (pos < header.size()) {
+    while (pos < header.size() && (header[pos] == ' ' || header[pos] == '(' || header[pos] == ')')) {
+      ++pos;
+    }
+    const std::size_t start = pos;
+    while (pos < header.size() && header[pos] != ' ' && header[pos] != '(' && header[pos] != ')') {
+      ++pos;
+    }
+    if (pos > start) words.push_back(header.substr(start, pos - start));
+  }
+  auto word = [&words](std::size_t i) { return i < words.size() ? words[i] : std::string_view(); };
+
+  if (word(1).size() > kLoopNameField) {
+    refuseLine(f, word(0), header);
+    return 0;
+  }
+  f.loopName = std::string(word(1));
+  RepiteCounter c;
+  if (word(2) != "DESDE") { refuse(f, kSyntax, 1); return 0; }
+  if (!isLoopNumber(word(3))) { refuse(f, kSyntax, 2); return 0; }
+  c.value = readLoopNumber(word(3));
+  if (word(4) != "HASTA") { refuse(f, kSyntax, 3); return 0; }
+  if (!isLoopNumber(word(5))) { refuse(f, kSyntax, 4); return 0; }
+  c.bound = readLoopNumber(word(5));
+  if (!word(6).empty()) {
+    if (word(6) != "SALTA") { refuse(f, kSyntax, 43); return 0; }
+    if (word(7) == "TRIMESTRAL") {
+      c.step = -101;
+    } else if (word(7) == "MENSUAL") {
+      c.step = -102;
+    } else if (isLoopNumber(word(7))) {
+      c.step = readLoopNumber(word(7));
+    } else {
+      refuse(f, kSyntax, 44);
+      return 0;
+    }
+    if (c.step == 0) { refuse(f, "Salto cero", 46); return 0; }
+    if (!word(8).empty()) { refuse(f, kSyntax, 45); return 0; }
+  }
+  if (c.step == -101 || c.step == -102) {
+    c.periods = c.step == -101 ? 4 : 12;
+    splitPeriod(c.value, c.periods, c.year, c.sub);
+    splitPeriod(c.bound, c.periods, c.boundYear, c.boundSub);
+  }
+
+  BlockLine endLine;
+  if (!findEndLine(f, kRepite, 0, endLine)) return 0;
+  LoopContext context{kRepite, c.value};
+  auto substitution = [&] {
+    return Substitution{f.loopName, formatRoundTrip(c.value)};
+  };
+  auto endRule = [&]() -> int {
+    const int again = advanceRepite(c) ? 1 : 0;
+    context.value = c.value;
+    return again;
+  };
+  return runLoopPasses(f, kRepite, 0, endLine, substitution, context, endRule, consumed);
+}
+
+int runMientras(Flow& f, std::string_view header, std::size_t& consumed) {
+  Condition c;
+  bool holds = false;
+  if (!readCondition(f, header, false, c, holds)) return 0;
+  BlockLine endLine;
+  if (!findEndLine(f, kMientras, 0, endLine)) return 0;
+  if (!holds) {
+    consumed = endLine.end;
+    return 1;
+  }
+  std::size_t current = 0;
+  auto substitution = [&] {
+    return c.isEnum ? Substitution{"ENUM", c.names[current]} : Substitution{};
+  };
+  auto endRule = [&]() -> int {
+    bool again = false;
+    if (c.isEnum) {
+      ++current;
+      again = current < c.names.size();
+    } else {
+      if (executeHandedIn(f.work, c.leftStatement, f.owner, f.first, f.last) == 0 ||
+          executeHandedIn(f.work, c.rightStatement, f.owner, f.first, f.last) == 0) {
+        refuse(f, kSyntax, 36);
+        return -1;
+      }
+      again = compareConditionScalars(f, c.op);
+    }
+    if (f.loopBreak) again = false;
+    return again ? 1 : 0;
+  };
+  const LoopContext context{kMientras, 0.0};
+  return runLoopPasses(f, kMientras, 0, endLine, substitution, context, endRule, consumed);
+}
+
+// An SI block: its header's condition decides which part runs; SINO switches parts; FINSI
+// ends it. Inside a loop, ROMPE and CONTINUA return to the loop's end line.
+SiEnd runSiBlock(Flow& f, std::string_view header, std::size_t bodyStart,
+                 const LoopContext* loop, std::size_t& endOffset) {
+  setCursor(CursorShape::kHourglass);
+  Condition c;
+  bool holds = false;
+  if (!readCondition(f, header, true, c, holds)) return SiEnd::kFailed;
+  f.branchSkip = !holds;
+  BlockLine endLine;
+  if (!findEndLine(f, kSi, bodyStart, endLine)) return SiEnd::kFailed;
+
+  Substitution substitution;
+  if (loop != nullptr && loop->kind == kRepite) {
+    substitution = Substitution{f.loopName, formatRoundTrip(loop->value)};
+  }
+  bool alternative = false;
+  std::size_t offset = bodyStart;
+  BlockLine line;
+  while (readBlockLine(f.text, offset, line)) {
+    setCursor(CursorShape::kHourglass);
+    const std::string text = prepareLine(line.text, substitution);
+    std::size_t pos = 0;
+    const std::string_view word = nextWord(text, pos);
+    if (word.empty() || word[0] == ';') continue;
+    if (text.size() > kLineField) {
+      refuseLine(f, word, text);
+      return SiEnd::kFailed;
+    }
+    if (line.start == endLine.start) {
+      if (!restIsEmpty(text, pos)) {
+        refuse(f, kSyntax, 17);
+        return SiEnd::kFailed;
+      }
+      f.branchSkip = false;
+      endOffset = line.end;
+      return SiEnd::kEnded;
+    }
+    if (isBodyVerb(word)) {
+      if (!runBodyStatement(f, word, text)) return SiEnd::kFailed;
+      continue;
+    }
+    if (word == "SINO" && !alternative) {
+      if (!restIsEmpty(text, pos)) {
+        refuse(f, kSyntax, 35);
+        return SiEnd::kFailed;
+      }
+      alternative = true;
+      f.branchSkip = !f.branchSkip;
+      continue;
+    }
+    if ((word == "ROMPE" || word == "CONTINUA") && loop != nullptr) {
+      if (!restIsEmpty(text, pos)) {
+        refuse(f, kSyntax, word == "ROMPE" ? 18 : 19);
+        return SiEnd::kFailed;
+      }
+      if (f.loopBreak || f.branchSkip) continue;
+      if (word == "ROMPE") f.loopBreak = true;
+      return SiEnd::kToLoopEnd;
+    }
+    refuseLine(f, word, text);
+    return SiEnd::kFailed;
+  }
+  return SiEnd::kFailed;  // not reached: the end search found FINSI
+}
+
+}  // namespace
+
+int runControlBlock(Workspace& work, std::string_view header, std::string_view blockText,
+                    std::size_t& consumed, WindowHandle owner, int first, int last,
+                    ConditionScalarsMade& made) {
+  setCursor(CursorShape::kHourglass);
+  Flow f{work, owner, blockText, first, last, made};
+  std::size_t pos = 0;
+  const std::string_view word = nextWord(header, pos);
+  if (header.size() > kLineField) {
+    refuseLine(f, word, header);
+    return 0;
+  }
+  consumed = 0;
+  if (word == "REPITE") return runRepite(f, header, consumed);
+  if (word == "MIENTRAS") return runMientras(f, header, consumed);
+  return runSiBlock(f, header, 0, nullptr, consumed) == SiEnd::kEnded ? 1 : 0;
+}
+
+}  // namespace tarsil

@@ -1,0 +1,160 @@
+// Two special forms of SER: the self-referencing assignment SER X = X(-k) ..., run as one
+// observation store per observation, and SER FICTIC, one indicator series per value.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/message_box.h"
+#include "statements/expression_evaluator.h"
+#include "statements/statement_interpreter.h"
+
+namespace tarsil {
+namespace {
+
+std::string trimmed(std::string_view text) {
+  std::size_t a = 0;
+  std::size_t b = text.size();
+  while (a < b && text[a] == ' ') ++a;
+  while (b > a && text[b - 1] == ' ') --b;
+  return std::string(text.substr(a, b - a));
+}
+
+std::string padded12(std::string_view name) {
+  std::string text(name.substr(0, kNameLength));
+  text.resize(kNameLength, ' ');
+  return text;
+}
+
+std::string_view periodLabel(const Workspace& work, int t) {
+  const char* label = work.seriesStore.periodLabels[t];
+  return std::string_view(label, strnlen(label, kPeriodLabelSize));
+}
+
+}  // namespace
+
+int runObsAssignment(Workspace& work, std::size_t position, WindowHandle owner,
+                     StatementLines& lines, int first, int last) {
+  StatementState& state = work.statementState;
+  const std::string line = lines.current();
+  std::size_t pos = position;
+  while (pos < line.size() && line[pos] == ' ') ++pos;
+  const std::size_t nameStart = pos;
+  while (pos < line.size() && line[pos] != ' ' && line[pos] != '=' && line[pos] != '(') ++pos;
+  const std::string name = line.substr(nameStart, pos - nameStart);
+  if (name.empty() || name.size() > static_cast<std::size_t>(kNameLength)) return 0;
+  if (padded12(name) != std::string_view(state.seriesTargetName, kNameLength)) return 0;
+  if (pos >= line.size() || line[pos] != '(') return 0;
+  const std::size_t close = line.find(')', pos);
+  if (close == std::string::npos) return 0;
+
+  // Only a written lag X(-k), k at least 1, defines the series forward from its past.
+  std::string shift;
+  for (std::size_t i = pos + 1; i < close; ++i) {
+    if (line[i] != ' ') shift.push_back(line[i]);
+  }
+  long lag = 0;
+  bool isLag = shift.size() >= 2 && shift.size() <= 6 && shift[0] == '-';
+  for (std::size_t i = 1; isLag && i < shift.size(); ++i) {
+    if (shift[i] < '0' || shift[i] > '9') isLag = false;
+    lag = lag * 10 + (shift[i] - '0');
+  }
+  if (!isLag || lag < 1) {
+    showCancelled(owner, "Error en el cálculo");
+    return -1;
+  }
+  const std::string rest = line.substr(close + 1);
+
+  const int from = static_cast<int>(std::max<long>(static_cast<long>(first) + lag, lag));
+  const int to = std::min(last, kMaxObservations - 1);
+  for (int t = from; t <= to; ++t) {
+    const std::string labelNow = trimmed(periodLabel(work, t));
+    const std::string labelBefore = trimmed(periodLabel(work, t - static_cast<int>(lag)));
+    const std::string head = "OBS " + name + "[" + labelNow + "] = ";
+    lines.current() = head + name + "[" + labelBefore + "] " + rest;
+    int expression = static_cast<int>(head.size());
+    state.evaluatorDepth = 0;
+    if (evaluateExpression(work, lines, expression, first, last) == 0) {
+      showCancelled(owner, "Error en el cálculo");
+      return -1;
+    }
+    if (storeObservationInSample(work, periodLabel(work, t)) == 0) {
+      showCancelled(owner, "Error en las asignaciones");
+      return -1;
+    }
+  }
+  return 1;
+}
+
+int makeDummySeries(Workspace& work, WindowHandle owner, int first, int last) {
+  SeriesStore& store = work.seriesStore;
+  const std::string_view target(work.statementState.seriesTargetName, kNameLength);
+  std::string base = trimmed(target);
+  if (base.size() == 7 || base.size() == 8) base.resize(5);
+
+  const int source = findSeries(work, target);
+  if (source < 0) {
+    showMessage(owner, "(" + std::string(target) + ")", "Serie no existe",
+                MessageIcon::kInformation, MessageButtons::kOk);
+    return 0;
+  }
+  const int from = std::max(first, 0);
+  const int to = std::min(last, kMaxObservations - 1);
+  // The source is read from a copy: a dummy may carry the source's own name.
+  std::vector<double> sourceValues;
+  std::vector<int32_t> sourcePresence;
+  for (int t = from; t <= to; ++t) {
+    sourceValues.push_back(store.values[t][source]);
+    sourcePresence.push_back(store.presence[t][source]);
+  }
+
+  constexpr std::size_t kMaxDummies = 99;
+  std::vector<double> distinct;
+  bool tooMany = false;
+  for (std::size_t i = 0; i < sourceValues.size(); ++i) {
+    if (sourcePresence[i] == 0 || !std::isfinite(sourceValues[i])) continue;
+    const double whole = std::trunc(sourceValues[i]) + 0.0;  // -0 counts as 0
+    bool known = false;
+    for (double d : distinct) known = known || d == whole;
+    if (known) continue;
+    if (distinct.size() == kMaxDummies) {
+      tooMany = true;
+      break;
+    }
+    distinct.push_back(whole);
+  }
+
+  for (double whole : distinct) {
+    char number[400];
+    std::snprintf(number, sizeof number, "%.0f", whole);
+    const std::string name = padded12(base + number);
+    int column = findSeries(work, name);
+    if (column < 0) {
+      if (store.seriesCount >= kMaxSeriesByStatements - 1) {
+        showCancelled(owner, "Borre algunas series");
+        return 0;
+      }
+      column = store.seriesCount++;
+      std::memcpy(store.seriesNames[column], name.data(), kNameLength);
+      store.seriesNames[column][kNameLength] = '\0';
+    }
+    for (int t = 0; t < kMaxObservations; ++t) {
+      store.values[t][column] = 0.0;
+      store.presence[t][column] = 0;
+    }
+    for (std::size_t i = 0; i < sourceValues.size(); ++i) {
+      if (sourcePresence[i] == 0) continue;
+      const int t = from + static_cast<int>(i);
+      store.presence[t][column] = 1;
+      store.values[t][column] = std::trunc(sourceValues[i]) == whole ? 1.0 : 0.0;
+    }
+  }
+  if (tooMany) {
+    showCancelled(owner, "Demasiados valores distintos");
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace tarsil

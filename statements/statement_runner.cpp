@@ -1,0 +1,97 @@
+// runStatements: the one entry to the statement language from outside it. Runs the
+// statements of a selection (or one handed-in statement) and stops at the first failure.
+#include <algorithm>
+#include <new>
+
+#include "platform/message_box.h"
+#include "statements/expression_evaluator.h"
+#include "statements/statement_interpreter.h"
+
+namespace tarsil {
+namespace {
+
+// Sizes the level buffers: 2 x L bytes, L the selection's length plus 2 (at least 30), or 300
+// for a handed-in statement. std::string grows past this for longer generated texts.
+bool allocateLevelBuffers(StatementLines& lines, std::size_t selectionLength, int handedIn) {
+  const std::size_t l = handedIn != 0 ? 300 : std::max<std::size_t>(selectionLength + 2, 30);
+  try {
+    for (std::string& level : lines.levels) {
+      level.clear();
+      level.reserve(2 * l);
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  lines.currentLineLevel = 0;
+  return true;
+}
+
+void releaseLevelBuffers(StatementLines& lines) {
+  for (std::string& level : lines.levels) {
+    level.clear();
+    level.shrink_to_fit();
+  }
+  lines.currentLineLevel = 0;
+}
+
+}  // namespace
+
+int runStatements(Workspace& work, WindowHandle owner, int handedIn, std::string_view text,
+                  int first, int last) {
+  StatementState& state = work.statementState;
+  state.evaluatorOwner = owner;
+  resetEvaluatorState(state);
+  state.statementRunFailed = 1;
+  state.evaluatorFirst = first;
+  state.evaluatorLast = last;
+
+  if (work.seriesStore.dataType >= kNoDataType) {
+    showCancelled(owner, "Tipo de datos no válidos");
+    return 0;
+  }
+  // A run started while another is under way (a statement's own window running statements)
+  // uses the stacks of the outer run and leaves them to it.
+  const bool ownsStacks = state.evaluatorValues.empty();
+  if (ownsStacks && !allocateEvaluatorStacks(state)) {
+    reportOutOfMemory(2001, 2001, owner);
+    return 0;
+  }
+  auto releaseStacks = [&] {
+    if (ownsStacks) releaseEvaluatorStacks(state);
+  };
+  if (handedIn == 0 && text.empty()) {
+    showCancelled(owner, "No hay datos a procesar. Punto 3.");
+    releaseStacks();
+    return 0;
+  }
+  if (!allocateLevelBuffers(state.lines, text.size(), handedIn)) {
+    reportOutOfMemory(1062, 1065, owner);
+    releaseStacks();
+    return 0;
+  }
+
+  setCursor(CursorShape::kHourglass);
+  std::size_t position = 0;
+  StatementSource source;
+  source.handedIn = handedIn;
+  source.runText = text;
+  source.handedInText = text;
+  source.position = &position;
+  source.end = handedIn != 0 ? 1 : text.size();
+  // The run's sample: MUEST moves it for the statements that follow.
+  int runFirst = first;
+  int runLast = last;
+  int kind = 0;
+  while (position < source.end) {
+    resetEvaluatorState(state);
+    if (executeStatement(work, source, owner, runFirst, runLast, kind) == 0) break;
+    state.statementRunFailed = 0;
+  }
+
+  if (ownsStacks) releaseLevelBuffers(state.lines);
+  releaseStacks();
+  setCursor(CursorShape::kArrow);
+  return 0;
+}
+
+}  // namespace tarsil
