@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/window_handle.h"
 #include "statement_state.h"
@@ -203,6 +204,9 @@ struct LastRegression {
   int32_t savedSampleLast = 0;
   char lastEquationText[101] = {};
   char lastStatementLine[112] = {};
+  // Reserved temporaries the engine and the tests made and have not removed yet: clean-up
+  // removes only these, and a user's object under such a name is never taken over.
+  std::vector<std::string> reservedObjectsMade;
 };
 
 // Work settings that live for the whole run.
@@ -227,6 +231,15 @@ struct RangeMemory {
   char rangeEndQuarter[4];
   char rangeStartMonth[4];
   char rangeEndMonth[4];
+};
+
+// The series/matrix editor's grid state that a new work resets: the current cell and the text
+// each of the 104 cell indices shows (lines x columns characters, sized by the cell itself).
+inline constexpr int kCellIndices = 104;
+struct EditorCells {
+  int32_t currentCell = 17;
+  int32_t firstEditableCell = 17;
+  std::array<std::string, kCellIndices> text;
 };
 
 // Backing blocks of the per-observation arrays; allocated once, never moved.
@@ -260,6 +273,7 @@ struct Workspace {
   WorkBlocks blocks;
   WindowHandle mainWindow = kNoWindow;
   StatementState statementState;  // the statement language's run state
+  EditorCells editorCells;
 
   Workspace();
   ~Workspace();
