@@ -1,0 +1,335 @@
+// varini3: rebuilds the time axis of the work after a read, by the rules of a new work,
+// with the default start year 2000.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "KOVRAD44/text_encoding.h"
+#include "KOVRAD44/work_file_library.h"
+#include "letrix.h"
+#include "platform/message_box.h"
+
+namespace tarsil {
+namespace {
+
+using workfile::fieldText;
+
+constexpr int kDefaultStartYear = 2000;
+constexpr int kLastYear = 9999;
+
+// The decimal number at positions first..last of the range text: leading blanks skipped,
+// stopping at the first character that is not a digit; blank or empty gives 0.
+int rangeNumber(const char* rangeText, int first, int last) {
+  std::string_view text = fieldText(rangeText, kRangeTextSize);
+  int value = 0;
+  int at = first;
+  while (at <= last && at < static_cast<int>(text.size()) && text[at] == ' ') ++at;
+  for (; at <= last && at < static_cast<int>(text.size()); ++at) {
+    if (text[at] < '0' || text[at] > '9') break;
+    value = value * 10 + (text[at] - '0');
+  }
+  return value;
+}
+
+class LabelBuilder {
+ public:
+  explicit LabelBuilder(SeriesStore& store) : store_(store) {}
+
+  bool full() const { return count_ >= kMaxObservations; }
+  int count() const { return count_; }
+
+  // Adds the next period label; false once 4000 exist.
+  bool add(const char* text) {
+    if (full()) return false;
+    char* label = store_.periodLabels[count_];
+    workfile::copyIntoField(text, label, kPeriodLabelSize);
+    padWithBlanks(label, kPeriodLabelSize);
+    ++count_;
+    return true;
+  }
+
+ private:
+  SeriesStore& store_;
+  int count_ = 0;
+};
+
+void setRangeText(SeriesStore& store, const char* text) {
+  workfile::copyIntoField(text, store.rangeText, kRangeTextSize);
+}
+
+void buildUndated(SeriesStore& store) {
+  LabelBuilder labels(store);
+  char text[16];
+  for (int t = 0; t < kMaxObservations; ++t) {
+    std::snprintf(text, sizeof text, "%4d", t + 1);
+    labels.add(text);
+  }
+  store.observationCount = kMaxObservations;
+  std::snprintf(text, sizeof text, "%4d#%4d", 1, kMaxObservations);
+  setRangeText(store, text);
+}
+
+void buildAnnual(SeriesStore& store) {
+  int start = rangeNumber(store.rangeText, 0, 3);
+  int end = rangeNumber(store.rangeText, 5, 8);
+  if (start == 0) start = kDefaultStartYear;
+  if (end == 0) end = start + kMaxObservations - 1;
+  if (end <= start) end = start + 1;
+  if (end > kLastYear) end = kLastYear;
+  if (end - start + 1 > kMaxObservations) end = start + kMaxObservations - 1;
+  char text[40];
+  std::snprintf(text, sizeof text, "%4d#%4d", start, end);
+  setRangeText(store, text);
+  LabelBuilder labels(store);
+  for (int year = start; year <= end; ++year) {
+    std::snprintf(text, sizeof text, "%4d", year);
+    labels.add(text);
+  }
+  store.observationCount = labels.count();
+}
+
+// Quarterly (4 sub-periods) and monthly (12) works share their rules.
+struct SubPeriodLayout {
+  int perYear;
+  int startSubAt, startSubEnd, endYearAt, endYearEnd, endSubAt, endSubEnd;
+  int defaultYears;
+};
+
+constexpr SubPeriodLayout kQuarterLayout{4, 5, 5, 7, 10, 12, 12, 1000};
+constexpr SubPeriodLayout kMonthLayout{12, 5, 6, 8, 11, 13, 14, 334};
+
+void monthDigits(char* text, int position) {
+  if (static_cast<int>(std::strlen(text)) > position && text[position] == ' ') text[position] = '0';
+}
+
+void buildSubPeriods(SeriesStore& store, const SubPeriodLayout& layout) {
+  const char* range = store.rangeText;
+  int startYear = rangeNumber(range, 0, 3);
+  int startSub = rangeNumber(range, layout.startSubAt, layout.startSubEnd);
+  int endYear = rangeNumber(range, layout.endYearAt, layout.endYearEnd);
+  int endSub = rangeNumber(range, layout.endSubAt, layout.endSubEnd);
+  if (startYear == 0) startYear = kDefaultStartYear;
+  if (startSub < 1) startSub = 1;
+  if (endYear == 0) endYear = startYear + layout.defaultYears;
+  if (endSub < 1) endSub = layout.perYear;
+  if (endYear == startYear && startSub >= endSub) endYear += 1;
+  if (endYear < startYear) endYear = startYear + 1;
+  if (endYear > kLastYear) {
+    endYear = kLastYear;
+    endSub = layout.perYear;
+  }
+  auto countOf = [&] { return (endYear - startYear) * layout.perYear + (endSub - startSub + 1); };
+  // Only a range longer than the stores is shortened, one sub-period at a time.
+  int count = countOf();
+  while (count > kMaxObservations) {
+    if (--endSub < 1) {
+      endSub = layout.perYear;
+      --endYear;
+    }
+    count = countOf();
+  }
+  if (count < 0) count = 0;
+
+  char text[48];
+  bool monthly = layout.perYear == 12;
+  std::snprintf(text, sizeof text, monthly ? "%4d.%2d#%4d.%2d" : "%4d.%1d#%4d.%1d", startYear,
+                startSub, endYear, endSub);
+  if (monthly) {
+    monthDigits(text, 5);
+    monthDigits(text, 13);
+  }
+  setRangeText(store, text);
+
+  LabelBuilder labels(store);
+  int year = startYear;
+  int sub = startSub;
+  for (int t = 0; t < count; ++t) {
+    std::snprintf(text, sizeof text, monthly ? "%4d.%2d " : "%4d.%1d", year, sub);
+    if (monthly) monthDigits(text, 5);
+    labels.add(text);
+    if (++sub > layout.perYear) {
+      sub = 1;
+      ++year;
+    }
+  }
+  store.observationCount = labels.count();
+}
+
+// Panel works: labels in the order of the panel's organisation, with the individual of each
+// observation for its observation label.
+class PanelBuilder {
+ public:
+  PanelBuilder(Workspace& work)
+      : store_(work.seriesStore),
+        panel_(work.panelStructure),
+        withLabels_(work.settings.observationLabelsFlag != 0),
+        labels_(work.seriesStore) {}
+
+  void build() {
+    const PanelStructure& p = panel_;
+    if (p.variableMode == 0 && p.periodKind >= 1 && p.periodKind <= 3 &&
+        (p.firstConcept == 0 || p.firstConcept == 1)) {
+      buildConstant();
+    } else if (p.variableMode == 1 && p.firstConcept == 0) {
+      buildPeriodEntries();
+    } else {
+      buildIndividualGroups();
+    }
+    store_.observationCount = labels_.count();
+  }
+
+ private:
+  struct Period {
+    int year;
+    int sub;  // 0 for annual periods
+  };
+
+  void add(const char* text, int individual) {
+    int t = labels_.count();
+    if (!labels_.add(text)) return;
+    if (!withLabels_) return;
+    char* label = store_.observationLabels[t];
+    if (individual >= 1 && individual <= kPanelIndividuals) {
+      workfile::copyIntoField(fieldText(panel_.individualLabels[individual - 1], kNameFieldSize),
+                              label, kObservationLabelSize);
+    } else {
+      label[0] = '\0';
+    }
+    padWithBlanks(label, kObservationLabelSize);
+  }
+
+  // Calls visit(period) for each period of the constant range; stops when visit says so.
+  template <typename Visit>
+  void walkPeriods(Visit visit) {
+    const char* range = store_.rangeText;
+    int kind = panel_.periodKind;
+    int startYear = rangeNumber(range, 0, 3);
+    if (kind == 1) {
+      int endYear = rangeNumber(range, 5, 8);
+      for (int y = startYear; y <= endYear; ++y) {
+        if (!visit(Period{y, 0})) return;
+      }
+      return;
+    }
+    const SubPeriodLayout& layout = kind == 2 ? kQuarterLayout : kMonthLayout;
+    int startSub = rangeNumber(range, layout.startSubAt, layout.startSubEnd);
+    int endYear = rangeNumber(range, layout.endYearAt, layout.endYearEnd);
+    int endSub = rangeNumber(range, layout.endSubAt, layout.endSubEnd);
+    for (int y = startYear; y <= endYear; ++y) {
+      int from = y == startYear ? startSub : 1;
+      int to = y == endYear ? endSub : layout.perYear;
+      for (int s = from; s <= to; ++s) {
+        if (!visit(Period{y, s})) return;
+      }
+    }
+  }
+
+  void formatLabel(char* text, std::size_t size, Period period, int individual, bool individualFirst) {
+    int kind = panel_.periodKind;
+    if (kind == 1) {
+      if (individualFirst) {
+        std::snprintf(text, size, "%d-%4d", individual, period.year);
+      } else {
+        std::snprintf(text, size, "%4d-%d", period.year, individual);
+      }
+    } else if (kind == 2) {
+      if (individualFirst) {
+        std::snprintf(text, size, "%d-%4d.%d", individual, period.year, period.sub);
+      } else {
+        std::snprintf(text, size, "%4d.%1d-%d", period.year, period.sub, individual);
+      }
+    } else if (period.sub >= 1 && period.sub <= 9) {
+      if (individualFirst) {
+        std::snprintf(text, size, "%d-%4d.0%1d", individual, period.year, period.sub);
+      } else {
+        std::snprintf(text, size, "%4d.0%1d-%d", period.year, period.sub, individual);
+      }
+    } else if (individualFirst) {
+      std::snprintf(text, size, "%d-%4d.%2d", individual, period.year, period.sub);
+    } else {
+      std::snprintf(text, size, "%4d.%2d-%d", period.year, period.sub, individual);
+    }
+  }
+
+  void buildConstant() {
+    char text[48];
+    int individuals = panel_.count;
+    if (panel_.firstConcept == 0) {
+      walkPeriods([&](Period period) {
+        for (int i = 1; i <= individuals && !labels_.full(); ++i) {
+          formatLabel(text, sizeof text, period, i, false);
+          add(text, i);
+        }
+        return !labels_.full();
+      });
+      return;
+    }
+    for (int i = 1; i <= individuals && !labels_.full(); ++i) {
+      int before = labels_.count();
+      walkPeriods([&](Period period) {
+        formatLabel(text, sizeof text, period, i, true);
+        add(text, i);
+        return !labels_.full();
+      });
+      if (labels_.count() == before) return;  // an empty range gives no individual a period
+    }
+  }
+
+  void buildPeriodEntries() {
+    char text[48];
+    int entries = panel_.count < kMaxObservations ? panel_.count : kMaxObservations;
+    for (int e = 0; e < entries && !labels_.full(); ++e) {
+      const PanelPeriodEntry& entry = panel_.periodEntries[e];
+      std::string period(fieldText(entry.period, sizeof entry.period));
+      for (int i = 1; i <= entry.individualCount && !labels_.full(); ++i) {
+        std::snprintf(text, sizeof text, "%s-%d", period.c_str(), i);
+        add(text, i);
+      }
+    }
+  }
+
+  void buildIndividualGroups() {
+    char text[48];
+    int groups = panel_.count < kPanelIndividuals ? panel_.count : kPanelIndividuals;
+    for (int g = 0; g < groups && !labels_.full(); ++g) {
+      const PanelIndividualGroup& group = panel_.individualGroups[g];
+      if (group.individual <= 0) continue;
+      int periods = group.periodCount < kPanelGroupPeriods ? group.periodCount : kPanelGroupPeriods;
+      for (int p = 0; p < periods && !labels_.full(); ++p) {
+        std::string period(fieldText(group.periods[p], sizeof group.periods[p]));
+        std::snprintf(text, sizeof text, "%d-%s", group.individual, period.c_str());
+        add(text, group.individual);
+      }
+    }
+  }
+
+  SeriesStore& store_;
+  const PanelStructure& panel_;
+  bool withLabels_;
+  LabelBuilder labels_;
+};
+
+}  // namespace
+
+int varini3(Workspace& work, WindowHandle owner) {
+  (void)owner;
+  SeriesStore& store = work.seriesStore;
+  for (int t = 0; t < kMaxObservations; ++t) {
+    store.periodLabels[t][0] = '\0';
+    padWithBlanks(store.periodLabels[t], kPeriodLabelSize);
+  }
+  setCursor(CursorShape::kHourglass);
+  switch (store.dataType) {
+    case kUndated: buildUndated(store); break;
+    case kAnnual: buildAnnual(store); break;
+    case kQuarterly: buildSubPeriods(store, kQuarterLayout); break;
+    case kMonthly: buildSubPeriods(store, kMonthLayout); break;
+    case kPanel: PanelBuilder(work).build(); break;
+    default: break;
+  }
+  setCursor(CursorShape::kArrow);
+  return 0;
+}
+
+}  // namespace tarsil

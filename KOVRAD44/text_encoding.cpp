@@ -1,0 +1,123 @@
+#include "KOVRAD44/text_encoding.h"
+
+#include <cstring>
+
+namespace tarsil::workfile {
+namespace {
+
+// Code points of bytes 0x80 to 0x9F; 0 marks the unassigned ones (kept as C1 controls).
+constexpr char32_t kHighControls[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+char32_t codePointOfByte(unsigned char byte) {
+  if (byte >= 0x80 && byte <= 0x9F) {
+    char32_t mapped = kHighControls[byte - 0x80];
+    return mapped != 0 ? mapped : byte;
+  }
+  return byte;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+char byteOfCodePoint(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+  for (int i = 0; i < 32; ++i) {
+    char32_t mapped = kHighControls[i];
+    if (mapped == c || (mapped == 0 && c == static_cast<char32_t>(0x80 + i))) {
+      return static_cast<char>(0x80 + i);
+    }
+  }
+  return '?';
+}
+
+// Length of the UTF-8 sequence that starts at text[i] and its code point; 0 when invalid.
+std::size_t decodeUtf8(std::string_view text, std::size_t i, char32_t& c) {
+  unsigned char lead = static_cast<unsigned char>(text[i]);
+  std::size_t length;
+  if (lead < 0x80) {
+    c = lead;
+    return 1;
+  } else if ((lead & 0xE0) == 0xC0) {
+    length = 2;
+    c = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3;
+    c = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4;
+    c = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    unsigned char next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (next & 0x3F);
+  }
+  constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  return length;
+}
+
+}  // namespace
+
+std::string windows1252ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char b : bytes) appendUtf8(out, codePointOfByte(static_cast<unsigned char>(b)));
+  return out;
+}
+
+std::string utf8ToWindows1252(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    char32_t c = 0;
+    std::size_t length = decodeUtf8(text, i, c);
+    if (length == 0) {
+      out += '?';
+      ++i;
+    } else {
+      out += byteOfCodePoint(c);
+      i += length;
+    }
+  }
+  return out;
+}
+
+void copyIntoField(std::string_view text, char* field, std::size_t fieldSize) {
+  if (fieldSize == 0) return;
+  std::size_t length = text.size();
+  if (length > fieldSize - 1) {
+    length = fieldSize - 1;
+    // Step back over continuation bytes so that no character is split.
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+  }
+  std::memcpy(field, text.data(), length);
+  field[length] = '\0';
+}
+
+std::string_view fieldText(const char* field, std::size_t fieldSize) {
+  const void* end = std::memchr(field, '\0', fieldSize);
+  return {field, end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - field)
+                                : fieldSize};
+}
+
+}  // namespace tarsil::workfile

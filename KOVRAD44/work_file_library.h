@@ -1,0 +1,41 @@
+// The work-file library: opens and saves works as TR2 work files of 40-byte records and
+// rebuilds the period labels after a read.
+#pragma once
+
+#include <string>
+
+#include "platform/window_handle.h"
+#include "services.h"  // kCommandOpenWork, kCommandSaveWork, kCommandSaveWorkAs
+#include "workspace.h"
+
+namespace tarsil {
+
+// The work-file commands of the main menu: open (2055), save (2056), save as (2057), with
+// their questions and file dialogs. Returns 1 when a file was read or written, 0 when the
+// command was cancelled, refused or failed; any other command does nothing and returns 0.
+int masfichabrir(Workspace& work, WindowHandle owner, int command);
+
+// Rebuilds the period labels, the observation count and the range text from the data type,
+// the range text and the panel structure. Always 0.
+int varini3(Workspace& work, WindowHandle owner);
+
+// Saves the work to `path` without a dialog. The work first takes the file's base name.
+// The old file is replaced only by a complete new one. 1 written, 0 failed (after its message).
+int writeWorkFile(Workspace& work, const std::string& path, WindowHandle owner);
+
+// Reads the work file at `path` into the stores, replacing the work. The whole file is
+// checked first: a file that cannot be read or breaks the format leaves the work as it was.
+// The period labels are provisional until varini3 runs. 1 read, 0 failed (after its message).
+int readWorkFile(Workspace& work, const std::string& path, WindowHandle owner);
+
+// readWorkFile, then varini3 when the file was read: an open without a dialog.
+int openWorkFile(Workspace& work, const std::string& path, WindowHandle owner);
+
+// Empties the series store and the equation list; period labels, data type, range text
+// and work name stay. Always 0.
+int clearSeriesStore(Workspace& work);
+
+// Frees the blocks of the matrices below the count and sets the count to 0. Always 0.
+int releaseMatrices(Workspace& work);
+
+}  // namespace tarsil

@@ -1,0 +1,455 @@
+// Reads a TR2 work file into the stores. The whole file is checked by a dry run of the same
+// record loop before the work is touched, so a file that breaks the format changes nothing.
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "KOVRAD44/messages.h"
+#include "KOVRAD44/record_bytes.h"
+#include "KOVRAD44/work_file_library.h"
+#include "KOVRAD44/work_file_reading.h"
+#include "letrix.h"
+#include "platform/message_box.h"
+
+namespace tarsil {
+namespace {
+
+using namespace workfile;
+
+constexpr int kRecordSize = 40;
+
+void blankField(char* field, int size) {
+  std::memset(field, ' ', static_cast<std::size_t>(size - 1));
+  field[size - 1] = '\0';
+}
+
+// Appends the file's piece to a program field, cutting at the field's capacity.
+void appendToField(char* field, std::size_t fieldSize, std::string_view piece) {
+  std::string text(fieldText(field, fieldSize));
+  text += windows1252ToUtf8(piece);
+  copyIntoField(text, field, fieldSize);
+}
+
+void setField(char* field, std::size_t fieldSize, std::string_view piece) {
+  copyIntoField(windows1252ToUtf8(piece), field, fieldSize);
+}
+
+void resetPanel(PanelStructure& panel) {
+  panel.variableMode = 0;
+  panel.firstConcept = 0;
+  for (auto& label : panel.individualLabels) blankField(label, kNameFieldSize);
+  panel.count = 0;
+  for (PanelIndividualGroup& group : panel.individualGroups) {
+    group.individual = 0;
+    group.periodCount = 0;
+    for (auto& period : group.periods) std::strcpy(period, " ");
+  }
+  for (PanelPeriodEntry& entry : panel.periodEntries) {
+    entry.individualCount = 0;
+    std::strcpy(entry.period, " ");
+  }
+  panel.periodKind = 1;
+}
+
+// The reader's cursors; the same loop runs once to check and once to apply.
+struct Cursors {
+  int equation = 0;
+  int equationLength = 0;
+  int scalarSlot = -1;
+  int matrixSlot = -1;
+  int matrixCount = 0;
+  long element = 0;
+  long elementCapacity = 0;
+  int observation = -1;
+  int seriesCount = 0;
+  int seriesCursor = 0;
+  int individualLabel = 0;
+  int panelCursor = 0;
+  int groupPeriod = 0;
+  std::optional<int32_t> lastIndividual;
+  int rangeLength = 0;
+};
+
+template <bool kApply>
+class RecordPass {
+ public:
+  RecordPass(Workspace& work, std::vector<MatrixHandle>* blocks) : work_(work), blocks_(blocks) {
+    c_.rangeLength = static_cast<int>(
+        utf8ToWindows1252(fieldText(work.seriesStore.rangeText, kRangeTextSize)).size());
+  }
+
+  // False at the first record that breaks the format.
+  bool run(const std::vector<unsigned char>& bytes) {
+    for (std::size_t at = 0; at < bytes.size(); at += kRecordSize) {
+      if (!apply(bytes.data() + at)) return false;
+    }
+    return c_.matrixCount <= c_.matrixSlot + 1;
+  }
+
+  int matrixRecords() const { return c_.matrixSlot + 1; }
+
+ private:
+  bool apply(const unsigned char* r) {
+    char sub = static_cast<char>(r[8]);
+    switch (r[0]) {
+      case 'c': return workNameRecord(r);
+      case 's': return seriesRecord(r, sub);
+      case 'm': return matrixRecord(r, sub);
+      case 'e': return scalarRecord(r);
+      case 'a': return equationRecord(r, sub);
+      case 'p': return panelRecord(r, sub);
+      default: return true;  // unknown kinds are skipped
+    }
+  }
+
+  bool workNameRecord(const unsigned char* r) {
+    auto name = readText(r, 8, kRecordSize, kWorkNameSize - 1);
+    if (!name) return false;
+    if constexpr (kApply) setField(work_.seriesStore.workName, kWorkNameSize, *name);
+    return true;
+  }
+
+  bool settingsRecord(const unsigned char* r, bool first) {
+    auto piece = readText(r, 20, 31, 10);
+    if (!piece) return false;
+    c_.rangeLength = (first ? 0 : c_.rangeLength) + static_cast<int>(piece->size());
+    if (c_.rangeLength > kRangeTextSize - 1) return false;
+    if constexpr (kApply) {
+      SeriesStore& store = work_.seriesStore;
+      store.dataType = static_cast<int16_t>(readInt32(r, 16));
+      if (first) {
+        setField(store.rangeText, kRangeTextSize, *piece);
+      } else {
+        appendToField(store.rangeText, kRangeTextSize, *piece);
+      }
+      work_.settings.observationLabelsFlag = readInt32(r, 32);
+    }
+    return true;
+  }
+
+  bool seriesRecord(const unsigned char* r, char sub) {
+    SeriesStore& store = work_.seriesStore;
+    switch (sub) {
+      case 'c': return settingsRecord(r, true);
+      case 'y':
+      case 'z': return settingsRecord(r, false);
+      case 'e': {
+        auto name = readText(r, 16, kRecordSize, kNameLength);
+        if (!name || c_.seriesCount >= kMaxSeries) return false;
+        if constexpr (kApply) {
+          setField(store.seriesNames[c_.seriesCount], kNameFieldSize, *name);
+          store.firstObservation[c_.seriesCount] = -1;
+          store.lastObservation[c_.seriesCount] = 0;
+          store.seriesCount = static_cast<uint16_t>(c_.seriesCount + 1);
+        }
+        ++c_.seriesCount;
+        return true;
+      }
+      case 'p': {
+        auto piece = readText(r, 16, 27, 10);
+        if (!piece || c_.observation + 1 >= kMaxObservations) return false;
+        ++c_.observation;
+        if constexpr (kApply) {
+          store.observationCount += 1;
+          setField(store.periodLabels[c_.observation], kPeriodLabelSize, *piece);
+        }
+        return true;
+      }
+      case 'q':
+      case 'r': {
+        auto piece = readText(r, 16, 27, 10);
+        if (!piece || c_.observation < 0) return false;
+        if constexpr (kApply) {
+          char* label = store.periodLabels[c_.observation];
+          appendToField(label, kPeriodLabelSize, *piece);
+          if (sub == 'r') padWithBlanks(label, kPeriodLabelSize);
+        }
+        return true;
+      }
+      case 'd': {
+        auto label = readText(r, 16, kRecordSize, kNameLength);
+        if (!label || c_.observation < 0) return false;
+        if constexpr (kApply) {
+          setField(store.observationLabels[c_.observation], kObservationLabelSize, *label);
+        }
+        return true;
+      }
+      case 'v': {
+        if (c_.observation < 0 || c_.seriesCount == 0) return false;
+        if (c_.seriesCursor >= c_.seriesCount) c_.seriesCursor = 0;
+        int j = c_.seriesCursor;
+        if constexpr (kApply) {
+          int t = c_.observation;
+          int32_t flag = readInt32(r, 16);
+          store.values[t][j] = readDouble(r, 24);
+          store.presence[t][j] = flag;
+          if (flag != 0) {
+            store.lastObservation[j] = static_cast<int16_t>(t);
+            if (store.firstObservation[j] < 0) store.firstObservation[j] = static_cast<int16_t>(t);
+          }
+        }
+        c_.seriesCursor = j + 1 == c_.seriesCount ? 0 : j + 1;
+        return true;
+      }
+      default: return true;
+    }
+  }
+
+  bool matrixRecord(const unsigned char* r, char sub) {
+    switch (sub) {
+      case 'n': {
+        int32_t count = readInt32(r, 16);
+        if (count < 0 || count > kMatrixSlots) return false;
+        c_.matrixCount = count;
+        if constexpr (kApply) work_.matrixTable.count = static_cast<int16_t>(count);
+        return true;
+      }
+      case 'e': {
+        auto name = readText(r, 16, 32, static_cast<int>(sizeof(MatrixEntry::name)) - 1);
+        int32_t rows = readInt32(r, 32);
+        int32_t cols = readInt32(r, 36);
+        if (!name || c_.matrixSlot + 1 >= kMatrixSlots) return false;
+        if (rows < 0 || cols < 0 || int64_t{rows} * cols > kMatrixBlockSize) return false;
+        ++c_.matrixSlot;
+        c_.element = 0;
+        c_.elementCapacity = long{rows} * cols;
+        if constexpr (kApply) {
+          int k = c_.matrixSlot;
+          work_.matrixHandles[k] = std::move((*blocks_)[k]);
+          double* block = work_.matrixHandles[k].get();
+          std::memset(block, 0, sizeof(double) * kMatrixBlockSize);
+          work_.matrixBlockStates[k] = kBlockInUse;
+          MatrixEntry& entry = work_.matrixTable.entries[k];
+          entry.values = block;
+          setField(entry.name, sizeof entry.name, *name);
+          entry.rows = static_cast<int16_t>(rows);
+          entry.cols = static_cast<int16_t>(cols);
+        }
+        return true;
+      }
+      case 'v': {
+        if (c_.matrixSlot < 0 || c_.element >= c_.elementCapacity) return false;
+        if constexpr (kApply) {
+          work_.matrixTable.entries[c_.matrixSlot].values[c_.element] = readDouble(r, 16);
+        }
+        ++c_.element;
+        return true;
+      }
+      default: return true;
+    }
+  }
+
+  bool scalarRecord(const unsigned char* r) {
+    auto name = readText(r, 8, 24, static_cast<int>(sizeof(ScalarEntry::name)) - 1);
+    if (!name || c_.scalarSlot + 1 >= kScalarSlots) return false;
+    ++c_.scalarSlot;
+    if constexpr (kApply) {
+      ScalarEntry& entry = work_.scalarTable.entries[c_.scalarSlot];
+      setField(entry.name, sizeof entry.name, *name);
+      entry.value = readDouble(r, 24);
+      work_.scalarCount = c_.scalarSlot + 1;
+    }
+    return true;
+  }
+
+  bool equationRecord(const unsigned char* r, char sub) {
+    if (sub < 'a' || sub > 'k') return true;
+    if (c_.equation >= kEquationSlots) return false;
+    EquationList& list = work_.equationList;
+    int k = c_.equation;
+    if (sub == 'a') {
+      auto code = readText(r, 9, kRecordSize, kNameLength);
+      if (!code) return false;
+      if constexpr (kApply) setField(list.codes[k], kNameFieldSize, *code);
+      return true;
+    }
+    auto piece = readText(r, 9, 20, 10);
+    if (!piece) return false;
+    c_.equationLength = (sub == 'b' ? 0 : c_.equationLength) + static_cast<int>(piece->size());
+    if (c_.equationLength > kEquationTextSize - 1) return false;
+    if constexpr (kApply) {
+      if (sub == 'b') {
+        setField(list.texts[k], kEquationTextSize, *piece);
+      } else {
+        appendToField(list.texts[k], kEquationTextSize, *piece);
+      }
+    }
+    if (sub == 'k') {
+      ++c_.equation;
+      c_.equationLength = 0;
+      if constexpr (kApply) list.count = static_cast<int16_t>(c_.equation);
+    }
+    return true;
+  }
+
+  bool panelRecord(const unsigned char* r, char sub) {
+    PanelStructure& panel = work_.panelStructure;
+    switch (sub) {
+      case 'r':
+        if constexpr (kApply) {
+          panel.variableMode = readInt32(r, 12);
+          panel.firstConcept = readInt32(r, 16);
+        }
+        return true;
+      case 'e': {
+        auto label = readText(r, 12, kRecordSize, kNameLength);
+        if (!label || c_.individualLabel >= kPanelIndividuals) return false;
+        if constexpr (kApply) {
+          setField(panel.individualLabels[c_.individualLabel], kNameFieldSize, *label);
+        }
+        ++c_.individualLabel;
+        return true;
+      }
+      case 'c':
+        if constexpr (kApply) {
+          panel.count = readInt32(r, 12);
+          panel.periodKind = readInt32(r, 16);
+        }
+        return true;
+      case 'p': return periodEntryRecord(r);
+      case 'i': return individualGroupRecord(r);
+      default: return true;
+    }
+  }
+
+  bool periodEntryRecord(const unsigned char* r) {
+    PanelStructure& panel = work_.panelStructure;
+    if (r[12] == 'i') {
+      int32_t count = readInt32(r, 16);
+      if (count < 0 || count > kMaxObservations) return false;
+      if constexpr (kApply) panel.count = count;
+    } else if (r[12] == 'r') {
+      auto period = readText(r, 20, 32, static_cast<int>(sizeof(PanelPeriodEntry::period)) - 1);
+      if (!period || c_.panelCursor >= kMaxObservations) return false;
+      if constexpr (kApply) {
+        PanelPeriodEntry& entry = panel.periodEntries[c_.panelCursor];
+        entry.individualCount = readInt32(r, 16);
+        setField(entry.period, sizeof entry.period, *period);
+      }
+      ++c_.panelCursor;
+    }
+    return true;
+  }
+
+  bool individualGroupRecord(const unsigned char* r) {
+    PanelStructure& panel = work_.panelStructure;
+    if (r[12] == 'i') {
+      int32_t count = readInt32(r, 16);
+      if (count < 0 || count > kPanelIndividuals) return false;
+      if constexpr (kApply) panel.count = count;
+      return true;
+    }
+    if (r[12] != 'r') return true;
+    auto period = readText(r, 16, 28, static_cast<int>(sizeof(PanelIndividualGroup::periods[0])) - 1);
+    int32_t individual = readInt32(r, 28);
+    int32_t periodCount = readInt32(r, 32);
+    if (!period || periodCount < 0 || periodCount > kPanelGroupPeriods) return false;
+    if (c_.lastIndividual != individual) {
+      if (c_.lastIndividual) ++c_.panelCursor;
+      c_.groupPeriod = 0;
+      c_.lastIndividual = individual;
+    }
+    if (c_.panelCursor >= kPanelIndividuals || c_.groupPeriod >= kPanelGroupPeriods) return false;
+    if constexpr (kApply) {
+      PanelIndividualGroup& group = panel.individualGroups[c_.panelCursor];
+      group.individual = individual;
+      group.periodCount = periodCount;
+      setField(group.periods[c_.groupPeriod], sizeof group.periods[0], *period);
+    }
+    ++c_.groupPeriod;
+    return true;
+  }
+
+  Workspace& work_;
+  std::vector<MatrixHandle>* blocks_;
+  Cursors c_;
+};
+
+void showReadError(WindowHandle owner) {
+  showMessage(owner, kReadError, kFileCaption, MessageIcon::kError, MessageButtons::kOk);
+}
+
+void showOutOfMemory() {
+  std::string text = std::string(kOutOfMemory) + ". Pto 25";
+  showMessage(kNoWindow, text, kCancelledCaption, MessageIcon::kInformation, MessageButtons::kOk);
+}
+
+}  // namespace
+
+
+int clearSeriesStore(Workspace& work) {
+  SeriesStore& store = work.seriesStore;
+  store.seriesCount = 0;
+  store.observationCount = 0;
+  std::memset(store.values, 0, sizeof(double) * kMaxObservations * kMaxSeries);
+  std::memset(store.presence, 0, sizeof(int32_t) * kMaxObservations * kMaxSeries);
+  for (auto& name : store.seriesNames) blankField(name, kNameFieldSize);
+  for (int t = 0; t < kMaxObservations; ++t) blankField(store.observationLabels[t], kObservationLabelSize);
+  EquationList& list = work.equationList;
+  list.count = 0;
+  for (int i = 0; i < kEquationSlots; ++i) {
+    list.codes[i][0] = '\0';
+    if (list.texts[i] != nullptr) list.texts[i][0] = '\0';
+  }
+  return 0;
+}
+
+int releaseMatrices(Workspace& work) {
+  MatrixTable& table = work.matrixTable;
+  if (table.count <= 0) return 0;
+  int count = table.count < kMatrixSlots ? table.count : kMatrixSlots;
+  for (int k = 0; k < count; ++k) {
+    if (work.matrixBlockStates[k] == kBlockInUse) work.matrixBlockStates[k] = kBlockAllocated;
+    if (work.matrixBlockStates[k] != kNoBlock) {
+      work.matrixHandles[k].reset();
+      work.matrixBlockStates[k] = kNoBlock;
+      table.entries[k].values = nullptr;
+    }
+  }
+  table.count = 0;
+  return 0;
+}
+
+int readWorkFile(Workspace& work, const std::string& path, WindowHandle owner) {
+  setCursor(CursorShape::kHourglass);
+  std::vector<unsigned char> bytes;
+  bool readable = readWholeFile(path, bytes) && bytes.size() % kRecordSize == 0;
+  RecordPass<false> check(work, nullptr);
+  if (!readable || !check.run(bytes)) {
+    setCursor(CursorShape::kArrow);
+    showReadError(owner);
+    return 0;
+  }
+  std::vector<MatrixHandle> blocks;
+  if (!takeMatrixBlocks(work, check.matrixRecords(), blocks)) {
+    setCursor(CursorShape::kArrow);
+    showOutOfMemory();
+    return 0;
+  }
+
+  work.scalarCount = 0;
+  clearSeriesStore(work);
+  releaseMatrices(work);
+  resetPanel(work.panelStructure);
+  RecordPass<true> pass(work, &blocks);
+  pass.run(bytes);
+
+  for (int k = 0; k < pass.matrixRecords(); ++k) work.matrixBlockStates[k] = kBlockAllocated;
+  SeriesStore& store = work.seriesStore;
+  for (int j = 0; j < store.seriesCount; ++j) {
+    if (store.firstObservation[j] < 0) store.firstObservation[j] = 0;
+  }
+  setCursor(CursorShape::kArrow);
+  return 1;
+}
+
+int openWorkFile(Workspace& work, const std::string& path, WindowHandle owner) {
+  if (readWorkFile(work, path, owner) == 0) return 0;
+  varini3(work, owner);
+  return 1;
+}
+
+}  // namespace tarsil

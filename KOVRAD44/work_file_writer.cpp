@@ -1,0 +1,282 @@
+// Writes the work as a TR2 work file: fixed 40-byte records in the order the reader expects.
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "KOVRAD44/messages.h"
+#include "KOVRAD44/record_bytes.h"
+#include "KOVRAD44/safe_file_writer.h"
+#include "KOVRAD44/work_file_library.h"
+#include "KOVRAD44/work_file_names.h"
+#include "letrix.h"
+#include "platform/message_box.h"
+
+namespace tarsil {
+namespace {
+
+using namespace workfile;
+
+constexpr int kRecordSize = 40;
+
+class RecordWriter {
+ public:
+  explicit RecordWriter(SafeFileWriter& file) : file_(file) {}
+
+  // A fresh record of `kind` with its sub-kind (0 for none); all other bytes are 0.
+  unsigned char* start(char kind, char subKind = 0) {
+    std::memset(record_, 0, sizeof record_);
+    record_[0] = static_cast<unsigned char>(kind);
+    if (subKind != 0) record_[8] = static_cast<unsigned char>(subKind);
+    return record_;
+  }
+  bool emit() { return file_.write(record_, sizeof record_); }
+
+ private:
+  SafeFileWriter& file_;
+  unsigned char record_[kRecordSize];
+};
+
+// A field as single-byte text padded with NULs to `size` bytes, for the sliced fields.
+std::string slicedField(const char* field, std::size_t fieldSize, std::size_t size) {
+  std::string bytes = fileTextOf(field, fieldSize);
+  if (bytes.size() > size - 1) bytes.resize(size - 1);
+  bytes.resize(size, '\0');
+  return bytes;
+}
+
+// Whether the stores can be written as they stand; a block that is missing or smaller than
+// its matrix would be read out of range.
+bool storesAreWritable(const Workspace& work) {
+  const SeriesStore& store = work.seriesStore;
+  if (store.seriesCount > kMaxSeries) return false;
+  if (work.matrixTable.count < 0 || work.matrixTable.count > kMatrixSlots) return false;
+  for (int k = 0; k < work.matrixTable.count; ++k) {
+    const MatrixEntry& entry = work.matrixTable.entries[k];
+    if (entry.rows < 0 || entry.cols < 0) return false;
+    if (entry.rows * entry.cols > kMatrixBlockSize) return false;
+    if (entry.rows * entry.cols > 0 && entry.values == nullptr) return false;
+  }
+  if (work.scalarCount < 0 || work.scalarCount > kScalarSlots) return false;
+  if (work.equationList.count < 0 || work.equationList.count > kEquationSlots) return false;
+  if (store.dataType == kPanel) {
+    const PanelStructure& panel = work.panelStructure;
+    if (panel.variableMode != 0) {
+      int limit = panel.firstConcept == 0 ? kMaxObservations : kPanelIndividuals;
+      if (panel.count < 0 || panel.count > limit) return false;
+    }
+  }
+  return true;
+}
+
+bool isBlankLabel(const char* label) {
+  std::string_view text = fieldText(label, kObservationLabelSize);
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// One past the last observation that holds a present value or a typed observation label.
+int writtenObservationCount(const Workspace& work) {
+  const SeriesStore& store = work.seriesStore;
+  for (int t = kMaxObservations - 1; t >= 0; --t) {
+    for (int j = 0; j < store.seriesCount; ++j) {
+      if (store.presence[t][j] != 0) return t + 1;
+    }
+    if (!isBlankLabel(store.observationLabels[t])) return t + 1;
+  }
+  return 0;
+}
+
+bool writeSettings(RecordWriter& out, const Workspace& work) {
+  const SeriesStore& store = work.seriesStore;
+  unsigned char* r = out.start('c');
+  writeText(r, 8, fileTextOf(store.workName, kWorkNameSize), kWorkNameSize - 1);
+  if (!out.emit()) return false;
+
+  std::string range = slicedField(store.rangeText, kRangeTextSize, kRangeTextSize);
+  const char subKinds[3] = {'c', 'y', 'z'};
+  for (int piece = 0; piece < 3; ++piece) {
+    r = out.start('s', subKinds[piece]);
+    writeInt32(r, 16, store.dataType);
+    std::memcpy(r + 20, range.data() + 10 * piece, 10);
+    writeInt32(r, 32, work.settings.observationLabelsFlag);
+    if (!out.emit()) return false;
+  }
+  return true;
+}
+
+bool writeMatrices(RecordWriter& out, const Workspace& work) {
+  const MatrixTable& table = work.matrixTable;
+  unsigned char* r = out.start('m', 'n');
+  writeInt32(r, 16, table.count);
+  if (!out.emit()) return false;
+  for (int k = 0; k < table.count; ++k) {
+    const MatrixEntry& entry = table.entries[k];
+    r = out.start('m', 'e');
+    writeText(r, 16, fileTextOf(entry.name, sizeof entry.name), sizeof entry.name - 1);
+    writeInt32(r, 32, entry.rows);
+    writeInt32(r, 36, entry.cols);
+    if (!out.emit()) return false;
+    int elements = entry.rows * entry.cols;
+    for (int i = 0; i < elements; ++i) {
+      r = out.start('m', 'v');
+      writeDouble(r, 16, entry.values[i]);
+      if (!out.emit()) return false;
+    }
+  }
+  return true;
+}
+
+bool writeScalars(RecordWriter& out, const Workspace& work) {
+  for (int k = 0; k < work.scalarCount; ++k) {
+    const ScalarEntry& entry = work.scalarTable.entries[k];
+    unsigned char* r = out.start('e');
+    writeText(r, 8, fileTextOf(entry.name, sizeof entry.name), sizeof entry.name - 1);
+    writeDouble(r, 24, entry.value);
+    if (!out.emit()) return false;
+  }
+  return true;
+}
+
+bool writeEquations(RecordWriter& out, Workspace& work) {
+  EquationList& list = work.equationList;
+  for (int k = 0; k < list.count; ++k) {
+    // The stored text keeps the blank-filled form it is saved in.
+    padWithBlanks(list.texts[k], kEquationTextSize);
+    unsigned char* r = out.start('a', 'a');
+    writeText(r, 9, fileTextOf(list.codes[k], kNameFieldSize), kNameLength);
+    if (!out.emit()) return false;
+    std::string text = fileTextOf(list.texts[k], kEquationTextSize);
+    text.resize(kEquationTextSize - 1, ' ');
+    for (int piece = 0; piece < 10; ++piece) {
+      r = out.start('a', static_cast<char>('b' + piece));
+      std::string_view slice = std::string_view(text).substr(10 * piece, 10);
+      writeText(r, 9, slice, 10);
+      if (!out.emit()) return false;
+    }
+  }
+  return true;
+}
+
+bool writePanel(RecordWriter& out, const Workspace& work) {
+  const PanelStructure& panel = work.panelStructure;
+  unsigned char* r = out.start('p', 'r');
+  writeInt32(r, 12, panel.variableMode);
+  writeInt32(r, 16, panel.firstConcept);
+  if (!out.emit()) return false;
+  for (const auto& label : panel.individualLabels) {
+    r = out.start('p', 'e');
+    writeText(r, 12, fileTextOf(label, kNameFieldSize), kNameLength);
+    if (!out.emit()) return false;
+  }
+  if (panel.variableMode == 0) {
+    r = out.start('p', 'c');
+    writeInt32(r, 12, panel.count);
+    writeInt32(r, 16, panel.periodKind);
+    return out.emit();
+  }
+  if (panel.firstConcept == 0) {
+    r = out.start('p', 'p');
+    r[12] = 'i';
+    writeInt32(r, 16, panel.count);
+    if (!out.emit()) return false;
+    for (int e = 0; e < panel.count; ++e) {
+      const PanelPeriodEntry& entry = panel.periodEntries[e];
+      r = out.start('p', 'p');
+      r[12] = 'r';
+      writeInt32(r, 16, entry.individualCount);
+      writeText(r, 20, fileTextOf(entry.period, sizeof entry.period), sizeof entry.period - 1);
+      if (!out.emit()) return false;
+    }
+    return true;
+  }
+  r = out.start('p', 'i');
+  r[12] = 'i';
+  writeInt32(r, 16, panel.count);
+  if (!out.emit()) return false;
+  for (int g = 0; g < panel.count; ++g) {
+    const PanelIndividualGroup& group = panel.individualGroups[g];
+    int periods = group.periodCount < kPanelGroupPeriods ? group.periodCount : kPanelGroupPeriods;
+    for (int p = 0; p < periods; ++p) {
+      r = out.start('p', 'i');
+      r[12] = 'r';
+      writeText(r, 16, fileTextOf(group.periods[p], sizeof group.periods[p]),
+                sizeof group.periods[p] - 1);
+      writeInt32(r, 28, group.individual);
+      writeInt32(r, 32, group.periodCount);
+      if (!out.emit()) return false;
+    }
+  }
+  return true;
+}
+
+bool writeSeries(RecordWriter& out, const Workspace& work) {
+  const SeriesStore& store = work.seriesStore;
+  for (int j = 0; j < store.seriesCount; ++j) {
+    unsigned char* r = out.start('s', 'e');
+    writeText(r, 16, fileTextOf(store.seriesNames[j], kNameFieldSize), kNameLength);
+    if (!out.emit()) return false;
+  }
+  int observations = writtenObservationCount(work);
+  const char labelParts[3] = {'p', 'q', 'r'};
+  for (int t = 0; t < observations; ++t) {
+    std::string period = slicedField(store.periodLabels[t], kPeriodLabelSize, kPeriodLabelSize);
+    for (int piece = 0; piece < 3; ++piece) {
+      unsigned char* r = out.start('s', labelParts[piece]);
+      std::memcpy(r + 16, period.data() + 10 * piece, 10);
+      if (!out.emit()) return false;
+    }
+    unsigned char* r = out.start('s', 'd');
+    writeText(r, 16, fileTextOf(store.observationLabels[t], kObservationLabelSize), kNameLength);
+    if (!out.emit()) return false;
+    for (int j = 0; j < store.seriesCount; ++j) {
+      r = out.start('s', 'v');
+      writeInt32(r, 16, store.presence[t][j]);
+      writeDouble(r, 24, store.values[t][j]);
+      if (!out.emit()) return false;
+    }
+  }
+  return true;
+}
+
+bool writeRecords(SafeFileWriter& file, Workspace& work) {
+  RecordWriter out(file);
+  if (!writeSettings(out, work) || !writeMatrices(out, work) || !writeScalars(out, work) ||
+      !writeEquations(out, work)) {
+    return false;
+  }
+  if (work.seriesStore.dataType == kPanel && !writePanel(out, work)) return false;
+  return writeSeries(out, work);
+}
+
+void showPathMessage(WindowHandle owner, std::string_view format, const std::string& path) {
+  std::string text(format);
+  std::size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, path);
+  showMessage(owner, text, kFileCaption, MessageIcon::kError, MessageButtons::kOk);
+}
+
+}  // namespace
+
+int writeWorkFile(Workspace& work, const std::string& path, WindowHandle owner) {
+  copyIntoField(workNameFromPath(path), work.seriesStore.workName, kWorkNameSize);
+
+  SafeFileWriter file;
+  if (!file.create(path)) {
+    beep();
+    showPathMessage(owner, kCannotCreate, path);
+    return 0;
+  }
+  setCursor(CursorShape::kHourglass);
+  bool written = storesAreWritable(work) && writeRecords(file, work) && file.commit();
+  setCursor(CursorShape::kArrow);
+  if (!written) {
+    showPathMessage(owner, kWriteError, path);
+    return 0;
+  }
+  // Every written matrix rests allocated and unlocked.
+  for (int k = 0; k < work.matrixTable.count; ++k) {
+    if (work.matrixBlockStates[k] == kBlockInUse) work.matrixBlockStates[k] = kBlockAllocated;
+  }
+  return 1;
+}
+
+}  // namespace tarsil

@@ -1,0 +1,27 @@
+// The older work-file reader: works kept in files of 56-byte records. Nothing in the
+// program loads this library; it is delivered for programs that call its exports.
+#pragma once
+
+#include <string>
+
+#include "platform/window_handle.h"
+#include "workspace.h"
+
+namespace tarsil {
+
+// Reads the older work file at `path` into the stores and rebuilds the period labels.
+// The whole file is checked first: one that cannot be read or breaks the format leaves the
+// work as it was. 1 read, 0 failed (after its message).
+int Leefichatrabajo(Workspace& work, const std::string& path, WindowHandle owner);
+
+// Period labels of the older format: labels and count from the data type and range text;
+// every series then covers observations 0 to count - 1. Always 0.
+int Lvarini3(SeriesStore& store);
+
+// Empties the series (the observation count stays) and the equation list. Always 0.
+int clearSeriesStoreOld(Workspace& work);
+
+// Frees the blocks of the matrices below the count and sets the count to 0. Always 0.
+int releaseMatricesOld(Workspace& work);
+
+}  // namespace tarsil

@@ -1,0 +1,260 @@
+// Leefichatrabajo: reads older work files of 56-byte records. Series records carry their
+// own observation and series numbers; s/c empties the series and the matrices. The whole
+// file is checked by a dry run of the same record loop before the work is touched.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KOVRAD44/record_bytes.h"
+#include "KOVRAD44/work_file_reading.h"
+#include "MURDEX00/older_work_file.h"
+#include "letrix.h"
+#include "platform/message_box.h"
+
+namespace tarsil {
+namespace {
+
+using namespace workfile;
+
+constexpr int kRecordSize = 56;
+constexpr std::string_view kFileCaption = "Acceso a ficheros de trabajo";
+
+void blankField(char* field, int size) {
+  std::memset(field, ' ', static_cast<std::size_t>(size - 1));
+  field[size - 1] = '\0';
+}
+
+void setField(char* field, std::size_t fieldSize, std::string_view piece) {
+  copyIntoField(windows1252ToUtf8(piece), field, fieldSize);
+}
+
+// What the check follows of the stores: counts and which matrix slots own a block.
+struct Shadow {
+  int seriesCount = 0;
+  int matrixCount = 0;
+  int matrixSlot = -1;
+  int scalarSlot = -1;
+  long element = 0;
+  long elementCapacity = 0;
+  bool hasBlock[kMatrixSlots] = {};
+};
+
+template <bool kApply>
+class OlderRecordPass {
+ public:
+  OlderRecordPass(Workspace& work, std::vector<MatrixHandle>* blocks)
+      : work_(work), blocks_(blocks) {
+    s_.seriesCount = work.seriesStore.seriesCount;
+    s_.matrixCount = work.matrixTable.count;
+    for (int k = 0; k < kMatrixSlots; ++k) s_.hasBlock[k] = work.matrixHandles[k] != nullptr;
+  }
+
+  bool run(const std::vector<unsigned char>& bytes) {
+    for (std::size_t at = 0; at < bytes.size(); at += kRecordSize) {
+      if (!apply(bytes.data() + at)) return false;
+    }
+    // Every matrix below the count must own its block.
+    for (int k = 0; k < s_.matrixCount; ++k) {
+      if (!s_.hasBlock[k]) return false;
+    }
+    return true;
+  }
+
+  int matrixRecords() const { return s_.matrixSlot + 1; }
+
+ private:
+  bool apply(const unsigned char* r) {
+    char sub = static_cast<char>(r[8]);
+    switch (r[0]) {
+      case 'c': {
+        auto name = readText(r, 8, kRecordSize, kWorkNameSize - 1);
+        if (!name) return false;
+        if constexpr (kApply) setField(work_.seriesStore.workName, kWorkNameSize, *name);
+        return true;
+      }
+      case 's': return seriesRecord(r, sub);
+      case 'm': return matrixRecord(r, sub);
+      case 'e': return scalarRecord(r);
+      default: return true;
+    }
+  }
+
+  bool seriesRecord(const unsigned char* r, char sub) {
+    SeriesStore& store = work_.seriesStore;
+    switch (sub) {
+      case 'c': {
+        auto range = readText(r, 20, 52, kRangeTextSize - 1);
+        if (!range) return false;
+        if constexpr (kApply) {
+          store.dataType = static_cast<int16_t>(readInt32(r, 16));
+          setField(store.rangeText, kRangeTextSize, *range);
+          work_.settings.observationLabelsFlag = readInt32(r, 52);
+          clearSeriesStoreOld(work_);
+          releaseMatricesOld(work_);
+        }
+        s_.seriesCount = 0;
+        for (int k = 0; k < s_.matrixCount; ++k) s_.hasBlock[k] = false;
+        s_.matrixCount = 0;
+        return true;
+      }
+      case 'e': {
+        int32_t i = readInt32(r, 16);
+        auto name = readText(r, 20, kRecordSize, kNameLength);
+        if (!name || i < 0 || i >= kMaxSeries || s_.seriesCount >= kMaxSeries) return false;
+        ++s_.seriesCount;
+        if constexpr (kApply) {
+          setField(store.seriesNames[i], kNameFieldSize, *name);
+          store.seriesCount = static_cast<uint16_t>(s_.seriesCount);
+        }
+        return true;
+      }
+      case 'd': {
+        int32_t t = readInt32(r, 16);
+        auto label = readText(r, 20, kRecordSize, kNameLength);
+        if (!label || t < 0 || t >= kMaxObservations) return false;
+        if constexpr (kApply) setField(store.observationLabels[t], kObservationLabelSize, *label);
+        return true;
+      }
+      case 'v': {
+        int32_t t = readInt32(r, 32);
+        int32_t i = readInt32(r, 36);
+        if (t < 0 || t >= kMaxObservations || i < 0 || i >= kMaxSeries) return false;
+        if constexpr (kApply) {
+          store.values[t][i] = readDouble(r, 24);
+          store.presence[t][i] = readInt32(r, 16);
+        }
+        return true;
+      }
+      default: return true;
+    }
+  }
+
+  bool matrixRecord(const unsigned char* r, char sub) {
+    switch (sub) {
+      case 'n': {
+        int32_t count = readInt32(r, 16);
+        if (count < 0 || count > kMatrixSlots) return false;
+        s_.matrixCount = count;
+        if constexpr (kApply) work_.matrixTable.count = static_cast<int16_t>(count);
+        return true;
+      }
+      case 'e': {
+        auto name = readText(r, 16, 32, static_cast<int>(sizeof(MatrixEntry::name)) - 1);
+        int32_t rows = readInt32(r, 32);
+        int32_t cols = readInt32(r, 36);
+        if (!name || s_.matrixSlot + 1 >= kMatrixSlots) return false;
+        if (rows < 0 || cols < 0 || int64_t{rows} * cols > kMatrixBlockSize) return false;
+        int k = ++s_.matrixSlot;
+        s_.hasBlock[k] = true;
+        s_.element = 0;
+        s_.elementCapacity = long{rows} * cols;
+        if constexpr (kApply) {
+          work_.matrixHandles[k] = std::move((*blocks_)[k]);
+          double* block = work_.matrixHandles[k].get();
+          std::memset(block, 0, sizeof(double) * kMatrixBlockSize);
+          work_.matrixBlockStates[k] = kBlockAllocated;
+          MatrixEntry& entry = work_.matrixTable.entries[k];
+          entry.values = block;
+          setField(entry.name, sizeof entry.name, *name);
+          entry.rows = static_cast<int16_t>(rows);
+          entry.cols = static_cast<int16_t>(cols);
+        }
+        return true;
+      }
+      case 'v': {
+        // The current matrix must still own its block: s/c releases it.
+        int k = s_.matrixSlot;
+        if (k < 0 || !s_.hasBlock[k] || s_.element >= s_.elementCapacity) return false;
+        if constexpr (kApply) work_.matrixTable.entries[k].values[s_.element] = readDouble(r, 16);
+        ++s_.element;
+        return true;
+      }
+      default: return true;
+    }
+  }
+
+  bool scalarRecord(const unsigned char* r) {
+    auto name = readText(r, 8, 24, static_cast<int>(sizeof(ScalarEntry::name)) - 1);
+    if (!name || s_.scalarSlot + 1 >= kScalarSlots) return false;
+    ++s_.scalarSlot;
+    if constexpr (kApply) {
+      ScalarEntry& entry = work_.scalarTable.entries[s_.scalarSlot];
+      setField(entry.name, sizeof entry.name, *name);
+      entry.value = readDouble(r, 24);
+      work_.scalarCount = s_.scalarSlot + 1;
+    }
+    return true;
+  }
+
+  Workspace& work_;
+  std::vector<MatrixHandle>* blocks_;
+  Shadow s_;
+};
+
+}  // namespace
+
+int clearSeriesStoreOld(Workspace& work) {
+  SeriesStore& store = work.seriesStore;
+  store.seriesCount = 0;
+  std::memset(store.values, 0, sizeof(double) * kMaxObservations * kMaxSeries);
+  std::memset(store.presence, 0, sizeof(int32_t) * kMaxObservations * kMaxSeries);
+  for (auto& name : store.seriesNames) blankField(name, kNameFieldSize);
+  for (int t = 0; t < kMaxObservations; ++t) {
+    blankField(store.observationLabels[t], kObservationLabelSize);
+  }
+  EquationList& list = work.equationList;
+  list.count = 0;
+  for (int i = 0; i < kEquationSlots; ++i) {
+    list.codes[i][0] = '\0';
+    if (list.texts[i] != nullptr) list.texts[i][0] = '\0';
+  }
+  return 0;
+}
+
+int releaseMatricesOld(Workspace& work) {
+  MatrixTable& table = work.matrixTable;
+  if (table.count <= 0) return 0;
+  int count = table.count < kMatrixSlots ? table.count : kMatrixSlots;
+  for (int k = 0; k < count; ++k) {
+    work.matrixHandles[k].reset();
+    work.matrixBlockStates[k] = kNoBlock;
+    table.entries[k].values = nullptr;
+  }
+  table.count = 0;
+  return 0;
+}
+
+int Leefichatrabajo(Workspace& work, const std::string& path, WindowHandle owner) {
+  std::vector<unsigned char> bytes;
+  bool readable = readWholeFile(path, bytes) && bytes.size() % kRecordSize == 0;
+  OlderRecordPass<false> check(work, nullptr);
+  if (!readable || !check.run(bytes)) {
+    showMessage(owner, "Error de lectura", kFileCaption, MessageIcon::kError, MessageButtons::kOk);
+    return 0;
+  }
+  std::vector<MatrixHandle> blocks;
+  if (!takeMatrixBlocks(work, check.matrixRecords(), blocks)) {
+    showMessage(kNoWindow, "Falta Memoria. Pto 25", "Proceso cancelado",
+                MessageIcon::kInformation, MessageButtons::kOk);
+    return 0;
+  }
+
+  setCursor(CursorShape::kHourglass);
+  work.scalarCount = 0;
+  OlderRecordPass<true> pass(work, &blocks);
+  pass.run(bytes);
+
+  SeriesStore& store = work.seriesStore;
+  if (store.dataType == kUndated) {
+    char range[40];
+    std::snprintf(range, sizeof range, " 1 # %d", store.observationCount);
+    copyIntoField(range, store.rangeText, kRangeTextSize);
+    padWithBlanks(store.rangeText, kRangeTextSize);
+  }
+  Lvarini3(store);
+  setCursor(CursorShape::kArrow);
+  return 1;
+}
+
+}  // namespace tarsil

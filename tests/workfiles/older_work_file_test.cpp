@@ -1,0 +1,224 @@
+// The older work-file reader (56-byte records) and its period labels.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "MURDEX00/older_work_file.h"
+#include "tests/workfiles/work_fixture.h"
+
+namespace tarsil {
+namespace {
+
+using testing::addMatrix;
+using testing::addScalar;
+using testing::addSeries;
+using testing::hexFixture;
+using testing::makeWork;
+using testing::RecordBuilder;
+using testing::setText;
+using testing::setValue;
+using testing::TemporaryFolder;
+using testing::writeBytes;
+
+std::string trimmed(const char* text) {
+  std::string s = text;
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+TEST(OlderWorkFile, ReadsTheFixtureBuiltFromTheRecordTable) {
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  std::string path = folder.file("viejo.dat");
+  std::vector<unsigned char> bytes = hexFixture("tests/fixtures/workfiles/older_work.hex");
+  ASSERT_EQ(bytes.size(), 18u * 56);
+  writeBytes(path, bytes);
+  auto work = makeWork();
+  addSeries(*work, "PREVIA");
+  work->equationList.count = 2;
+
+  ASSERT_EQ(Leefichatrabajo(*work, path, kNoWindow), 1);
+  const SeriesStore& store = work->seriesStore;
+  EXPECT_STREQ(store.workName, "VIEJO");
+  EXPECT_EQ(store.dataType, kAnnual);
+  EXPECT_STREQ(store.rangeText, "1990#1993");
+  EXPECT_EQ(work->settings.observationLabelsFlag, 1);
+  EXPECT_EQ(work->equationList.count, 0);
+  // The series before s/c was lost with the previous work's.
+  ASSERT_EQ(store.seriesCount, 2);
+  EXPECT_STREQ(store.seriesNames[0], "A");
+  EXPECT_STREQ(store.seriesNames[1], "B");
+  EXPECT_EQ(store.values[0][0], 10.0);
+  EXPECT_EQ(store.presence[0][0], 1);
+  EXPECT_EQ(store.values[1][1], 20.0);
+  EXPECT_EQ(store.presence[1][0], 0);
+  EXPECT_STREQ(store.observationLabels[0], "Primero");
+  EXPECT_STREQ(store.observationLabels[1], "            ");
+  EXPECT_EQ(store.observationCount, 4);
+  EXPECT_EQ(trimmed(store.periodLabels[3]), "1993");
+  for (int j = 0; j < 2; ++j) {
+    EXPECT_EQ(store.firstObservation[j], 0);
+    EXPECT_EQ(store.lastObservation[j], 3);
+  }
+  // The scalar read before s/c stays.
+  ASSERT_EQ(work->scalarCount, 2);
+  EXPECT_STREQ(work->scalarTable.entries[0].name, "ANTES");
+  EXPECT_EQ(work->scalarTable.entries[0].value, 2.5);
+  EXPECT_STREQ(work->scalarTable.entries[1].name, "DESPUES");
+  EXPECT_EQ(work->scalarTable.entries[1].value, -1.0);
+  ASSERT_EQ(work->matrixTable.count, 1);
+  const MatrixEntry& m = work->matrixTable.entries[0];
+  EXPECT_STREQ(m.name, "M");
+  EXPECT_EQ(m.rows, 2);
+  EXPECT_EQ(m.cols, 3);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(m.values[i], i + 1.0);
+  EXPECT_EQ(m.values[kMatrixBlockSize - 1], 0.0);  // the block holds 40,001 doubles
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST(OlderWorkFile, UndatedWorksGetTheRangeOfTheirObservationCount) {
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  RecordBuilder r(56);
+  r.record('s', 'c').i32(16, kUndated).text(20, "whatever");
+  std::string path = folder.file("undated.dat");
+  writeBytes(path, r.bytes());
+  auto work = makeWork();
+  work->seriesStore.observationCount = 150;
+  ASSERT_EQ(Leefichatrabajo(*work, path, kNoWindow), 1);
+  EXPECT_EQ(std::string(work->seriesStore.rangeText), " 1 # 150" + std::string(21, ' '));
+  EXPECT_EQ(work->seriesStore.observationCount, 4000);
+}
+
+struct LabelCase {
+  const char* name;
+  int16_t dataType;
+  const char* range;
+  int count;
+  const char* first;
+  const char* last;
+};
+
+class OlderPeriodLabels : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(OlderPeriodLabels, FollowTheDataTypeAndRange) {
+  const LabelCase& c = GetParam();
+  auto work = makeWork();
+  SeriesStore& store = work->seriesStore;
+  store.dataType = c.dataType;
+  setText(store.rangeText, kRangeTextSize, c.range);
+  addSeries(*work, "A");
+  Lvarini3(store);
+  ASSERT_EQ(store.observationCount, c.count);
+  EXPECT_EQ(store.lastObservation[0], c.count - 1);
+  EXPECT_EQ(store.firstObservation[0], 0);
+  if (c.count > 0) {
+    EXPECT_EQ(std::string(store.periodLabels[0]).substr(0, std::strlen(c.first)), c.first);
+    EXPECT_EQ(std::string(store.periodLabels[c.count - 1]).substr(0, std::strlen(c.last)), c.last);
+    EXPECT_EQ(std::strlen(store.periodLabels[c.count - 1]), 29u);
+  }
+  EXPECT_STREQ(store.rangeText, c.range);  // never rewritten
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OlderPeriodLabels,
+    ::testing::Values(
+        LabelCase{"Undated", kUndated, "", 4000, "   1", "4000"},
+        LabelCase{"Annual", kAnnual, "1990#1995", 6, "1990", "1995"},
+        LabelCase{"AnnualBlankEnd", kAnnual, "1990#", 4000, "1990", "5989"},
+        LabelCase{"AnnualBlank", kAnnual, "", 4000, "1998", "5997"},
+        LabelCase{"AnnualEndBeforeStart", kAnnual, "1995#1990", 0, "", ""},
+        LabelCase{"AnnualLateStartStopsAt9999", kAnnual, "9000#", 1000, "9000", "9999"},
+        LabelCase{"QuarterlyBackwards", kQuarterly, "1995#3#1995#2", 0, "", ""},
+        LabelCase{"Quarterly", kQuarterly, "1995#3#1996#2", 4, "1995.3", "1996.2"},
+        LabelCase{"Monthly", kMonthly, "1995#01#1995#12", 12, "1995.01 ", "1995.12 "},
+        LabelCase{"PanelBuiltAsMonthly", kPanel, "1995#11#1996#02", 4, "1995.11 ", "1996.02 "}),
+    [](const ::testing::TestParamInfo<LabelCase>& info) { return std::string(info.param.name); });
+
+struct BadOlderFile {
+  const char* name;
+  std::function<void(RecordBuilder&)> build;
+  int trailingBytes = 0;
+};
+
+class OlderWorkFileRefusal : public ::testing::TestWithParam<BadOlderFile> {};
+
+TEST_P(OlderWorkFileRefusal, LeavesTheWorkAsItWas) {
+  const BadOlderFile& bad = GetParam();
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  auto work = makeWork();
+  work->seriesStore.dataType = kAnnual;
+  setText(work->seriesStore.rangeText, kRangeTextSize, "1950#1960");
+  int s = addSeries(*work, "KEEP");
+  setValue(*work, 3, s, 42.0);
+  addMatrix(*work, "MK", 2, 3);
+  addScalar(*work, "SK", 1.0);
+
+  RecordBuilder r(56);
+  r.record('c').text(8, "MAL");
+  r.record('s', 'c').i32(16, kUndated);
+  bad.build(r);
+  r.bytes().resize(r.bytes().size() + bad.trailingBytes, 'x');
+  std::string path = folder.file("bad.dat");
+  writeBytes(path, r.bytes());
+
+  EXPECT_EQ(Leefichatrabajo(*work, path, kNoWindow), 0);
+  EXPECT_STREQ(work->seriesStore.workName, "Proyec01");
+  EXPECT_EQ(work->seriesStore.dataType, kAnnual);
+  EXPECT_EQ(work->seriesStore.seriesCount, 1);
+  EXPECT_EQ(work->seriesStore.values[3][0], 42.0);
+  EXPECT_EQ(work->matrixTable.count, 1);
+  EXPECT_NE(work->matrixTable.entries[0].values, nullptr);
+  EXPECT_EQ(work->scalarCount, 1);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "Error de lectura");
+  EXPECT_EQ(platform.messages[0].caption, "Acceso a ficheros de trabajo");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryBreach, OlderWorkFileRefusal,
+    ::testing::Values(
+        BadOlderFile{"PartialRecord", [](RecordBuilder&) {}, 20},
+        BadOlderFile{"SeriesNumberOutside",
+                     [](RecordBuilder& r) { r.record('s', 'e').i32(16, 100).text(20, "A"); }},
+        BadOlderFile{"NegativeSeriesNumber",
+                     [](RecordBuilder& r) { r.record('s', 'e').i32(16, -1).text(20, "A"); }},
+        BadOlderFile{"MoreThanAHundredSeriesRecords",
+                     [](RecordBuilder& r) {
+                       for (int i = 0; i < 101; ++i) r.record('s', 'e').i32(16, 0).text(20, "A");
+                     }},
+        BadOlderFile{"ObservationOutside",
+                     [](RecordBuilder& r) { r.record('s', 'd').i32(16, 4000).text(20, "L"); }},
+        BadOlderFile{"ValueOutside",
+                     [](RecordBuilder& r) { r.record('s', 'v').i32(16, 1).i32(32, 0).i32(36, 100); }},
+        BadOlderFile{"ElementBeforeMatrix", [](RecordBuilder& r) { r.record('m', 'v'); }},
+        BadOlderFile{"ElementOfAReleasedMatrix",
+                     [](RecordBuilder& r) {
+                       r.record('m', 'n').i32(16, 1);
+                       r.record('m', 'e').text(16, "A").i32(32, 1).i32(36, 1);
+                       r.record('s', 'c').i32(16, kUndated);
+                       r.record('m', 'v');
+                     }},
+        BadOlderFile{"MoreElementsThanRowsTimesCols",
+                     [](RecordBuilder& r) {
+                       r.record('m', 'n').i32(16, 1);
+                       r.record('m', 'e').text(16, "A").i32(32, 1).i32(36, 1);
+                       r.record('m', 'v');
+                       r.record('m', 'v');
+                     }},
+        BadOlderFile{"MatrixLargerThanItsBlock",
+                     [](RecordBuilder& r) {
+                       r.record('m', 'e').text(16, "A").i32(32, 40002).i32(36, 1);
+                     }},
+        BadOlderFile{"CountedMatrixWithoutBlock",
+                     [](RecordBuilder& r) { r.record('m', 'n').i32(16, 2); }},
+        BadOlderFile{"MoreThanSixtyScalars",
+                     [](RecordBuilder& r) {
+                       for (int k = 0; k < 61; ++k) r.record('e').text(8, "E");
+                     }},
+        BadOlderFile{"RangeWithoutTerminator",
+                     [](RecordBuilder& r) { r.record('s', 'c').text(20, std::string(32, '1')); }}),
+    [](const ::testing::TestParamInfo<BadOlderFile>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tarsil

@@ -1,0 +1,160 @@
+// The open, save and save-as commands with their question and file dialogs.
+#include <gtest/gtest.h>
+
+#include "KOVRAD44/work_file_library.h"
+#include "tests/workfiles/work_fixture.h"
+
+namespace tarsil {
+namespace {
+
+using testing::addMatrix;
+using testing::addSeries;
+using testing::fileBytes;
+using testing::makeWork;
+using testing::setValue;
+using testing::TemporaryFolder;
+using testing::writeBytes;
+
+class WorkFileCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work = makeWork();
+    work->seriesStore.dataType = kUndated;
+    varini3(*work, kNoWindow);
+    // A cancelled save-as forgets the file of earlier tests.
+    platform.queueFileName(std::nullopt);
+    masfichabrir(*work, kNoWindow, kCommandSaveWorkAs);
+    platform.fileDialogs.clear();
+  }
+
+  int run(int command) { return masfichabrir(*work, kNoWindow, command); }
+
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  std::unique_ptr<Workspace> work;
+};
+
+TEST_F(WorkFileCommands, SaveAsOffersTheWorkFileKindAndRemembersTheFile) {
+  int x = addSeries(*work, "X");
+  setValue(*work, 0, x, 2.0);
+  std::string path = folder.file("PRIMERO.TR2");
+  platform.queueFileName(path);
+  EXPECT_EQ(run(kCommandSaveWorkAs), 1);
+  ASSERT_EQ(platform.fileDialogs.size(), 1u);
+  const FileDialogRecord& dialog = platform.fileDialogs[0];
+  EXPECT_TRUE(dialog.save);
+  EXPECT_TRUE(dialog.request.confirmOverwrite);
+  EXPECT_EQ(dialog.request.proposedName, "*.tr2");
+  EXPECT_EQ(dialog.request.defaultExtension, "tr2");
+  ASSERT_EQ(dialog.request.filters.size(), 3u);
+  EXPECT_EQ(dialog.request.filters[0].description, "Archivos de trabajo (*.TR2)");
+  EXPECT_EQ(dialog.request.filters[0].pattern, "*.tr2");
+  EXPECT_EQ(dialog.request.filters[1].description, "Archivos ASCII (*.ASC)");
+  EXPECT_EQ(dialog.request.filters[2].pattern, "*.*");
+  EXPECT_STREQ(work->seriesStore.workName, "PRIMERO");
+
+  // The next save writes there without a dialog; the next open starts at that file.
+  setValue(*work, 1, x, 3.0);
+  EXPECT_EQ(run(kCommandSaveWork), 1);
+  EXPECT_EQ(platform.fileDialogs.size(), 1u);
+  platform.queueAnswer(MessageAnswer::kCancel);
+  EXPECT_EQ(run(kCommandOpenWork), 0);
+  platform.queueAnswer(MessageAnswer::kOk);
+  platform.queueFileName(std::nullopt);
+  EXPECT_EQ(run(kCommandOpenWork), 0);
+  ASSERT_EQ(platform.fileDialogs.size(), 2u);
+  EXPECT_FALSE(platform.fileDialogs[1].save);
+  EXPECT_TRUE(platform.fileDialogs[1].request.askCreate);
+  EXPECT_EQ(platform.fileDialogs[1].request.proposedName, path);
+
+  auto back = makeWork();
+  ASSERT_EQ(openWorkFile(*back, path, kNoWindow), 1);
+  EXPECT_EQ(back->seriesStore.values[1][0], 3.0);
+}
+
+TEST_F(WorkFileCommands, OpeningAsksOnlyWhenTheWorkHoldsSeries) {
+  std::string path = folder.file("OTRO.TR2");
+  auto other = makeWork();
+  other->seriesStore.dataType = kAnnual;
+  std::strcpy(other->seriesStore.rangeText, "1990#1999");
+  varini3(*other, kNoWindow);
+  setValue(*other, 0, addSeries(*other, "Z"), 8.0);
+  ASSERT_EQ(writeWorkFile(*other, path, kNoWindow), 1);
+
+  addMatrix(*work, "A", 1, 1);  // matrices only: no question
+  platform.queueFileName(path);
+  EXPECT_EQ(run(kCommandOpenWork), 1);
+  EXPECT_TRUE(platform.messages.empty());
+  EXPECT_STREQ(work->seriesStore.workName, "OTRO");
+  EXPECT_EQ(work->matrixTable.count, 0);
+  EXPECT_EQ(work->seriesStore.observationCount, 10);  // the labels were rebuilt
+  EXPECT_STREQ(work->seriesStore.rangeText, "1990#1999");
+
+  // Now it holds a series: the question comes, and Cancel ends the command.
+  platform.queueAnswer(MessageAnswer::kCancel);
+  EXPECT_EQ(run(kCommandOpenWork), 0);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text,
+            "Existe un trabajo en curso.\t\nSus datos se perderán.\t\n¿Continuar?");
+  EXPECT_EQ(platform.messages[0].caption, "Acceso a ficheros");
+  EXPECT_EQ(platform.messages[0].buttons, MessageButtons::kOkCancel);
+  EXPECT_EQ(platform.fileDialogs.size(), 1u);
+}
+
+TEST_F(WorkFileCommands, AFailedOpenKeepsTheWorkAndTheFileItCameFrom) {
+  std::string mine = folder.file("MIO.TR2");
+  int x = addSeries(*work, "X");
+  setValue(*work, 0, x, 1.0);
+  platform.queueFileName(mine);
+  ASSERT_EQ(run(kCommandSaveWorkAs), 1);
+  int countBefore = work->seriesStore.observationCount;
+
+  std::string broken = folder.file("ROTO.TR2");
+  writeBytes(broken, std::vector<unsigned char>(41, 's'));
+  platform.queueAnswer(MessageAnswer::kOk);
+  platform.queueFileName(broken);
+  EXPECT_EQ(run(kCommandOpenWork), 0);
+  EXPECT_EQ(platform.messages.back().text, "Error de lectura");
+  EXPECT_EQ(work->seriesStore.seriesCount, 1);
+  EXPECT_EQ(work->seriesStore.observationCount, countBefore);
+
+  // A save still goes to the work's own file, never to the one that failed.
+  EXPECT_EQ(run(kCommandSaveWork), 1);
+  EXPECT_EQ(fileBytes(broken).size(), 41u);
+  EXPECT_STREQ(work->seriesStore.workName, "MIO");
+}
+
+TEST_F(WorkFileCommands, SaveWithNothingChosenYetAsksForAFile) {
+  platform.queueFileName(std::nullopt);
+  EXPECT_EQ(run(kCommandSaveWork), 0);
+  ASSERT_EQ(platform.fileDialogs.size(), 1u);
+  EXPECT_TRUE(platform.fileDialogs[0].save);
+  EXPECT_TRUE(folder.entries().empty());
+}
+
+TEST_F(WorkFileCommands, WithoutADataTypeNothingIsSaved) {
+  work->seriesStore.dataType = kNoDataType;
+  for (int command : {kCommandSaveWork, kCommandSaveWorkAs}) {
+    platform.messages.clear();
+    EXPECT_EQ(run(command), 0);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, "No existe un trabajo en curso");
+    EXPECT_EQ(platform.messages[0].caption, "Proceso cancelado");
+  }
+  EXPECT_TRUE(platform.fileDialogs.empty());
+  EXPECT_EQ(run(2058), 0);
+}
+
+TEST_F(WorkFileCommands, AFailedSaveAsIsReportedAndForgotten) {
+  std::string path = "/nonexistent/folder/X.TR2";
+  platform.queueFileName(path);
+  EXPECT_EQ(run(kCommandSaveWorkAs), 0);
+  EXPECT_EQ(platform.messages.back().text, "No se puede crear el fichero: " + path);
+  // The next save asks again rather than writing to that path.
+  platform.queueFileName(std::nullopt);
+  EXPECT_EQ(run(kCommandSaveWork), 0);
+  EXPECT_EQ(platform.fileDialogs.size(), 2u);
+}
+
+}  // namespace
+}  // namespace tarsil

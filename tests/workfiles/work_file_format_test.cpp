@@ -1,0 +1,702 @@
+// Writing and reading TR2 work files: the exact bytes, round trips of every store, and
+// the reader's edge cases.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "KOVRAD44/work_file_library.h"
+#include "tests/workfiles/work_fixture.h"
+
+namespace tarsil {
+namespace {
+
+using testing::addMatrix;
+using testing::addScalar;
+using testing::addSeries;
+using testing::fileBytes;
+using testing::hexFixture;
+using testing::makeWork;
+using testing::RecordBuilder;
+using testing::setText;
+using testing::setValue;
+using testing::TemporaryFolder;
+using testing::writeBytes;
+
+// An empty work of the data type and range, labelled by the library itself.
+std::unique_ptr<Workspace> newWork(int16_t dataType, const char* range) {
+  auto work = makeWork();
+  work->seriesStore.dataType = dataType;
+  setText(work->seriesStore.rangeText, kRangeTextSize, range);
+  varini3(*work, kNoWindow);
+  return work;
+}
+
+std::string text(const char* field) { return field; }
+
+TEST(WorkFileFormat, WritesTheSixteenRecordExampleByteForByte) {
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  auto work = newWork(kUndated, "");
+  work->settings.observationLabelsFlag = 1;
+  int x = addSeries(*work, "X");
+  setValue(*work, 0, x, 1.5);
+  setValue(*work, 1, x, -2.0);
+
+  std::string path = folder.file("GOLD.TR2");
+  ASSERT_EQ(writeWorkFile(*work, path, kNoWindow), 1);
+  std::vector<unsigned char> expected =
+      hexFixture("tests/fixtures/workfiles/undated_two_observations.hex");
+  ASSERT_EQ(expected.size(), 640u);
+  EXPECT_EQ(fileBytes(path), expected);
+  EXPECT_STREQ(work->seriesStore.workName, "GOLD");
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST(WorkFileFormat, ReadsTheSixteenRecordExample) {
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  std::string path = folder.file("example.tr2");
+  writeBytes(path, hexFixture("tests/fixtures/workfiles/undated_two_observations.hex"));
+  auto work = newWork(kAnnual, "1990#1995");
+  addScalar(*work, "OLD", 1.0);
+
+  ASSERT_EQ(openWorkFile(*work, path, kNoWindow), 1);
+  const SeriesStore& store = work->seriesStore;
+  EXPECT_STREQ(store.workName, "GOLD");
+  EXPECT_EQ(store.dataType, kUndated);
+  EXPECT_EQ(work->settings.observationLabelsFlag, 1);
+  EXPECT_EQ(work->scalarCount, 0);
+  ASSERT_EQ(store.seriesCount, 1);
+  EXPECT_STREQ(store.seriesNames[0], "X           ");
+  EXPECT_EQ(store.values[0][0], 1.5);
+  EXPECT_EQ(store.values[1][0], -2.0);
+  EXPECT_EQ(store.presence[2][0], 0);
+  EXPECT_EQ(store.firstObservation[0], 0);
+  EXPECT_EQ(store.lastObservation[0], 1);
+  EXPECT_EQ(store.observationCount, 4000);
+  EXPECT_STREQ(store.rangeText, "   1#4000");
+  EXPECT_EQ(text(store.periodLabels[3999]).substr(0, 4), "4000");
+}
+
+// Fills every store to capacity with values that differ from cell to cell.
+void fillToCapacity(Workspace& work) {
+  SeriesStore& store = work.seriesStore;
+  for (int j = 0; j < kMaxSeries; ++j) {
+    char name[16];
+    std::snprintf(name, sizeof name, "S%d", j);
+    addSeries(work, name);
+    for (int t = 0; t < kMaxObservations; ++t) {
+      if ((t + j) % 7 == 3) {
+        store.presence[t][j] = 0;  // missing, its stored value kept
+        store.values[t][j] = -1.0 * t;
+      } else {
+        setValue(work, t, j, t * 1000.0 + j + 1.0 / (j + 3));
+      }
+    }
+  }
+  for (int t = 0; t < kMaxObservations; t += 13) {
+    std::snprintf(store.observationLabels[t], kObservationLabelSize, "%-12s",
+                  ("L" + std::to_string(t)).c_str());
+  }
+  for (int k = 0; k < kMaxMatrices; ++k) {
+    int rows = 200 - k;
+    int cols = 200;
+    int m = addMatrix(work, ("M" + std::to_string(k)).c_str(), rows, cols);
+    for (int i = 0; i < rows * cols; ++i) work.matrixTable.entries[m].values[i] = i * 0.5 - k;
+  }
+  for (int k = 0; k < kMaxScalars; ++k) addScalar(work, ("E" + std::to_string(k)).c_str(), k / 3.0);
+  EquationList& list = work.equationList;
+  for (int k = 0; k < kMaxEquations; ++k) {
+    std::snprintf(list.codes[k], kNameFieldSize, "EQ%d", k);
+    std::string equation = "MC Y C X" + std::to_string(k);
+    equation.resize(99, static_cast<char>('A' + k % 26));  // 99 characters, no blanks
+    std::strcpy(list.texts[k], equation.c_str());
+  }
+  list.count = kMaxEquations;
+}
+
+void expectSameStores(const Workspace& a, const Workspace& b) {
+  const SeriesStore& s = a.seriesStore;
+  const SeriesStore& r = b.seriesStore;
+  EXPECT_STREQ(s.workName, r.workName);
+  EXPECT_EQ(s.dataType, r.dataType);
+  EXPECT_STREQ(s.rangeText, r.rangeText);
+  EXPECT_EQ(s.observationCount, r.observationCount);
+  ASSERT_EQ(s.seriesCount, r.seriesCount);
+  EXPECT_EQ(a.settings.observationLabelsFlag, b.settings.observationLabelsFlag);
+  int mismatches = 0;
+  for (int j = 0; j < s.seriesCount; ++j) {
+    EXPECT_STREQ(s.seriesNames[j], r.seriesNames[j]);
+    // The reader sets each series' span from its present values.
+    int first = -1;
+    int last = 0;
+    for (int t = 0; t < kMaxObservations; ++t) {
+      if (s.presence[t][j] == 0) continue;
+      if (first < 0) first = t;
+      last = t;
+    }
+    EXPECT_EQ(r.firstObservation[j], first < 0 ? 0 : first) << j;
+    EXPECT_EQ(r.lastObservation[j], last) << j;
+    for (int t = 0; t < kMaxObservations; ++t) {
+      if (s.presence[t][j] != r.presence[t][j]) ++mismatches;
+      if (s.presence[t][j] != 0 && s.values[t][j] != r.values[t][j]) ++mismatches;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  for (int t = 0; t < kMaxObservations; ++t) {
+    if (std::strcmp(s.periodLabels[t], r.periodLabels[t]) != 0 ||
+        std::strcmp(s.observationLabels[t], r.observationLabels[t]) != 0) {
+      ADD_FAILURE() << "labels differ at " << t << ": '" << s.periodLabels[t] << "' '"
+                    << r.periodLabels[t] << "' '" << s.observationLabels[t] << "' '"
+                    << r.observationLabels[t] << "'";
+      break;
+    }
+  }
+  ASSERT_EQ(a.matrixTable.count, b.matrixTable.count);
+  for (int k = 0; k < a.matrixTable.count; ++k) {
+    const MatrixEntry& m = a.matrixTable.entries[k];
+    const MatrixEntry& n = b.matrixTable.entries[k];
+    EXPECT_STREQ(m.name, n.name);
+    ASSERT_EQ(m.rows, n.rows);
+    ASSERT_EQ(m.cols, n.cols);
+    EXPECT_EQ(std::memcmp(m.values, n.values, sizeof(double) * m.rows * m.cols), 0) << k;
+    EXPECT_EQ(b.matrixBlockStates[k], kBlockAllocated);
+  }
+  ASSERT_EQ(a.scalarCount, b.scalarCount);
+  for (int k = 0; k < a.scalarCount; ++k) {
+    EXPECT_STREQ(a.scalarTable.entries[k].name, b.scalarTable.entries[k].name);
+    EXPECT_EQ(a.scalarTable.entries[k].value, b.scalarTable.entries[k].value);
+  }
+  ASSERT_EQ(a.equationList.count, b.equationList.count);
+  for (int k = 0; k < a.equationList.count; ++k) {
+    EXPECT_STREQ(a.equationList.codes[k], b.equationList.codes[k]);
+    EXPECT_STREQ(a.equationList.texts[k], b.equationList.texts[k]);
+  }
+}
+
+TEST(WorkFileFormat, FullCapacityWorkRoundTrips) {
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  auto work = newWork(kQuarterly, "1000.1#1999.4");
+  work->settings.observationLabelsFlag = 1;
+  fillToCapacity(*work);
+  std::string path = folder.file("FULL.TR2");
+  ASSERT_EQ(writeWorkFile(*work, path, kNoWindow), 1);
+
+  auto back = newWork(kUndated, "");
+  ASSERT_EQ(openWorkFile(*back, path, kNoWindow), 1);
+  expectSameStores(*work, *back);
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+// Sets up each panel organisation through the stores the panel dialogs fill.
+struct PanelCase {
+  const char* name;
+  int variableMode;
+  int firstConcept;
+  int periodKind;
+  const char* range;
+  std::vector<std::string> expectedLabels;
+};
+
+void definePanel(Workspace& work, const PanelCase& c) {
+  PanelStructure& panel = work.panelStructure;
+  resetPanelStructure(panel);
+  for (auto& label : panel.individualLabels) std::strcpy(label, "            ");
+  std::strcpy(panel.individualLabels[0], "España     ");  // 12 bytes in UTF-8
+  std::strcpy(panel.individualLabels[1], "Francia     ");
+  panel.variableMode = c.variableMode;
+  panel.firstConcept = c.firstConcept;
+  if (c.variableMode == 0) {
+    panel.count = 2;
+    panel.periodKind = c.periodKind;
+  } else if (c.firstConcept == 0) {
+    panel.count = 2;
+    panel.periodEntries[0] = {2, "1995"};
+    panel.periodEntries[1] = {3, "1996"};
+  } else {
+    panel.count = 2;
+    panel.individualGroups[0].individual = 1;
+    panel.individualGroups[0].periodCount = 2;
+    std::strcpy(panel.individualGroups[0].periods[0], "1990");
+    std::strcpy(panel.individualGroups[0].periods[1], "1991");
+    panel.individualGroups[1].individual = 2;
+    panel.individualGroups[1].periodCount = 1;
+    std::strcpy(panel.individualGroups[1].periods[0], "1995");
+  }
+  setText(work.seriesStore.rangeText, kRangeTextSize, c.range);
+}
+
+class PanelRoundTrip : public ::testing::TestWithParam<PanelCase> {};
+
+TEST_P(PanelRoundTrip, KeepsTheOrganisationAndRebuildsItsLabels) {
+  const PanelCase& c = GetParam();
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  auto work = makeWork();
+  work->seriesStore.dataType = kPanel;
+  work->settings.observationLabelsFlag = 1;
+  definePanel(*work, c);
+  varini3(*work, kNoWindow);
+  ASSERT_EQ(work->seriesStore.observationCount, static_cast<int>(c.expectedLabels.size()));
+  int y = addSeries(*work, "Y");
+  for (int t = 0; t < work->seriesStore.observationCount; ++t) setValue(*work, t, y, t + 0.25);
+
+  std::string path = folder.file("PANEL.TR2");
+  ASSERT_EQ(writeWorkFile(*work, path, kNoWindow), 1);
+  auto back = newWork(kAnnual, "1990#1999");
+  ASSERT_EQ(openWorkFile(*back, path, kNoWindow), 1);
+
+  const PanelStructure& p = work->panelStructure;
+  const PanelStructure& q = back->panelStructure;
+  EXPECT_EQ(q.variableMode, p.variableMode);
+  EXPECT_EQ(q.firstConcept, p.firstConcept);
+  EXPECT_EQ(q.count, p.count);
+  for (int i = 0; i < kPanelIndividuals; ++i) EXPECT_STREQ(q.individualLabels[i], p.individualLabels[i]);
+  if (c.variableMode == 0) {
+    EXPECT_EQ(q.periodKind, p.periodKind);
+  } else if (c.firstConcept == 0) {
+    for (int e = 0; e < 2; ++e) {
+      EXPECT_EQ(q.periodEntries[e].individualCount, p.periodEntries[e].individualCount);
+      EXPECT_STREQ(q.periodEntries[e].period, p.periodEntries[e].period);
+    }
+  } else {
+    for (int g = 0; g < 2; ++g) {
+      EXPECT_EQ(q.individualGroups[g].individual, p.individualGroups[g].individual);
+      EXPECT_EQ(q.individualGroups[g].periodCount, p.individualGroups[g].periodCount);
+      for (int k = 0; k < p.individualGroups[g].periodCount; ++k) {
+        EXPECT_STREQ(q.individualGroups[g].periods[k], p.individualGroups[g].periods[k]);
+      }
+    }
+  }
+  expectSameStores(*work, *back);
+  for (std::size_t t = 0; t < c.expectedLabels.size(); ++t) {
+    std::string label = back->seriesStore.periodLabels[t];
+    EXPECT_EQ(label.substr(0, label.find_last_not_of(' ') + 1), c.expectedLabels[t]) << t;
+  }
+  // Observation labels carry each observation's individual.
+  std::string first = back->seriesStore.observationLabels[0];
+  EXPECT_TRUE(first == "España     " || first == "Francia     ") << first;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachOrganisation, PanelRoundTrip,
+    ::testing::Values(
+        PanelCase{"ConstantAnnualPeriodFirst", 0, 0, 1, "1990#1991",
+                  {"1990-1", "1990-2", "1991-1", "1991-2"}},
+        PanelCase{"ConstantAnnualIndividualFirst", 0, 1, 1, "1990#1991",
+                  {"1-1990", "1-1991", "2-1990", "2-1991"}},
+        PanelCase{"ConstantQuarterlyPeriodFirst", 0, 0, 2, "1990#4#1991#1",
+                  {"1990.4-1", "1990.4-2", "1991.1-1", "1991.1-2"}},
+        PanelCase{"ConstantQuarterlyIndividualFirst", 0, 1, 2, "1990#4#1991#1",
+                  {"1-1990.4", "1-1991.1", "2-1990.4", "2-1991.1"}},
+        PanelCase{"ConstantMonthlyPeriodFirst", 0, 0, 3, "1990#12#1991#01",
+                  {"1990.12-1", "1990.12-2", "1991.01-1", "1991.01-2"}},
+        PanelCase{"ConstantMonthlyIndividualFirst", 0, 1, 3, "1990#09#1990#10",
+                  {"1-1990.09", "1-1990.10", "2-1990.09", "2-1990.10"}},
+        PanelCase{"VariablePeriodFirst", 1, 0, 0, "1995#1996",
+                  {"1995-1", "1995-2", "1996-1", "1996-2", "1996-3"}},
+        PanelCase{"VariableIndividualFirst", 1, 1, 0, "1990#1995",
+                  {"1-1990", "1-1991", "2-1995"}}),
+    [](const ::testing::TestParamInfo<PanelCase>& info) { return std::string(info.param.name); });
+
+TEST(WorkFileFormat, TrailingMissingObservationsAreNotWrittenButTypedLabelsAre) {
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  auto work = newWork(kAnnual, "1990#1999");
+  int a = addSeries(*work, "A");
+  int b = addSeries(*work, "B");  // never present
+  setValue(*work, 0, a, 1.0);
+  setValue(*work, 2, a, 3.0);
+  std::string path = folder.file("trail.tr2");
+  ASSERT_EQ(writeWorkFile(*work, path, kNoWindow), 1);
+  // c, s/c, s/y, s/z, m/n, 2 s/e, then 3 observations of 4 + 2 records.
+  EXPECT_EQ(fileBytes(path).size(), 40u * (7 + 3 * 6));
+
+  std::strcpy(work->seriesStore.observationLabels[5], "Crisis      ");
+  ASSERT_EQ(writeWorkFile(*work, path, kNoWindow), 1);
+  EXPECT_EQ(fileBytes(path).size(), 40u * (7 + 6 * 6));
+
+  auto back = newWork(kUndated, "");
+  ASSERT_EQ(openWorkFile(*back, path, kNoWindow), 1);
+  const SeriesStore& store = back->seriesStore;
+  EXPECT_STREQ(store.observationLabels[5], "Crisis      ");
+  EXPECT_STREQ(store.observationLabels[6], "            ");
+  EXPECT_EQ(store.presence[1][a], 0);
+  EXPECT_EQ(store.presence[5][a], 0);
+  EXPECT_EQ(store.firstObservation[a], 0);
+  EXPECT_EQ(store.lastObservation[a], 2);
+  // A series with no present value covers observation 0 only.
+  EXPECT_EQ(store.firstObservation[b], 0);
+  EXPECT_EQ(store.lastObservation[b], 0);
+  EXPECT_EQ(store.observationCount, 10);
+}
+
+TEST(WorkFileFormat, WorkWithoutSeriesWritesNoObservations) {
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  auto work = newWork(kMonthly, "1995#01#1995#12");
+  std::string path = folder.file("empty.tr2");
+  ASSERT_EQ(writeWorkFile(*work, path, kNoWindow), 1);
+  std::vector<unsigned char> bytes = fileBytes(path);
+  ASSERT_EQ(bytes.size(), 5u * 40);
+  EXPECT_EQ(bytes[4 * 40], 'm');
+  EXPECT_EQ(bytes[4 * 40 + 8], 'n');
+  // Not a panel: no "p" records, and the reader leaves the panel reset.
+  auto back = makeWork();
+  back->panelStructure.variableMode = 1;
+  back->panelStructure.count = 7;
+  ASSERT_EQ(openWorkFile(*back, path, kNoWindow), 1);
+  EXPECT_EQ(back->panelStructure.variableMode, 0);
+  EXPECT_EQ(back->panelStructure.count, 0);
+  EXPECT_EQ(back->panelStructure.periodKind, 1);
+  EXPECT_STREQ(back->panelStructure.individualLabels[49], "            ");
+  EXPECT_STREQ(back->seriesStore.rangeText, "1995.01#1995.12");
+  EXPECT_EQ(back->seriesStore.observationCount, 12);
+}
+
+TEST(WorkFileFormat, EquationTextsAreSavedAndReadBlankFilledTo99Characters) {
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  auto work = newWork(kUndated, "");
+  std::strcpy(work->equationList.codes[0], "EQ1         ");
+  std::strcpy(work->equationList.texts[0], "MC Y C X");
+  work->equationList.count = 1;
+  std::string path = folder.file("eq.tr2");
+  ASSERT_EQ(writeWorkFile(*work, path, kNoWindow), 1);
+  std::string padded = "MC Y C X" + std::string(91, ' ');
+  EXPECT_EQ(std::string(work->equationList.texts[0]), padded);
+
+  auto back = makeWork();
+  ASSERT_EQ(openWorkFile(*back, path, kNoWindow), 1);
+  ASSERT_EQ(back->equationList.count, 1);
+  EXPECT_STREQ(back->equationList.codes[0], "EQ1         ");
+  EXPECT_EQ(std::string(back->equationList.texts[0]), padded);
+}
+
+TEST(WorkFileFormat, TheWorkTakesTheFileBaseName) {
+  struct Case {
+    const char* file;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"MI.TRAB.TR2", "MI"},
+      {"ANUALES.tr2", "ANUALES"},
+      {"SERIESLARGAS.tr2", "SERIESLAR"},  // the field holds 9 characters
+      {"SINPUNTO", "SINPUNTO"},
+      {"año.tr2", "año"},
+  };
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  for (const Case& c : cases) {
+    auto work = newWork(kUndated, "");
+    ASSERT_EQ(writeWorkFile(*work, folder.file(c.file), kNoWindow), 1) << c.file;
+    EXPECT_STREQ(work->seriesStore.workName, c.name) << c.file;
+    auto back = makeWork();
+    ASSERT_EQ(readWorkFile(*back, folder.file(c.file), kNoWindow), 1);
+    EXPECT_STREQ(back->seriesStore.workName, c.name) << c.file;
+  }
+}
+
+TEST(WorkFileFormat, TextsAreWindows1252InTheFile) {
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  auto work = newWork(kUndated, "");
+  int s = addSeries(*work, "X");
+  setValue(*work, 0, s, 1.0);
+  std::strcpy(work->seriesStore.observationLabels[0], "Año 1€ 中");
+  std::string path = folder.file("TEXTOS.tr2");
+  ASSERT_EQ(writeWorkFile(*work, path, kNoWindow), 1);
+  std::vector<unsigned char> bytes = fileBytes(path);
+  // The s/d record is the 9th: c, s/c, s/y, s/z, m/n, s/e, s/p, s/q, s/r, s/d.
+  const unsigned char* label = bytes.data() + 9 * 40 + 16;
+  const unsigned char expected[] = {'A', 0xF1, 'o', ' ', '1', 0x80, ' ', '?', 0};
+  EXPECT_EQ(std::memcmp(label, expected, sizeof expected), 0);
+
+  auto back = makeWork();
+  ASSERT_EQ(readWorkFile(*back, path, kNoWindow), 1);
+  EXPECT_STREQ(back->seriesStore.observationLabels[0], "Año 1€ ?");
+}
+
+// Records of a crafted file; the reader takes what the writer would not produce.
+RecordBuilder settings(int16_t dataType, const std::string& range, int labelsFlag = 0) {
+  RecordBuilder r(40);
+  r.record('c').text(8, "CRAFT");
+  r.record('s', 'c').i32(16, dataType).text(20, range.substr(0, 10)).i32(32, labelsFlag);
+  return r;
+}
+
+TEST(WorkFileReader, SkipsUnknownKindsAndSubKinds) {
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  RecordBuilder r = settings(kAnnual, "1990#1992");
+  r.record('x', 'e').text(16, "NOTHING");
+  r.record('s', 'w').text(16, "NOTHING");
+  r.record('m', 'n').i32(16, 0);
+  r.record('p', 'p').byte(12, 'z').i32(16, 4000);
+  r.record('s', 'e').text(16, "Y");
+  r.record('s', 'p').text(16, "1990");
+  r.record('s', 'v').i32(16, 1).f64(24, 4.5);
+  std::string path = folder.file("skip.tr2");
+  writeBytes(path, r.bytes());
+  auto work = makeWork();
+  ASSERT_EQ(openWorkFile(*work, path, kNoWindow), 1);
+  EXPECT_EQ(work->seriesStore.seriesCount, 1);
+  EXPECT_STREQ(work->seriesStore.seriesNames[0], "Y");
+  EXPECT_EQ(work->seriesStore.values[0][0], 4.5);
+  EXPECT_EQ(work->panelStructure.count, 0);
+  EXPECT_STREQ(work->seriesStore.rangeText, "1990#1992");
+}
+
+TEST(WorkFileReader, TheLastOfTheThreeSettingsRecordsWins) {
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  RecordBuilder r(40);
+  r.record('s', 'c').i32(16, kAnnual).text(20, "1990#1995").i32(32, 0);
+  r.record('s', 'y').i32(16, kQuarterly).i32(32, 1);
+  r.record('s', 'z').i32(16, kMonthly).i32(32, 0);
+  std::string path = folder.file("settings.tr2");
+  writeBytes(path, r.bytes());
+  auto work = makeWork();
+  work->settings.observationLabelsFlag = 1;
+  ASSERT_EQ(readWorkFile(*work, path, kNoWindow), 1);
+  EXPECT_EQ(work->seriesStore.dataType, kMonthly);
+  EXPECT_EQ(work->settings.observationLabelsFlag, 0);
+}
+
+TEST(WorkFileReader, IndividualGroupsFollowTheIndividualNumbers) {
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  RecordBuilder r = settings(kPanel, "1990#1995");
+  r.record('p', 'r').i32(12, 1).i32(16, 1);
+  r.record('p', 'i').byte(12, 'i').i32(16, 3);
+  // Group 1 (individual 4) had no periods and was not written: later groups move up.
+  r.record('p', 'i').byte(12, 'r').text(16, "1990").i32(28, 2).i32(32, 1);
+  // Two neighbouring groups of individual 7 read as one group.
+  r.record('p', 'i').byte(12, 'r').text(16, "1991").i32(28, 7).i32(32, 1);
+  r.record('p', 'i').byte(12, 'r').text(16, "1992").i32(28, 7).i32(32, 1);
+  std::string path = folder.file("groups.tr2");
+  writeBytes(path, r.bytes());
+  auto work = makeWork();
+  ASSERT_EQ(readWorkFile(*work, path, kNoWindow), 1);
+  const PanelStructure& p = work->panelStructure;
+  EXPECT_EQ(p.count, 3);
+  EXPECT_EQ(p.individualGroups[0].individual, 2);
+  EXPECT_EQ(p.individualGroups[1].individual, 7);
+  EXPECT_STREQ(p.individualGroups[1].periods[0], "1991");
+  EXPECT_STREQ(p.individualGroups[1].periods[1], "1992");
+  EXPECT_EQ(p.individualGroups[2].individual, 0);
+}
+
+// A snapshot of what a refused read must leave alone.
+struct WorkSnapshot {
+  explicit WorkSnapshot(const Workspace& work)
+      : name(work.seriesStore.workName),
+        range(work.seriesStore.rangeText),
+        dataType(work.seriesStore.dataType),
+        series(work.seriesStore.seriesCount),
+        firstName(work.seriesStore.seriesNames[0]),
+        value(work.seriesStore.values[3][0]),
+        presence(work.seriesStore.presence[3][0]),
+        matrices(work.matrixTable.count),
+        matrixValue(work.matrixTable.entries[0].values[5]),
+        matrixState(work.matrixBlockStates[0]),
+        scalars(work.scalarCount),
+        equations(work.equationList.count),
+        individuals(work.panelStructure.count),
+        count(work.seriesStore.observationCount),
+        label(work.seriesStore.periodLabels[3]) {}
+  bool operator==(const WorkSnapshot&) const = default;
+  std::string name, range;
+  int dataType, series;
+  std::string firstName;
+  double value;
+  int presence, matrices;
+  double matrixValue;
+  int matrixState, scalars, equations, individuals, count;
+  std::string label;
+};
+
+struct BadFile {
+  const char* name;
+  std::function<void(RecordBuilder&)> build;
+  int trailingBytes = 0;
+};
+
+class WorkFileRefusal : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(WorkFileRefusal, LeavesTheWorkAsItWas) {
+  const BadFile& bad = GetParam();
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  auto work = newWork(kAnnual, "1950#1960");
+  int s = addSeries(*work, "KEEP");
+  setValue(*work, 3, s, 42.0);
+  int m = addMatrix(*work, "MK", 2, 3);
+  work->matrixTable.entries[m].values[5] = 7.0;
+  addScalar(*work, "SK", 1.0);
+  work->equationList.count = 1;
+  work->panelStructure.count = 3;
+  WorkSnapshot before(*work);
+
+  RecordBuilder r = settings(kUndated, "   1#4000");
+  bad.build(r);
+  r.bytes().resize(r.bytes().size() + bad.trailingBytes, 'x');
+  std::string path = folder.file("bad.tr2");
+  writeBytes(path, r.bytes());
+
+  EXPECT_EQ(openWorkFile(*work, path, kNoWindow), 0);
+  EXPECT_EQ(WorkSnapshot(*work), before);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "Error de lectura");
+  EXPECT_EQ(platform.messages[0].caption, "Acceso a ficheros de trabajo");
+  EXPECT_EQ(platform.messages[0].icon, MessageIcon::kError);
+}
+
+void series(RecordBuilder& r, int count) {
+  for (int j = 0; j < count; ++j) r.record('s', 'e').text(16, "S" + std::to_string(j));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryBreach, WorkFileRefusal,
+    ::testing::Values(
+        BadFile{"PartialRecord", [](RecordBuilder& r) { series(r, 1); }, 12},
+        BadFile{"SeriesBeyondCapacity", [](RecordBuilder& r) { series(r, 101); }},
+        BadFile{"ObservationsBeyondCapacity",
+                [](RecordBuilder& r) {
+                  series(r, 1);
+                  for (int t = 0; t < 4001; ++t) r.record('s', 'p').text(16, "x");
+                }},
+        BadFile{"ValueBeforeFirstPeriod",
+                [](RecordBuilder& r) {
+                  series(r, 1);
+                  r.record('s', 'v').i32(16, 1);
+                }},
+        BadFile{"LabelBeforeFirstPeriod",
+                [](RecordBuilder& r) { r.record('s', 'd').text(16, "ETIQUETA"); }},
+        BadFile{"ValueWithoutSeries",
+                [](RecordBuilder& r) {
+                  r.record('s', 'p').text(16, "1");
+                  r.record('s', 'v').i32(16, 1);
+                }},
+        BadFile{"NameWithoutTerminator",
+                [](RecordBuilder& r) { r.record('s', 'e').text(16, std::string(24, 'N')); }},
+        BadFile{"NameLongerThanItsField",
+                [](RecordBuilder& r) { r.record('s', 'e').text(16, "THIRTEENCHARS"); }},
+        BadFile{"WorkNameLongerThanNine",
+                [](RecordBuilder& r) { r.record('c').text(8, "TENLETTERS"); }},
+        BadFile{"ElementBeforeMatrix",
+                [](RecordBuilder& r) {
+                  r.record('m', 'n').i32(16, 0);
+                  r.record('m', 'v').f64(16, 1.0);
+                }},
+        BadFile{"MoreElementsThanTheMatrixHolds",
+                [](RecordBuilder& r) {
+                  r.record('m', 'n').i32(16, 1);
+                  r.record('m', 'e').text(16, "A").i32(32, 1).i32(36, 2);
+                  for (int i = 0; i < 3; ++i) r.record('m', 'v').f64(16, i);
+                }},
+        BadFile{"MatrixLargerThanItsBlock",
+                [](RecordBuilder& r) {
+                  r.record('m', 'n').i32(16, 1);
+                  r.record('m', 'e').text(16, "A").i32(32, 201).i32(36, 200);
+                }},
+        BadFile{"NegativeMatrixRows",
+                [](RecordBuilder& r) {
+                  r.record('m', 'n').i32(16, 1);
+                  r.record('m', 'e').text(16, "A").i32(32, -1).i32(36, 2);
+                }},
+        BadFile{"MatrixCountAboveItsRecords",
+                [](RecordBuilder& r) {
+                  r.record('m', 'n').i32(16, 2);
+                  r.record('m', 'e').text(16, "A").i32(32, 1).i32(36, 1);
+                }},
+        BadFile{"MoreThanThirtyMatrices",
+                [](RecordBuilder& r) {
+                  for (int k = 0; k < 31; ++k) r.record('m', 'e').text(16, "A").i32(32, 1).i32(36, 1);
+                }},
+        BadFile{"MoreThanSixtyScalars",
+                [](RecordBuilder& r) {
+                  for (int k = 0; k < 61; ++k) r.record('e').text(8, "E").f64(24, k);
+                }},
+        BadFile{"MoreThanTwentyEquations",
+                [](RecordBuilder& r) {
+                  for (int k = 0; k < 21; ++k) {
+                    r.record('a', 'a').text(9, "EQ");
+                    for (char sub = 'b'; sub <= 'k'; ++sub) r.record('a', sub).text(9, "X");
+                  }
+                }},
+        BadFile{"EquationTextBeyond99",
+                [](RecordBuilder& r) {
+                  r.record('a', 'a').text(9, "EQ");
+                  for (char sub = 'b'; sub <= 'k'; ++sub) r.record('a', sub).text(9, "0123456789");
+                }},
+        BadFile{"MoreThanFiftyIndividualLabels",
+                [](RecordBuilder& r) {
+                  for (int i = 0; i < 51; ++i) r.record('p', 'e').text(12, "L");
+                }},
+        BadFile{"PeriodEntryCountBeyondCapacity",
+                [](RecordBuilder& r) { r.record('p', 'p').byte(12, 'i').i32(16, 4001); }},
+        BadFile{"MoreThanFiftyGroups",
+                [](RecordBuilder& r) {
+                  for (int g = 1; g <= 51; ++g) {
+                    r.record('p', 'i').byte(12, 'r').text(16, "1990").i32(28, g).i32(32, 1);
+                  }
+                }},
+        BadFile{"MoreThanTwentyFivePeriodsInAGroup",
+                [](RecordBuilder& r) {
+                  for (int p = 0; p < 26; ++p) {
+                    r.record('p', 'i').byte(12, 'r').text(16, "1990").i32(28, 1).i32(32, 25);
+                  }
+                }},
+        BadFile{"GroupPeriodCountAbove25",
+                [](RecordBuilder& r) {
+                  r.record('p', 'i').byte(12, 'r').text(16, "1990").i32(28, 1).i32(32, 26);
+                }},
+        BadFile{"RangeTextLongerThanItsField",
+                [](RecordBuilder& r) {
+                  r.record('s', 'y').text(20, "0123456789");
+                  r.record('s', 'z').text(20, "0123456789");
+                  r.record('s', 'y').text(20, "0123456789");
+                }}),
+    [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+
+TEST(WorkFileReader, AFileThatCannotBeOpenedChangesNothing) {
+  HeadlessPlatform platform;
+  auto work = newWork(kAnnual, "1950#1960");
+  addSeries(*work, "KEEP");
+  EXPECT_EQ(readWorkFile(*work, "/nonexistent/folder/none.tr2", kNoWindow), 0);
+  EXPECT_EQ(work->seriesStore.seriesCount, 1);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "Error de lectura");
+}
+
+TEST(WorkFileReader, ReusesMatrixBlocksAndFreesThoseNoLongerUsed) {
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  auto work = newWork(kUndated, "");
+  for (int k = 0; k < 3; ++k) addMatrix(*work, "M", 2, 2);
+  work->matrixTable.entries[0].values[0] = 9.0;
+  RecordBuilder r = settings(kUndated, "");
+  r.record('m', 'n').i32(16, 1);
+  r.record('m', 'e').text(16, "NEW").i32(32, 1).i32(36, 2);
+  r.record('m', 'v').f64(16, 5.0);
+  std::string path = folder.file("blocks.tr2");
+  writeBytes(path, r.bytes());
+  ASSERT_EQ(readWorkFile(*work, path, kNoWindow), 1);
+  EXPECT_EQ(work->matrixTable.count, 1);
+  const MatrixEntry& entry = work->matrixTable.entries[0];
+  EXPECT_STREQ(entry.name, "NEW");
+  EXPECT_EQ(entry.values[0], 5.0);
+  EXPECT_EQ(entry.values[1], 0.0);  // fewer elements than rows x cols: the rest stays 0
+  EXPECT_EQ(entry.values[2], 0.0);  // the reused block starts zero-filled
+  EXPECT_EQ(work->matrixBlockStates[0], kBlockAllocated);
+  EXPECT_EQ(work->matrixBlockStates[1], kNoBlock);
+  EXPECT_EQ(work->matrixHandles[2], nullptr);
+}
+
+}  // namespace
+}  // namespace tarsil
