@@ -633,7 +633,7 @@ MessageAnswer HeadlessPlatform::showMessage(WindowHandle, std::string_view text,
 }
 
 void HeadlessPlatform::onDialog(int templateId, DialogScript script) {
-  dialogScripts_[templateId].push_back(std::move(script));
+  dialogScripts_[templateId].add(std::move(script));
 }
 
 std::vector<int> HeadlessPlatform::dialogIds() const {
@@ -651,12 +651,7 @@ int HeadlessPlatform::runDialog(WindowHandle, int templateId, DialogProcedure& p
   HeadlessDialog dialog(*this, *dialogTemplate, procedure, newHandle());
   procedure.onInit(dialog);
   if (dialog.isOpen()) {
-    DialogScript script;
-    auto found = dialogScripts_.find(templateId);
-    if (found != dialogScripts_.end() && !found->second.empty()) {
-      script = found->second.front();
-      if (found->second.size() > 1) found->second.pop_front();
-    }
+    DialogScript script = dialogScripts_[templateId].take();
     if (script) script(dialog);
   }
   bool leftOpen = false;
@@ -693,6 +688,13 @@ std::optional<std::string> HeadlessPlatform::askSaveFileName(WindowHandle,
   return answer;
 }
 
+void HeadlessPlatform::pauseWithoutInput(int milliseconds) {
+  pausedMilliseconds += milliseconds;
+  const auto alive = windows;
+  for (auto* window : alive)
+    if (window->spec().topLevel && window->isVisible()) pausePaints.push_back(window->paint());
+}
+
 std::unique_ptr<PrinterDevice> HeadlessPlatform::openDefaultPrinter() {
   if (!hasDefaultPrinter) return nullptr;
   return std::make_unique<FakePrinterDevice>(*this);
@@ -718,7 +720,7 @@ HeadlessWindow* HeadlessPlatform::findWindow(WindowHandle handle) const {
 }
 
 void HeadlessPlatform::onModalWindow(const std::string& className, WindowScript script) {
-  windowScripts_[className].push_back(std::move(script));
+  windowScripts_[className].add(std::move(script));
 }
 
 int HeadlessPlatform::runModalWindow(WindowHandle, const WindowSpec& spec,
@@ -726,12 +728,7 @@ int HeadlessPlatform::runModalWindow(WindowHandle, const WindowSpec& spec,
   HeadlessWindow window(*this, spec, procedure, newHandle(), nullptr);
   procedure.onCreate(window);
   procedure.onSize(window, window.clientSize());
-  WindowScript script;
-  auto found = windowScripts_.find(spec.className);
-  if (found != windowScripts_.end() && !found->second.empty()) {
-    script = found->second.front();
-    if (found->second.size() > 1) found->second.pop_front();
-  }
+  WindowScript script = windowScripts_[spec.className].take();
   if (!window.modalEnded()) {
     if (script) {
       script(window);

@@ -7,7 +7,7 @@
 // pass) and driven by scripts: `onDialog(1125, [](HeadlessDialog& d) { d.press(kIdOk); })`
 // runs while the dialog procedure is live, so `d.type(id, "X")`, `d.press(id)`,
 // `d.choose(id, index)` reach the procedure as a user's actions would; several scripts for one
-// id are used in turn, the last one stays. A dialog still open after its script (or without
+// id are used in turn, the last one stays until another is given. A dialog still open after its script (or without
 // one) is sent Cancel and then ended with kIdCancel, and its record says `leftOpen`.
 // `dialogs` records every opening (id, caption, result). File dialogs answer from
 // `queueFileName(...)` (nothing queued: cancelled) and record their requests. Printing goes
@@ -356,6 +356,8 @@ class HeadlessPlatform final : public Platform {
   HeadlessWindow* focusedWindow = nullptr;
   std::optional<int> quitCode;
   int pausedMilliseconds = 0;
+  // A pause repaints every visible top-level window; what they painted, in order.
+  std::vector<RecordingCanvas> pausePaints;
 
   // Platform
   MessageAnswer showMessage(WindowHandle owner, std::string_view text, std::string_view caption,
@@ -375,22 +377,36 @@ class HeadlessPlatform final : public Platform {
                      WindowProcedure& procedure) override;
   int runMessageLoop() override { return quitCode.value_or(0); }
   void quit(int exitCode) override { quitCode = exitCode; }
-  void pauseWithoutInput(int milliseconds) override { pausedMilliseconds += milliseconds; }
+  void pauseWithoutInput(int milliseconds) override;
   const ResourceSet& resources() const override { return resources_; }
 
   WindowHandle newHandle() { return nextHandle_++; }
   int printerCalls[4] = {0, 0, 0, 0};  // startDocument, startPage, endPage, endDocument
 
  private:
-  template <typename Script>
-  static std::optional<Script> takeScript(std::map<std::string, std::deque<Script>>& scripts,
-                                          const std::string& key);
-
   const ResourceSet& resources_;
   std::deque<MessageAnswer> answers_;
   MessageAnswer defaultAnswer_ = MessageAnswer::kYes;
-  std::map<int, std::deque<DialogScript>> dialogScripts_;
-  std::map<std::string, std::deque<WindowScript>> windowScripts_;
+  // Scripts waiting by key; `used` when the one left has run (a new script replaces it).
+  template <typename Script>
+  struct ScriptQueue {
+    std::deque<Script> scripts;
+    bool used = false;
+    void add(Script script) {
+      if (used && scripts.size() == 1) scripts.clear();
+      used = false;
+      scripts.push_back(std::move(script));
+    }
+    Script take() {
+      if (scripts.empty()) return {};
+      Script script = scripts.front();
+      if (scripts.size() > 1) scripts.pop_front();
+      else used = true;
+      return script;
+    }
+  };
+  std::map<int, ScriptQueue<DialogScript>> dialogScripts_;
+  std::map<std::string, ScriptQueue<WindowScript>> windowScripts_;
   std::deque<std::optional<std::string>> fileNames_;
   WindowHandle nextHandle_ = 0x1000;
 };

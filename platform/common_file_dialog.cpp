@@ -1,0 +1,46 @@
+#include "platform/common_file_dialog.h"
+
+#include "platform/platform.h"
+
+namespace tarsil {
+
+void CommonFileDialog::prepare(WindowHandle owner, FileKind kind) {
+  owner_ = owner;
+  if (kind == FileKind::kWorkFiles) {
+    request_.filters = {{"Archivos de trabajo (*.TR2)", "*.tr2"},
+                        {"Archivos ASCII (*.ASC)", "*.asc"},
+                        {"Todos los archivos (*.*)", "*.*"}};
+    request_.defaultExtension = "tr2";
+  } else {
+    request_.filters = {{"Archivos de texto (*.TXT)", "*.txt"}};
+    request_.defaultExtension = "txt";
+  }
+}
+
+int CommonFileDialog::askOpen(WindowHandle owner, std::string& path, std::string& title) {
+  return ask(owner, path, title, false);
+}
+
+int CommonFileDialog::askSave(WindowHandle owner, std::string& path, std::string& title) {
+  return ask(owner, path, title, true);
+}
+
+int CommonFileDialog::ask(WindowHandle owner, std::string& path, std::string& title, bool save) {
+  owner_ = owner;
+  request_.proposedName = path;
+  request_.askCreate = !save;          // open: a missing file may be created
+  request_.confirmOverwrite = save;    // save: an existing file is asked about
+  auto chosen = save ? platform().askSaveFileName(owner, request_)
+                     : platform().askOpenFileName(owner, request_);
+  if (!chosen || chosen->empty()) return 0;
+  std::string name = fileTitle(*chosen);
+  if (name.find('.') == std::string::npos && !request_.defaultExtension.empty()) {
+    *chosen += "." + request_.defaultExtension;
+    name += "." + request_.defaultExtension;
+  }
+  path = *chosen;
+  title = name;
+  return 1;
+}
+
+}  // namespace tarsil

@@ -1,0 +1,33 @@
+// The program's entry: the Qt application, the platform on it, the work and the shell.
+#include <QApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <cstdio>
+#include <memory>
+
+#include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_platform.h"
+#include "resources/embedded.h"
+#include "shell/app/main_window.h"
+#include "workspace.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);  // the program reads no arguments of its own
+  QApplication::setApplicationName("Tarsil");
+
+  const tarsil::ResourceSet* resources = nullptr;
+  try {
+    resources = &tarsil::programResources();
+  } catch (const tarsil::ResourceError& error) {
+    std::fprintf(stderr, "tarsil: %s\n", error.what());
+    QMessageBox::critical(nullptr, "Tarsil", QString::fromUtf8(error.what()));
+    return 1;
+  }
+  QApplication::setWindowIcon(
+      QIcon(QPixmap::fromImage(tarsil::resourceBitmap(*resources, "ICON_1"))));
+
+  tarsil::QtPlatform platform(*resources);
+  auto work = std::make_unique<tarsil::Workspace>();
+  tarsil::ShellHooks hooks;
+  return tarsil::runProgram(*work, std::move(hooks));
+}

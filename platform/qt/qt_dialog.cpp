@@ -1,0 +1,424 @@
+#include "platform/qt/qt_dialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+#include "platform/qt/qt_canvas.h"
+
+namespace tarsil {
+namespace {
+
+QString toQString(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string toUtf8(const QString& text) { return text.toUtf8().toStdString(); }
+
+// A static's text as shown: "&&" is one "&", a single "&" only marks a letter.
+QString labelText(std::string_view text) {
+  QString shown;
+  const QString source = toQString(text);
+  for (qsizetype i = 0; i < source.size(); ++i) {
+    if (source[i] == '&' && i + 1 < source.size()) ++i;
+    shown += source[i];
+  }
+  return shown;
+}
+
+Qt::Alignment alignmentOf(const ControlTemplate& spec) {
+  if (spec.has(kStyleCentre)) return Qt::AlignHCenter | Qt::AlignTop;
+  if (spec.has(kStyleRight)) return Qt::AlignRight | Qt::AlignTop;
+  return Qt::AlignLeft | Qt::AlignTop;
+}
+
+}  // namespace
+
+QtDialog::QtDialog(QWidget* parent, const DialogTemplate& dialogTemplate,
+                   DialogProcedure& procedure, const ResourceSet& resources)
+    : QDialog(parent), template_(dialogTemplate), procedure_(procedure), resources_(resources) {
+  setWindowTitle(toQString(dialogTemplate.caption));
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  build();
+}
+
+void QtDialog::build() {
+  // Dialog units: a quarter of the font's average character width, an eighth of its height.
+  const QFontMetrics metrics(font());
+  const int baseX = metrics.averageCharWidth();
+  const int baseY = metrics.height();
+  const auto px = [baseX](int units) { return units * baseX / 4; };
+  const auto py = [baseY](int units) { return units * baseY / 8; };
+  setFixedSize(px(template_.width), py(template_.height));
+
+  QButtonGroup* group = nullptr;
+  bool previousRadio = false;
+  for (const auto& spec : template_.controls) {
+    QWidget* widget = makeControl(spec);
+    widget->setGeometry(px(spec.x), py(spec.y), px(spec.width), py(spec.height));
+    if (spec.kind == ControlKind::kGroupBox) widget->lower();
+    if (spec.has(kStyleDisabled)) widget->setEnabled(false);
+    if (spec.has(kStyleHidden)) widget->hide();
+    Control control{spec, widget, nullptr};
+    if (spec.kind == ControlKind::kRadioButton) {
+      if (!previousRadio || spec.has(kStyleGroup) || group == nullptr) {
+        group = new QButtonGroup(this);
+        group->setExclusive(true);
+      }
+      group->addButton(static_cast<QRadioButton*>(widget));
+      control.radioGroup = group;
+    }
+    previousRadio = spec.kind == ControlKind::kRadioButton;
+    if (spec.id != kIdStatic) controls_.emplace(spec.id, control);
+  }
+}
+
+QWidget* QtDialog::makeControl(const ControlTemplate& spec) {
+  const int id = spec.id;
+  switch (spec.kind) {
+    case ControlKind::kStatic: {
+      auto* label = new QLabel(labelText(spec.text), this);
+      label->setWordWrap(true);
+      label->setAlignment(alignmentOf(spec));
+      return label;
+    }
+    case ControlKind::kIcon: {
+      auto* label = new QLabel(this);
+      label->setPixmap(QPixmap::fromImage(resourceBitmap(resources_, "ICON_1")));
+      label->setAlignment(Qt::AlignCenter);
+      return label;
+    }
+    case ControlKind::kGroupBox:
+      return new QGroupBox(labelText(spec.text), this);
+    case ControlKind::kEdit:
+    case ControlKind::kUpperCaseEdit: {
+      auto* edit = new QLineEdit(toQString(spec.text), this);
+      edit->setReadOnly(spec.has(kStyleReadOnly));
+      if (spec.has(kStyleRight)) edit->setAlignment(Qt::AlignRight);
+      const bool upper = spec.kind == ControlKind::kUpperCaseEdit;
+      connect(edit, &QLineEdit::textEdited, this, [this, edit, id, upper](const QString& text) {
+        if (upper && text != text.toUpper()) {
+          const int cursor = edit->cursorPosition();
+          edit->setText(text.toUpper());
+          edit->setCursorPosition(cursor);
+        }
+        send(id, Notification::kTextChanged);
+      });
+      edit->installEventFilter(this);
+      editIds_[edit] = id;
+      return edit;
+    }
+    case ControlKind::kMultiLineEdit: {
+      auto* edit = new QPlainTextEdit(toQString(spec.text), this);
+      edit->setReadOnly(spec.has(kStyleReadOnly));
+      edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+      connect(edit, &QPlainTextEdit::textChanged, this,
+              [this, id] { send(id, Notification::kTextChanged); });
+      edit->installEventFilter(this);
+      editIds_[edit] = id;
+      return edit;
+    }
+    case ControlKind::kListBox: {
+      auto* list = new QListWidget(this);
+      list->setSortingEnabled(spec.has(kStyleSorted));
+      list->setSelectionMode(spec.has(kStyleMultiSelect) ? QAbstractItemView::MultiSelection
+                                                         : QAbstractItemView::SingleSelection);
+      if (spec.has(kStyleNotify)) {
+        connect(list, &QListWidget::itemSelectionChanged, this,
+                [this, id] { send(id, Notification::kSelectionChanged); });
+        connect(list, &QListWidget::itemDoubleClicked, this,
+                [this, id] { send(id, Notification::kDoubleClicked); });
+      }
+      return list;
+    }
+    case ControlKind::kComboBox: {
+      auto* combo = new QComboBox(this);
+      combo->setEditable(spec.has(kStyleEditable));
+      combo->setInsertPolicy(QComboBox::NoInsert);
+      connect(combo, &QComboBox::activated, this,
+              [this, id] { send(id, Notification::kSelectionChanged); });
+      if (combo->lineEdit() != nullptr)
+        connect(combo->lineEdit(), &QLineEdit::textEdited, this,
+                [this, id] { send(id, Notification::kTextChanged); });
+      return combo;
+    }
+    case ControlKind::kCheckBox: {
+      auto* check = new QCheckBox(toQString(spec.text), this);
+      check->setChecked(spec.has(kStyleChecked));
+      connect(check, &QCheckBox::clicked, this, [this, id] { send(id, Notification::kClicked); });
+      return check;
+    }
+    case ControlKind::kRadioButton: {
+      auto* radio = new QRadioButton(toQString(spec.text), this);
+      radio->setChecked(spec.has(kStyleChecked));
+      connect(radio, &QRadioButton::clicked, this, [this, id] { send(id, Notification::kClicked); });
+      return radio;
+    }
+    case ControlKind::kPushButton: {
+      auto* button = new QPushButton(toQString(spec.text), this);
+      button->setAutoDefault(false);
+      if (spec.has(kStyleDefault)) {
+        button->setDefault(true);
+        hasDefaultButton_ = true;
+      }
+      connect(button, &QPushButton::clicked, this, [this, id] { send(id, Notification::kClicked); });
+      return button;
+    }
+  }
+  return new QWidget(this);
+}
+
+int QtDialog::run() {
+  procedure_.onInit(*this);
+  if (ended_) return result_;
+  exec();
+  return ended_ ? result_ : kIdCancel;
+}
+
+QWidget* QtDialog::control(int id) const {
+  const Control* c = find(id);
+  return c != nullptr ? c->widget : nullptr;
+}
+
+const QtDialog::Control* QtDialog::find(int id) const {
+  const auto it = controls_.find(id);
+  return it == controls_.end() ? nullptr : &it->second;
+}
+
+void QtDialog::send(int id, Notification notification) {
+  if (ended_) return;
+  procedure_.onCommand(*this, id, notification);
+}
+
+void QtDialog::reject() { send(kIdCancel, Notification::kClicked); }
+
+void QtDialog::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && !hasDefaultButton_ && event->modifiers() == Qt::NoModifier) {
+    send(kIdOk, Notification::kClicked);
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void QtDialog::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  QPainter painter(this);
+  QtCanvas canvas(painter, *this, resources_);
+  procedure_.onPaint(*this, canvas);
+}
+
+bool QtDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut && !ended_) {
+    const auto it = editIds_.find(watched);
+    if (it != editIds_.end()) send(it->second, Notification::kFocusLost);
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+WindowHandle QtDialog::handle() const {
+  return reinterpret_cast<WindowHandle>(static_cast<const QWidget*>(this));
+}
+
+void QtDialog::setCaption(std::string_view caption) { setWindowTitle(toQString(caption)); }
+
+std::string QtDialog::caption() const { return toUtf8(windowTitle()); }
+
+void QtDialog::setText(int id, std::string_view text) {
+  const Control* c = find(id);
+  if (c == nullptr) return;
+  const QSignalBlocker blocker(c->widget);
+  const QString string = toQString(text);
+  if (auto* label = qobject_cast<QLabel*>(c->widget)) label->setText(labelText(text));
+  else if (auto* edit = qobject_cast<QLineEdit*>(c->widget)) edit->setText(string);
+  else if (auto* multi = qobject_cast<QPlainTextEdit*>(c->widget)) multi->setPlainText(string);
+  else if (auto* button = qobject_cast<QAbstractButton*>(c->widget)) button->setText(string);
+  else if (auto* group = qobject_cast<QGroupBox*>(c->widget)) group->setTitle(string);
+  else if (auto* combo = qobject_cast<QComboBox*>(c->widget)) {
+    if (combo->isEditable()) combo->setEditText(string);
+    else combo->setCurrentIndex(combo->findText(string));
+  }
+}
+
+std::string QtDialog::text(int id) const {
+  const Control* c = find(id);
+  if (c == nullptr) return {};
+  if (auto* label = qobject_cast<QLabel*>(c->widget)) return toUtf8(label->text());
+  if (auto* edit = qobject_cast<QLineEdit*>(c->widget)) return toUtf8(edit->text());
+  if (auto* multi = qobject_cast<QPlainTextEdit*>(c->widget)) return toUtf8(multi->toPlainText());
+  if (auto* button = qobject_cast<QAbstractButton*>(c->widget)) return toUtf8(button->text());
+  if (auto* group = qobject_cast<QGroupBox*>(c->widget)) return toUtf8(group->title());
+  if (auto* combo = qobject_cast<QComboBox*>(c->widget)) return toUtf8(combo->currentText());
+  return {};
+}
+
+void QtDialog::setChecked(int id, bool checked) {
+  const Control* c = find(id);
+  auto* button = c != nullptr ? qobject_cast<QAbstractButton*>(c->widget) : nullptr;
+  if (button == nullptr) return;
+  const QSignalBlocker blocker(button);
+  // An exclusive group refuses to clear its checked button: lift it for the change.
+  if (c->radioGroup != nullptr && !checked) c->radioGroup->setExclusive(false);
+  button->setChecked(checked);
+  if (c->radioGroup != nullptr) c->radioGroup->setExclusive(true);
+}
+
+bool QtDialog::isChecked(int id) const {
+  const Control* c = find(id);
+  auto* button = c != nullptr ? qobject_cast<QAbstractButton*>(c->widget) : nullptr;
+  return button != nullptr && button->isChecked();
+}
+
+void QtDialog::checkRadio(int first, int last, int id) {
+  for (int other = first; other <= last; ++other)
+    if (other != id) setChecked(other, false);
+  setChecked(id, true);
+}
+
+void QtDialog::enable(int id, bool enabled) {
+  if (const Control* c = find(id)) c->widget->setEnabled(enabled);
+}
+
+bool QtDialog::isEnabled(int id) const {
+  const Control* c = find(id);
+  return c != nullptr && c->widget->isEnabled();
+}
+
+void QtDialog::show(int id, bool visible) {
+  if (const Control* c = find(id)) c->widget->setVisible(visible);
+}
+
+bool QtDialog::isVisible(int id) const {
+  const Control* c = find(id);
+  return c != nullptr && !c->widget->isHidden();
+}
+
+void QtDialog::setFocus(int id) {
+  if (const Control* c = find(id)) c->widget->setFocus();
+}
+
+void QtDialog::clearItems(int id) {
+  const Control* c = find(id);
+  if (c == nullptr) return;
+  const QSignalBlocker blocker(c->widget);
+  if (auto* list = qobject_cast<QListWidget*>(c->widget)) list->clear();
+  else if (auto* combo = qobject_cast<QComboBox*>(c->widget)) combo->clear();
+}
+
+int QtDialog::addItem(int id, std::string_view text) {
+  const Control* c = find(id);
+  if (c == nullptr) return -1;
+  const QSignalBlocker blocker(c->widget);
+  if (auto* list = qobject_cast<QListWidget*>(c->widget)) {
+    auto* item = new QListWidgetItem(toQString(text));
+    list->addItem(item);  // sorted lists place it
+    return list->row(item);
+  }
+  if (auto* combo = qobject_cast<QComboBox*>(c->widget)) {
+    int index = combo->count();
+    if (c->spec.has(kStyleSorted)) {
+      const QString string = toQString(text);
+      index = 0;
+      while (index < combo->count() &&
+             QString::compare(combo->itemText(index), string, Qt::CaseInsensitive) <= 0)
+        ++index;
+    }
+    const bool wasEmpty = combo->count() == 0;
+    combo->insertItem(index, toQString(text));
+    if (wasEmpty && !combo->isEditable()) combo->setCurrentIndex(-1);
+    return index;
+  }
+  return -1;
+}
+
+void QtDialog::removeItem(int id, int index) {
+  const Control* c = find(id);
+  if (c == nullptr) return;
+  const QSignalBlocker blocker(c->widget);
+  if (auto* list = qobject_cast<QListWidget*>(c->widget)) {
+    if (index >= 0 && index < list->count()) delete list->takeItem(index);
+  } else if (auto* combo = qobject_cast<QComboBox*>(c->widget)) {
+    if (index >= 0 && index < combo->count()) combo->removeItem(index);
+  }
+}
+
+int QtDialog::itemCount(int id) const {
+  const Control* c = find(id);
+  if (c == nullptr) return 0;
+  if (auto* list = qobject_cast<QListWidget*>(c->widget)) return list->count();
+  if (auto* combo = qobject_cast<QComboBox*>(c->widget)) return combo->count();
+  return 0;
+}
+
+std::string QtDialog::itemText(int id, int index) const {
+  const Control* c = find(id);
+  if (c == nullptr) return {};
+  if (auto* list = qobject_cast<QListWidget*>(c->widget)) {
+    if (index >= 0 && index < list->count()) return toUtf8(list->item(index)->text());
+  } else if (auto* combo = qobject_cast<QComboBox*>(c->widget)) {
+    if (index >= 0 && index < combo->count()) return toUtf8(combo->itemText(index));
+  }
+  return {};
+}
+
+void QtDialog::selectItem(int id, int index) {
+  const Control* c = find(id);
+  if (c == nullptr) return;
+  const QSignalBlocker blocker(c->widget);
+  if (auto* list = qobject_cast<QListWidget*>(c->widget)) {
+    if (!c->spec.has(kStyleMultiSelect)) list->clearSelection();
+    if (index >= 0 && index < list->count()) {
+      list->setCurrentRow(index, QItemSelectionModel::Select);
+      list->scrollToItem(list->item(index));
+    } else {
+      list->setCurrentRow(-1);
+    }
+  } else if (auto* combo = qobject_cast<QComboBox*>(c->widget)) {
+    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+  }
+}
+
+int QtDialog::selectedIndex(int id) const {
+  const Control* c = find(id);
+  if (c == nullptr) return -1;
+  if (auto* list = qobject_cast<QListWidget*>(c->widget)) {
+    const int row = list->currentRow();
+    return row >= 0 && list->item(row)->isSelected() ? row : -1;
+  }
+  if (auto* combo = qobject_cast<QComboBox*>(c->widget)) return combo->currentIndex();
+  return -1;
+}
+
+void QtDialog::setItemSelected(int id, int index, bool selected) {
+  const Control* c = find(id);
+  auto* list = c != nullptr ? qobject_cast<QListWidget*>(c->widget) : nullptr;
+  if (list == nullptr || index < 0 || index >= list->count()) return;
+  const QSignalBlocker blocker(list);
+  list->item(index)->setSelected(selected);
+}
+
+bool QtDialog::isItemSelected(int id, int index) const {
+  const Control* c = find(id);
+  auto* list = c != nullptr ? qobject_cast<QListWidget*>(c->widget) : nullptr;
+  return list != nullptr && index >= 0 && index < list->count() && list->item(index)->isSelected();
+}
+
+void QtDialog::endDialog(int result) {
+  if (ended_) return;
+  ended_ = true;
+  result_ = result;
+  if (QDialog::isVisible()) QDialog::done(result);
+}
+
+}  // namespace tarsil

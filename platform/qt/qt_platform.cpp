@@ -1,0 +1,280 @@
+#include "platform/qt/qt_platform.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QTimer>
+
+#include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_dialog.h"
+#include "platform/qt/qt_window.h"
+
+namespace tarsil {
+namespace {
+
+QString toQString(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QMessageBox::Icon iconOf(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::kNone: return QMessageBox::NoIcon;
+    case MessageIcon::kInformation: return QMessageBox::Information;
+    case MessageIcon::kQuestion: return QMessageBox::Question;
+    case MessageIcon::kWarning: return QMessageBox::Warning;
+    case MessageIcon::kError:
+    case MessageIcon::kStop: return QMessageBox::Critical;
+  }
+  return QMessageBox::NoIcon;
+}
+
+// A printer device on the default printer: one QPrinter, one QPainter over the document.
+class QtPrinterDevice final : public PrinterDevice {
+ public:
+  QtPrinterDevice(const QPrinterInfo& info, const ResourceSet& resources)
+      : printer_(info, QPrinter::HighResolution), resources_(resources) {}
+  ~QtPrinterDevice() override {
+    if (painter_.isActive()) {
+      printer_.abort();
+      painter_.end();
+    }
+  }
+
+  bool startDocument(std::string_view name) override {
+    if (painter_.isActive()) return false;
+    printer_.setDocName(toQString(name));
+    pages_ = 0;
+    return true;
+  }
+  bool startPage() override {
+    if (pageOpen_) return false;
+    if (pages_ == 0) {
+      if (!painter_.begin(&printer_)) return false;
+    } else if (!printer_.newPage()) {
+      return false;
+    }
+    canvas_ = std::make_unique<QtCanvas>(painter_, printer_, resources_);
+    pageOpen_ = true;
+    ++pages_;
+    return true;
+  }
+  bool endPage() override {
+    if (!pageOpen_) return false;
+    pageOpen_ = false;
+    return true;
+  }
+  bool endDocument() override {
+    if (!painter_.isActive()) return pages_ == 0;
+    canvas_.reset();
+    return painter_.end();
+  }
+  void abortDocument() override {
+    if (painter_.isActive()) {
+      printer_.abort();
+      canvas_.reset();
+      painter_.end();
+    }
+    pageOpen_ = false;
+  }
+  Canvas& canvas() override {
+    if (!canvas_) {
+      // Drawing outside a page goes nowhere.
+      scratch_ = QImage(1, 1, QImage::Format_RGB32);
+      scratchPainter_ = std::make_unique<QPainter>(&scratch_);
+      canvas_ = std::make_unique<QtCanvas>(*scratchPainter_, scratch_, resources_);
+    }
+    return *canvas_;
+  }
+  Size pageSize() const override {
+    const QRect page = printer_.pageLayout().paintRectPixels(printer_.resolution());
+    return {page.width(), page.height()};
+  }
+  int dotsPerInchX() const override { return printer_.resolution(); }
+  int dotsPerInchY() const override { return printer_.resolution(); }
+
+ private:
+  QPrinter printer_;
+  QPainter painter_;
+  const ResourceSet& resources_;
+  std::unique_ptr<QtCanvas> canvas_;
+  QImage scratch_;
+  std::unique_ptr<QPainter> scratchPainter_;
+  int pages_ = 0;
+  bool pageOpen_ = false;
+};
+
+QString filterText(const FileFilter& filter) {
+  // Qt reads the patterns from the last parentheses; both cases match on Linux.
+  const QString pattern = toQString(filter.pattern);
+  return toQString(filter.description) + " (" + pattern.toLower() + " " + pattern.toUpper() + ")";
+}
+
+}  // namespace
+
+QtPlatform::QtPlatform(const ResourceSet& resources) : resources_(resources) {
+  QApplication::setQuitOnLastWindowClosed(false);
+  installPlatform(this);
+}
+
+QtPlatform::~QtPlatform() { installPlatform(nullptr); }
+
+MessageAnswer QtPlatform::showMessage(WindowHandle owner, std::string_view text,
+                                      std::string_view caption, MessageIcon icon,
+                                      MessageButtons buttons) {
+  QMessageBox box(iconOf(icon), toQString(caption), toQString(text), QMessageBox::NoButton,
+                  widgetOf(owner));
+  QPushButton* yes = nullptr;
+  QPushButton* no = nullptr;
+  QPushButton* ok = nullptr;
+  QPushButton* cancel = nullptr;
+  switch (buttons) {
+    case MessageButtons::kOk: ok = box.addButton("Aceptar", QMessageBox::AcceptRole); break;
+    case MessageButtons::kOkCancel:
+      ok = box.addButton("Aceptar", QMessageBox::AcceptRole);
+      cancel = box.addButton("Cancelar", QMessageBox::RejectRole);
+      break;
+    case MessageButtons::kYesNo:
+      yes = box.addButton("Sí", QMessageBox::YesRole);
+      no = box.addButton("No", QMessageBox::NoRole);
+      break;
+    case MessageButtons::kYesNoCancel:
+      yes = box.addButton("Sí", QMessageBox::YesRole);
+      no = box.addButton("No", QMessageBox::NoRole);
+      cancel = box.addButton("Cancelar", QMessageBox::RejectRole);
+      break;
+  }
+  box.setDefaultButton(yes != nullptr ? yes : ok);
+  if (cancel != nullptr) box.setEscapeButton(cancel);
+  else if (no != nullptr) box.setEscapeButton(no);
+  box.exec();
+  const auto* clicked = box.clickedButton();
+  if (clicked == yes && yes != nullptr) return MessageAnswer::kYes;
+  if (clicked == no && no != nullptr) return MessageAnswer::kNo;
+  if (clicked == ok && ok != nullptr) return MessageAnswer::kOk;
+  if (buttons == MessageButtons::kOk) return MessageAnswer::kOk;
+  if (buttons == MessageButtons::kYesNo) return MessageAnswer::kNo;
+  return MessageAnswer::kCancel;
+}
+
+void QtPlatform::setCursor(CursorShape shape) {
+  if (shape == CursorShape::kArrow) {
+    if (hourglass_) QApplication::restoreOverrideCursor();
+    hourglass_ = false;
+  } else if (shape == CursorShape::kHourglass) {
+    if (!hourglass_) QApplication::setOverrideCursor(Qt::WaitCursor);
+    hourglass_ = true;
+  }
+}
+
+void QtPlatform::beep() { QApplication::beep(); }
+
+int QtPlatform::runDialog(WindowHandle owner, int templateId, DialogProcedure& procedure) {
+  const DialogTemplate* dialogTemplate = resources_.findDialog(templateId);
+  if (dialogTemplate == nullptr) return -1;
+  // The hourglass of a command must not hide the dialog's own cursor.
+  const bool hourglass = hourglass_;
+  if (hourglass) QApplication::restoreOverrideCursor();
+  QtDialog dialog(widgetOf(owner), *dialogTemplate, procedure, resources_);
+  const int result = dialog.run();
+  if (hourglass) QApplication::setOverrideCursor(Qt::WaitCursor);
+  return result;
+}
+
+std::optional<std::string> QtPlatform::askFileName(WindowHandle owner,
+                                                   const FileDialogRequest& request, bool save) {
+  QFileDialog dialog(widgetOf(owner));
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save || request.askCreate ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);  // asked below, in Spanish
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  QStringList filters;
+  for (const auto& filter : request.filters) filters << filterText(filter);
+  dialog.setNameFilters(filters);
+  if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(toQString(request.defaultExtension));
+  const QString proposed = toQString(request.proposedName);
+  if (!proposed.isEmpty() && !proposed.contains('*') && !proposed.contains('?'))
+    dialog.selectFile(proposed);
+  while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+    const QString path = dialog.selectedFiles().constFirst();
+    const QFileInfo info(path);
+    if (save && request.confirmOverwrite && info.exists()) {
+      if (showMessage(reinterpret_cast<WindowHandle>(static_cast<QWidget*>(&dialog)),
+                      (info.fileName() + " ya existe.\n¿Desea reemplazarlo?").toStdString(),
+                      "Guardar como", MessageIcon::kWarning,
+                      MessageButtons::kYesNo) != MessageAnswer::kYes)
+        continue;
+    } else if (!save && request.askCreate && !info.exists()) {
+      if (showMessage(reinterpret_cast<WindowHandle>(static_cast<QWidget*>(&dialog)),
+                      (info.fileName() + "\nEl archivo no existe.\n¿Desea crearlo?").toStdString(),
+                      "Abrir", MessageIcon::kQuestion, MessageButtons::kYesNo) != MessageAnswer::kYes)
+        continue;
+    }
+    return path.toStdString();
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> QtPlatform::askOpenFileName(WindowHandle owner,
+                                                       const FileDialogRequest& request) {
+  return askFileName(owner, request, false);
+}
+
+std::optional<std::string> QtPlatform::askSaveFileName(WindowHandle owner,
+                                                       const FileDialogRequest& request) {
+  return askFileName(owner, request, true);
+}
+
+std::unique_ptr<PrinterDevice> QtPlatform::openDefaultPrinter() {
+  const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+  if (info.isNull()) return nullptr;
+  return std::make_unique<QtPrinterDevice>(info, resources_);
+}
+
+std::unique_ptr<Window> QtPlatform::createWindow(const WindowSpec& spec,
+                                                 WindowProcedure& procedure, Window* parent) {
+  auto window = std::make_unique<QtWindow>(spec, procedure, dynamic_cast<QtWindow*>(parent),
+                                           nullptr, resources_);
+  procedure.onCreate(*window);
+  return window;
+}
+
+std::unique_ptr<EditControl> QtPlatform::createEditControl(Window& parent, int id) {
+  auto* window = dynamic_cast<QtWindow*>(&parent);
+  if (window == nullptr) return nullptr;
+  return std::make_unique<QtEditControl>(window->clientWidget(), id);
+}
+
+int QtPlatform::runModalWindow(WindowHandle owner, const WindowSpec& spec,
+                               WindowProcedure& procedure) {
+  WindowSpec modal = spec;
+  modal.topLevel = true;
+  modal.visible = false;
+  QtWindow window(modal, procedure, nullptr, widgetOf(owner), resources_);
+  window.frame()->setWindowModality(Qt::ApplicationModal);
+  procedure.onCreate(window);
+  if (window.modalEnded()) return window.modalResult();
+  QEventLoop loop;
+  window.setModalLoop(&loop);
+  if (spec.visible) window.frame()->show();
+  if (!window.modalEnded()) loop.exec();
+  window.setModalLoop(nullptr);
+  return window.modalResult();
+}
+
+int QtPlatform::runMessageLoop() { return QApplication::exec(); }
+
+void QtPlatform::quit(int exitCode) { QApplication::exit(exitCode); }
+
+void QtPlatform::pauseWithoutInput(int milliseconds) {
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+}  // namespace tarsil

@@ -1,0 +1,444 @@
+#include "platform/qt/qt_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+
+#include "platform/qt/qt_canvas.h"
+
+namespace tarsil {
+namespace {
+
+QString toQString(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string toUtf8(const QString& text) { return text.toUtf8().toStdString(); }
+
+Key keyOf(int key) {
+  switch (key) {
+    case Qt::Key_Left: return Key::kLeft;
+    case Qt::Key_Right: return Key::kRight;
+    case Qt::Key_Up: return Key::kUp;
+    case Qt::Key_Down: return Key::kDown;
+    case Qt::Key_PageUp: return Key::kPageUp;
+    case Qt::Key_PageDown: return Key::kPageDown;
+    case Qt::Key_Home: return Key::kHome;
+    case Qt::Key_End: return Key::kEnd;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return Key::kTab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return Key::kReturn;
+    case Qt::Key_Escape: return Key::kEscape;
+    case Qt::Key_Delete: return Key::kDelete;
+    case Qt::Key_Backspace: return Key::kBackspace;
+    case Qt::Key_Insert: return Key::kInsert;
+    case Qt::Key_F1: return Key::kF1;
+    default: return Key::kOther;
+  }
+}
+
+MouseButton buttonOf(Qt::MouseButton button) {
+  return button == Qt::RightButton ? MouseButton::kRight : MouseButton::kLeft;
+}
+
+Qt::CursorShape qtCursor(CursorShape shape) {
+  switch (shape) {
+    case CursorShape::kArrow: return Qt::ArrowCursor;
+    case CursorShape::kHourglass: return Qt::WaitCursor;
+    case CursorShape::kIBeam: return Qt::IBeamCursor;
+    case CursorShape::kCross: return Qt::CrossCursor;
+    case CursorShape::kSizeHorizontal: return Qt::SizeHorCursor;
+  }
+  return Qt::ArrowCursor;
+}
+
+// Qt's own frame of a top-level window: it asks the procedure before closing.
+class FrameWidget final : public QMainWindow {
+ public:
+  explicit FrameWidget(QtWindow& window, QWidget* owner) : QMainWindow(owner), window_(window) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    if (window_.closeAllowed()) event->accept();
+    else event->ignore();
+  }
+
+ private:
+  QtWindow& window_;
+};
+
+}  // namespace
+
+// The client area: paints through the procedure and passes on the input.
+class ClientArea final : public QWidget {
+ public:
+  ClientArea(QtWindow& window, QWidget* parent) : QWidget(parent), window_(window) {
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setAutoFillBackground(true);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    QtCanvas canvas(painter, *this, window_.resources());
+    window_.procedure().onPaint(window_, canvas);
+  }
+  void resizeEvent(QResizeEvent*) override {
+    for (QObject* child : children())
+      if (auto* widget = qobject_cast<QWidget*>(child))
+        if (auto* owner = widget->property("tarsilWindow").value<void*>())
+          static_cast<QtWindow*>(owner)->fitToParent();
+    window_.procedure().onSize(window_, {width(), height()});
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    const KeyModifiers modifiers{(event->modifiers() & Qt::ShiftModifier) != 0,
+                                 (event->modifiers() & Qt::ControlModifier) != 0};
+    const Key key = keyOf(event->key());
+    if (window_.procedure().onKeyDown(window_, key, modifiers)) return;
+    const QString text = event->text();
+    for (const char32_t c : text.toUcs4())
+      if (c >= 0x20 || c == '\r' || c == '\t' || c == '\b' || c == 0x1B)
+        window_.procedure().onChar(window_, c);
+  }
+  bool focusNextPrevChild(bool) override { return false; }  // Tab reaches the procedure
+  void mousePressEvent(QMouseEvent* event) override {
+    window_.procedure().onMouseDown(window_, buttonOf(event->button()),
+                                    {event->position().toPoint().x(), event->position().toPoint().y()});
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    window_.procedure().onMouseMove(window_, {event->position().toPoint().x(),
+                                              event->position().toPoint().y()});
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    window_.procedure().onMouseUp(window_, buttonOf(event->button()),
+                                  {event->position().toPoint().x(), event->position().toPoint().y()});
+  }
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    window_.procedure().onDoubleClick(window_, buttonOf(event->button()),
+                                      {event->position().toPoint().x(),
+                                       event->position().toPoint().y()});
+  }
+  void focusInEvent(QFocusEvent*) override { window_.procedure().onFocus(window_, true); }
+  void focusOutEvent(QFocusEvent*) override { window_.procedure().onFocus(window_, false); }
+
+ private:
+  QtWindow& window_;
+};
+
+QWidget* widgetOf(WindowHandle handle) { return reinterpret_cast<QWidget*>(handle); }
+
+QtWindow::QtWindow(const WindowSpec& spec, WindowProcedure& procedure, QtWindow* parent,
+                   QWidget* owner, const ResourceSet& resources)
+    : spec_(spec), procedure_(procedure), resources_(resources) {
+  QWidget* body = nullptr;
+  if (spec.topLevel) {
+    auto* frame = new FrameWidget(*this, parent != nullptr ? parent->frame() : owner);
+    frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    frame->setWindowTitle(toQString(spec.caption));
+    if (!spec.menuName.empty())
+      if (const Menu* menu = resources.findMenu(spec.menuName)) buildMenu(frame, *menu);
+    body = new QWidget(frame);
+    frame->setCentralWidget(body);
+    frame_ = frame;
+  } else {
+    body = new QWidget(parent != nullptr ? parent->clientWidget() : owner);
+    body->setProperty("tarsilWindow", QVariant::fromValue(static_cast<void*>(this)));
+    frame_ = body;
+  }
+  auto* layout = new QGridLayout(body);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  client_ = new ClientArea(*this, body);
+  QPalette palette = client_->palette();
+  palette.setColor(QPalette::Window,
+                   QColor(spec.background.red, spec.background.green, spec.background.blue));
+  client_->setPalette(palette);
+  layout->addWidget(client_, 0, 0);
+  for (int i = 0; i < 2; ++i) {
+    const bool wanted = i == 0 ? spec.horizontalScrollBar : spec.verticalScrollBar;
+    if (!wanted) continue;
+    auto* scroll = new QScrollBar(i == 0 ? Qt::Horizontal : Qt::Vertical, body);
+    scroll->setRange(0, 0);
+    const auto which = i == 0 ? ScrollBar::kHorizontal : ScrollBar::kVertical;
+    // The procedure decides the position: Qt's own step is replaced by the kept one.
+    QObject::connect(scroll, &QScrollBar::actionTriggered, client_, [this, scroll, which](int action) {
+      ScrollAction mapped = ScrollAction::kThumbTrack;
+      switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: mapped = ScrollAction::kLineUp; break;
+        case QAbstractSlider::SliderSingleStepAdd: mapped = ScrollAction::kLineDown; break;
+        case QAbstractSlider::SliderPageStepSub: mapped = ScrollAction::kPageUp; break;
+        case QAbstractSlider::SliderPageStepAdd: mapped = ScrollAction::kPageDown; break;
+        case QAbstractSlider::SliderToMinimum: mapped = ScrollAction::kTop; break;
+        case QAbstractSlider::SliderToMaximum: mapped = ScrollAction::kBottom; break;
+        case QAbstractSlider::SliderMove: mapped = ScrollAction::kThumbTrack; break;
+        default: return;
+      }
+      procedure_.onScroll(*this, which, mapped, scroll->sliderPosition());
+      scroll->setSliderPosition(scroll_[static_cast<int>(which)]);
+    });
+    QObject::connect(scroll, &QScrollBar::sliderReleased, client_, [this, scroll, which] {
+      procedure_.onScroll(*this, which, ScrollAction::kThumbPosition, scroll->sliderPosition());
+      scroll->setSliderPosition(scroll_[static_cast<int>(which)]);
+    });
+    bars_[i] = scroll;
+    if (i == 0) layout->addWidget(scroll, 1, 0);
+    else layout->addWidget(scroll, 0, 1);
+  }
+  if (!spec.topLevel) {
+    const Rect& p = spec.place;
+    if (p.right > p.left) body->setGeometry(p.left, p.top, p.right - p.left, p.bottom - p.top);
+  } else if (spec.place.right > spec.place.left) {
+    const Rect& p = spec.place;
+    frame_->setGeometry(p.left, p.top, p.right - p.left, p.bottom - p.top);
+  }
+  if (spec.visible) frame_->show();
+}
+
+QtWindow::~QtWindow() {
+  if (frame_) {
+    frame_->hide();
+    delete frame_.data();
+  }
+}
+
+void QtWindow::buildMenu(QMainWindow* window, const Menu& menu) {
+  std::function<void(QMenu*, const std::vector<MenuItem>&)> fill =
+      [&](QMenu* into, const std::vector<MenuItem>& items) {
+        for (const auto& item : items) {
+          if (item.separator) {
+            into->addSeparator();
+          } else if (!item.items.empty()) {
+            fill(into->addMenu(toQString(item.text)), item.items);
+          } else {
+            QAction* action = into->addAction(toQString(item.text));
+            const int id = item.id;
+            QObject::connect(action, &QAction::triggered, window,
+                             [this, id] { procedure_.onCommand(*this, id); });
+            menuActions_.emplace(id, action);
+          }
+        }
+      };
+  for (const auto& entry : menu.items) {
+    if (!entry.items.empty()) {
+      fill(window->menuBar()->addMenu(toQString(entry.text)), entry.items);
+    } else if (!entry.separator) {
+      QAction* action = window->menuBar()->addAction(toQString(entry.text));
+      const int id = entry.id;
+      QObject::connect(action, &QAction::triggered, window,
+                       [this, id] { procedure_.onCommand(*this, id); });
+      menuActions_.emplace(id, action);
+    }
+  }
+}
+
+QWidget* QtWindow::clientWidget() const { return client_; }
+
+bool QtWindow::closeAllowed() {
+  if (!procedure_.onClose(*this)) return false;
+  if (modalLoop_ != nullptr && !modalEnded_) endModal(0);
+  return true;
+}
+
+void QtWindow::fitToParent() {
+  if (childMaximised_ && frame_ && frame_->parentWidget() != nullptr)
+    frame_->setGeometry(frame_->parentWidget()->rect());
+}
+
+WindowHandle QtWindow::handle() const {
+  return reinterpret_cast<WindowHandle>(static_cast<QWidget*>(frame_.data()));
+}
+
+void QtWindow::setCaption(std::string_view caption) {
+  if (frame_) frame_->setWindowTitle(toQString(caption));
+}
+
+std::string QtWindow::caption() const { return frame_ ? toUtf8(frame_->windowTitle()) : ""; }
+
+void QtWindow::show(bool visible) {
+  if (frame_) frame_->setVisible(visible);
+}
+
+bool QtWindow::isVisible() const { return frame_ && frame_->isVisible(); }
+
+void QtWindow::showMaximised() {
+  if (!frame_) return;
+  if (!spec_.topLevel) {
+    childMaximised_ = true;
+    fitToParent();
+    frame_->show();
+    frame_->raise();
+    return;
+  }
+  // Only when the window is not maximised already: asking again would make the window
+  // manager and the program answer each other's resizes.
+  if (!(frame_->windowState() & Qt::WindowMaximized) || !frame_->isVisible())
+    frame_->showMaximized();
+}
+
+void QtWindow::move(const Rect& place) {
+  if (!frame_) return;
+  childMaximised_ = false;
+  frame_->setGeometry(place.left, place.top, place.right - place.left, place.bottom - place.top);
+}
+
+Size QtWindow::clientSize() const { return {client_->width(), client_->height()}; }
+
+void QtWindow::setFocus() { client_->setFocus(); }
+
+bool QtWindow::hasFocus() const { return client_->hasFocus(); }
+
+void QtWindow::invalidate() { client_->update(); }
+
+void QtWindow::invalidate(const Rect& area) {
+  client_->update(QRect(area.left, area.top, area.right - area.left, area.bottom - area.top));
+}
+
+TextMetrics QtWindow::textMetrics() const { return metricsOf(fixedFont(), client_); }
+
+QScrollBar* QtWindow::bar(ScrollBar which) const { return bars_[static_cast<int>(which)]; }
+
+void QtWindow::setScrollRange(ScrollBar which, int minimum, int maximum) {
+  if (QScrollBar* scroll = bar(which)) {
+    const QSignalBlocker blocker(scroll);
+    scroll->setRange(minimum, maximum);
+  }
+}
+
+void QtWindow::setScrollPosition(ScrollBar which, int position) {
+  scroll_[static_cast<int>(which)] = position;
+  if (QScrollBar* scroll = bar(which)) {
+    const QSignalBlocker blocker(scroll);
+    scroll->setValue(position);
+  }
+}
+
+int QtWindow::scrollPosition(ScrollBar which) const { return scroll_[static_cast<int>(which)]; }
+
+void QtWindow::createCaret(int width, int height) {
+  if (caret_ == nullptr) {
+    caret_ = new QWidget(client_);
+    caret_->setAutoFillBackground(true);
+    QPalette palette = caret_->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    caret_->setPalette(palette);
+    caret_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  caret_->resize(std::max(width, 1), std::max(height, 1));
+  caret_->hide();
+}
+
+void QtWindow::setCaretPosition(Point at) {
+  if (caret_ != nullptr) caret_->move(at.x, at.y);
+}
+
+void QtWindow::showCaret(bool visible) {
+  if (caret_ != nullptr) caret_->setVisible(visible);
+}
+
+void QtWindow::destroyCaret() {
+  delete caret_;
+  caret_ = nullptr;
+}
+
+void QtWindow::setCursor(CursorShape shape) { client_->setCursor(qtCursor(shape)); }
+
+void QtWindow::enableMenuItem(int id, bool enabled) {
+  const auto range = menuActions_.equal_range(id);
+  for (auto it = range.first; it != range.second; ++it) it->second->setEnabled(enabled);
+}
+
+void QtWindow::endModal(int result) {
+  modalEnded_ = true;
+  modalResult_ = result;
+  if (modalLoop_ != nullptr) modalLoop_->quit();
+}
+
+void QtWindow::requestClose() {
+  if (frame_) frame_->close();
+}
+
+// ---------------------------------------------------------------- QtEditControl
+
+QtEditControl::QtEditControl(QWidget* parent, int id) : edit_(new QPlainTextEdit(parent)) {
+  edit_->setObjectName(QString("control%1").arg(id));
+  edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  edit_->setFont(fixedFont());
+  edit_->setFrameShape(QFrame::NoFrame);
+  edit_->show();
+}
+
+QtEditControl::~QtEditControl() { delete edit_.data(); }
+
+WindowHandle QtEditControl::handle() const {
+  return reinterpret_cast<WindowHandle>(static_cast<QWidget*>(edit_.data()));
+}
+
+void QtEditControl::setText(std::string_view text) { edit_->setPlainText(toQString(text)); }
+
+std::string QtEditControl::text() const { return toUtf8(edit_->toPlainText()); }
+
+void QtEditControl::selection(int& start, int& end) const {
+  const QTextCursor cursor = edit_->textCursor();
+  const QString all = edit_->toPlainText();
+  // Positions in code points, as the interface counts them.
+  start = static_cast<int>(all.left(cursor.selectionStart()).toUcs4().size());
+  end = static_cast<int>(all.left(cursor.selectionEnd()).toUcs4().size());
+}
+
+void QtEditControl::setSelection(int start, int end) {
+  const QString all = edit_->toPlainText();
+  const auto units = [&all](int points) {
+    if (points < 0) return static_cast<int>(all.size());
+    qsizetype i = 0;
+    for (int seen = 0; i < all.size() && seen < points; ++seen)
+      i += all[i].isHighSurrogate() ? 2 : 1;
+    return static_cast<int>(std::min(i, all.size()));
+  };
+  QTextCursor cursor = edit_->textCursor();
+  cursor.setPosition(units(start));
+  cursor.setPosition(units(end), QTextCursor::KeepAnchor);
+  edit_->setTextCursor(cursor);
+}
+
+std::string QtEditControl::selectedText() const {
+  QString text = edit_->textCursor().selectedText();
+  text.replace(QChar::ParagraphSeparator, '\n');
+  text.replace(QChar::LineSeparator, '\n');
+  return toUtf8(text);
+}
+
+void QtEditControl::replaceSelection(std::string_view text) {
+  edit_->textCursor().insertText(toQString(text));
+}
+
+void QtEditControl::undo() { edit_->undo(); }
+void QtEditControl::cut() { edit_->cut(); }
+void QtEditControl::copy() { edit_->copy(); }
+void QtEditControl::paste() { edit_->paste(); }
+
+void QtEditControl::move(const Rect& place) {
+  edit_->setGeometry(place.left, place.top, place.right - place.left, place.bottom - place.top);
+}
+
+void QtEditControl::show(bool visible) { edit_->setVisible(visible); }
+
+bool QtEditControl::isVisible() const { return edit_->isVisible(); }
+
+void QtEditControl::setFocus() { edit_->setFocus(); }
+
+}  // namespace tarsil

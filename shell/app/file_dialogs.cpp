@@ -1,0 +1,58 @@
+#include "shell/app/file_dialogs.h"
+
+namespace tarsil {
+namespace {
+
+CommonFileDialog& mainFileDialog() {
+  static CommonFileDialog dialog;
+  return dialog;
+}
+
+}  // namespace
+
+void prepareFileDialog(WindowHandle owner, int kind) {
+  mainFileDialog().prepare(owner, kind == 1 ? FileKind::kWorkFiles : FileKind::kTextFiles);
+}
+
+int askOpenFileName(WindowHandle owner, std::string& file, std::string& fileTitle) {
+  return mainFileDialog().askOpen(owner, file, fileTitle);
+}
+
+int askSaveFileName(WindowHandle owner, std::string& file, std::string& fileTitle) {
+  return mainFileDialog().askSave(owner, file, fileTitle);
+}
+
+long fileLength(std::FILE* file) {
+  const long position = std::ftell(file);
+  if (position < 0 || std::fseek(file, 0, SEEK_END) != 0) return -1;
+  const long length = std::ftell(file);
+  std::fseek(file, position, SEEK_SET);
+  return length;
+}
+
+int loadTextFileIntoWindow(EditControl& window, const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return 0;
+  const long length = fileLength(file);
+  std::string text;
+  bool complete = length >= 0;
+  if (complete) {
+    text.resize(static_cast<std::size_t>(length));
+    complete = std::fread(text.data(), 1, text.size(), file) == text.size();
+  }
+  std::fclose(file);
+  if (!complete) return 0;
+  window.setText(text);
+  return 1;
+}
+
+int saveWindowTextToFile(const EditControl& window, const std::string& path) {
+  const std::string text = window.text();
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  const bool closed = std::fclose(file) == 0;
+  return written && closed ? 1 : 0;
+}
+
+}  // namespace tarsil

@@ -1,0 +1,163 @@
+#include "shell/app/main_window.h"
+
+#include "platform/platform.h"
+#include "services.h"
+#include "shell/app/help_pages.h"
+
+namespace tarsil {
+namespace {
+
+MainWindow* currentMainWindow = nullptr;
+
+constexpr int kFirstEditCommand = 2047;  // undo, cut, copy, paste: 2047..2050
+
+bool isMenuOneCommand(int id) {
+  const Menu* menu = platform().resources().findMenu("MENU1");
+  if (menu == nullptr) return false;
+  for (const int item : menuCommandIds(*menu))
+    if (item == id) return true;
+  return false;
+}
+
+}  // namespace
+
+MainWindow* mainWindow() { return currentMainWindow; }
+
+EditControl* statementEdit() {
+  return currentMainWindow != nullptr ? currentMainWindow->statementEdit() : nullptr;
+}
+
+MainWindow::MainWindow(Workspace& work, ShellHooks hooks) : work_(work), hooks_(std::move(hooks)) {
+  currentMainWindow = this;
+}
+
+MainWindow::~MainWindow() {
+  statementEdit_.reset();
+  editor_.reset();
+  window_.reset();
+  if (currentMainWindow == this) currentMainWindow = nullptr;
+}
+
+bool MainWindow::create() {
+  WindowSpec spec;
+  spec.className = "MiClaseVentana";
+  spec.caption = "Tarsil";
+  spec.menuName = "MENU1";
+  spec.visible = false;
+  window_ = createWindow(spec, *this);
+  if (!window_ || !storesCreated_) {
+    window_.reset();
+    return false;
+  }
+  WindowSpec editorSpec;
+  editorSpec.className = "Mivar";
+  editorSpec.caption = "Editor de Series/Matrices";
+  editorSpec.place = {0, 0, 640, 450};
+  editorSpec.visible = false;
+  editorSpec.topLevel = false;
+  editorSpec.verticalScrollBar = true;
+  editorSpec.horizontalScrollBar = true;
+  editorSpec.background = kLightGrey;
+  WindowProcedure& editorProcedure =
+      hooks_.editorProcedure != nullptr ? *hooks_.editorProcedure : emptyEditor_;
+  editor_ = createWindow(editorSpec, editorProcedure, window_.get());
+  if (!editor_) {
+    window_.reset();
+    return false;
+  }
+  statementEdit_ = platform().createEditControl(*window_, kStatementEditId);
+  if (!statementEdit_) {
+    editor_.reset();
+    window_.reset();
+    return false;
+  }
+  statementEdit_->move({0, 0, 640, 400});
+  // The start-up image shows while the edit control waits; its repaints go on during the
+  // pause, input does not.
+  statementEdit_->show(false);
+  splashShowing_ = true;
+  window_->showMaximised();
+  window_->invalidate();
+  setCursor(CursorShape::kHourglass);
+  window_->setCursor(CursorShape::kHourglass);
+  platform().pauseWithoutInput(hooks_.splashMilliseconds);
+  splashShowing_ = false;
+  splashShown_ = true;
+  window_->setCursor(CursorShape::kArrow);
+  setCursor(CursorShape::kArrow);
+  const Size client = window_->clientSize();
+  statementEdit_->move({0, 0, client.width, client.height});
+  statementEdit_->show(true);
+  statementEdit_->setFocus();
+  return true;
+}
+
+void MainWindow::onCreate(Window& window) {
+  work_.mainWindow = window.handle();
+  storesCreated_ = createWorkStores(work_, window.handle());
+}
+
+void MainWindow::onPaint(Window& window, Canvas& canvas) {
+  window.showMaximised();  // kept maximised; nothing happens when it already is
+  if (splashShowing_) canvas.drawBitmap("imagen", 50, 10);
+}
+
+void MainWindow::onSize(Window&, Size client) {
+  if (statementEdit_) statementEdit_->move({0, 0, client.width, client.height});
+}
+
+void MainWindow::onCommand(Window&, int id) { dispatchCommand(id); }
+
+bool MainWindow::onClose(Window&) { return closingSequence(); }
+
+void MainWindow::dispatchCommand(int id) {
+  if (ending_) return;
+  if (hooks_.menuCommand && hooks_.menuCommand(id)) return;
+  const WindowHandle owner = window_ ? window_->handle() : kNoWindow;
+  if (id == kCommandCancel || id == kCommandExit) {
+    if (closingSequence() && window_) window_->show(false);
+    return;
+  }
+  if (id >= 2001 && id <= 2003) {
+    showNotAssembled(owner);
+    return;
+  }
+  if (const int page = helpPageOfCommand(id); page != 0) {
+    showHelpPage(work_, owner, page);
+    return;
+  }
+  if (id >= kFirstEditCommand && id <= kFirstEditCommand + 3 && statementEdit_) {
+    switch (id - kFirstEditCommand) {
+      case 0: statementEdit_->undo(); break;
+      case 1: statementEdit_->cut(); break;
+      case 2: statementEdit_->copy(); break;
+      default: statementEdit_->paste(); break;
+    }
+    return;
+  }
+  // A command of the menu whose handler is not in this build.
+  if (isMenuOneCommand(id)) showNotAssembled(owner);
+}
+
+bool MainWindow::closingSequence() {
+  if (ending_) return true;
+  const WindowHandle owner = window_ ? window_->handle() : kNoWindow;
+  if (work_.seriesStore.seriesCount > 0 || work_.matrixTable.count > 0) {
+    const MessageAnswer answer = showMessage(owner, "¿Desea guardar su trabajo?", "Aviso",
+                                             MessageIcon::kQuestion,
+                                             MessageButtons::kYesNoCancel);
+    if (answer == MessageAnswer::kCancel) return false;
+    if (answer == MessageAnswer::kYes) {
+      // A save that was cancelled or failed keeps the program, and the work, as they are.
+      bool saved = false;
+      if (hooks_.saveWork) saved = hooks_.saveWork();
+      else showNotAssembled(owner);
+      if (!saved) return false;
+    }
+  }
+  ending_ = true;
+  platform().quit(0);
+  return true;
+}
+
+}  // namespace tarsil
