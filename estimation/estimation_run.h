@@ -1,0 +1,48 @@
+// The working state of one estimation statement, shared by its phases: reading the
+// statement, the least-squares core and the statistics.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/window_handle.h"
+#include "workspace.h"
+
+namespace tarsil {
+
+inline constexpr int kMaxTermNames = 100;
+inline constexpr int kTermNameLength = 25;
+inline constexpr int kListTextLength = 255;
+
+struct EstimationRun {
+  EstimationRun(Workspace& w, StatementLines& l, WindowHandle o) : work(w), lines(l), owner(o) {}
+  Workspace& work;
+  StatementLines& lines;
+  WindowHandle owner;
+  int methodCode = 0;
+  int position = 0;
+  std::string dependentName;
+  std::string word;
+  std::vector<std::string> termNames;  // as written: "X", "1", "X(-2)", "X[1990]"
+  std::vector<std::string> listNames; // as the brace list reads them (temporaries by name)
+  std::string listText;
+  int termIndex = -1;
+  int smallestShift = -1;
+  int shiftTemporaryCount = 1;
+  int largestLag = 0;
+  int largestLead = 0;
+  int listEnded = 0;
+  int savedLevel = 0;
+  // CR estimates over the last regression's sample without narrowing it again.
+  bool narrowsSample = true;
+
+  int termCount() const { return static_cast<int>(termNames.size()); }
+  std::string& text() { return lines.current(); }
+};
+
+// The phases of runRegressionStatement; each returns 1 done or 0 after its message (the
+// caller then deletes the method's objects).
+int readEstimationStatement(EstimationRun& run);
+int estimateRegression(EstimationRun& run);
+
+}  // namespace tarsil

@@ -1,0 +1,41 @@
+// The numerical heart of the least-squares engine: coefficients, residuals and the three
+// covariance kinds of a regression whose data matrices are already built (and weighted).
+// Pure functions of their arrays, so that they can be checked against certified values.
+#pragma once
+
+#include <vector>
+
+namespace tarsil {
+
+enum class FitStatus { kDone, kTooManyRegressors, kSingular };
+
+struct LeastSquaresFit {
+  FitStatus status = FitStatus::kDone;
+  int n = 0;
+  int k = 0;
+  std::vector<double> beta;               // k coefficients
+  std::vector<double> inverseCrossProducts;  // (X'X)^-1, k x k row-major
+  std::vector<double> fitted;             // n fitted values X b
+  std::vector<double> residuals;          // n residuals y - X b
+  double residualSumOfSquares = 0.0;      // e'e
+};
+
+// Least squares of y (n values) on x (n x k, row-major) by Householder QR in extended
+// precision with one step of iterative refinement, so that badly conditioned designs (high
+// powers of one variable, nearly collinear columns) keep their digits. Refuses more than
+// kMaxRegressors columns (kTooManyRegressors) and a design of deficient rank (kSingular).
+LeastSquaresFit fitLeastSquares(const double* x, const double* y, int n, int k);
+
+// Heteroscedasticity-consistent covariance (X'X)^-1 S0 (X'X)^-1 with S0 = sum e_i^2 x_i x_i',
+// and with lags > 0 the Bartlett-weighted autocorrelation-consistent one:
+// S0 + sum_{l=1..lags} (1 - l/(lags+1)) sum_i e_i e_{i-l} (x_i x_{i-l}' + x_{i-l} x_i').
+// No degrees-of-freedom adjustment. Lags of n or more add nothing.
+std::vector<double> computeConsistentCovariance(const double* x, const LeastSquaresFit& fit,
+                                                int lags);
+
+// Wald statistic b2' V22^-1 b2 / q over the coefficients whose `keep` flag is set (q of them).
+// Returns false when V22 cannot be inverted; q = 0 gives the statistic 0.
+bool computeWaldStatistic(const std::vector<double>& beta, const std::vector<double>& covariance,
+                          const std::vector<bool>& keep, double& statistic);
+
+}  // namespace tarsil

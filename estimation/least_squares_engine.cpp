@@ -1,0 +1,536 @@
+// runRegressionStatement: the least-squares engine behind MC, MCP, CR, MGN and MGD. The
+// statement's data matrices are built by the matrix language from the regressor list; the
+// coefficients, covariance and statistics are computed here in extended precision and stored
+// under the method's result names without passing through statement text, so no digit is
+// lost on the way.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "estimation/estimation_run.h"
+#include "estimation/least_squares.h"
+#include "estimation/messages.h"
+#include "estimation/result_names.h"
+#include "estimation/work_objects.h"
+#include "platform/message_box.h"
+#include "services.h"
+
+namespace tarsil {
+
+int runGeneratedMatrixStatement(EstimationRun& run, const std::string& statement,
+                                std::string_view target);
+
+namespace {
+
+namespace text = estimation_text;
+
+constexpr double kTwoPi = 6.283185307179586;
+
+int failWith(EstimationRun& run, std::string_view message, int point) {
+  showEngineMessage(run.owner, message, point);
+  return 0;
+}
+
+std::string result(const EstimationRun& run, int row) { return resultName(row, run.methodCode); }
+
+// The names a statement of method m makes and removes again: they must be free or made by
+// an earlier estimation (R6). The kept results of MC and MCP are replaced as specified.
+bool claimStatementNames(EstimationRun& run) {
+  const int m = run.methodCode;
+  std::vector<std::string> names = {"_XIND", "_RESM", resultName(kResultDte, m)};
+  if (m == kStatementMc || m == kStatementMcp) {
+    for (int row : {kResultMtr, kResultMvd, kResultStvd, kResultLv, kResultAic, kResultScvd,
+                    kResultDtvd, kResultDcr, kResultRc, kResultRcc, kResultEa1, kResultAnreg,
+                    kResultDiv, kResultProbt}) {
+      names.push_back(resultName(row, m));
+    }
+  } else {
+    for (int row = 0; row < kResultRows; ++row) names.push_back(resultName(row, m));
+  }
+  if (m == kStatementCr) names.push_back("_EST5");
+  for (const std::string& name : names) {
+    if (!claimReservedName(run.work, run.owner, name)) return false;
+  }
+  return true;
+}
+
+struct MatrixView {
+  const double* values = nullptr;
+  int rows = 0;
+  int cols = 0;
+};
+
+bool viewMatrix(Workspace& work, std::string_view name, MatrixView& view) {
+  const int slot = findMatrix(work, name);
+  if (slot < 0 || work.matrixTable.entries[slot].values == nullptr) return false;
+  const MatrixEntry& entry = work.matrixTable.entries[slot];
+  view = {entry.values, entry.rows, entry.cols};
+  return true;
+}
+
+// Stores a matrix of rows x cols from values; 1 done.
+int storeMatrix(EstimationRun& run, std::string_view name, int rows, int cols,
+                const std::vector<double>& values) {
+  double* block = prepareResultMatrix(run.work, run.owner, name, rows, cols);
+  if (block == nullptr) return 0;
+  std::copy(values.begin(), values.end(), block);
+  return 1;
+}
+
+// A scalar result: 1 stored; otherwise the message with the evaluation's point (the value is
+// never refused) or, for a refused store, its own point.
+int storeScalar(EstimationRun& run, int row, double value, int storePoint) {
+  if (storeResultScalar(run.work, run.owner, result(run, row), value) != 0) {
+    return failWith(run, text::kInvalidSequence, storePoint);
+  }
+  return 1;
+}
+
+int storeNamedScalar(EstimationRun& run, std::string_view name, double value, int storePoint) {
+  if (storeResultScalar(run.work, run.owner, name, value) != 0) {
+    return failWith(run, text::kInvalidSequence, storePoint);
+  }
+  return 1;
+}
+
+// A statistic that cannot be computed is left out of the store, so reports show it as
+// undefined; an older value under its name (a kept result) goes too.
+void leaveUndefined(EstimationRun& run, std::string_view name) {
+  removeScalarNamed(run.work, name);
+}
+
+double scalarValue(const Workspace& work, std::string_view name, bool& found) {
+  const int slot = findScalar(work, name);
+  found = slot >= 0;
+  return found ? work.scalarTable.entries[slot].value : 0.0;
+}
+
+// Leading whole number of a term text: the constant "1" (or any number of 1 or more) is
+// left out of the consistent Wald statistic.
+long leadingWholeNumber(const std::string& term) {
+  std::size_t i = 0;
+  while (i < term.size() && term[i] == ' ') ++i;
+  long value = 0;
+  while (i < term.size() && term[i] >= '0' && term[i] <= '9' && value < 1000000) {
+    value = value * 10 + (term[i++] - '0');
+  }
+  return value;
+}
+
+struct CoreData {
+  int n = 0;
+  int k = 0;
+  std::vector<double> x;  // n x k, weighted in a weighted estimation
+  std::vector<double> y;
+  LeastSquaresFit fit;
+  std::vector<double> covariance;
+  double sum = 0.0;
+  double mean = 0.0;
+  double waldStatistic = 0.0;
+  int waldCount = 0;
+};
+
+bool weighted(const EstimationRun& run) {
+  return run.methodCode == kStatementMcp || run.work.lastRegression.weightedRegression == 1;
+}
+
+// Multiplies the rows of X and y by the weights of "_VORD", in the matrices too.
+int weightData(EstimationRun& run, CoreData& data) {
+  Workspace& work = run.work;
+  const int column = findSeries(work, "_VORD");
+  if (column < 0) return failWith(run, text::kInvalidSequence, 6528);
+  const int first = work.settings.estimationSampleFirst;
+  for (int i = 0; i < data.n; ++i) {
+    if (work.seriesStore.presence[first + i][column] == 0) {
+      return failWith(run, text::kMissingValues, 8511);
+    }
+  }
+  for (int i = 0; i < data.n; ++i) {
+    const double w = work.seriesStore.values[first + i][column];
+    data.y[i] *= w;
+    for (int j = 0; j < data.k; ++j) data.x[static_cast<std::size_t>(i) * data.k + j] *= w;
+  }
+  MatrixEntry& ydep = work.matrixTable.entries[findMatrix(work, "_YDEP")];
+  std::copy(data.y.begin(), data.y.end(), ydep.values);
+  MatrixEntry& xind = work.matrixTable.entries[findMatrix(work, "_XIND")];
+  std::copy(data.x.begin(), data.x.end(), xind.values);
+  return 1;
+}
+
+// Builds "_YDEP" and "_XIND" through the matrix language and reads them back.
+int buildDataMatrices(EstimationRun& run, CoreData& data) {
+  Workspace& work = run.work;
+  const int first = work.settings.estimationSampleFirst;
+  const int last = work.settings.estimationSampleLast;
+  if (last - first + 1 < 1) return failWith(run, text::kSampleTooSmall, 293);
+  if ((run.largestLag != 0 || run.largestLead != 0) && run.narrowsSample) {
+    if (!runGeneratedMatrixStatement(run, "{" + run.dependentName + "} ", "_YDEP")) {
+      return failWith(run, formatMessage(text::kInvalidSequenceOf, run.dependentName), 363);
+    }
+  }
+  run.listText += "} ";
+  if (run.termCount() < 1) return failWith(run, text::kEnterRegressors, 869);
+  if (!runGeneratedMatrixStatement(run, run.listText, "_XIND")) {
+    return failWith(run, formatMessage(text::kInvalidSequenceOf, run.listText), 651);
+  }
+  MatrixView y;
+  MatrixView x;
+  if (!viewMatrix(work, "_YDEP", y)) return failWith(run, text::kInvalidSequence, 86);
+  if (!viewMatrix(work, "_XIND", x)) return failWith(run, text::kInvalidSequence, 651);
+  if (findSeries(work, run.dependentName) < 0) return failWith(run, text::kInvalidSequence, 6529);
+  data.n = y.rows;
+  data.k = run.termCount();
+  if (x.rows != data.n || x.cols != data.k || y.cols != 1 || data.n < 1) {
+    return failWith(run, formatMessage(text::kInvalidSequenceOf, run.listText), 651);
+  }
+  data.y.assign(y.values, y.values + data.n);
+  data.x.assign(x.values, x.values + static_cast<std::size_t>(data.n) * data.k);
+  if (weighted(run) && !weightData(run, data)) return 0;
+  return 1;
+}
+
+int reportFitFailure(EstimationRun& run, FitStatus status) {
+  if (status == FitStatus::kTooManyRegressors) {
+    showMessage(run.owner, text::kTooManyRegressors, text::kInversionCaption);
+    showEngineMessage(run.owner, text::kInverseError, 401);
+  } else {
+    showEngineMessage(run.owner, text::kSingularMatrix, 402);
+  }
+  return failWith(run, text::kInvalidSequence, 6535);
+}
+
+// Coefficients, residuals, residual sum of squares and covariance (the core).
+int computeCore(EstimationRun& run, CoreData& data) {
+  data.fit = fitLeastSquares(data.x.data(), data.y.data(), data.n, data.k);
+  if (data.fit.status != FitStatus::kDone) return reportFitFailure(run, data.fit.status);
+  const int n = data.n;
+  const int k = data.k;
+  const LeastSquaresFit& fit = data.fit;
+  if (!storeMatrix(run, result(run, kResultBeta), k, 1, fit.beta)) {
+    return failWith(run, text::kInvalidSequence, 6535);
+  }
+  if (!storeMatrix(run, "_RESM", n, 1, fit.residuals)) return failWith(run, text::kInvalidSequence, 653);
+  if (!copyColumnMatrixToSeries(run.work, run.owner, "_RESM", result(run, kResultRes))) return 0;
+
+  long double sum = 0;
+  for (double v : data.y) sum += v;
+  data.sum = static_cast<double>(sum);
+  data.mean = static_cast<double>(sum / n);
+
+  const double scr = fit.residualSumOfSquares;
+  const double dtr = n - k > 0 ? std::sqrt(scr / (n - k)) : 0.0;
+  if (!storeScalar(run, kResultScr, scr, 656)) return 0;
+  if (!storeScalar(run, kResultDtr, dtr, 956)) return 0;
+  if (!storeScalar(run, kResultMtr, dtr * dtr, 656)) return 0;
+
+  const LastRegression& last = run.work.lastRegression;
+  const int kind = run.methodCode == kStatementMc ? last.covarianceKind : kCovarianceOrdinary;
+  if (kind == kCovarianceWhite || kind == kCovarianceAutocorrelation) {
+    const int lags = kind == kCovarianceWhite ? 0 : last.covarianceLags;
+    data.covariance = computeConsistentCovariance(data.x.data(), fit, lags);
+    std::vector<bool> keep(k);
+    for (int j = 0; j < k; ++j) keep[j] = leadingWholeNumber(run.termNames[j]) < 1;
+    data.waldCount = static_cast<int>(std::count(keep.begin(), keep.end(), true));
+    if (!storeMatrix(run, "_COV", k, k, data.covariance)) return 0;
+    if (!computeWaldStatistic(fit.beta, data.covariance, keep, data.waldStatistic)) {
+      showEngineMessage(run.owner, text::kSingularMatrix, 402);
+      return 0;
+    }
+  } else {
+    data.covariance.resize(static_cast<std::size_t>(k) * k);
+    for (std::size_t i = 0; i < data.covariance.size(); ++i) {
+      data.covariance[i] = dtr * dtr * fit.inverseCrossProducts[i];
+    }
+    if (!storeMatrix(run, result(run, kResultCov), k, k, data.covariance)) {
+      return failWith(run, text::kInvalidSequence, 657);
+    }
+  }
+  return 1;
+}
+
+// The t ratios and their probabilities stand at the first k observations of the sample; a
+// ratio whose standard error is exactly 0 stays missing.
+int storeRatioSeries(EstimationRun& run, const CoreData& data, const std::vector<double>& errors) {
+  const int k = data.k;
+  const int nore = data.n - data.k;
+  std::vector<double> ratios(k), probabilities(k);
+  std::vector<char> valid(k);
+  for (int j = 0; j < k; ++j) {
+    valid[j] = errors[j] != 0.0;
+    ratios[j] = valid[j] ? data.fit.beta[j] / errors[j] : 0.0;
+    double probability = 0.0;
+    if (valid[j]) computeProbability('t', ratios[j], nore, 0.0, &probability, run.owner);
+    probabilities[j] = probability;
+  }
+  const std::unique_ptr<bool[]> flags(new bool[k]);
+  for (int j = 0; j < k; ++j) flags[j] = valid[j] != 0;
+  const int first = run.work.settings.estimationSampleFirst;
+  if (storeResultSeries(run.work, run.owner, result(run, kResultDiv), first, k, ratios.data(),
+                        flags.get()) != 0) {
+    return failWith(run, text::kDeleteSomeSeries, 8622);
+  }
+  if (storeResultSeries(run.work, run.owner, result(run, kResultProbt), first, k,
+                        probabilities.data(), flags.get()) != 0) {
+    return failWith(run, text::kDeleteSomeSeries, 863);
+  }
+  return 1;
+}
+
+// The F test of a restricted model against the kept results of the last MC or MCP.
+int storeRestrictionTest(EstimationRun& run, const CoreData& data) {
+  Workspace& work = run.work;
+  LastRegression& last = work.lastRegression;
+  bool found = false;
+  const double unrestrictedCount = scalarValue(work, "_NREG", found);
+  const int q = found ? static_cast<int>(unrestrictedCount) - data.k : 0;
+  if (!storeNamedScalar(run, "_EST5", q, 656)) return 0;
+  bool haveScr = false;
+  const double scr = scalarValue(work, "_SCR", haveScr);
+  const int df = (last.lastSampleLast - last.lastSampleFirst + 1) - last.lastRegressorCount;
+  const double restrictedScr = data.fit.residualSumOfSquares;
+  if (q > 0 && haveScr && scr != 0.0 && df > 0) {
+    const double f = ((restrictedScr - scr) / q) / (scr / df);
+    if (!storeScalar(run, kResultForla, f, 656)) return 0;
+    bool haveNore = false;
+    const double nore = scalarValue(work, "_NORE", haveNore);
+    double probability = 0.0;
+    computeProbability('f', f, q, nore, &probability, run.owner);
+    const int reason = storeResultScalar(work, run.owner, result(run, kResultEstf), probability);
+    if (reason != 0) return failWith(run, text::kInvalidSequence, 780 + reason);
+  } else {
+    leaveUndefined(run, result(run, kResultForla));
+    leaveUndefined(run, result(run, kResultEstf));
+  }
+  const int k = std::min(data.k, kMaxSeries);
+  for (int j = 0; j < k; ++j) {
+    std::snprintf(last.lastWeightedRegressorNames[j], sizeof last.lastWeightedRegressorNames[j],
+                  "%s", run.termNames[j].c_str());
+  }
+  last.lastWeightedRegressorCount = k;
+  return 1;
+}
+
+// The statistics of the regression under the method's result names.
+int computeStatistics(EstimationRun& run, CoreData& data) {
+  Workspace& work = run.work;
+  LastRegression& last = work.lastRegression;
+  const int m = run.methodCode;
+  const int n = data.n;
+  const int k = data.k;
+  const double scr = data.fit.residualSumOfSquares;
+
+  std::vector<double> errors(k);
+  for (int j = 0; j < k; ++j) {
+    const double v = data.covariance[static_cast<std::size_t>(j) * k + j];
+    errors[j] = v > 0 ? std::sqrt(v) : 0.0;
+  }
+  if (!storeMatrix(run, result(run, kResultDte), 1, k, errors)) {
+    return failWith(run, text::kInvalidSequence, 658);
+  }
+  if (!storeScalar(run, kResultMvd, data.mean, 6661)) return 0;
+  if (!storeScalar(run, kResultStvd, data.sum, 6636)) return 0;
+  // ln of a residual sum of squares of 0 counts as 0, as the language's LN does.
+  const double ratio = scr / n;
+  const double logLikelihood =
+      -(n / 2.0) * (1.0 + std::log(kTwoPi)) - (n / 2.0) * (ratio > 0 ? std::log(ratio) : 0.0);
+  if (!storeScalar(run, kResultLv, logLikelihood, 6665)) return 0;
+  if (!storeScalar(run, kResultAic, -2.0 * (logLikelihood - k) / n, 6668)) return 0;
+  long double deviations = 0;
+  for (double v : data.y) deviations += (v - static_cast<long double>(data.mean)) * (v - data.mean);
+  const double scvd = static_cast<double>(deviations);
+  if (!storeScalar(run, kResultScvd, scvd, 70)) return 0;
+  const double variance = scvd / (n - 1);
+  if (!storeScalar(run, kResultDtvd, variance > 0 ? std::sqrt(variance) : 0.0, 72)) return 0;
+  if (!storeScalar(run, kResultDcr, scr, 74)) return 0;
+
+  const bool rDefined = scvd != 0.0;
+  const double r2 = rDefined ? 1.0 - scr / scvd : 0.0;
+  if (rDefined) {
+    if (!storeScalar(run, kResultRc, r2, 76)) return 0;
+  } else {
+    leaveUndefined(run, result(run, kResultRc));
+  }
+  double f = 0.0;
+  if (!(k - 1 <= 0 || 1.0 - r2 <= 0 || n - k <= 0)) f = (r2 / (k - 1)) / ((1.0 - r2) / (n - k));
+  double fNumerator = k - 1;
+  if (m == kStatementMc && last.covarianceKind != kCovarianceOrdinary) {
+    f = data.waldStatistic;
+    fNumerator = std::max(1, data.waldCount);
+  }
+  if (!storeScalar(run, kResultForla, f, 78)) return 0;
+  if (!storeScalar(run, kResultNore, n - k, 78)) return 0;
+  if (m == kStatementMgn || m == kStatementMgd) {
+    last.regressorCountByMethod[m] = last.regressorCountByMethod[kStatementMc];
+  }
+  if (!storeScalar(run, kResultAnreg, last.regressorCountByMethod[m], 78)) return 0;
+  if (!storeScalar(run, kResultNreg, k, 78)) return 0;
+
+  double dw = 0.0;
+  const bool dwDefined = scr != 0.0;
+  if (dwDefined) {
+    long double differences = 0;
+    for (int i = 1; i < n; ++i) {
+      const long double d = static_cast<long double>(data.fit.residuals[i]) - data.fit.residuals[i - 1];
+      differences += d * d;
+    }
+    dw = static_cast<double>(differences / scr);
+    if (!storeScalar(run, kResultDw, dw, 80)) return 0;
+  } else {
+    leaveUndefined(run, result(run, kResultDw));
+  }
+  if (!rDefined) {
+    leaveUndefined(run, result(run, kResultRcc));
+  } else {
+    const double rcc = n - k > 0 ? 1.0 - (1.0 - r2) * (n - 1) / (n - k) : 0.0;
+    if (!storeScalar(run, kResultRcc, rcc, 82)) return 0;
+  }
+  double probability = 0.0;
+  computeProbability('f', f, fNumerator, n - k, &probability, run.owner);
+  const int reason = storeResultScalar(work, run.owner, result(run, kResultEstf), probability);
+  if (reason != 0) return failWith(run, text::kInvalidSequence, 880 + reason);
+  if (dwDefined) {
+    const int reasonEa = storeResultScalar(work, run.owner, result(run, kResultEa1), 1.0 - dw / 2.0);
+    if (reasonEa != 0) return failWith(run, "Secuencia no válida. 861", reasonEa);
+  } else {
+    leaveUndefined(run, result(run, kResultEa1));
+  }
+  if (!storeRatioSeries(run, data, errors)) return 0;
+  if (m == kStatementCr && !storeRestrictionTest(run, data)) return 0;
+  return 1;
+}
+
+void copyName(char* field, std::size_t size, const std::string& name) {
+  std::snprintf(field, size, "%s", name.c_str());
+}
+
+// The record of the last regression after MC and MCP.
+void recordLastRegression(EstimationRun& run) {
+  Workspace& work = run.work;
+  LastRegression& last = work.lastRegression;
+  const int k = std::min(run.termCount(), kMaxSeries);
+  if (run.methodCode == kStatementMcp) {
+    copyName(last.lastWeightedDependentName, sizeof last.lastWeightedDependentName,
+             run.dependentName);
+    for (int j = 0; j < k; ++j) {
+      copyName(last.lastWeightedRegressorNames[j], sizeof last.lastWeightedRegressorNames[j],
+               run.termNames[j]);
+    }
+    last.lastWeightedRegressorCount = k;
+    last.regressorCountByMethod[kStatementMc] = last.regressorCountByMethod[kStatementMcp];
+  }
+  copyName(last.lastDependentName, sizeof last.lastDependentName, run.dependentName);
+  for (int j = 0; j < k; ++j) {
+    copyName(last.lastRegressorNames[j], sizeof last.lastRegressorNames[j], run.termNames[j]);
+  }
+  last.lastRegressorCount = k;
+  last.lastSampleFirst = work.settings.estimationSampleFirst;
+  last.lastSampleLast = work.settings.estimationSampleLast;
+  last.regressionExists = 1;
+}
+
+// Locks every allocated block while the report reads the stores, as it expects.
+void showReportWithLockedBlocks(EstimationRun& run) {
+  Workspace& work = run.work;
+  std::vector<int> locked;
+  for (int slot = 0; slot < work.matrixTable.count; ++slot) {
+    if (work.matrixBlockStates[slot] == kBlockAllocated) {
+      work.matrixBlockStates[slot] = kBlockInUse;
+      locked.push_back(slot);
+    }
+  }
+  showRegressionReport(work, run.owner, run.methodCode, work.settings.estimationSampleFirst,
+                       work.settings.estimationSampleLast);
+  for (int slot : locked) {
+    if (slot < work.matrixTable.count && work.matrixBlockStates[slot] == kBlockInUse) {
+      work.matrixBlockStates[slot] = kBlockAllocated;
+    }
+  }
+}
+
+int endRun(EstimationRun& run) {
+  Workspace& work = run.work;
+  LastRegression& last = work.lastRegression;
+  if (last.lastMethodCode == kStatementMcp) {
+    std::string joined;
+    for (int j = 0; j < last.lastRegressorCount; ++j) {
+      joined += std::string(last.lastRegressorNames[j]) + "#";
+    }
+    computeResidualSeries(work, run.owner, last.lastDependentName,
+                          work.settings.estimationSampleFirst, work.settings.estimationSampleLast,
+                          last.lastRegressorCount, joined);
+  }
+  if (run.methodCode == kStatementMgn) return 1;
+  showReportWithLockedBlocks(run);
+  deleteRegressionObjects(work, run.methodCode);
+  return 1;
+}
+
+}  // namespace
+
+int estimateRegression(EstimationRun& run) {
+  CoreData data;
+  if (!buildDataMatrices(run, data)) return 0;
+  if (!computeCore(run, data)) return 0;
+  if (!computeStatistics(run, data)) return 0;
+  if (run.methodCode == kStatementMc || run.methodCode == kStatementMcp) recordLastRegression(run);
+  return endRun(run);
+}
+
+int runRegressionStatement(Workspace& work, StatementLines& lines, int position, WindowHandle owner,
+                           int& kind) {
+  const int m = kind;
+  if (m == kStatementCwh || m < kStatementMc || m > kStatementMcp) {
+    showNotAssembled(owner);
+    return 0;
+  }
+  EstimationRun run(work, lines, owner);
+  run.methodCode = m;
+  run.position = position;
+  LastRegression& last = work.lastRegression;
+  WorkSettings& settings = work.settings;
+  last.regressorCountByMethod[m] = 0;
+  last.savedSampleFirst = settings.estimationSampleFirst;
+  last.savedSampleLast = settings.estimationSampleLast;
+
+  const auto fail = [&]() {
+    deleteRegressionObjects(work, m);
+    if (m == kStatementCr) {
+      settings.estimationSampleFirst = last.savedSampleFirst;
+      settings.estimationSampleLast = last.savedSampleLast;
+    }
+    return 0;
+  };
+  if (settings.estimationSampleLast - settings.estimationSampleFirst + 1 <= 2) {
+    showEngineMessage(owner, text::kSampleTooSmall, 293);
+    return fail();
+  }
+  if (m == kStatementCr) {
+    if (findMatrix(work, "_BETA") < 0) {
+      showEngineMessage(owner, text::kComputeLeastSquares, 263);
+      return fail();
+    }
+    // The restricted model is estimated over the sample of the regression it restricts.
+    if (last.regressionExists && last.lastSampleLast - last.lastSampleFirst + 1 > 2) {
+      settings.estimationSampleFirst = last.lastSampleFirst;
+      settings.estimationSampleLast = last.lastSampleLast;
+    }
+    run.narrowsSample = false;
+  }
+  if (!claimStatementNames(run)) return fail();
+  if (m == kStatementMc || m == kStatementMcp) {
+    last.lastMethodCode = m;
+    last.laggedRegressorIndex = -1;
+  }
+  if (!readEstimationStatement(run)) return fail();
+  if (!estimateRegression(run)) return fail();
+  if (m == kStatementCr) {
+    settings.estimationSampleFirst = last.savedSampleFirst;
+    settings.estimationSampleLast = last.savedSampleLast;
+  }
+  return 1;
+}
+
+}  // namespace tarsil

@@ -1,0 +1,46 @@
+// The estimation engine's own texts, exactly as the user sees them.
+#pragma once
+
+#include <string_view>
+
+namespace tarsil::estimation_text {
+
+inline constexpr std::string_view kCaption = "Proceso cancelado";
+inline constexpr std::string_view kInversionCaption = "Proceso Cancelado";
+
+inline constexpr std::string_view kSampleTooSmall = "La muestra es muy pequeña";
+inline constexpr std::string_view kComputeLeastSquares = "Calcule mínimo cuadrado";
+inline constexpr std::string_view kBadCharacter = "Caracter no válido";
+inline constexpr std::string_view kNameTooLong = "Nombre demasiado largo";
+inline constexpr std::string_view kUnknownSeries = "Serie desconocida:[%s]";
+inline constexpr std::string_view kInvalidSequence = "Secuencia no válida";
+inline constexpr std::string_view kInvalidSequenceOf = "Secuencia no válida: [%s]";
+inline constexpr std::string_view kEnterNumber = "Introduzca un número";
+inline constexpr std::string_view kDeleteSomeSeries = "Borre algunas series";
+inline constexpr std::string_view kInvalidLastSeries = "Serie no válida: [%s][%s]";
+inline constexpr std::string_view kEnterWeight = "Indroduzca ponderación";
+inline constexpr std::string_view kEnterRegressors = "Indroduzca regresores";
+inline constexpr std::string_view kMissingValues = "Existen valores missing";
+inline constexpr std::string_view kReservedNameInUse = "Nombre reservado en uso: %s";
+inline constexpr std::string_view kTooLong = "Texto demasiado largo";
+
+// The matrix language's texts that the engine shows where it inverts on its own.
+inline constexpr std::string_view kTooManyRegressors = "Demasiados regresores";
+inline constexpr std::string_view kInverseError = "Error en inversa";
+inline constexpr std::string_view kSingularMatrix = "Matriz singular";
+inline constexpr std::string_view kInvalidMatrixName = "Nombre matriz no válido";
+inline constexpr std::string_view kTooManyMatrices = "Demasiadas Matrices. Borre algunas.: %d";
+inline constexpr std::string_view kDeleteSomeScalars = "Borre algunos escalares";
+
+// copyColumnMatrixToSeries.
+inline constexpr std::string_view kInvalidSeriesName = "Nombre Serie no Válido";
+inline constexpr std::string_view kInvalidMatrixNameCopy = "Nombre Matriz no Válido";
+inline constexpr std::string_view kInvalidMatrixDimensions = "Dimensiones de Matriz no Válidas";
+inline constexpr std::string_view kNoMemory = "Falta memoria";
+
+// Dialog 1182.
+inline constexpr std::string_view kNoRegression = "No se ha realizado ninguna regresión";
+inline constexpr std::string_view kFirstPeriod = "Período inicial: %s  ";
+inline constexpr std::string_view kLastPeriod = "Período final  : %s  ";
+
+}  // namespace tarsil::estimation_text

@@ -1,0 +1,49 @@
+// The table of result names by row and method code.
+#include "estimation/result_names.h"
+
+namespace tarsil {
+namespace {
+
+constexpr std::array<std::string_view, kResultRows> kBaseNames = {
+    "_BETA", "_NREG", "_ANREG", "_SCR", "_DTR", "_DIV",   "_MTR",  "_COV",  "_DTE",
+    "_MVD",  "_STVD", "_LV",    "_AIC", "_SCVD", "_DTVD", "_DCR",  "_RC",   "_DW",
+    "_RCC",  "_EA1",  "_PROBT", "_NORE", "_FORLA", "_ESTF", "_RES"};
+
+ResultNameTable buildTable() {
+  ResultNameTable table;
+  for (int row = 0; row < kResultRows; ++row) {
+    for (int column = 0; column < kMethodColumns; ++column) {
+      std::string& text = table[row][column];
+      if (column < 8) {
+        text = "   " + std::to_string(column);
+      } else if (column <= 13) {
+        text = std::string(kBaseNames[row]) + std::string(methodSuffix(column));
+      }
+    }
+  }
+  return table;
+}
+
+}  // namespace
+
+const ResultNameTable& resultNames() {
+  static const ResultNameTable table = buildTable();
+  return table;
+}
+
+std::string_view methodSuffix(int methodCode) {
+  switch (methodCode) {
+    case 9: return "R";
+    case 10: return "GN";
+    case 11: return "GD";
+    case 12: return "W";
+    default: return "";
+  }
+}
+
+std::string resultName(int row, int methodCode) {
+  if (row < 0 || row >= kResultRows || methodCode < 0 || methodCode >= kMethodColumns) return {};
+  return resultNames()[row][methodCode];
+}
+
+}  // namespace tarsil

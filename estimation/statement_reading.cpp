@@ -1,0 +1,360 @@
+// The first phase of an estimation statement: options, the remembered texts, the dependent
+// variable, the regressor terms with the temporaries of shifted and observation terms, and
+// the narrowing of the estimation sample by the largest lag and lead.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "estimation/estimation_run.h"
+#include "estimation/messages.h"
+#include "estimation/work_objects.h"
+#include "services.h"
+
+namespace tarsil {
+namespace {
+
+namespace text = estimation_text;
+
+void setTarget(char (&field)[16], std::string_view name) {
+  std::snprintf(field, sizeof field, "%.*s", static_cast<int>(name.size()), name.data());
+}
+
+bool atEnd(EstimationRun& run) {
+  return run.position >= static_cast<int>(run.text().size());
+}
+
+void skipBlanks(EstimationRun& run) {
+  const std::string& line = run.text();
+  while (run.position < static_cast<int>(line.size()) && line[run.position] == ' ') ++run.position;
+}
+
+bool cutsWord(char c) { return std::strchr("()+*/-[]", c) != nullptr && c != '\0'; }
+
+// Reads the next word into run.word; 0 after "Caracter no válido" or "Nombre demasiado
+// largo" (point 121).
+int readStatementWord(EstimationRun& run) {
+  skipBlanks(run);
+  const std::string& line = run.text();
+  for (std::size_t i = static_cast<std::size_t>(run.position); i < line.size(); ++i) {
+    const char c = line[i];
+    if (!isExpressionChar(c) && c != '_' && c != '[' && c != ']') {
+      showEngineMessage(run.owner, text::kBadCharacter, 121);
+      return 0;
+    }
+  }
+  const int start = run.position;
+  const int size = static_cast<int>(line.size());
+  if (run.position < size && cutsWord(line[run.position])) {
+    ++run.position;
+  } else {
+    while (run.position < size && line[run.position] != ' ' && !cutsWord(line[run.position])) {
+      ++run.position;
+    }
+  }
+  run.word = line.substr(static_cast<std::size_t>(start),
+                         static_cast<std::size_t>(run.position - start));
+  if (run.word.size() >= 13) {
+    showEngineMessage(run.owner, text::kNameTooLong, 121);
+    return 0;
+  }
+  return 1;
+}
+
+int failWith(EstimationRun& run, std::string_view message, int point) {
+  showEngineMessage(run.owner, message, point);
+  return 0;
+}
+
+// Runs `statement` one level deeper as a series statement into `target` over first..last:
+// 1 stored, 0 evaluation failed, -1 store refused.
+int runSeriesStatement(EstimationRun& run, const std::string& statement, std::string_view target,
+                       int first, int last) {
+  StatementState& state = run.work.statementState;
+  const int saved = run.lines.currentLineLevel;
+  if (saved + 1 >= kStatementLevels) return 0;
+  run.lines.currentLineLevel = saved + 1;
+  run.lines.current() = statement;
+  setTarget(state.seriesTargetName, target);
+  const int namesAllowed = state.seriesNamesAllowed;
+  state.seriesNamesAllowed = 1;
+  state.evaluatorDepth = 0;
+  int position = 0;
+  int result = evaluateExpression(run.work, run.lines, position, first, last) ? 1 : 0;
+  if (result == 1 && storeSeriesResult(run.work) == 0) result = -1;
+  // The terms that follow are read with series names allowed, as the statement was.
+  state.seriesNamesAllowed = namesAllowed;
+  run.lines.currentLineLevel = saved;
+  return result;
+}
+
+// The range over which a shifted temporary is evaluated. Narrowing estimations use the
+// sample of the entry; the others widen it by the term's own shift so that the estimation
+// sample itself keeps every observation.
+void termRange(const EstimationRun& run, int shift, int& first, int& last) {
+  first = run.work.settings.estimationSampleFirst;
+  last = run.work.settings.estimationSampleLast;
+  if (run.narrowsSample) return;
+  const int observations = run.work.seriesStore.observationCount > 0
+                               ? std::min(run.work.seriesStore.observationCount, kMaxObservations)
+                               : kMaxObservations;
+  if (shift < 0) first = std::max(0, first + shift);
+  if (shift > 0) last = std::min(observations - 1, last + shift);
+}
+
+// Makes the temporary "_TMR%d" from the generated text; 1 done.
+int makeTermTemporary(EstimationRun& run, const std::string& generated, int shift) {
+  const std::string name = "_TMR" + std::to_string(run.shiftTemporaryCount);
+  if (!claimReservedName(run.work, run.owner, name)) return 0;
+  ++run.shiftTemporaryCount;
+  int first = 0;
+  int last = 0;
+  termRange(run, shift, first, last);
+  const int stored = runSeriesStatement(run, generated, name, first, last);
+  if (stored == 0) return failWith(run, text::kInvalidSequence, 851);
+  if (stored < 0) return failWith(run, text::kDeleteSomeSeries, 862);
+  run.word = name;
+  return 1;
+}
+
+void appendTerm(EstimationRun& run, const std::string& written, const std::string& listName) {
+  run.termNames.push_back(written.substr(0, kTermNameLength));
+  run.listNames.push_back(listName);
+  run.listText += listName + " ";
+}
+
+bool isSeries(EstimationRun& run, const std::string& word) {
+  return isSeriesName(run.work, word) != 0;
+}
+
+bool isTermWord(EstimationRun& run, const std::string& word) {
+  return isSeries(run, word) || isScalarName(run.work, word) != 0 || isNumber(word) != 0;
+}
+
+// After a shifted or observation term: count it, then skip blanks and read on (H.10, H.11).
+int finishTemporaryTerm(EstimationRun& run, const std::string& generated) {
+  appendTerm(run, generated, run.word);
+  ++run.work.lastRegression.regressorCountByMethod[run.methodCode];
+  skipBlanks(run);
+  if (atEnd(run)) {
+    run.listEnded = 1;
+    return 1;
+  }
+  return readStatementWord(run);
+}
+
+// H: series S, then "(" has been read.
+int readShiftedTerm(EstimationRun& run, const std::string& series) {
+  if (atEnd(run)) return failWith(run, text::kInvalidSequence, 6422);
+  int sign = 1;
+  if (!readStatementWord(run)) return 0;
+  if (atEnd(run)) return failWith(run, text::kInvalidSequence, 6522);
+  if (run.word == "-") {
+    sign = -1;
+    if (!readStatementWord(run)) return 0;
+    if (atEnd(run)) return failWith(run, text::kInvalidSequence, 6922);
+  }
+  if (!isNumber(run.word)) return failWith(run, text::kEnterNumber, 661);
+  const std::string digits = run.word.substr(0, run.word.find('.'));
+  const long magnitude = digits.empty() ? 0 : std::strtol(digits.c_str(), nullptr, 10);
+  const int shift = sign * static_cast<int>(std::min<long>(magnitude, kMaxObservations));
+  run.largestLag = std::min(run.largestLag, shift);
+  run.largestLead = std::max(run.largestLead, shift);
+  if (!readStatementWord(run)) return 0;
+  if (run.word != ")") return failWith(run, text::kInvalidSequence, 662);
+  const std::string generated = series + "(" + std::to_string(shift) + ")";
+  if (!makeTermTemporary(run, generated, shift)) return 0;
+  const int m = run.methodCode;
+  // Durbin's h needs the lagged dependent: the term Y(-k), k >= 1, with the smallest lag.
+  if ((m == kStatementMc || m == kStatementMcp) && shift <= -1 && series == run.dependentName) {
+    const int absolute = -shift;
+    if (run.smallestShift == -1 || absolute < run.smallestShift) {
+      run.smallestShift = absolute;
+      run.work.lastRegression.laggedRegressorIndex = run.termIndex;
+    }
+  }
+  return finishTemporaryTerm(run, generated);
+}
+
+// I: series S, then "[" has been read.
+int readObservationTerm(EstimationRun& run, const std::string& series) {
+  if (atEnd(run)) return failWith(run, text::kInvalidSequence, 6422);
+  if (!readStatementWord(run)) return 0;
+  const std::string label = run.word;
+  const std::string generated = series + "[" + label + "]";
+  if (!makeTermTemporary(run, generated, 0)) return 0;
+  const std::string temporary = run.word;
+  if (!readStatementWord(run)) return 0;
+  if (run.word != "]") return failWith(run, text::kInvalidSequence, 664);
+  run.word = temporary;
+  return finishTemporaryTerm(run, generated);
+}
+
+// G to J: the regressor terms.
+int readTerms(EstimationRun& run) {
+  run.listText = "{ ";
+  if (!readStatementWord(run)) return 0;
+  skipBlanks(run);
+  while (!atEnd(run)) {
+    if (!isTermWord(run, run.word)) return failWith(run, run.word, 66);
+    if (run.termCount() >= kMaxTermNames) return failWith(run, text::kInvalidSequence, 651);
+    ++run.termIndex;
+    if (!isSeries(run, run.word)) {
+      appendTerm(run, run.word, run.word);
+      if (!readStatementWord(run)) return 0;
+      continue;
+    }
+    const std::string series = run.word;
+    if (!readStatementWord(run)) return 0;
+    if (run.word == "(" || run.word == "[") {
+      const int done = run.word == "(" ? readShiftedTerm(run, series)
+                                       : readObservationTerm(run, series);
+      if (!done) return 0;
+      if (run.listEnded) break;
+      continue;
+    }
+    appendTerm(run, series, series);
+    ++run.work.lastRegression.regressorCountByMethod[run.methodCode];
+  }
+  // J: the last word.
+  const std::string& word = run.word;
+  if (!word.empty() && word != ")" && !isTermWord(run, word)) {
+    return failWith(run, formatMessage(formatMessage(text::kInvalidLastSeries, word), run.text()),
+                    664);
+  }
+  if (!word.empty() && word != ")" && run.listEnded == 0) {
+    if (run.termCount() >= kMaxTermNames) return failWith(run, text::kInvalidSequence, 651);
+    appendTerm(run, word, word);
+    if (isSeries(run, word)) ++run.work.lastRegression.regressorCountByMethod[run.methodCode];
+  }
+  return 1;
+}
+
+// F: the dependent variable and the first "_YDEP" over the sample of the entry.
+int readDependent(EstimationRun& run) {
+  if (!readStatementWord(run)) return 0;
+  if (!isSeries(run, run.word)) {
+    return failWith(run, formatMessage(text::kUnknownSeries, run.word), 2663);
+  }
+  run.dependentName = run.word;
+  return 1;
+}
+
+// M: (CN), (CH) or (CA n) after MC.
+void parseCovarianceOption(EstimationRun& run) {
+  LastRegression& last = run.work.lastRegression;
+  last.covarianceKind = kCovarianceOrdinary;
+  last.covarianceLags = 1;
+  skipBlanks(run);
+  const std::string& line = run.text();
+  const int size = static_cast<int>(line.size());
+  if (run.position >= size || line[run.position] != '(') return;
+  ++run.position;
+  skipBlanks(run);
+  char option[3] = {0, 0, 0};
+  for (int i = 0; i < 2 && run.position < size; ++i) option[i] = line[run.position++];
+  const std::string_view word(option);
+  if (word == "CH") {
+    last.covarianceKind = kCovarianceWhite;
+  } else if (word == "CA") {
+    last.covarianceKind = kCovarianceAutocorrelation;
+    skipBlanks(run);
+    const int start = run.position;
+    while (run.position < size && line[run.position] != ' ' && line[run.position] != ')') {
+      ++run.position;
+    }
+    const std::string count = line.substr(static_cast<std::size_t>(start),
+                                          static_cast<std::size_t>(run.position - start));
+    const double value = std::floor(std::strtod(count.c_str(), nullptr));
+    last.covarianceLags =
+        value > 0 ? static_cast<int>(std::min<double>(value, kMaxObservations)) : 0;
+  }
+  skipBlanks(run);
+  if (run.position < size) ++run.position;
+  skipBlanks(run);
+}
+
+// N: the weight of an MCP statement into the series "_VORD".
+int parseWeightExpression(EstimationRun& run) {
+  const std::string& line = run.text();
+  if (atEnd(run) || line[run.position] != '(') return failWith(run, text::kEnterWeight, 1633);
+  const int saved = run.lines.currentLineLevel;
+  if (saved + 1 >= kStatementLevels) return failWith(run, text::kDeleteSomeSeries, 8621);
+  int depth = 1;
+  int i = run.position + 1;
+  const int size = static_cast<int>(line.size());
+  std::string weight;
+  for (; i < size; ++i) {
+    if (line[i] == '(') ++depth;
+    if (line[i] == ')' && --depth == 0) break;
+    weight += line[i];
+  }
+  run.position = std::min(i + 1, size);
+  LastRegression& last = run.work.lastRegression;
+  std::snprintf(last.auxiliaryVariableText, sizeof last.auxiliaryVariableText, "%s",
+                weight.c_str());
+  const int stored = runSeriesStatement(run, weight, "_VORD", run.work.settings.estimationSampleFirst,
+                                        run.work.settings.estimationSampleLast);
+  if (stored == 0) return failWith(run, weight, 8511);
+  if (stored < 0) return failWith(run, text::kDeleteSomeSeries, 8628);
+  return 1;
+}
+
+void rememberStatement(EstimationRun& run) {
+  LastRegression& last = run.work.lastRegression;
+  const std::string& line = run.text();
+  const std::string equation = line.substr(std::min<std::size_t>(run.position, line.size()), 100);
+  std::snprintf(last.lastEquationText, sizeof last.lastEquationText, "%s", equation.c_str());
+  std::snprintf(last.lastStatementLine, sizeof last.lastStatementLine, "%s", line.c_str());
+}
+
+}  // namespace
+
+// Runs `statement` one level deeper as a matrix statement into `target`; 1 done.
+int runGeneratedMatrixStatement(EstimationRun& run, const std::string& statement,
+                                std::string_view target) {
+  StatementState& state = run.work.statementState;
+  const int saved = run.lines.currentLineLevel;
+  if (saved + 1 >= kStatementLevels) return 0;
+  run.lines.currentLineLevel = saved + 1;
+  run.lines.current() = statement;
+  setTarget(state.matrixTargetName, target);
+  state.seriesNamesAllowed = 1;
+  const int done = runMatrixStatement(run.work, run.lines, 0, run.owner,
+                                      run.work.settings.estimationSampleFirst,
+                                      run.work.settings.estimationSampleLast);
+  run.lines.currentLineLevel = saved;
+  return done ? 1 : 0;
+}
+
+int readEstimationStatement(EstimationRun& run) {
+  Workspace& work = run.work;
+  LastRegression& last = work.lastRegression;
+  const int m = run.methodCode;
+  if (m == kStatementMc) {
+    last.weightedRegression = 0;
+    parseCovarianceOption(run);
+    rememberStatement(run);
+  } else if (m == kStatementMcp) {
+    last.weightedRegression = 1;
+    if (!parseWeightExpression(run)) return 0;
+    last.covarianceKind = kCovarianceOrdinary;
+    rememberStatement(run);
+  }
+  work.statementState.seriesNamesAllowed = 1;
+  if (!readDependent(run)) return 0;
+  if (!claimReservedName(work, run.owner, "_YDEP")) return 0;
+  if (!runGeneratedMatrixStatement(run, "{" + run.dependentName + "} ", "_YDEP")) {
+    return failWith(run, formatMessage(text::kInvalidSequenceOf, run.dependentName), 363);
+  }
+  if (!readTerms(run)) return 0;
+  if (run.narrowsSample) {
+    work.settings.estimationSampleFirst += std::abs(run.largestLag);
+    work.settings.estimationSampleLast -= run.largestLead;
+  }
+  return 1;
+}
+
+}  // namespace tarsil

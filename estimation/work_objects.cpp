@@ -1,0 +1,286 @@
+// Named objects of the estimations in the work's stores, and the reserved-name record.
+#include "estimation/work_objects.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "estimation/messages.h"
+#include "platform/message_box.h"
+#include "services.h"
+
+namespace tarsil {
+
+namespace text = estimation_text;
+
+void showEngineMessage(WindowHandle owner, std::string_view message, int point) {
+  showMessage(owner, std::string(message) + ". Pto " + std::to_string(point), text::kCaption,
+              MessageIcon::kInformation, MessageButtons::kOk);
+}
+
+void showEngineText(WindowHandle owner, std::string_view message) {
+  showMessage(owner, message, text::kCaption, MessageIcon::kInformation, MessageButtons::kOk);
+}
+
+std::string formatMessage(std::string_view pattern, std::string_view argument) {
+  std::string out;
+  const std::size_t at = pattern.find("%s");
+  if (at == std::string_view::npos) return std::string(pattern);
+  out.append(pattern.substr(0, at));
+  out.append(argument);
+  out.append(pattern.substr(at + 2));
+  return out;
+}
+
+namespace {
+
+std::string upperTrimmed(std::string_view name) {
+  std::string key(name);
+  while (!key.empty() && key.back() == ' ') key.pop_back();
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return key;
+}
+
+bool nameInUse(const Workspace& work, std::string_view name) {
+  return findSeries(work, name) >= 0 || findScalar(work, name) >= 0 || findMatrix(work, name) >= 0;
+}
+
+}  // namespace
+
+bool isReservedObjectMade(const Workspace& work, std::string_view name) {
+  const auto& made = work.lastRegression.reservedObjectsMade;
+  return std::find(made.begin(), made.end(), upperTrimmed(name)) != made.end();
+}
+
+void noteReservedObjectMade(Workspace& work, std::string_view name) {
+  if (!isReservedObjectMade(work, name)) {
+    work.lastRegression.reservedObjectsMade.push_back(upperTrimmed(name));
+  }
+}
+
+void forgetReservedObject(Workspace& work, std::string_view name) {
+  auto& made = work.lastRegression.reservedObjectsMade;
+  made.erase(std::remove(made.begin(), made.end(), upperTrimmed(name)), made.end());
+}
+
+bool claimReservedName(Workspace& work, WindowHandle owner, std::string_view name) {
+  if (nameInUse(work, name) && !isReservedObjectMade(work, name)) {
+    showEngineText(owner, formatMessage(text::kReservedNameInUse, name));
+    return false;
+  }
+  noteReservedObjectMade(work, name);
+  return true;
+}
+
+void padName(std::string_view name, char (&field)[kNameFieldSize]) {
+  std::memset(field, ' ', kNameLength);
+  const std::size_t length = std::min<std::size_t>(name.size(), kNameLength);
+  for (std::size_t i = 0; i < length; ++i) {
+    field[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+  }
+  field[kNameLength] = '\0';
+}
+
+int storeResultScalar(Workspace& work, WindowHandle owner, std::string_view name, double value) {
+  if (findSeries(work, name) >= 0) return 1;
+  if (findMatrix(work, name) >= 0) return 2;
+  int slot = findScalar(work, name);
+  if (slot < 0) {
+    if (work.scalarCount >= kMaxScalars) {
+      showEngineText(owner, text::kDeleteSomeScalars);
+      return work.scalarCount;
+    }
+    slot = work.scalarCount++;
+    char field[kNameFieldSize];
+    padName(name, field);
+    std::memset(work.scalarTable.entries[slot].name, 0, sizeof work.scalarTable.entries[slot].name);
+    std::memcpy(work.scalarTable.entries[slot].name, field, kNameFieldSize);
+  }
+  work.scalarTable.entries[slot].value = value;
+  return 0;
+}
+
+void removeScalarNamed(Workspace& work, std::string_view name) {
+  const int slot = findScalar(work, name);
+  if (slot < 0) return;
+  for (int i = slot; i + 1 < work.scalarCount; ++i) {
+    work.scalarTable.entries[i] = work.scalarTable.entries[i + 1];
+  }
+  --work.scalarCount;
+  work.scalarTable.entries[work.scalarCount] = ScalarEntry{};
+}
+
+double* prepareResultMatrix(Workspace& work, WindowHandle owner, std::string_view name, int rows,
+                            int cols) {
+  if (findSeries(work, name) >= 0) {
+    showEngineMessage(owner, text::kInvalidMatrixName, 28);
+    return nullptr;
+  }
+  if (findScalar(work, name) >= 0) {
+    showEngineMessage(owner, text::kInvalidMatrixName, 29);
+    return nullptr;
+  }
+  MatrixTable& table = work.matrixTable;
+  int slot = findMatrix(work, name);
+  if (slot < 0) {
+    if (table.count >= kMaxMatrices) {
+      char buffer[64];
+      std::snprintf(buffer, sizeof buffer, "Demasiadas Matrices. Borre algunas.: %d", table.count);
+      showEngineMessage(owner, buffer, 31);
+      return nullptr;
+    }
+    slot = table.count++;
+  }
+  double* values = allocateMatrixBlock(work, slot);
+  if (values == nullptr) {
+    if (slot == table.count - 1 && findMatrix(work, name) != slot) --table.count;
+    showEngineMessage(owner, text::kNoMemory, 25);
+    return nullptr;
+  }
+  MatrixEntry& entry = table.entries[slot];
+  char field[kNameFieldSize];
+  padName(name, field);
+  std::memset(entry.name, 0, sizeof entry.name);
+  std::memcpy(entry.name, field, kNameFieldSize);
+  entry.rows = static_cast<int16_t>(rows);
+  entry.cols = static_cast<int16_t>(cols);
+  entry.values = values;
+  work.matrixBlockStates[slot] = kBlockAllocated;
+  return values;
+}
+
+void removeMatrixNamed(Workspace& work, std::string_view name) {
+  const int slot = findMatrix(work, name);
+  if (slot < 0) return;
+  MatrixTable& table = work.matrixTable;
+  releaseMatrixBlock(work, slot);
+  // Each later matrix moves down one slot with its own block, so nothing is allocated and
+  // no slot below the count is ever left without a block.
+  for (int i = slot + 1; i < table.count; ++i) {
+    table.entries[i - 1] = table.entries[i];
+    work.matrixHandles[i - 1] = std::move(work.matrixHandles[i]);
+    work.matrixBlockStates[i - 1] =
+        work.matrixHandles[i - 1] != nullptr ? kBlockAllocated : kNoBlock;
+    table.entries[i - 1].values = work.matrixHandles[i - 1].get();
+  }
+  const int last = table.count - 1;
+  work.matrixHandles[last].reset();
+  work.matrixBlockStates[last] = kNoBlock;
+  table.entries[last] = MatrixEntry{};
+  table.count = static_cast<int16_t>(last);
+}
+
+int storeResultSeries(Workspace& work, WindowHandle owner, std::string_view name, int first,
+                      int count, const double* values, const bool* valid) {
+  if (findMatrix(work, name) >= 0) return 4;
+  if (findScalar(work, name) >= 0) return 5;
+  SeriesStore& store = work.seriesStore;
+  int column = findSeries(work, name);
+  if (column < 0) {
+    if (store.seriesCount >= kMaxSeriesByStatements) return 6;
+    column = store.seriesCount++;
+    char field[kNameFieldSize];
+    padName(name, field);
+    std::memcpy(store.seriesNames[column], field, kNameFieldSize);
+    store.firstObservation[column] = static_cast<int16_t>(first);
+    store.lastObservation[column] = static_cast<int16_t>(first + count - 1);
+  }
+  for (int t = 0; t < kMaxObservations; ++t) {
+    store.values[t][column] = 0.0;
+    store.presence[t][column] = 0;
+  }
+  for (int i = 0; i < count; ++i) {
+    const int t = first + i;
+    if (t < 0 || t >= kMaxObservations) continue;
+    if (valid != nullptr && !valid[i]) continue;
+    store.values[t][column] = values[i];
+    store.presence[t][column] = 1;
+  }
+  fillSeriesGrid(work, owner);
+  return 0;
+}
+
+bool blankSeriesNamed(Workspace& work, std::string_view name) {
+  const int column = findSeries(work, name);
+  if (column < 0) return false;
+  std::memset(work.seriesStore.seriesNames[column], ' ', kNameLength);
+  work.seriesStore.seriesNames[column][kNameLength] = '\0';
+  return true;
+}
+
+void compactSeriesStore(Workspace& work, WindowHandle owner) {
+  SeriesStore& store = work.seriesStore;
+  int kept = 0;
+  for (int j = 0; j < kMaxSeries; ++j) {
+    const char* name = store.seriesNames[j];
+    bool blank = true;
+    for (int c = 0; c < kNameLength && name[c] != '\0'; ++c) {
+      if (name[c] != ' ') blank = false;
+    }
+    if (blank) {
+      // A removed series leaves nothing behind in its column.
+      if (j < store.seriesCount) {
+        for (int t = 0; t < kMaxObservations; ++t) {
+          store.values[t][j] = 0.0;
+          store.presence[t][j] = 0;
+        }
+      }
+      continue;
+    }
+    if (j != kept) {
+      for (int t = 0; t < kMaxObservations; ++t) {
+        store.values[t][kept] = store.values[t][j];
+        store.presence[t][kept] = store.presence[t][j];
+        store.values[t][j] = 0.0;
+        store.presence[t][j] = 0;
+      }
+      std::memcpy(store.seriesNames[kept], store.seriesNames[j], kNameFieldSize);
+      store.firstObservation[kept] = store.firstObservation[j];
+      store.lastObservation[kept] = store.lastObservation[j];
+      std::memset(store.seriesNames[j], ' ', kNameLength);
+      store.seriesNames[j][kNameLength] = '\0';
+    }
+    ++kept;
+  }
+  store.seriesCount = static_cast<uint16_t>(kept);
+  fillSeriesGrid(work, owner);
+}
+
+int copyColumnMatrixToSeries(Workspace& work, WindowHandle owner, std::string_view matrixName,
+                             std::string_view seriesName) {
+  if (findMatrix(work, seriesName) >= 0) {
+    showEngineMessage(owner, text::kInvalidSeriesName, 4);
+    return 0;
+  }
+  if (findScalar(work, seriesName) >= 0) {
+    showEngineMessage(owner, text::kInvalidSeriesName, 5);
+    return 0;
+  }
+  if (findSeries(work, seriesName) < 0 &&
+      work.seriesStore.seriesCount >= kMaxSeriesByStatements) {
+    showEngineMessage(owner, text::kNoMemory, 6);
+    return 0;
+  }
+  const int slot = findMatrix(work, matrixName);
+  if (slot < 0) {
+    showEngineMessage(owner, text::kInvalidMatrixNameCopy, 30);
+    return 0;
+  }
+  const MatrixEntry& entry = work.matrixTable.entries[slot];
+  if (entry.cols != 1) {
+    showEngineMessage(owner, text::kInvalidMatrixDimensions, 30);
+    return 0;
+  }
+  if (entry.values == nullptr) {
+    showEngineMessage(owner, text::kNoMemory, 1);
+    return 0;
+  }
+  const int first = work.settings.estimationSampleFirst;
+  const int count = std::max(0, std::min<int>(entry.rows,
+                                              work.settings.estimationSampleLast - first + 1));
+  storeResultSeries(work, owner, seriesName, first, count, entry.values, nullptr);
+  return 1;
+}
+
+}  // namespace tarsil

@@ -1,0 +1,64 @@
+// Creating, replacing and removing the named objects that estimations leave in the work,
+// and the record of reserved temporaries (a user's object under a reserved name is never
+// overwritten or removed).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/window_handle.h"
+#include "workspace.h"
+
+namespace tarsil {
+
+// Shows "%s. Pto %d" under "Proceso cancelado" with the information icon.
+void showEngineMessage(WindowHandle owner, std::string_view text, int point);
+// Shows the text as it is under "Proceso cancelado".
+void showEngineText(WindowHandle owner, std::string_view text);
+// printf-style fill of a message pattern with one text argument.
+std::string formatMessage(std::string_view pattern, std::string_view argument);
+
+// --- Reserved temporaries ---------------------------------------------------------------
+// True when `name` is free in every store or holds an object recorded as made by an
+// estimation or test; records it as made. Otherwise shows "Nombre reservado en uso: %s"
+// and returns false. Tests and estimations call it before creating each temporary.
+bool claimReservedName(Workspace& work, WindowHandle owner, std::string_view name);
+// Records `name` as made without a check (for a result whose replacement is specified).
+void noteReservedObjectMade(Workspace& work, std::string_view name);
+bool isReservedObjectMade(const Workspace& work, std::string_view name);
+void forgetReservedObject(Workspace& work, std::string_view name);
+
+// --- Stores -------------------------------------------------------------------------------
+// The name upper-cased as given, padded with blanks to 12 characters (cut beyond).
+void padName(std::string_view name, char (&field)[kNameFieldSize]);
+
+// Stores a scalar: 0 stored; 1 a series, 2 a matrix has the name; the scalar count when the
+// table is full (after "Borre algunos escalares").
+int storeResultScalar(Workspace& work, WindowHandle owner, std::string_view name, double value);
+// Removes the scalar of that name, if any; the later ones move down.
+void removeScalarNamed(Workspace& work, std::string_view name);
+
+// A matrix of rows x cols under `name`, replaced in its slot or appended; its block is
+// zero-filled and left unlocked. nullptr after the matrix language's message (a series or
+// scalar holds the name; 29 matrices exist).
+double* prepareResultMatrix(Workspace& work, WindowHandle owner, std::string_view name, int rows,
+                            int cols);
+// Removes the matrix of that name, if any; later matrices move down with their blocks.
+void removeMatrixNamed(Workspace& work, std::string_view name);
+
+// Writes a series over observations first.. (count values; valid[i] false leaves a row
+// missing); all other observations become missing. 0 stored; 4 a matrix, 5 a scalar holds
+// the name; 6 a new series while 99 exist.
+int storeResultSeries(Workspace& work, WindowHandle owner, std::string_view name, int first,
+                      int count, const double* values, const bool* valid);
+// Blanks the name of the series `name` (removed at the next compaction); false if absent.
+bool blankSeriesNamed(Workspace& work, std::string_view name);
+// Moves the series with names down over blanked slots; refreshes the editor grid.
+void compactSeriesStore(Workspace& work, WindowHandle owner);
+
+// Copies the one-column matrix into the series over the estimation sample (observation
+// estimationSampleFirst + r takes element r); 1 done, 0 failed after its message.
+int copyColumnMatrixToSeries(Workspace& work, WindowHandle owner, std::string_view matrixName,
+                             std::string_view seriesName);
+
+}  // namespace tarsil

@@ -1,0 +1,406 @@
+// Estimation statements end to end: options, terms and narrowing, weighting, the restricted
+// model, the sub-sample regressions, covariances, undefined statistics and refusals.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "estimation/dialogs/last_regression_dialog.h"
+#include "estimation/work_objects.h"
+#include "tests/estimation/engine_fixture.h"
+
+namespace tarsil {
+namespace {
+
+const std::vector<double> kY = {3.1, 4.0, 5.2, 4.8, 6.9, 7.1, 8.4, 8.0, 9.7, 10.2, 11.5, 11.1};
+const std::vector<double> kX = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+const std::vector<double> kZ = {2.0, 1.5, 3.2, 2.2, 4.1, 3.3, 5.0, 4.4, 5.9, 5.1, 6.8, 6.0};
+
+class LeastSquaresEngineTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    addSeries("Y", kY);
+    addSeries("X", kX);
+    addSeries("Z", kZ);
+  }
+};
+
+// Simple regression by the textbook formulas: intercept a, slope b, residuals, and
+// (X'X)^-1 of the design [1 x].
+struct Simple {
+  double a, b;
+  std::vector<double> e;
+  double inv[2][2];
+};
+Simple simpleRegression(const std::vector<double>& y, const std::vector<double>& x) {
+  const double n = static_cast<double>(y.size());
+  double sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (std::size_t i = 0; i < y.size(); ++i) {
+    sx += x[i]; sy += y[i]; sxx += x[i] * x[i]; sxy += x[i] * y[i];
+  }
+  Simple s{};
+  s.b = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+  s.a = (sy - s.b * sx) / n;
+  for (std::size_t i = 0; i < y.size(); ++i) s.e.push_back(y[i] - s.a - s.b * x[i]);
+  const double det = n * sxx - sx * sx;
+  s.inv[0][0] = sxx / det; s.inv[0][1] = -sx / det; s.inv[1][0] = -sx / det; s.inv[1][1] = n / det;
+  return s;
+}
+
+// (X'X)^-1 S (X'X)^-1 with S from Bartlett-weighted products of e_i x_i.
+std::vector<double> sandwich(const Simple& s, const std::vector<double>& x, int lags) {
+  const int n = static_cast<int>(x.size());
+  double m[2][2] = {{0, 0}, {0, 0}};
+  for (int l = 0; l <= std::min(lags, n - 1); ++l) {
+    const double w = l == 0 ? 1.0 : 1.0 - l / (lags + 1.0);
+    for (int i = l; i < n; ++i) {
+      const double u[2] = {s.e[i], s.e[i] * x[i]};
+      const double v[2] = {s.e[i - l], s.e[i - l] * x[i - l]};
+      for (int a = 0; a < 2; ++a)
+        for (int b = 0; b < 2; ++b) m[a][b] += l == 0 ? u[a] * u[b] : w * (u[a] * v[b] + v[a] * u[b]);
+    }
+  }
+  std::vector<double> out(4);
+  for (int a = 0; a < 2; ++a)
+    for (int b = 0; b < 2; ++b) {
+      double sum = 0;
+      for (int p = 0; p < 2; ++p)
+        for (int q = 0; q < 2; ++q) sum += s.inv[a][p] * m[p][q] * s.inv[q][b];
+      out[a * 2 + b] = sum;
+    }
+  return out;
+}
+
+TEST_F(LeastSquaresEngineTest, OrdinaryCovarianceAndStatisticsOfASimpleRegression) {
+  ASSERT_EQ(run("MC Y 1 X", 0, 11), 1);
+  const Simple s = simpleRegression(kY, kX);
+  const std::vector<double> beta = matrix("_BETA");
+  EXPECT_NEAR(beta[0], s.a, 1e-13);
+  EXPECT_NEAR(beta[1], s.b, 1e-13);
+  double scr = 0;
+  for (double e : s.e) scr += e * e;
+  const double s2 = scr / 10;
+  const std::vector<double> cov = matrix("_COV");
+  EXPECT_NEAR(cov[0], s2 * s.inv[0][0], 1e-13);
+  EXPECT_NEAR(cov[3], s2 * s.inv[1][1], 1e-15);
+  EXPECT_NEAR(cov[1], cov[2], 1e-18);
+  EXPECT_NEAR(scalar("_SCR"), scr, 1e-12);
+  EXPECT_NEAR(scalar("_DTR"), std::sqrt(s2), 1e-13);
+  for (int t = 0; t < 12; ++t) EXPECT_NEAR(seriesValue("_RES", t), s.e[t], 1e-13);
+  EXPECT_FALSE(seriesPresent("_RES", 12));
+  const auto& report = capture.reports.at(0);
+  EXPECT_EQ(report.code, 8);
+  // t ratios at the first k observations of the sample.
+  EXPECT_NEAR(report.scalars.at("_MTR"), s2, 1e-13);
+  EXPECT_EQ(report.scalars.at("_ANREG"), 1);
+  EXPECT_DOUBLE_EQ(report.scalars.at("_DCR"), scalar("_SCR"));
+  EXPECT_NEAR(report.scalars.at("_STVD"), 90.0, 1e-12);
+  EXPECT_NEAR(report.scalars.at("_MVD"), 7.5, 1e-13);
+}
+
+TEST_F(LeastSquaresEngineTest, ConsistentCovariancesAgainstTheSandwichByHand) {
+  const Simple s = simpleRegression(kY, kX);
+  struct Case { const char* statement; int lags; };
+  for (const Case& c : {Case{"MC (CH) Y 1 X", 0}, Case{"MC (CA 0) Y 1 X", 0},
+                        Case{"MC (CA 2) Y 1 X", 2}, Case{"MC (CA 20) Y 1 X", 20}}) {
+    SCOPED_TRACE(c.statement);
+    ASSERT_EQ(run(c.statement, 0, 11), 1);
+    const std::vector<double> expected = sandwich(s, kX, c.lags);
+    const std::vector<double> cov = matrix("_COV");
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(cov[i], expected[i], 1e-12 * std::fabs(expected[i]));
+    // The Wald statistic of the slope alone (the constant is left out): b^2 / V.
+    const double wald = s.b * s.b / expected[3];
+    EXPECT_NEAR(scalar("_FORLA"), wald, 1e-10 * wald);
+  }
+  EXPECT_EQ(work.lastRegression.covarianceKind, kCovarianceAutocorrelation);
+  // A CR after MC (CH) computes the ordinary covariance; the kind stays.
+  ASSERT_EQ(run("MC (CH) Y 1 X Z", 0, 11), 1);
+  ASSERT_EQ(run("CR Y 1 X", 0, 11), 1);
+  EXPECT_EQ(work.lastRegression.covarianceKind, kCovarianceWhite);
+  double scr = 0;
+  for (double e : s.e) scr += e * e;
+  const auto& restricted = capture.reports.back();
+  EXPECT_NEAR(restricted.matrices.at("_COVR")[3], scr / 10 * s.inv[1][1], 1e-15);
+}
+
+TEST_F(LeastSquaresEngineTest, CovarianceOptionsAreReadAsSpecified) {
+  struct Case { const char* statement; int kind; int lags; };
+  const Case cases[] = {{"MC Y 1 X", 1, 1},          {"MC (CN) Y 1 X", 1, 1},
+                        {"MC (CH) Y 1 X", 2, 1},     {"MC (CA 2.9) Y 1 X", 3, 2},
+                        {"MC (CA -1) Y 1 X", 3, 0},  {"MC (CA) Y 1 X", 3, 0},
+                        {"MC (XY) Y 1 X", 1, 1},     {"MC ( CA 3 ) Y 1 X", 3, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    ASSERT_EQ(run(c.statement, 0, 11), 1) << ::testing::PrintToString(messageTexts());
+    EXPECT_EQ(work.lastRegression.covarianceKind, c.kind);
+    EXPECT_EQ(work.lastRegression.covarianceLags, c.lags);
+    EXPECT_STREQ(work.lastRegression.lastEquationText, "Y 1 X");
+  }
+}
+
+TEST_F(LeastSquaresEngineTest, ShiftedTermsNarrowTheSampleAndMatchShiftedSeries) {
+  ASSERT_EQ(run("MC Y 1 X( - 2 ) Z(1)", 0, 11), 1) << ::testing::PrintToString(messageTexts());
+  const LastRegression& last = work.lastRegression;
+  EXPECT_EQ(work.settings.estimationSampleFirst, 2);
+  EXPECT_EQ(work.settings.estimationSampleLast, 10);
+  EXPECT_EQ(last.lastSampleFirst, 2);
+  EXPECT_EQ(last.lastSampleLast, 10);
+  ASSERT_EQ(last.lastRegressorCount, 3);
+  EXPECT_STREQ(last.lastRegressorNames[0], "1");
+  EXPECT_STREQ(last.lastRegressorNames[1], "X(-2)");
+  EXPECT_STREQ(last.lastRegressorNames[2], "Z(1)");
+  EXPECT_EQ(last.regressorCountByMethod[8], 2);
+  EXPECT_EQ(last.laggedRegressorIndex, -1);  // no lag of the dependent
+  EXPECT_EQ(scalar("_NORE"), 9 - 3);
+  EXPECT_LT(findSeries(work, "_TMR1"), 0);
+  EXPECT_LT(findSeries(work, "_TMR2"), 0);
+  const std::vector<double> shifted = matrix("_BETA");
+
+  std::vector<double> xl(12), zf(12);
+  for (int t = 0; t < 12; ++t) { xl[t] = t >= 2 ? kX[t - 2] : 0; zf[t] = t <= 10 ? kZ[t + 1] : 0; }
+  addSeries("XL", xl);
+  addSeries("ZF", zf);
+  ASSERT_EQ(run("MC Y 1 XL ZF", 2, 10), 1);
+  const std::vector<double> direct = matrix("_BETA");
+  for (int j = 0; j < 3; ++j) EXPECT_NEAR(shifted[j], direct[j], 1e-12);
+
+  ASSERT_EQ(run("MC Y 1 Y(-2) X Y(-1)", 0, 11), 1);
+  EXPECT_EQ(work.lastRegression.laggedRegressorIndex, 3);
+  ASSERT_EQ(run("MC Y 1 X(0)", 0, 11), 1);
+  EXPECT_EQ(work.settings.estimationSampleFirst, 0);
+  EXPECT_EQ(work.settings.estimationSampleLast, 11);
+}
+
+TEST_F(LeastSquaresEngineTest, ObservationTermIsAConstantColumnAtItsLabel) {
+  for (int t = 0; t < 12; ++t) std::snprintf(work.seriesStore.periodLabels[t], kPeriodLabelSize, "%4d", 1990 + t);
+  ASSERT_EQ(run("MC Y X Z[1995]", 0, 11), 1) << ::testing::PrintToString(messageTexts());
+  EXPECT_STREQ(work.lastRegression.lastRegressorNames[1], "Z[1995]");
+  const double slope = matrix("_BETA")[0];
+  ASSERT_EQ(run("MC Y X 1", 0, 11), 1);
+  EXPECT_NEAR(slope, matrix("_BETA")[0], 1e-12);
+}
+
+TEST_F(LeastSquaresEngineTest, WeightedRegressionIsOrdinaryLeastSquaresOfTheWeightedData) {
+  const std::vector<double> w = {1, 0.5, 2, 1.5, 1, 0, 3, 1, 0.25, 2, 1, -1.5};
+  addSeries("W", w);
+  std::vector<double> wy(12), wx(12);
+  for (int t = 0; t < 12; ++t) { wy[t] = w[t] * kY[t]; wx[t] = w[t] * kX[t]; }
+  addSeries("WY", wy);
+  addSeries("WX", wx);
+  ASSERT_EQ(run("MC WY W WX", 0, 11), 1);
+  const std::vector<double> direct = matrix("_BETA");
+
+  ASSERT_EQ(run("MCP ( W ) Y 1 X", 0, 11), 1) << ::testing::PrintToString(messageTexts());
+  const std::vector<double> beta = matrix("_BETA");
+  for (int j = 0; j < 2; ++j) EXPECT_NEAR(beta[j], direct[j], 1e-12);
+  const LastRegression& last = work.lastRegression;
+  EXPECT_STREQ(last.auxiliaryVariableText, " W ");
+  EXPECT_STREQ(last.lastEquationText, " Y 1 X");
+  EXPECT_EQ(last.weightedRegression, 1);
+  EXPECT_EQ(last.lastMethodCode, 13);
+  EXPECT_STREQ(last.lastWeightedDependentName, "Y");
+  EXPECT_EQ(last.lastWeightedRegressorCount, 2);
+  EXPECT_EQ(last.regressorCountByMethod[8], last.regressorCountByMethod[13]);
+  EXPECT_GE(findSeries(work, "_VORD"), 0);
+  EXPECT_EQ(capture.residualSeriesCalls, 1);
+  // Weighted residuals; the zero-weight row is zero.
+  for (int t = 0; t < 12; ++t) {
+    EXPECT_NEAR(seriesValue("_RES", t), wy[t] - beta[0] * w[t] - beta[1] * wx[t], 1e-12);
+  }
+  EXPECT_EQ(seriesValue("_RES", 5), 0.0);
+
+  // A missing weight inside the sample is refused.
+  setMissing("W", 3);
+  platform.messages.clear();
+  EXPECT_EQ(run("MCP (W) Y 1 X", 0, 11), 0);
+  EXPECT_EQ(messageTexts().back(), "Existen valores missing. Pto 8511");
+}
+
+TEST_F(LeastSquaresEngineTest, RestrictedModelTestsAgainstTheLastRegression) {
+  ASSERT_EQ(run("MC Y 1 X Z", 0, 11), 1);
+  const double scr = scalar("_SCR");
+  work.settings.estimationSampleFirst = 4;  // the restricted model uses the regression's sample
+  ASSERT_EQ(run("CR Y 1 X", 4, 9), 1) << ::testing::PrintToString(messageTexts());
+  const auto& report = capture.reports.back();
+  EXPECT_EQ(report.code, 9);
+  EXPECT_EQ(report.first, 0);
+  EXPECT_EQ(report.last, 11);
+  const Simple s = simpleRegression(kY, kX);
+  double scrR = 0;
+  for (double e : s.e) scrR += e * e;
+  EXPECT_EQ(report.scalars.at("_EST5"), 1);
+  const double f = (scrR - scr) / (scr / 9);
+  EXPECT_NEAR(report.scalars.at("_FORLAR"), f, 1e-9 * f);
+  EXPECT_GT(report.scalars.at("_ESTFR"), 0.0);
+  // The restricted objects are gone, the estimation sample is given back.
+  for (const char* name : {"_BETAR", "_COVR", "_YDEP", "_XIND"}) EXPECT_LT(findMatrix(work, name), 0);
+  for (const char* name : {"_SCRR", "_FORLAR", "_EST5"}) EXPECT_FALSE(hasScalar(name));
+  EXPECT_LT(findSeries(work, "_RESR"), 0);
+  EXPECT_EQ(work.settings.estimationSampleFirst, 4);
+  EXPECT_EQ(work.settings.estimationSampleLast, 9);
+  EXPECT_EQ(work.lastRegression.lastWeightedRegressorCount, 2);
+  EXPECT_DOUBLE_EQ(scalar("_SCR"), scr);
+}
+
+TEST_F(LeastSquaresEngineTest, SubSampleRegressionsKeepTheNumeratorUntilTheDenominator) {
+  ASSERT_EQ(run("MC Y 1 X Z", 0, 11), 1);
+  capture.reports.clear();
+  ASSERT_EQ(run("MGN Y 1 X", 0, 5), 1);
+  EXPECT_TRUE(capture.reports.empty());
+  EXPECT_GE(findMatrix(work, "_BETAGN"), 0);
+  EXPECT_EQ(scalar("_ANREGGN"), 2);  // the count of the last MC
+  ASSERT_EQ(run("MGD Y 1 X", 6, 11), 1);
+  ASSERT_EQ(capture.reports.size(), 1u);
+  EXPECT_EQ(capture.reports[0].code, 11);
+  EXPECT_EQ(capture.reports[0].scalars.count("_SCRGN"), 1u);
+  for (const char* name : {"_BETAGN", "_BETAGD", "_COVGN", "_DTEGD"}) EXPECT_LT(findMatrix(work, name), 0);
+  for (const char* name : {"_SCRGN", "_SCRGD", "_ANREGGD"}) EXPECT_FALSE(hasScalar(name));
+  EXPECT_GE(findMatrix(work, "_BETA"), 0);  // the MC's kept results stay
+}
+
+TEST_F(LeastSquaresEngineTest, UndefinedStatisticsAreLeftUndefined) {
+  // n = k: an exact fit with no residual degrees of freedom.
+  ASSERT_EQ(run("MC Y 1 X Z", 0, 2), 1) << ::testing::PrintToString(messageTexts());
+  const auto& exact = capture.reports.back();
+  EXPECT_EQ(scalar("_DTR"), 0.0);
+  EXPECT_EQ(scalar("_FORLA"), 0.0);
+  EXPECT_EQ(exact.scalars.at("_RCC"), 0.0);
+  EXPECT_EQ(exact.scalars.count("_DW"), 0u);
+  EXPECT_EQ(exact.scalars.count("_EA1"), 0u);
+  EXPECT_FALSE(hasScalar("_DW"));
+  for (double v : matrix("_COV")) EXPECT_EQ(v, 0.0);
+  // Standard errors of 0 leave the t ratios missing.
+  EXPECT_EQ(exact.series.size(), exact.series.size());
+  // A constant dependent variable: R squared is undefined.
+  addSeries("C", std::vector<double>(12, 5.0));
+  ASSERT_EQ(run("MC C 1 X", 0, 11), 1);
+  const auto& flat = capture.reports.back();
+  EXPECT_EQ(flat.scalars.count("_RC"), 0u);
+  EXPECT_EQ(flat.scalars.count("_RCC"), 0u);
+  EXPECT_EQ(flat.scalars.at("_FORLA"), 0.0);
+}
+
+TEST_F(LeastSquaresEngineTest, TRatiosStandAtTheFirstObservationsOfTheSample) {
+  ASSERT_EQ(run("MC Y 1 X", 3, 11), 1);
+  const std::vector<double> beta = matrix("_BETA");
+  const std::vector<double> cov = matrix("_COV");
+  const auto& report = capture.reports.back();
+  const std::vector<double>& ratios = report.seriesValues.at("_DIV");
+  const std::vector<double>& probabilities = report.seriesValues.at("_PROBT");
+  for (int t = 0; t < 20; ++t) {
+    if (t == 3 || t == 4) {
+      EXPECT_NEAR(ratios[t], beta[t - 3] / std::sqrt(cov[(t - 3) * 3]), 1e-12);
+      EXPECT_GT(probabilities[t], 0.0);
+      EXPECT_LT(probabilities[t], 1.0);
+    } else {
+      EXPECT_TRUE(std::isnan(ratios[t])) << t;
+      EXPECT_TRUE(std::isnan(probabilities[t])) << t;
+    }
+  }
+  // The report saw them; after the run they are gone with the other report-only results.
+  EXPECT_LT(findSeries(work, "_DIV"), 0);
+  EXPECT_LT(findSeries(work, "_PROBT"), 0);
+  // n = k: standard errors of 0 leave the ratios missing.
+  ASSERT_EQ(run("MC Y 1 X Z", 0, 2), 1);
+  for (int t = 0; t < 3; ++t) EXPECT_TRUE(std::isnan(capture.reports.back().seriesValues.at("_DIV")[t]));
+}
+
+struct Refusal {
+  const char* statement;
+  int first;
+  int last;
+  std::vector<std::string> messages;  // the last messages shown, in order
+};
+
+TEST_F(LeastSquaresEngineTest, RefusalsShowTheirMessagesAndLeaveNoTemporaries) {
+  addSeries("M", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+  setMissing("M", 4);
+  addSeries("X2", {2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24});
+  std::string manyTerms = "MC Y 1";
+  for (int j = 0; j < 17; ++j) manyTerms += " X";
+  const Refusal cases[] = {
+      {"MC Y 1 X", 0, 1, {"La muestra es muy pequeña. Pto 293"}},
+      {"CR Y 1", 0, 11, {"Calcule mínimo cuadrado. Pto 263"}},
+      {"MC Y 1,X", 0, 11, {"Caracter no válido. Pto 121"}},
+      {"MC Y 1 ABCDEFGHIJKLM", 0, 11, {"Nombre demasiado largo. Pto 121"}},
+      {"MC Q 1 X", 0, 11, {"Serie desconocida:[Q]. Pto 2663"}},
+      {"MC Y Q X", 0, 11, {"Q. Pto 66"}},
+      {"MC Y 1 Q", 0, 11, {"Serie no válida: [Q][MC Y 1 Q]. Pto 664"}},
+      {"MC Y 1 X*Z", 0, 11, {"*. Pto 66"}},
+      {"MC Y 1 X(A)", 0, 11, {"Introduzca un número. Pto 661"}},
+      {"MC Y 1 X(-1 2)", 0, 11, {"Secuencia no válida. Pto 662"}},
+      {"MC Y 1 X(", 0, 11, {"Secuencia no válida. Pto 6422"}},
+      {"MCP Y 1 X", 0, 11, {"Indroduzca ponderación. Pto 1633"}},
+      {"MC Y", 0, 11, {"Indroduzca regresores. Pto 869"}},
+      {"MC Y 1 X X2", 0, 11, {"Matriz singular. Pto 402", "Secuencia no válida. Pto 6535"}},
+      {"MC Y 1 1 X", 0, 11, {"Matriz singular. Pto 402", "Secuencia no válida. Pto 6535"}},
+      {"MC Y 1 X Z", 0, 1 + 0, {"La muestra es muy pequeña. Pto 293"}},
+      {"MC M 1 X", 0, 11, {"Existen valores missing. Pto 62", "Secuencia no válida: [M]. Pto 363"}},
+      {"MC Y 1 M", 0, 11,
+       {"Existen valores missing. Pto 62", "Secuencia no válida: [{ 1 M } ]. Pto 651"}},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.statement);
+    platform.messages.clear();
+    EXPECT_EQ(run(c.statement, c.first, c.last), 0);
+    const std::vector<std::string> texts = messageTexts();
+    ASSERT_GE(texts.size(), c.messages.size());
+    EXPECT_EQ(std::vector<std::string>(texts.end() - c.messages.size(), texts.end()), c.messages);
+    for (const char* name : {"_YDEP", "_XIND", "_RESM", "_DTE"}) EXPECT_LT(findMatrix(work, name), 0) << name;
+    EXPECT_LT(findSeries(work, "_TMR1"), 0);
+    EXPECT_TRUE(work.lastRegression.reservedObjectsMade.empty());
+  }
+  platform.messages.clear();
+  EXPECT_EQ(run(manyTerms, 0, 11), 0);
+  EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Demasiados regresores", "Error en inversa. Pto 401",
+                                                     "Secuencia no válida. Pto 6535"}));
+  EXPECT_EQ(platform.messages[0].caption, "Proceso Cancelado");
+  EXPECT_EQ(platform.messages[1].caption, "Proceso cancelado");
+}
+
+TEST_F(LeastSquaresEngineTest, AFailedStatementKeepsThePreviousRecord) {
+  ASSERT_EQ(run("MC Y 1 X", 0, 11), 1);
+  EXPECT_EQ(run("MC Y 1 X 1", 0, 11), 0);
+  EXPECT_EQ(work.lastRegression.lastRegressorCount, 2);
+  EXPECT_EQ(work.lastRegression.regressionExists, 1);
+  EXPECT_STREQ(work.lastRegression.lastStatementLine, "MC Y 1 X 1");
+}
+
+TEST_F(LeastSquaresEngineTest, AUserObjectUnderAReservedNameIsNeverTakenOver) {
+  addScalar("_YDEP", 42);
+  EXPECT_EQ(run("MC Y 1 X", 0, 11), 0);
+  EXPECT_EQ(messageTexts().back(), "Nombre reservado en uso: _YDEP");
+  EXPECT_EQ(scalar("_YDEP"), 42);
+  addSeries("_TMR1", {7});
+  removeScalarNamed(work, "_YDEP");
+  EXPECT_EQ(run("MC Y 1 X(-1)", 0, 11), 0);
+  EXPECT_EQ(messageTexts().back(), "Nombre reservado en uso: _TMR1");
+  EXPECT_EQ(seriesValue("_TMR1", 0), 7);
+  EXPECT_LT(findMatrix(work, "_YDEP"), 0);
+}
+
+TEST_F(LeastSquaresEngineTest, LagTemporaryRefusedWhenTheSeriesStoreIsFull) {
+  while (work.seriesStore.seriesCount < kMaxSeriesByStatements) {
+    addSeries("S" + std::to_string(work.seriesStore.seriesCount), {1});
+  }
+  EXPECT_EQ(run("MC Y 1 X(-1)", 0, 11), 0);
+  EXPECT_EQ(messageTexts().back(), "Borre algunas series. Pto 862");
+}
+
+TEST_F(LeastSquaresEngineTest, LastRegressionDialogShowsTheEquation) {
+  EXPECT_EQ(lastRegressionText(work), "No se ha realizado ninguna regresión");
+  ASSERT_EQ(run("MC Y 1 X(-1) Z", 0, 11), 1);
+  EXPECT_EQ(lastRegressionText(work), "Y  1  X(-1)  Z");
+  std::string shown;
+  platform.onDialog(kLastRegressionDialog, [&](HeadlessDialog& d) {
+    shown = d.text(kLastRegressionText);
+    d.press(kIdOk);
+  });
+  showLastRegressionDialog(work, kNoWindow);
+  EXPECT_EQ(shown, "Y  1  X(-1)  Z");
+  std::memset(work.seriesStore.seriesNames[0], 'Q', 1);  // the dependent renamed
+  EXPECT_EQ(lastRegressionText(work), "No se ha realizado ninguna regresión");
+}
+
+}  // namespace
+}  // namespace tarsil

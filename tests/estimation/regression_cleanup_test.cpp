@@ -1,0 +1,108 @@
+// Deletion of results and temporaries: what survives each kind, order of the stores, and a
+// user's objects under reserved names.
+#include <set>
+#include <string>
+
+#include "estimation/work_objects.h"
+#include "tests/estimation/engine_fixture.h"
+
+namespace tarsil {
+namespace {
+
+class RegressionCleanupTest : public EngineTest {
+ protected:
+  std::set<std::string> matrices() const {
+    std::set<std::string> names;
+    for (int i = 0; i < work.matrixTable.count; ++i) names.insert(ReportCapture::trimmed(work.matrixTable.entries[i].name));
+    return names;
+  }
+  std::set<std::string> scalars() const {
+    std::set<std::string> names;
+    for (int i = 0; i < work.scalarCount; ++i) names.insert(ReportCapture::trimmed(work.scalarTable.entries[i].name));
+    return names;
+  }
+  std::set<std::string> series() const {
+    std::set<std::string> names;
+    for (int j = 0; j < work.seriesStore.seriesCount; ++j) names.insert(ReportCapture::trimmed(work.seriesStore.seriesNames[j]));
+    return names;
+  }
+  void addMatrix(const std::string& name, std::vector<double> values) {
+    double* block = prepareResultMatrix(work, kNoWindow, name, 1, static_cast<int>(values.size()));
+    std::copy(values.begin(), values.end(), block);
+  }
+};
+
+TEST_F(RegressionCleanupTest, AfterEachMethodOnlyTheKeptResultsStay) {
+  addSeries("Y", {1, 3, 2, 5, 4, 6, 8, 7});
+  addSeries("X", {1, 2, 3, 4, 5, 6, 7, 8});
+  addSeries("W", {1, 1, 2, 2, 1, 1, 2, 2});
+  const std::set<std::string> keptMatrices = {"_BETA", "_COV"};
+  const std::set<std::string> keptScalars = {"_NREG", "_SCR", "_NORE", "_FORLA", "_DTR", "_ESTF", "_DW"};
+  ASSERT_EQ(run("MC Y 1 X(-1)", 0, 7), 1);
+  EXPECT_EQ(matrices(), keptMatrices);
+  EXPECT_EQ(scalars(), keptScalars);
+  EXPECT_EQ(series(), (std::set<std::string>{"Y", "X", "W", "_RES"}));
+  ASSERT_EQ(run("MCP (W) Y 1 X", 0, 7), 1);
+  EXPECT_EQ(matrices(), keptMatrices);
+  EXPECT_EQ(scalars(), keptScalars);
+  EXPECT_EQ(series(), (std::set<std::string>{"Y", "X", "W", "_RES", "_VORD"}));
+  for (const char* statement : {"CR Y 1", "MGN Y 1 X"}) {
+    ASSERT_EQ(run(statement, 0, 7), 1) << statement;
+  }
+  ASSERT_EQ(run("MGD Y 1 X", 0, 7), 1);
+  EXPECT_EQ(matrices(), keptMatrices);
+  EXPECT_EQ(scalars(), keptScalars);
+  EXPECT_TRUE(work.lastRegression.reservedObjectsMade.empty());
+}
+
+TEST_F(RegressionCleanupTest, MatricesMoveDownInOrderWithTheirValues) {
+  addMatrix("A", {1, 2});
+  addMatrix("_XIND", {3});
+  addMatrix("B", {4, 5, 6});
+  addMatrix("_YDEP", {7});
+  addMatrix("C", {8});
+  noteReservedObjectMade(work, "_XIND");
+  noteReservedObjectMade(work, "_YDEP");
+  deleteRegressionObjects(work, 8);
+  ASSERT_EQ(work.matrixTable.count, 3);
+  const char* names[] = {"A", "B", "C"};
+  const std::vector<std::vector<double>> values = {{1, 2}, {4, 5, 6}, {8}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(ReportCapture::trimmed(work.matrixTable.entries[i].name), names[i]);
+    EXPECT_EQ(matrix(names[i]), values[i]);
+    EXPECT_EQ(work.matrixBlockStates[i], kBlockAllocated);
+  }
+  EXPECT_EQ(work.matrixBlockStates[3], kNoBlock);
+  EXPECT_EQ(work.matrixTable.entries[3].values, nullptr);
+}
+
+TEST_F(RegressionCleanupTest, ObjectsTheEngineDidNotMakeSurvive) {
+  addMatrix("_S0", {1});
+  addScalar("_RCW", 2);
+  addSeries("_TMP1", {3});
+  addSeries("Z", {9, 8});
+  for (int kind : {8, 9, 10, 11, 12, 13, 104}) deleteRegressionObjects(work, kind);
+  EXPECT_EQ(matrices(), (std::set<std::string>{"_S0"}));
+  EXPECT_EQ(scalars(), (std::set<std::string>{"_RCW"}));
+  EXPECT_EQ(series(), (std::set<std::string>{"_TMP1", "Z"}));
+}
+
+TEST_F(RegressionCleanupTest, BlankedSeriesAreRemovedInOneCompaction) {
+  addSeries("A", {1, 2});
+  addSeries("_YAJUS", {5});
+  addSeries("B", {3, 4});
+  addSeries("_BETA2", {6});
+  addSeries("C", {7});
+  noteReservedObjectMade(work, "_YAJUS");
+  noteReservedObjectMade(work, "_BETA2");
+  deleteRegressionObjects(work, 8);
+  ASSERT_EQ(work.seriesStore.seriesCount, 3);
+  EXPECT_EQ(seriesValue("B", 1), 4);
+  EXPECT_EQ(findSeries(work, "B"), 1);
+  EXPECT_EQ(findSeries(work, "C"), 2);
+  EXPECT_EQ(work.seriesStore.presence[0][3], 0);
+  EXPECT_EQ(work.seriesStore.values[0][4], 0.0);
+}
+
+}  // namespace
+}  // namespace tarsil
