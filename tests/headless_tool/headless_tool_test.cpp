@@ -1,0 +1,80 @@
+// tarsil-headless end to end: a statement file run on a new undated work, its output lines
+// and its exit code.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct ToolRun {
+  std::string output;
+  int exitCode = -1;
+};
+
+ToolRun runTool(const std::string& arguments) {
+  ToolRun run;
+  const std::string command = std::string(TARSIL_HEADLESS) + " " + arguments + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  std::array<char, 512> buffer{};
+  while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) run.output += buffer.data();
+  const int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string writeStatements(const std::string& name, const std::string& text) {
+  const std::string path = testing::TempDir() + name;
+  std::ofstream(path) << text;
+  return path;
+}
+
+TEST(HeadlessTool, RunsAStatementFileEndToEnd) {
+  const ToolRun run =
+      runTool("--undated 8 " + std::string(TARSIL_SOURCE_DIR) + "/tests/headless_tool/scenario.txt");
+  EXPECT_EQ(run.output,
+            "MSG Resultado:   15.0000 \n"
+            "MSG Proceso cancelado: Número inadecuado de paréntesis\n");
+  EXPECT_EQ(run.exitCode, 0) << "statements before the failure completed";
+}
+
+TEST(HeadlessTool, FailedRunExitsWithOne) {
+  const ToolRun run = runTool(writeStatements("fails.txt", "XY = 1\nCAL 1\n"));
+  EXPECT_EQ(run.output, "MSG Proceso Cancelado: Funciones o parámetros no válidos: \n (XY)\n");
+  EXPECT_EQ(run.exitCode, 1);
+}
+
+TEST(HeadlessTool, UsageErrors) {
+  EXPECT_EQ(runTool("").exitCode, 2);
+  EXPECT_EQ(runTool("--undated 0 x.txt").exitCode, 2);
+  EXPECT_EQ(runTool("--undated 5 --work a.tr2 x.txt").exitCode, 2);
+  EXPECT_EQ(runTool("--undated 5 /nonexistent/statements.txt").exitCode, 2);
+}
+
+TEST(HeadlessTool, SavesAndOpensWorkFiles) {
+  const std::string saved = testing::TempDir() + "headless_saved.TR2";
+  std::remove(saved.c_str());
+  const ToolRun save = runTool("--undated 4 --save " + saved + " " +
+                               writeStatements("save.txt", "SER X = 3\nESC K = 7\n"));
+  const ToolRun open = runTool("--work " + saved + " " + writeStatements("open.txt", "CAL X + K\n"));
+#if TARSIL_HAVE_WORK_FILES
+  EXPECT_EQ(save.exitCode, 0);
+  EXPECT_EQ(open.output, "MSG Resultado:   10.0000 \n");
+  EXPECT_EQ(open.exitCode, 0);
+#else
+  EXPECT_EQ(save.exitCode, 2);
+  EXPECT_EQ(open.exitCode, 2);
+#endif
+}
+
+TEST(HeadlessTool, AcceptsTheAnswerNoOption) {
+  const ToolRun run = runTool("--no " + writeStatements("no.txt", "CAL 2\n"));
+  EXPECT_EQ(run.output, "MSG Resultado:    2.0000 \n");
+  EXPECT_EQ(run.exitCode, 0);
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// tarsil-headless: runs a statement file on a work with the headless platform and prints every
+// message box and result-window line. A test tool, not a user feature.
+//
+//   tarsil-headless [--undated N | --work FILE.TR2] [--save OUT.TR2] [--no] STATEMENTS.TXT
+//
+// Output: "MSG <caption>: <text>" per message box, "REPORT: <text>" per line of a result
+// window, in the order they appear. Exit 0 when the run completed, 1 when it failed
+// (statementRunFailed), 2 for a usage or file error.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "services.h"
+#include "tests/support/headless_platform.h"
+#include "workspace.h"
+
+#if TARSIL_HAVE_WORK_FILES
+#include "KOVRAD44/work_file_library.h"
+#endif
+#if TARSIL_HAVE_REPORTS
+#include "reports/report_lines.h"
+#endif
+
+namespace tarsil {
+namespace {
+
+constexpr int kUsageError = 2;
+
+struct Options {
+  int undated = 0;
+  std::string workFile;
+  std::string saveFile;
+  bool answerNo = false;
+  std::string statementsFile;
+};
+
+int usage(const std::string& problem) {
+  std::cerr << "tarsil-headless: " << problem << "\n"
+            << "usage: tarsil-headless [--undated N | --work FILE.TR2] [--save OUT.TR2] [--no] "
+               "STATEMENTS.TXT\n";
+  return kUsageError;
+}
+
+std::optional<Options> parseOptions(int argc, char** argv, std::string& problem) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](const char* name) -> std::optional<std::string> {
+      if (i + 1 >= argc) {
+        problem = std::string(name) + " needs a value";
+        return std::nullopt;
+      }
+      return std::string(argv[++i]);
+    };
+    if (arg == "--undated") {
+      const auto text = value("--undated");
+      if (!text) return std::nullopt;
+      char* end = nullptr;
+      const long n = std::strtol(text->c_str(), &end, 10);
+      if (end == text->c_str() || *end != '\0' || n < 1 || n > kMaxObservations) {
+        problem = "--undated takes a number of observations from 1 to 4000";
+        return std::nullopt;
+      }
+      options.undated = static_cast<int>(n);
+    } else if (arg == "--work") {
+      const auto text = value("--work");
+      if (!text) return std::nullopt;
+      options.workFile = *text;
+    } else if (arg == "--save") {
+      const auto text = value("--save");
+      if (!text) return std::nullopt;
+      options.saveFile = *text;
+    } else if (arg == "--no") {
+      options.answerNo = true;
+    } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+      problem = "unknown option " + arg;
+      return std::nullopt;
+    } else if (options.statementsFile.empty()) {
+      options.statementsFile = arg;
+    } else {
+      problem = "only one statement file";
+      return std::nullopt;
+    }
+  }
+  if (options.statementsFile.empty()) {
+    problem = "no statement file";
+    return std::nullopt;
+  }
+  if (options.undated != 0 && !options.workFile.empty()) {
+    problem = "--undated and --work exclude each other";
+    return std::nullopt;
+  }
+  if (options.undated == 0 && options.workFile.empty()) options.undated = 100;
+  return options;
+}
+
+// Prints the message boxes recorded since the last call.
+class Printer {
+ public:
+  explicit Printer(HeadlessPlatform& platform) : platform_(platform) {}
+  void flushMessages() {
+    for (; printed_ < platform_.messages.size(); ++printed_) {
+      const MessageRecord& m = platform_.messages[printed_];
+      std::cout << "MSG " << m.caption << ": " << m.text << "\n";
+    }
+  }
+
+ private:
+  HeadlessPlatform& platform_;
+  std::size_t printed_ = 0;
+};
+
+int runTool(const Options& options) {
+  std::ifstream in(options.statementsFile, std::ios::binary);
+  if (!in) return usage("cannot read " + options.statementsFile);
+  std::ostringstream content;
+  content << in.rdbuf();
+  const std::string statements = content.str();
+
+  HeadlessPlatform platform;
+  platform.setDefaultAnswer(options.answerNo ? MessageAnswer::kNo : MessageAnswer::kYes);
+  Printer printer(platform);
+#if TARSIL_HAVE_REPORTS
+  platform.onModalWindow("listo", [&printer](HeadlessWindow& window) {
+    printer.flushMessages();
+    for (const ReportLine& line : reportLines()) std::cout << "REPORT: " << line.text << "\n";
+    window.paint();
+  });
+#endif
+
+  auto work = std::make_unique<Workspace>();
+  if (!createWorkStores(*work, kNoWindow)) {
+    printer.flushMessages();
+    return kUsageError;
+  }
+  initWorkSession(*work);
+
+  if (!options.workFile.empty()) {
+#if TARSIL_HAVE_WORK_FILES
+    if (openWorkFile(*work, options.workFile, kNoWindow) != 1) {
+      printer.flushMessages();
+      return usage("cannot open the work file " + options.workFile);
+    }
+#else
+    return usage("--work needs the work-file library, which this build does not have");
+#endif
+  } else {
+    work->seriesStore.dataType = kUndated;
+    work->seriesStore.observationCount = options.undated;
+    std::snprintf(work->seriesStore.rangeText, sizeof work->seriesStore.rangeText, " 1 # %d",
+                  options.undated);
+    initNewWork(*work, kNoWindow);
+  }
+#if !TARSIL_HAVE_WORK_FILES
+  if (!options.saveFile.empty()) {
+    return usage("--save needs the work-file library, which this build does not have");
+  }
+#endif
+
+  // As "Procesar": the sample is recomputed, then the whole text runs as the selection.
+  recomputeSample(*work);
+  runStatements(*work, kNoWindow, 0, statements, work->settings.sampleFirst,
+                work->settings.sampleLast);
+  printer.flushMessages();
+  const int result = work->statementState.statementRunFailed != 0 ? 1 : 0;
+
+#if TARSIL_HAVE_WORK_FILES
+  if (!options.saveFile.empty() && writeWorkFile(*work, options.saveFile, kNoWindow) != 1) {
+    printer.flushMessages();
+    std::cerr << "tarsil-headless: cannot save " << options.saveFile << "\n";
+    return kUsageError;
+  }
+#endif
+  printer.flushMessages();
+  return result;
+}
+
+}  // namespace
+}  // namespace tarsil
+
+int main(int argc, char** argv) {
+  std::string problem;
+  const auto options = tarsil::parseOptions(argc, argv, problem);
+  if (!options) return tarsil::usage(problem);
+  return tarsil::runTool(*options);
+}
