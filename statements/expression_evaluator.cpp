@@ -502,7 +502,10 @@ int evaluateExpression(Workspace& work, StatementLines& lines, int& position, in
   state.evaluatorFirst = first;
   state.evaluatorLast = last;
   state.tokenState = 0;
-  if (lines.currentLineLevel < 0 || lines.currentLineLevel > kMaxLineLevel) return 0;
+  if (lines.currentLineLevel < 0 || lines.currentLineLevel > kMaxLineLevel) {
+    showEvaluatorFailure(work, "", 22);
+    return 0;
+  }
   if (!stacksReady(state) && !allocateEvaluatorStacks(state)) {
     reportOutOfMemory(2001, 2001, state.evaluatorOwner);
     return 0;

@@ -140,17 +140,15 @@ int storeSeriesResult(Workspace& work) {
     j = store.seriesCount;
     ++store.seriesCount;
   }
-  for (int t = 0; t < kMaxObservations; ++t) {
-    store.values[t][j] = 0.0;
-    store.presence[t][j] = 0;
-  }
+  // One pass over the column: the valid sample rows take the top entry, every other row
+  // becomes missing.
   const int top = state.evaluatorDepth - 1;
   const int first = state.evaluatorFirst;
   const int last = state.evaluatorLast;
-  for (int t = first; t <= last; ++t) {
-    if (stackValidity(state, t, top) == 0) continue;
-    store.values[t][j] = stackValue(state, t, top);
-    store.presence[t][j] = 1;
+  for (int t = 0; t < kMaxObservations; ++t) {
+    const bool stored = t >= first && t <= last && stackValidity(state, t, top) != 0;
+    store.values[t][j] = stored ? stackValue(state, t, top) : 0.0;
+    store.presence[t][j] = stored ? 1 : 0;
   }
   if (state.lagApplied != 0) {
     // The rows a shift has no source for: the first |k| data rows of a lag, the last k

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "services.h"
 
@@ -48,7 +49,7 @@ TEST(TailProbabilities, StudentTTwoSided) {
   }
   // One degree of freedom is the Cauchy law: 1 - 2 atan(|x|) / pi.
   for (double x : {0.1, 1.0, 7.5, 300.0}) {
-    const double cauchy = 1.0 - 2.0 * std::atan(x) / M_PI;
+    const double cauchy = 1.0 - 2.0 * std::atan(x) / std::numbers::pi;
     EXPECT_NEAR(probability('t', x, 1), cauchy, 1e-13 + kRelative * cauchy) << x;
   }
 }
