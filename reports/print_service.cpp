@@ -1,0 +1,158 @@
+// The print service and its continuation pages.
+#include "reports/print_service.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/platform.h"
+#include "reports/report_messages.h"
+#include "services.h"
+
+namespace tarsil {
+namespace {
+
+// The open continuation: its device and how far its start got.
+struct Continuation {
+  std::unique_ptr<PrinterDevice> device;
+  bool documentStarted = false;
+  bool pageStarted = false;
+};
+Continuation currentContinuation;
+
+void printNotice(WindowHandle owner, std::string_view text) {
+  showMessage(owner, text, report_text::kNotice, MessageIcon::kInformation, MessageButtons::kOk);
+}
+
+// The service's painters by kind. A painter of another subsystem plugs in here when it is
+// built; until then its kind prints an empty page, as every kind without a painter does.
+struct PainterEntry {
+  PrintKind kind;
+  PagePainter painter;
+};
+constexpr PainterEntry kServicePainters[] = {
+    {2, nullptr},    // printMatrixListing
+    {3, nullptr},    // printSeriesListing
+    {4, nullptr},    // printAutocorrelationTable
+    {6, nullptr},    // printAutocorrelationGraph
+    {8, nullptr},    // printHistogram
+    {9, nullptr},    // printRestrictionReport
+    {11, nullptr},   // printSeriesGraph
+    {12, nullptr},   // printCovarianceMatrix
+    {13, nullptr},   // printFittedValues
+    {14, nullptr},   // printFitGraph
+    {15, nullptr},   // printResidualGraph
+    {18, nullptr},   // printDescriptiveStats
+    {19, nullptr},   // printAnovaTable
+    {20, nullptr},   // printForecastReport
+    {21, nullptr},   // printNormalityReport
+    {22, nullptr},   // printPredictionDiagram
+    {23, printMainListing},
+};
+
+}  // namespace
+
+PagePainter servicePainter(PrintKind kind) {
+  for (const auto& entry : kServicePainters)
+    if (entry.kind == kind) return entry.painter;
+  return nullptr;
+}
+
+int runPrintJob(WindowHandle owner, PagePainter painter) {
+  auto device = openDefaultPrinter();
+  if (!device) return 1;  // no default printer: nothing printed, nothing said
+  if (!device->startDocument(report_text::kFirstDocumentName)) {
+    printNotice(owner, report_text::kPrintDocument);
+    return 1;
+  }
+  if (!device->startPage()) {
+    device->abortDocument();
+    printNotice(owner, report_text::kPrintPage);
+    return 1;
+  }
+  int result = painter != nullptr ? painter(device->canvas(), owner) : 0;
+  // A painter that stopped half-way may still hold a continuation.
+  if (continuationOpen() && !endContinuationPrinting()) result = 1;
+  if (!device->endPage()) {
+    device->abortDocument();
+    printNotice(owner, report_text::kPrintPage);
+    return 1;
+  }
+  if (!device->endDocument()) {
+    device->abortDocument();
+    printNotice(owner, report_text::kPrintDocument);
+    return 1;
+  }
+  return result != 0 ? 1 : 0;
+}
+
+int runPrintJob(WindowHandle owner, PrintKind kind) {
+  return runPrintJob(owner, servicePainter(kind));
+}
+
+int printByKind(Workspace& work, WindowHandle owner, std::string_view title, PrintKind kind) {
+  (void)work;
+  (void)title;
+  return runPrintJob(owner, kind);
+}
+
+bool continuationOpen() { return currentContinuation.device != nullptr; }
+
+bool endContinuationPrinting() {
+  Continuation& open = currentContinuation;
+  if (!open.device) return true;
+  bool ended = true;
+  if (open.documentStarted && !open.pageStarted) {
+    open.device->abortDocument();  // its failed page was reported when it failed
+    open = Continuation{};
+    return true;
+  }
+  if (open.pageStarted && !open.device->endPage()) ended = false;
+  if (open.documentStarted) {
+    if (ended && !open.device->endDocument()) ended = false;
+    if (!ended) open.device->abortDocument();
+  }
+  open = Continuation{};
+  return ended;
+}
+
+Canvas* startNewPrintPage(WindowHandle owner, int first) {
+  if (first == 0) {
+    if (!endContinuationPrinting()) printNotice(owner, report_text::kPrintDocument);
+  } else if (continuationOpen()) {
+    // Left over from a printout that did not finish: drop it.
+    if (currentContinuation.documentStarted) currentContinuation.device->abortDocument();
+    currentContinuation = Continuation{};
+  }
+  currentContinuation.device = openDefaultPrinter();
+  Continuation& open = currentContinuation;
+  if (!open.device) {
+    printNotice(owner, report_text::kPrintNoPrinter);
+    return nullptr;
+  }
+  if (!open.device->startDocument(report_text::kContinuationName)) {
+    printNotice(owner, report_text::kPrintDocument);
+    return nullptr;
+  }
+  open.documentStarted = true;
+  if (!open.device->startPage()) {
+    printNotice(owner, report_text::kPrintPage);
+    return nullptr;
+  }
+  open.pageStarted = true;
+  return &open.device->canvas();
+}
+
+PrintBox printBoxFor(Canvas& page, int columns) {
+  const TextMetrics metrics = page.textMetrics();
+  const Size size = page.size();
+  PrintBox box;
+  box.charWidth = std::max(1, metrics.averageCharWidth);
+  box.lineHeight = std::max(1, metrics.height + metrics.externalLeading);
+  box.left = std::max(0, (size.width / box.charWidth - columns) / 2) * box.charWidth;
+  box.right = std::min(box.left + columns * box.charWidth, size.width);
+  box.top = size.height / 10;
+  box.rowsPerPage = std::max(1, (size.height - box.top) / box.lineHeight);
+  return box;
+}
+
+}  // namespace tarsil

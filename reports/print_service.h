@@ -1,0 +1,41 @@
+// The print service: one document per printout on the default printer, page painters by
+// print kind, and one-page continuation documents for long printouts.
+#pragma once
+
+#include "platform/canvas.h"
+#include "platform/window_handle.h"
+#include "workspace.h"
+
+namespace tarsil {
+
+// Draws on a started document and page; never ends or releases them. Returns 0, or 1 when
+// the printout failed (after its one message).
+using PagePainter = int (*)(Canvas& page, WindowHandle owner);
+
+// The service's painter of a kind, nullptr when the kind has none (an empty page).
+PagePainter servicePainter(PrintKind kind);
+// One print job with `painter` (nullptr: an empty page): 0 printed, 1 not printed.
+int runPrintJob(WindowHandle owner, PagePainter painter);
+int runPrintJob(WindowHandle owner, PrintKind kind);
+
+// Ends the continuation document holding the last page of a printout (page and document)
+// and releases its device, as a painter does after its last line when it changed pages.
+// Also releases a continuation whose start failed. False when ending it failed.
+bool endContinuationPrinting();
+// Whether a continuation device is held now.
+bool continuationOpen();
+
+// The box of a table or report printout: `columns` characters centred on the page, rows
+// from a tenth of the page down.
+struct PrintBox {
+  int left = 0;
+  int right = 0;
+  int top = 0;
+  int lineHeight = 1;
+  int charWidth = 1;
+  int rowsPerPage = 1;  // rows from `top` that stay above the page's bottom edge
+  int rowY(int row) const { return top + row * lineHeight; }
+};
+PrintBox printBoxFor(Canvas& page, int columns);
+
+}  // namespace tarsil

@@ -1,0 +1,448 @@
+// The regression block and the test layouts of the regression and test reports.
+#include "reports/regression_report.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include "reports/number_formats.h"
+#include "reports/report_messages.h"
+#include "reports/report_text.h"
+
+namespace tarsil {
+namespace {
+
+constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
+constexpr std::string_view kTableHeader =
+    " Regresores      Coeficiente    Desv. Típica   Estadís. t   Prob>|t|";
+const std::string kBlankLine(69, ' ');
+
+enum Group : uint32_t { kDescription = 0, kValues = 1, kResults = 2, kSubTitle = 3 };
+
+bool sameStoredName(const char* stored, std::string_view name) {
+  if (name.size() > static_cast<std::size_t>(kNameLength)) return false;
+  char padded[kNameFieldSize];
+  std::memset(padded, ' ', kNameLength);
+  std::memcpy(padded, name.data(), name.size());
+  return std::strncmp(stored, padded, kNameLength) == 0;
+}
+
+std::string_view suffixOf(int code) {
+  switch (code) {
+    case 9: return "R";
+    case 10: return "GN";
+    case 11: return "GD";
+    case 12: return "W";
+    default: return "";
+  }
+}
+
+// Writes the report's lines one after another and reads the named results.
+class ReportWriter {
+ public:
+  ReportWriter(ReportContext& context, ReportLines& lines, WindowHandle owner)
+      : c_(context), lines_(lines), owner_(owner) {}
+
+  int build();
+
+ private:
+  const SeriesStore& series() const { return c_.work->seriesStore; }
+  void put(int index, uint32_t group, std::string text) {
+    if (index < 0 || index >= static_cast<int>(lines_.size())) return;
+    lines_[static_cast<std::size_t>(index)] = ReportLine{group, std::move(text)};
+  }
+
+  // A scalar of the copied table, first match; NaN (shown "Indef.") when missing.
+  double scalar(std::string_view name) const {
+    for (const auto& entry : c_.scalars)
+      if (sameStoredName(entry.name, name)) return entry.value;
+    return kMissing;
+  }
+  const MatrixEntry* matrix(std::string_view name) const {
+    const MatrixTable& table = c_.work->matrixTable;
+    for (int k = 0; k < table.count && k < kMatrixSlots; ++k)
+      if (sameStoredName(table.entries[k].name, name) && table.entries[k].values != nullptr)
+        return &table.entries[k];
+    return nullptr;
+  }
+  // The last series of that name; -1 when none (or the name is 13 characters or longer).
+  int seriesColumn(std::string_view name) const {
+    if (name.size() >= static_cast<std::size_t>(kNameFieldSize)) return -1;
+    int found = -1;
+    for (int j = 0; j < series().seriesCount && j < kMaxSeries; ++j)
+      if (sameStoredName(series().seriesNames[j], name)) found = j;
+    return found;
+  }
+  double seriesValue(int column, int t) const {
+    if (t < 0 || t >= kMaxObservations || series().presence[t][column] == 0) return kMissing;
+    return series().values[t][column];
+  }
+  static double element(const MatrixEntry& m, int i) {
+    return i < m.rows && i < kMatrixBlockSize ? m.values[i] : kMissing;
+  }
+  static std::string fit(double value, int decimals, int size) {
+    return fitReportNumber(value, decimals, size);
+  }
+  static std::string undefined(int size) { return undefinedReportField(size); }
+
+  std::string dependentLine(const std::string& name) const {
+    return "Variable Dep.: " + padRight(name, 10) + std::string(44, ' ');
+  }
+  std::string regressorLine(const std::vector<std::string>& names) const {
+    return "Regresores   : " + padRight(joinReportNames(names, ",", 46), 54);
+  }
+  std::string sampleLine(int count) const {
+    return "Muestra      : " +
+           padRight(samplePeriodText(series(), c_.estimationFirst, c_.estimationLast), 20) +
+           " Nº Observaciones     : " + padRight(std::to_string(count), 10);
+  }
+  // The F line of the regression block and of the restricted model.
+  std::string fLine(double df1, double df2, double f, double probability, bool defined,
+                    std::string_view tail) const {
+    const std::string fText = defined ? fit(f, 4, 10) : undefined(10);
+    const std::string pText = defined ? fit(probability, 4, 10) : undefined(10);
+    return "Estadístico F(" + padLeft(fit(df1, 0, 3), 3) + "," + padLeft(fit(df2, 0, 3), 3) +
+           "):" + padLeft(fText, 10) + "  Prob > F             :" + padLeft(pText, 10) +
+           std::string(tail);
+  }
+  static bool positive(double value) { return std::isfinite(value) && value > 0; }
+
+  int restrictedModel();
+  void ranks();
+  void goldfeldQuandt();
+  void white();
+  void wallisOrDurbin();
+  int regressionBlock(int code);
+  int whiteAuxiliaryBlock();
+  int coefficientResults(std::string_view suffix, const MatrixEntry*& beta,
+                         const MatrixEntry*& errors, int& tColumn, int& pColumn,
+                         bool whiteBlock);
+  void coefficientRow(int index, const std::string& name, const MatrixEntry& beta,
+                      const MatrixEntry& errors, int tColumn, int pColumn, int i, int first,
+                      bool whiteBlock);
+  int summaryLines(int index, std::string_view suffix);
+
+  ReportContext& c_;
+  ReportLines& lines_;
+  WindowHandle owner_;
+};
+
+int ReportWriter::build() {
+  c_.lastLine = 0;
+  c_.firstBlockEnd = 0;
+  for (auto& line : lines_) line.text = "    ";
+  c_.tableStart = c_.tableEnd = c_.secondTableStart = c_.secondTableEnd = -1;
+
+  if (c_.code == 9 && restrictedModel() != 0) return 1;
+  if (c_.code == 104) ranks();
+  if (c_.code == 11) goldfeldQuandt();
+  if (c_.code == 12) white();
+  if (c_.code == 101 || c_.code == 105) wallisOrDurbin();
+
+  if (c_.code == 8 || c_.code == 13) {
+    if (regressionBlock(c_.code) != 0) return 1;
+  } else if (c_.code == 11 && c_.showAuxiliary != 0) {
+    if (regressionBlock(11) != 0) return 1;
+    // The numerator regression runs as code 10 from the line after the denominator's block.
+    c_.code = 10;
+    const int result = regressionBlock(10);
+    c_.code = 11;
+    if (result != 0) return 1;
+  }
+  if (c_.code == 12 && c_.showAuxiliary != 0 && whiteAuxiliaryBlock() != 0) return 1;
+  return 0;
+}
+
+int ReportWriter::restrictedModel() {
+  std::string model = c_.lastMethodCode == 13 ? "MCP " : "MC ";
+  model += c_.dependentName + " ";
+  for (std::size_t i = 0; i < c_.regressorNames.size(); ++i) {
+    if (characterCount(model) >= 46) break;
+    model += c_.regressorNames[i];
+    if (i + 1 < c_.regressorNames.size()) model += " ";
+  }
+  put(0, kValues, model);
+  const MatrixEntry* dependent = matrix("_YDEP");
+  if (dependent == nullptr) {
+    showRefusal(owner_, report_text::kSequenceInvalidCapital, 86);
+    return 1;
+  }
+  put(1, kDescription, dependentLine(c_.dependentName));
+  put(2, kDescription, regressorLine(c_.secondaryRegressorNames));
+  put(3, kDescription, sampleLine(dependent->rows));
+  put(4, kDescription, kBlankLine);
+  const double q = scalar("_EST5");
+  const double freedom = scalar("_NORE");
+  // No restriction or no residual degrees of freedom: F cannot be computed.
+  const bool defined = positive(q) && positive(freedom);
+  put(5, kValues, fLine(q, freedom, scalar("_FORLAR"), scalar("_ESTFR"), defined, " "));
+  c_.lastLine = 5;
+  return 0;
+}
+
+void ReportWriter::ranks() {
+  put(0, kDescription, dependentLine(c_.dependentName));
+  put(1, kDescription, regressorLine(c_.regressorNames));
+  put(2, kDescription, sampleLine(c_.estimationLast - c_.estimationFirst + 1));
+  put(3, kDescription,
+      "Variable de ordenación : " + padRight(c_.auxiliaryText, 24) + std::string(19, ' '));
+  put(4, kDescription, kBlankLine);
+  const double freedom = scalar("_TMP11");
+  const bool defined = positive(freedom);
+  put(5, kValues,
+      "      Estadístico t(" + padLeft(fit(freedom, 0, 3), 3) + ") :" +
+          padLeft(defined ? fit(scalar("_TMP10"), 4, 10) : undefined(10), 10) +
+          "    Prob > |t| :" +
+          padLeft(defined ? fit(scalar("_TMP12"), 4, 10) : undefined(10), 10) + " ");
+  c_.lastLine = 5;
+}
+
+void ReportWriter::goldfeldQuandt() {
+  c_.tableStart = c_.tableEnd = 0;
+  const double denominatorSum = scalar("_SCRGD");
+  const double numeratorSum = scalar("_SCRGN");
+  const double k = scalar(std::string("_NREG") + std::string(suffixOf(c_.lastMethodCode)));
+  const double probability = scalar("_ESTFG");
+  const double nD = c_.denominatorLast - c_.denominatorFirst + 1.0;
+  const double nN = c_.numeratorLast - c_.numeratorFirst + 1.0;
+  const double dfD = nD - k;
+  const double dfN = nN - k;
+  const double sD = dfD > 0 ? denominatorSum / dfD : 0;
+  const double sN = dfN > 0 ? numeratorSum / dfN : 0;
+  // F = sN / sD exists only with positive degrees of freedom on both sides and sD > 0.
+  const bool defined = positive(dfD) && positive(dfN) && positive(sD) && std::isfinite(sN);
+  const double f = defined ? sN / sD : kMissing;
+  put(0, kValues,
+      "SCR denominador : " + padLeft(fit(denominatorSum, 4, 10), 10) +
+          "      Número de observaciones: " + padLeft(fit(nD, 0, 4), 3) + " ");
+  put(1, kValues,
+      "SCR numerador   : " + padLeft(fit(numeratorSum, 4, 10), 10) +
+          "      Número de observaciones: " + padLeft(fit(nN, 0, 4), 3) + " ");
+  put(2, kValues,
+      "Variable de ordenación : " + padRight(c_.auxiliaryText, 24) + std::string(15, ' '));
+  // Numerator degrees of freedom first, as F = sN / sD.
+  put(3, kResults, fLine(dfN, dfD, f, probability, defined, " "));
+  c_.lastLine = 3;
+}
+
+void ReportWriter::white() {
+  c_.tableStart = c_.tableEnd = 0;
+  const double freedom = scalar("_TM12");
+  const bool defined = positive(freedom);
+  put(0, kResults,
+      "Estadístico Chi-cuadrado (" + padLeft(fit(freedom, 0, 3), 2) + "): " +
+          padLeft(defined ? fit(scalar("_TM11"), 4, 7) : undefined(7), 7) +
+          " Prob > Chi-cuadrado :" +
+          padLeft(defined ? fit(scalar("_TM13"), 4, 7) : undefined(7), 7));
+  c_.lastLine = 0;
+}
+
+void ReportWriter::wallisOrDurbin() {
+  put(0, kDescription, dependentLine(c_.dependentName));
+  put(1, kDescription, regressorLine(c_.regressorNames));
+  put(2, kDescription, sampleLine(c_.estimationLast - c_.estimationFirst + 1));
+  put(3, kDescription, kBlankLine);
+  c_.tableStart = c_.tableEnd = 0;
+  if (c_.code == 101) {
+    put(4, kResults,
+        "                     Wallis    :    " + padLeft(fit(scalar("_DWWA"), 4, 10), 10));
+  } else {
+    put(4, kResults,
+        "    h de Durbin " + padLeft(fit(scalar("_TMDU"), 4, 10), 10) +
+            "         Prob > |N| :" + padLeft(fit(scalar("_TMDN"), 4, 10), 10) + " ");
+  }
+  c_.lastLine = 4;
+}
+
+int ReportWriter::coefficientResults(std::string_view suffix, const MatrixEntry*& beta,
+                                     const MatrixEntry*& errors, int& tColumn, int& pColumn,
+                                     bool whiteBlock) {
+  const std::string s(suffix);
+  beta = matrix("_BETA" + s);
+  if (beta == nullptr) {
+    showRefusal(owner_, report_text::kSequenceInvalidCapital, whiteBlock ? 871 : 87);
+    return 1;
+  }
+  errors = matrix("_DTE" + s);
+  if (errors == nullptr) {
+    showRefusal(owner_, report_text::kSequenceInvalidCapital, 88);
+    return 1;
+  }
+  tColumn = seriesColumn("_DIV" + s);
+  pColumn = tColumn < 0 ? -1 : seriesColumn("_PROBT" + s);
+  if (tColumn < 0 || pColumn < 0) {
+    showRefusal(owner_, report_text::kSeriesNotFound, 86);
+    return 1;
+  }
+  return 0;
+}
+
+void ReportWriter::coefficientRow(int index, const std::string& name, const MatrixEntry& beta,
+                                  const MatrixEntry& errors, int tColumn, int pColumn, int i,
+                                  int first, bool whiteBlock) {
+  const std::string shownName = whiteBlock ? padRight(trimmedText(centredText(name, 14)), 15)
+                                           : padLeft(centredText(name, 14), 15);
+  const double t = seriesValue(tColumn, first + i);
+  const double p = seriesValue(pColumn, first + i);
+  put(index, kValues,
+      shownName + padLeft(fit(element(beta, i), 6, 14), 15) +
+          padLeft(fit(element(errors, i), 6, 14), 15) + padLeft(fit(t, 2, 8), 9) +
+          padLeft(fit(p, 4, 12), 13));
+}
+
+int ReportWriter::summaryLines(int index, std::string_view suffix) {
+  const std::string s(suffix);
+  auto value = [&](std::string_view base) { return scalar(std::string(base) + s); };
+  auto field = [&](double v) { return padLeft(fit(v, 4, 10), 10); };
+  const double freedom = value("_NORE");
+  const double numerator = value("_ANREG");
+  const double r2 = value("_RC");
+  // F needs k - 1 > 0, n - k > 0 and 1 - R² > 0; the corrected R² needs n - k > 0.
+  const bool fDefined = positive(numerator) && positive(freedom) && std::isfinite(r2) && r2 < 1;
+  const std::string corrected = positive(freedom) ? field(value("_RCC")) : undefined(10);
+  put(index++, kDescription,
+      "Media Var. Dependiente:" + field(value("_MVD")) +
+          "  Des. Típ. Var. Depen.:" + field(value("_DTVD")));
+  put(index++, kDescription,
+      "Error Típico Regresión:" + field(value("_DTR")) +
+          "  Suma Cuadrados Resid.:" + field(value("_DCR")));
+  put(index++, kDescription,
+      "R Cuadrado            :" + field(value("_RC")) + "  R Cuadrado Corregido :" +
+          padLeft(corrected, 10));
+  put(index++, kDescription,
+      "Logaritmo de Verosim. :" + field(value("_LV")) +
+          "  Criterio AIC         :" + field(value("_AIC")));
+  put(index++, kDescription,
+      fLine(numerator, freedom, value("_FORLA"), value("_ESTF"), fDefined, ""));
+  put(index, kDescription,
+      "Estadís. Durbin-Watson:" + field(value("_DW")) +
+          "  Est. Autocorrelación :" + field(value("_EA1")));
+  return index;
+}
+
+int ReportWriter::regressionBlock(int code) {
+  const MatrixEntry* dependent = matrix("_YDEP");
+  if (dependent == nullptr) {
+    showRefusal(owner_, report_text::kSequenceInvalid, 86);
+    return 1;
+  }
+  int index = 0;
+  int first = c_.estimationFirst;
+  int last = c_.estimationLast;
+  if (code == 11) {
+    index = 4;
+    first = c_.denominatorFirst;
+    last = c_.denominatorLast;
+  } else if (code == 10) {
+    index = c_.firstBlockEnd + 1;
+    first = c_.numeratorFirst;
+    last = c_.numeratorLast;
+  }
+  if (code == 11)
+    put(index++, kSubTitle, "                    REGRESION DENOMINADOR                 ");
+  if (code == 10)
+    put(index++, kSubTitle, "                    REGRESION NUMERADOR                   ");
+  put(index++, kDescription, "Variable Dep.: " + padRight(c_.dependentName, 10) + "   ");
+  put(index++, kDescription,
+      "Regresores   : " + padRight(joinReportNames(c_.regressorNames, ",", 46), 44));
+  if (code == 8 || code == 13) {
+    put(index++, kDescription, sampleLine(dependent->rows));
+  } else {
+    const std::string bounds = std::to_string(first - c_.estimationFirst + 1) + "," +
+                               std::to_string(last - c_.estimationFirst + 1);
+    put(index++, kDescription,
+        "Muestra Orde.: " + padRight(bounds, 20) + " Nº Observaciones     : " +
+            padRight(std::to_string(last - first + 1), 10));
+  }
+  if (code == 13)
+    put(index++, kDescription,
+        "Variable de ponderación :" + padRight(trimmedText(c_.auxiliaryText), 14) +
+            std::string(19, ' '));
+  put(index++, kDescription, kBlankLine);
+  (code == 10 ? c_.secondTableStart : c_.tableStart) = index - 1;
+  put(index++, kResults, std::string(kTableHeader));
+
+  const MatrixEntry* beta = nullptr;
+  const MatrixEntry* errors = nullptr;
+  int tColumn = -1;
+  int pColumn = -1;
+  if (coefficientResults(suffixOf(code), beta, errors, tColumn, pColumn, false) != 0) return 1;
+  const int count = static_cast<int>(c_.regressorNames.size());
+  for (int i = 0; i < count; ++i)
+    coefficientRow(index++, c_.regressorNames[static_cast<std::size_t>(i)], *beta, *errors,
+                   tColumn, pColumn, i, first, false);
+  (code == 10 ? c_.secondTableEnd : c_.tableEnd) = index - 1;
+  const int dwLine = summaryLines(index, suffixOf(code));
+  c_.lastLine = dwLine;
+  c_.firstBlockEnd = dwLine;
+  return 0;
+}
+
+int ReportWriter::whiteAuxiliaryBlock() {
+  const MatrixEntry* dependent = matrix("_YDEP");
+  if (dependent == nullptr) {
+    showRefusal(owner_, report_text::kSequenceInvalid, 86);
+    return 1;
+  }
+  bool stopped = false;
+  std::string names = joinReportNames(c_.secondaryRegressorNames, ",", 35, &stopped);
+  if (stopped) names += "..";
+  put(1, kDescription, dependentLine(c_.secondaryDependentName));
+  put(2, kDescription, "Regresores   : " + padRight(names, 54));
+  put(3, kDescription, sampleLine(dependent->rows));
+  put(4, kDescription, kBlankLine);
+  put(5, kResults, std::string(kTableHeader));
+  c_.tableStart = 4;
+
+  const MatrixEntry* beta = nullptr;
+  const MatrixEntry* errors = nullptr;
+  int tColumn = -1;
+  int pColumn = -1;
+  if (coefficientResults("W", beta, errors, tColumn, pColumn, true) != 0) return 1;
+  int index = 6;
+  const int count = static_cast<int>(c_.secondaryRegressorNames.size());
+  for (int i = 0; i < count; ++i)
+    coefficientRow(index++, c_.secondaryRegressorNames[static_cast<std::size_t>(i)], *beta,
+                   *errors, tColumn, pColumn, i, c_.estimationFirst, true);
+  c_.tableEnd = index - 1;
+  c_.lastLine = summaryLines(index, "W");
+  return 0;
+}
+
+}  // namespace
+
+std::string joinReportNames(const std::vector<std::string>& names, std::string_view separator,
+                            int limit, bool* stopped) {
+  std::string text;
+  if (stopped != nullptr) *stopped = false;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (characterCount(text) >= limit) {
+      if (stopped != nullptr) *stopped = true;
+      break;
+    }
+    text += names[i];
+    if (i + 1 < names.size()) text += separator;
+  }
+  return text;
+}
+
+std::string samplePeriodText(const SeriesStore& series, int first, int last) {
+  auto label = [&](int t) -> std::string {
+    if (t < 0 || t >= kMaxObservations || series.periodLabels == nullptr) return {};
+    const char* field = series.periodLabels[t];
+    std::string text(field, strnlen(field, kPeriodLabelSize));
+    const auto end = text.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+  };
+  std::string text = label(first) + " - " + label(last);
+  const auto end = text.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+int buildRegressionReport(ReportContext& context, ReportLines& lines, WindowHandle owner) {
+  if (context.work == nullptr) return 1;
+  return ReportWriter(context, lines, owner).build();
+}
+
+}  // namespace tarsil

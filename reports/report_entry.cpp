@@ -1,0 +1,119 @@
+// The regression report entry: copies what the report needs, asks whether to show it,
+// builds its lines and shows them in the result window.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "platform/message_box.h"
+#include "reports/regression_report.h"
+#include "reports/report_lines.h"
+#include "reports/report_messages.h"
+#include "reports/report_text.h"
+#include "reports/result_window.h"
+#include "services.h"
+
+namespace tarsil {
+namespace {
+
+ReportContext context;
+ReportLines lines;
+
+std::vector<std::string> copyNames(const char* first, int stride, int count) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count && i < kMaxSeries; ++i)
+    names.push_back(storedName(first + static_cast<std::ptrdiff_t>(i) * stride, stride));
+  return names;
+}
+
+void copyArguments(Workspace& work, int code, int first, int last) {
+  const LastRegression& r = work.lastRegression;
+  context.code = code;
+  context.work = &work;
+  context.estimationFirst = first;
+  context.estimationLast = last;
+  context.reportDecimals = work.settings.decimalsSetting;
+  const int scalarCount = std::clamp(work.scalarCount, 0, kScalarSlots);
+  context.scalars.assign(work.scalarTable.entries, work.scalarTable.entries + scalarCount);
+  if (r.lastRegressorCount > 0)
+    context.dependentName = storedName(r.lastDependentName, sizeof r.lastDependentName);
+  context.regressorNames =
+      copyNames(r.lastRegressorNames[0], kNameFieldSize, r.lastRegressorCount);
+  context.secondaryRegressorNames = copyNames(r.lastWeightedRegressorNames[0],
+                                              sizeof r.lastWeightedRegressorNames[0],
+                                              r.lastWeightedRegressorCount);
+  if (r.lastWeightedRegressorCount > 0)
+    context.secondaryDependentName =
+        storedName(r.lastWeightedDependentName, sizeof r.lastWeightedDependentName);
+  context.showAuxiliary = r.showAuxiliaryOption;
+  context.denominatorFirst = r.goldfeldQuandtBounds.denominatorFirst;
+  context.denominatorLast = r.goldfeldQuandtBounds.denominatorLast;
+  context.numeratorFirst = r.goldfeldQuandtBounds.numeratorFirst;
+  context.numeratorLast = r.goldfeldQuandtBounds.numeratorLast;
+  context.regressionFirst = r.lastSampleFirst;
+  context.regressionLast = r.lastSampleLast;
+  context.auxiliaryText.assign(r.auxiliaryVariableText,
+                               strnlen(r.auxiliaryVariableText, sizeof r.auxiliaryVariableText));
+  context.lastMethodCode = r.lastMethodCode;
+  context.crossProductsOption = r.crossProductsOption;
+  context.covarianceKind = r.covarianceKind;
+  context.covarianceLags = r.covarianceLags;
+  context.currentLineLevel = work.statementState.lines.currentLineLevel;
+}
+
+}  // namespace
+
+ReportContext& reportContext() { return context; }
+ReportLines& reportLines() { return lines; }
+
+int reportOutOfMemoryInReport(int firstPoint, int secondPoint, WindowHandle owner) {
+  char text[96];
+  std::snprintf(text, sizeof text, "No hay suficiente memoria. Ptos: %d %d", firstPoint,
+                secondPoint);
+  showMessage(owner, text, report_text::kCancelled, MessageIcon::kInformation,
+              MessageButtons::kOk);
+  return 0;
+}
+
+int allocReportLines(WindowHandle owner) {
+  try {
+    lines.assign(kReportLineCount, ReportLine{});
+  } catch (const std::bad_alloc&) {
+    lines.clear();
+    reportOutOfMemoryInReport(1007, 1007, owner);
+    return 102;
+  }
+  return 0;
+}
+
+void freeReportLines() { ReportLines().swap(lines); }
+
+int showRegressionReport(Workspace& work, WindowHandle owner, int reportCode, int first,
+                         int last) {
+  copyArguments(work, reportCode, first, last);
+  if (context.lastMethodCode == 13 &&
+      (reportCode == 104 || reportCode == 10 || reportCode == 11)) {
+    showMessage(owner, report_text::kUseOrdinary, report_text::kCancelled,
+                MessageIcon::kInformation, MessageButtons::kOk);
+    return 0;
+  }
+  if (reportCode == 8 || reportCode == 13) {
+    if (work.settings.regressionDisplayFlag == 0) return 0;
+    if (showMessage(owner, report_text::kShowRegression, report_text::kNotice,
+                    MessageIcon::kQuestion, MessageButtons::kYesNo) != MessageAnswer::kYes)
+      return 0;
+  }
+  context.scrollPosition = 0;
+  context.lastLine = 0;
+  context.firstBlockEnd = 0;
+  if (allocReportLines(owner) != 0) {
+    freeReportLines();
+    return 0;
+  }
+  context.contentKind = 0;
+  if (buildRegressionReport(context, lines, owner) == 0) runResultWindow(owner);
+  freeReportLines();
+  return 0;
+}
+
+}  // namespace tarsil

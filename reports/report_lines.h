@@ -1,0 +1,75 @@
+// Report lines and the report module's one state record, shared by the report entry, its
+// builder, the result window and the printout.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/window_handle.h"
+#include "workspace.h"
+
+namespace tarsil {
+
+inline constexpr int kReportLineCount = 4000;
+inline constexpr int kScreenColumns = 70;  // characters of a line the window shows
+
+struct ReportLine {
+  uint32_t group = 0;  // a rule is drawn between consecutive lines of different groups
+  std::string text;
+};
+using ReportLines = std::vector<ReportLine>;
+
+struct ReportContext {
+  // What the report was asked for with.
+  int code = 0;
+  const Workspace* work = nullptr;
+  int estimationFirst = 0;
+  int estimationLast = 0;
+  int reportDecimals = 2;
+  std::vector<ScalarEntry> scalars;  // copied when the report is asked for
+  std::string dependentName;
+  std::vector<std::string> regressorNames;
+  std::vector<std::string> secondaryRegressorNames;
+  std::string secondaryDependentName;
+  int showAuxiliary = 0;
+  int denominatorFirst = 0;
+  int denominatorLast = 0;
+  int numeratorFirst = 0;
+  int numeratorLast = 0;
+  int regressionFirst = 0;  // kept, not used by the report
+  int regressionLast = 0;
+  std::string auxiliaryText;
+  int lastMethodCode = 8;
+  int crossProductsOption = 0;
+  int covarianceKind = kCovarianceOrdinary;
+  int covarianceLags = 0;
+  int currentLineLevel = 0;
+
+  // Marks the builder writes.
+  int lastLine = 0;
+  int firstBlockEnd = 0;
+  int tableStart = -1;
+  int tableEnd = -1;
+  int secondTableStart = -1;
+  int secondTableEnd = -1;
+
+  // The result window.
+  int contentKind = 0;  // 0 report, 1 covariance, 2 observed and estimated, 3 variance
+  int scrollPosition = 0;
+  std::string contentTitle;
+  int printColumns = kScreenColumns;
+  int labelsShown = 0;
+};
+
+// The module's state record and its block of lines (empty while no report is open).
+ReportContext& reportContext();
+ReportLines& reportLines();
+
+// Allocates the 4000 lines: 0 ready; 102 after the memory message (points 1007 1007).
+int allocReportLines(WindowHandle owner);
+void freeReportLines();
+// "No hay suficiente memoria. Ptos: %d %d" under "Proceso cancelado"; returns 0.
+int reportOutOfMemoryInReport(int firstPoint, int secondPoint, WindowHandle owner);
+
+}  // namespace tarsil

@@ -1,0 +1,202 @@
+// "_RESN": the residuals of a weighted regression on the unweighted variables.
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/message_box.h"
+#include "reports/report_messages.h"
+#include "reports/report_text.h"
+#include "services.h"
+
+namespace tarsil {
+namespace {
+
+bool sameStoredName(const char* stored, std::string_view name) {
+  if (name.size() > static_cast<std::size_t>(kNameLength)) return false;
+  char padded[kNameFieldSize];
+  std::memset(padded, ' ', kNameLength);
+  std::memcpy(padded, name.data(), name.size());
+  return std::strncmp(stored, padded, kNameLength) == 0;
+}
+
+int seriesColumn(const SeriesStore& store, std::string_view name) {
+  for (int j = 0; j < store.seriesCount && j < kMaxSeries; ++j)
+    if (sameStoredName(store.seriesNames[j], name)) return j;
+  return -1;
+}
+
+// A number as the language writes one: digits and ".", with an optional leading "-".
+std::optional<double> numberTerm(std::string_view text) {
+  std::string_view digits = text;
+  if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
+  if (digits.empty()) return std::nullopt;
+  for (char c : digits)
+    if ((c < '0' || c > '9') && c != '.') return std::nullopt;
+  try {
+    return std::stod(std::string(text));
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+// One regressor term as the estimation read it: a number (a constant column), a series, a
+// shifted series "X(-1)" / "X(+1)", or a series at one observation "X[1990]".
+struct Term {
+  double constant = 0;
+  int column = -1;  // -1: a constant
+  int shift = 0;
+  int fixedObservation = -1;
+};
+
+std::optional<Term> readTerm(const SeriesStore& store, const std::string& text,
+                             std::string& missingName) {
+  if (auto number = numberTerm(text)) return Term{*number, -1, 0, -1};
+  std::string name = text;
+  Term term;
+  const auto open = text.find_first_of("([");
+  if (open != std::string::npos) {
+    name = text.substr(0, open);
+    const char close = text[open] == '(' ? ')' : ']';
+    const auto end = text.find(close, open + 1);
+    const std::string inside =
+        trimmedText(text.substr(open + 1, end == std::string::npos ? std::string::npos
+                                                                    : end - open - 1));
+    if (text[open] == '(') {
+      try {
+        std::size_t used = 0;
+        term.shift = std::stoi(inside, &used);
+        if (used != inside.size()) throw std::invalid_argument(inside);
+      } catch (...) {
+        missingName = text;
+        return std::nullopt;
+      }
+    } else {
+      for (int t = 0; t < store.observationCount && t < kMaxObservations; ++t) {
+        const char* label = store.periodLabels[t];
+        if (trimmedText(std::string_view(label, strnlen(label, kPeriodLabelSize))) == inside) {
+          term.fixedObservation = t;
+          break;
+        }
+      }
+      if (term.fixedObservation < 0) {
+        missingName = text;
+        return std::nullopt;
+      }
+    }
+  }
+  term.column = seriesColumn(store, trimmedText(name));
+  if (term.column < 0) {
+    missingName = trimmedText(name);
+    return std::nullopt;
+  }
+  return term;
+}
+
+// The term's value at observation t, or nothing where it is missing.
+std::optional<double> termValue(const SeriesStore& store, const Term& term, int t) {
+  if (term.column < 0) return term.constant;
+  const int at = term.fixedObservation >= 0 ? term.fixedObservation : t + term.shift;
+  if (at < 0 || at >= kMaxObservations || store.presence[at][term.column] == 0)
+    return std::nullopt;
+  return store.values[at][term.column];
+}
+
+std::vector<std::string> splitNames(std::string_view joined, int count) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (static_cast<int>(names.size()) < count && start < joined.size()) {
+    const auto end = joined.find('#', start);
+    const auto piece = joined.substr(start, end == std::string_view::npos ? joined.size() - start
+                                                                          : end - start);
+    names.push_back(trimmedText(piece));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return names;
+}
+
+}  // namespace
+
+int computeResidualSeries(Workspace& work, WindowHandle owner, std::string_view dependentName,
+                          int first, int last, int regressorCount,
+                          std::string_view regressorNames) {
+  SeriesStore& store = work.seriesStore;
+  const std::vector<std::string> names = splitNames(regressorNames, regressorCount);
+  const int dependent = seriesColumn(store, trimmedText(dependentName));
+  if (dependent < 0) {
+    showRefusal(owner, report_text::kNoDependent, 1);
+    return 1;
+  }
+  int betaSlot = -1;
+  for (int k = 0; k < work.matrixTable.count && k < kMatrixSlots; ++k)
+    if (sameStoredName(work.matrixTable.entries[k].name, "_BETA")) {
+      betaSlot = k;
+      break;
+    }
+  if (betaSlot < 0 || work.matrixTable.entries[betaSlot].values == nullptr) {
+    showRefusal(owner, report_text::kNoBeta, 1);
+    return 1;
+  }
+  const MatrixEntry& beta = work.matrixTable.entries[betaSlot];
+  const int k = static_cast<int>(names.size());
+  if (k != regressorCount || beta.rows != k || beta.cols != 1) {
+    showRefusal(owner, report_text::kBadDimensions, 1);
+    return 1;
+  }
+  std::vector<Term> terms;
+  for (const std::string& name : names) {
+    std::string missing;
+    auto term = readTerm(store, name, missing);
+    if (!term) {
+      showRefusal(owner, std::string(report_text::kVariableDeleted) + missing, 1);
+      return 1;
+    }
+    terms.push_back(*term);
+  }
+  first = std::max(first, 0);
+  last = std::min(last, kMaxObservations - 1);
+
+  int target = seriesColumn(store, "_RESN");
+  if (target < 0) {
+    if (store.seriesCount >= kMaxSeriesByStatements) {
+      showMessage(owner, report_text::kDeleteSomeSeries, report_text::kCancelled,
+                  MessageIcon::kInformation, MessageButtons::kOk);
+      return 1;
+    }
+    target = store.seriesCount;
+    std::memset(store.seriesNames[target], ' ', kNameLength);
+    std::memcpy(store.seriesNames[target], "_RESN", 5);
+    store.seriesNames[target][kNameLength] = '\0';
+    ++store.seriesCount;
+  }
+  // The whole column is written again: nothing of an earlier "_RESN" survives.
+  for (int t = 0; t < kMaxObservations; ++t) {
+    store.values[t][target] = 0;
+    store.presence[t][target] = 0;
+  }
+  int firstPresent = -1;
+  int lastPresent = -1;
+  for (int t = first; t <= last; ++t) {
+    if (store.presence[t][dependent] == 0) continue;
+    double fitted = 0;
+    bool complete = true;
+    for (int j = 0; j < k && complete; ++j) {
+      const auto value = termValue(store, terms[static_cast<std::size_t>(j)], t);
+      if (value) fitted += beta.values[j] * *value;
+      else complete = false;
+    }
+    if (!complete) continue;
+    store.values[t][target] = store.values[t][dependent] - fitted;
+    store.presence[t][target] = 1;
+    if (firstPresent < 0) firstPresent = t;
+    lastPresent = t;
+  }
+  store.firstObservation[target] = static_cast<int16_t>(firstPresent);
+  store.lastObservation[target] = static_cast<int16_t>(std::max(lastPresent, 0));
+  return 0;
+}
+
+}  // namespace tarsil

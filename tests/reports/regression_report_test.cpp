@@ -1,0 +1,412 @@
+// The lines of the regression and test reports for one fixed small regression.
+#include "reports/regression_report.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "report_fixture.h"
+#include "reports/report_lines.h"
+#include "reports/result_window.h"
+#include "tests/support/headless_platform.h"
+
+namespace tarsil {
+namespace {
+
+using testing::regressionWork;
+
+const std::string kBlank69(69, ' ');
+const std::string kHeader =
+    " Regresores      Coeficiente    Desv. Típica   Estadís. t   Prob>|t|";
+const std::string kSample =
+    "Muestra      : 1990 - 1997          Nº Observaciones     : 8         ";
+const std::string kDependent64 = "Variable Dep.: Y         " + std::string(44, ' ');
+
+struct Line {
+  uint32_t group;
+  std::string text;
+};
+
+// The lines of the ordinary regression's block from its blank line on.
+const std::vector<Line> kOrdinaryTable = {
+    {0, kBlank69},
+    {2, kHeader},
+    {1, "       1              2.000000       0.751652     2.66       0.0375"},
+    {1, "       X              1.083333       0.148849     7.28       0.0003"},
+    {0, "Media Var. Dependiente:    6.8750  Des. Típ. Var. Depen.:    2.7999"},
+    {0, "Error Típico Regresión:    0.9647  Suma Cuadrados Resid.:    5.5833"},
+    {0, "R Cuadrado            :    0.8983  R Cuadrado Corregido :    0.8813"},
+    {0, "Logaritmo de Verosim. :   -9.9129  Criterio AIC         :    2.9782"},
+    {0, "Estadístico F(  1,  6):   52.9701  Prob > F             :    0.0003"},
+    {0, "Estadís. Durbin-Watson:    3.0236  Est. Autocorrelación :   -0.5224"},
+};
+
+std::vector<Line> concat(std::vector<Line> a, const std::vector<Line>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const std::vector<Line> kOrdinaryHead = {
+    {0, "Variable Dep.: Y            "},
+    {0, "Regresores   : 1,X                                         "},
+    {0, kSample},
+};
+
+std::vector<Line> subRegression(const std::string& title, const std::string& bounds,
+                                const std::vector<Line>& rows) {
+  std::vector<Line> lines = {{3, title},
+                             {0, "Variable Dep.: Y            "},
+                             {0, "Regresores   : 1,X                                         "},
+                             {0, "Muestra Orde.: " + bounds + "                  Nº Observaciones     : 3         "},
+                             {0, kBlank69},
+                             {2, kHeader}};
+  return concat(lines, rows);
+}
+
+struct Marks {
+  int lastLine, tableStart, tableEnd, secondTableStart, secondTableEnd;
+};
+
+struct ReportCase {
+  std::string name;
+  int code;
+  std::vector<std::string> sections;
+  std::function<void(Workspace&)> prepare;
+  std::vector<Line> lines;
+  Marks marks;
+};
+
+std::vector<ReportCase> reportCases() {
+  const auto ordinary = [](Workspace& w) { testing::setLastRegression(w, {"1", "X"}); };
+  std::vector<ReportCase> cases;
+  cases.push_back({"MC", 8, {"base"}, ordinary, concat(kOrdinaryHead, kOrdinaryTable),
+                   {12, 3, 6, -1, -1}});
+  cases.push_back({"MC_CH", 8, {"base"},
+                   [&](Workspace& w) {
+                     ordinary(w);
+                     w.lastRegression.covarianceKind = kCovarianceWhite;
+                   },
+                   concat(kOrdinaryHead, kOrdinaryTable), {12, 3, 6, -1, -1}});
+  cases.push_back(
+      {"MCP", 13, {"base"},
+       [&](Workspace& w) {
+         ordinary(w);
+         w.lastRegression.lastMethodCode = 13;
+         std::snprintf(w.lastRegression.auxiliaryVariableText, 128, " X ");
+       },
+       concat(concat(kOrdinaryHead,
+                     {{0, "Variable de ponderación :X                                "}}),
+              kOrdinaryTable),
+       {13, 4, 7, -1, -1}});
+  cases.push_back({"CR", 9, {"base", "R", "CR"},
+                   [&](Workspace& w) {
+                     ordinary(w);
+                     testing::setSecondaryRegressors(w, "", {"1"});
+                   },
+                   {{1, "MC Y 1 X"},
+                    {0, kDependent64},
+                    {0, "Regresores   : 1" + std::string(53, ' ')},
+                    {0, kSample},
+                    {0, kBlank69},
+                    {1, "Estadístico F(  1,  6):   52.9701  Prob > F             :    0.0003 "}},
+                   {5, -1, -1, -1, -1}});
+  const auto goldfeldQuandt = [&](Workspace& w) {
+    ordinary(w);
+    w.lastRegression.goldfeldQuandtBounds = {0, 2, 5, 7};
+    std::snprintf(w.lastRegression.auxiliaryVariableText, 128, "X");
+  };
+  const std::vector<Line> gqSummary = {
+      {1, "SCR denominador :     1.5000      Número de observaciones:   3 "},
+      {1, "SCR numerador   :     0.6667      Número de observaciones:   3 "},
+      {1, "Variable de ordenación : X                                      "},
+      {2, "Estadístico F(  1,  1):    0.4444  Prob > F             :    0.6257 "}};
+  cases.push_back({"MGD", 11, {"base", "GD", "GN", "tests"}, goldfeldQuandt, gqSummary, {3, 0, 0, -1, -1}});
+  const std::vector<Line> denominator = subRegression(
+      "                    REGRESION DENOMINADOR                 ", "1,3",
+      {{1, "       1              3.000000       1.870829     1.60       0.3550"},
+       {1, "       X              0.500000       0.866025     0.58       0.6667"},
+       {0, "Media Var. Dependiente:    4.0000  Des. Típ. Var. Depen.:    1.0000"},
+       {0, "Error Típico Regresión:    1.2247  Suma Cuadrados Resid.:    1.5000"},
+       {0, "R Cuadrado            :    0.2500  R Cuadrado Corregido :   -0.5000"},
+       {0, "Logaritmo de Verosim. :   -3.2171  Criterio AIC         :    3.4781"},
+       {0, "Estadístico F(  1,  1):    0.3333  Prob > F             :    0.6667"},
+       {0, "Estadís. Durbin-Watson:    3.0000  Est. Autocorrelación :   -0.6667"}});
+  const std::vector<Line> numerator = subRegression(
+      "                    REGRESION NUMERADOR                   ", "6,8",
+      {{1, "       1             -4.666667       4.068852    -1.15       0.4565"},
+       {1, "       X              2.000000       0.577350     3.46       0.1789"},
+       {0, "Media Var. Dependiente:    9.3333  Des. Típ. Var. Depen.:    2.0817"},
+       {0, "Error Típico Regresión:    0.8165  Suma Cuadrados Resid.:    0.6667"},
+       {0, "R Cuadrado            :    0.9231  R Cuadrado Corregido :    0.8462"},
+       {0, "Logaritmo de Verosim. :   -2.0007  Criterio AIC         :    2.6671"},
+       {0, "Estadístico F(  1,  1):   12.0000  Prob > F             :    0.1789"},
+       {0, "Estadís. Durbin-Watson:    3.0000  Est. Autocorrelación :   -0.6667"}});
+  cases.push_back({"MGN_MGD_RA", 11, {"base", "GD", "GN", "tests"},
+                   [&](Workspace& w) {
+                     goldfeldQuandt(w);
+                     w.lastRegression.showAuxiliaryOption = 1;
+                   },
+                   concat(concat(gqSummary, denominator), numerator), {31, 8, 11, 22, 25}});
+  const Line whiteLine{2, "Estadístico Chi-cuadrado ( 2):  2.0009 Prob > Chi-cuadrado : 0.3677"};
+  cases.push_back({"CWH", 12, {"CWH"}, ordinary, {whiteLine}, {0, 0, 0, -1, -1}});
+  cases.push_back(
+      {"CWH_RA", 12, {"W", "CWH"},
+       [&](Workspace& w) {
+         ordinary(w);
+         w.lastRegression.showAuxiliaryOption = 1;
+         testing::setSecondaryRegressors(w, "_RESCUAD", {"1", "X", "_TMP1"});
+       },
+       {whiteLine,
+        {0, "Variable Dep.: _RESCUAD  " + std::string(44, ' ')},
+        {0, "Regresores   : 1,X,_TMP1" + std::string(45, ' ')},
+        {0, kSample},
+        {0, kBlank69},
+        {2, kHeader},
+        {1, "1                    -0.526786       1.139159    -0.46       0.6632"},
+        {1, "X                     0.733135       0.580791     1.26       0.2625"},
+        {1, "_TMP1                -0.081349       0.062996    -1.29       0.2531"},
+        {0, "Media Var. Dependiente:    0.6979  Des. Típ. Var. Depen.:    0.7969"},
+        {0, "Error Típico Regresión:    0.8165  Suma Cuadrados Resid.:    3.3335"},
+        {0, "R Cuadrado            :    0.2501  R Cuadrado Corregido :   -0.0498"},
+        {0, "Logaritmo de Verosim. :   -7.8498  Criterio AIC         :    2.7125"},
+        {0, "Estadístico F(  2,  5):    0.8338  Prob > F             :    0.4870"},
+        {0, "Estadís. Durbin-Watson:    2.8580  Est. Autocorrelación :   -0.4312"}},
+       {14, 4, 8, -1, -1}});
+  const std::vector<Line> testHead = {{0, kDependent64},
+                                      {0, "Regresores   : 1,X" + std::string(51, ' ')},
+                                      {0, kSample}};
+  cases.push_back({"CWA", 101, {"tests"}, ordinary,
+                   concat(testHead, {{0, kBlank69},
+                                     {2, "                     Wallis    :        1.8734"}}),
+                   {4, 0, 0, -1, -1}});
+  cases.push_back(
+      {"CDU", 105, {"tests"}, ordinary,
+       concat(testHead,
+              {{0, kBlank69},
+               {2, "    h de Durbin    -1.2345         Prob > |N| :    0.2170 "}}),
+       {4, 0, 0, -1, -1}});
+  cases.push_back(
+      {"CRA", 104, {"tests"},
+       [&](Workspace& w) {
+         ordinary(w);
+         std::snprintf(w.lastRegression.auxiliaryVariableText, 128, "X");
+       },
+       concat(testHead,
+              {{0, "Variable de ordenación : X" + std::string(23 + 19, ' ')},
+               {0, kBlank69},
+               {1, "      Estadístico t(  6) :    0.9128    Prob > |t| :    0.3967 "}}),
+       {5, -1, -1, -1, -1}});
+  return cases;
+}
+
+// The context showRegressionReport would build, and the lines built from it.
+struct Built {
+  ReportContext context;
+  ReportLines lines = ReportLines(kReportLineCount);
+  int result = 0;
+};
+
+Built build(Workspace& work, int code) {
+  Built b;
+  ReportContext& c = b.context;
+  const LastRegression& r = work.lastRegression;
+  c.code = code;
+  c.work = &work;
+  c.estimationFirst = work.settings.estimationSampleFirst;
+  c.estimationLast = work.settings.estimationSampleLast;
+  c.reportDecimals = work.settings.decimalsSetting;
+  c.scalars.assign(work.scalarTable.entries, work.scalarTable.entries + work.scalarCount);
+  c.dependentName = r.lastDependentName;
+  for (int i = 0; i < r.lastRegressorCount; ++i) c.regressorNames.push_back(r.lastRegressorNames[i]);
+  for (int i = 0; i < r.lastWeightedRegressorCount; ++i)
+    c.secondaryRegressorNames.push_back(r.lastWeightedRegressorNames[i]);
+  c.secondaryDependentName = r.lastWeightedDependentName;
+  c.showAuxiliary = r.showAuxiliaryOption;
+  c.denominatorFirst = r.goldfeldQuandtBounds.denominatorFirst;
+  c.denominatorLast = r.goldfeldQuandtBounds.denominatorLast;
+  c.numeratorFirst = r.goldfeldQuandtBounds.numeratorFirst;
+  c.numeratorLast = r.goldfeldQuandtBounds.numeratorLast;
+  c.auxiliaryText = r.auxiliaryVariableText;
+  c.lastMethodCode = r.lastMethodCode;
+  c.covarianceKind = r.covarianceKind;
+  c.covarianceLags = r.covarianceLags;
+  b.result = buildRegressionReport(c, b.lines, kNoWindow);
+  return b;
+}
+
+class ReportLinesTest : public ::testing::TestWithParam<ReportCase> {
+ protected:
+  HeadlessPlatform platform;
+};
+
+// The decimals setting never changes a report: every case is checked at 0, 2 and 6.
+TEST_P(ReportLinesTest, LinesGroupsAndMarksAtEveryDecimalsSetting) {
+  const ReportCase& test = GetParam();
+  for (int decimals : {0, 2, 6}) {
+    SCOPED_TRACE("decimals " + std::to_string(decimals));
+    auto work = regressionWork(test.sections);
+    test.prepare(*work);
+    work->settings.decimalsSetting = decimals;
+    Built b = build(*work, test.code);
+    ASSERT_EQ(b.result, 0);
+    EXPECT_TRUE(platform.messages.empty());
+    ASSERT_EQ(b.context.lastLine + 1, static_cast<int>(test.lines.size()));
+    for (std::size_t i = 0; i < test.lines.size(); ++i) {
+      EXPECT_EQ(b.lines[i].text, test.lines[i].text) << "line " << i;
+      EXPECT_EQ(b.lines[i].group, test.lines[i].group) << "line " << i;
+    }
+    EXPECT_EQ(b.lines[test.lines.size()].text, "    ");  // the rest stays prepared
+    EXPECT_EQ(b.context.tableStart, test.marks.tableStart);
+    EXPECT_EQ(b.context.tableEnd, test.marks.tableEnd);
+    EXPECT_EQ(b.context.secondTableStart, test.marks.secondTableStart);
+    EXPECT_EQ(b.context.secondTableEnd, test.marks.secondTableEnd);
+    EXPECT_EQ(b.context.code, test.code);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, ReportLinesTest, ::testing::ValuesIn(reportCases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(ReportCaption, FollowsCodeAndCovariance) {
+  ReportContext c;
+  c.code = 8;
+  EXPECT_EQ(resultWindowCaption(c), "Mínimos cuadrados ordinarios");
+  EXPECT_EQ(printedReportSubtitle(c), "");
+  c.covarianceKind = kCovarianceWhite;
+  EXPECT_EQ(resultWindowCaption(c),
+            "Mínimos C.: Matriz de covarianzas consistente bajo heterocedasticidad");
+  EXPECT_EQ(printedReportSubtitle(c), "Matriz de covarianzas consistente bajo heterocedasticidad");
+  c.covarianceKind = kCovarianceAutocorrelation;
+  c.covarianceLags = 4;
+  EXPECT_EQ(resultWindowCaption(c),
+            "Mínimos C.: Matriz de covarianzas consistente bajo autocorrelacion (4 r.)");
+  EXPECT_EQ(printedReportSubtitle(c), "Matriz de covarianzas consistente bajo autocorrelacion(4 r.)");
+  c.code = 13;
+  EXPECT_EQ(resultWindowCaption(c), "Mínimos cuadrados ponderados");
+  EXPECT_EQ(printedReportTitle(c), "Método: Mínimos cuadrados ponderados");
+  c.code = 11;
+  EXPECT_EQ(printedReportTitle(c), "Contrastes de heteroscedasticidad: Goldfeld y Quandt");
+}
+
+class ReportFaultsTest : public ::testing::Test {
+ protected:
+  std::string line(const Built& b, int i) { return b.lines[static_cast<std::size_t>(i)].text; }
+  HeadlessPlatform platform;
+};
+
+TEST_F(ReportFaultsTest, UndefinedStatisticsShowIndef) {
+  auto work = regressionWork({"base"});
+  testing::setLastRegression(*work, {"1", "X"});
+  testing::setScalar(*work, "_NORE", 0);         // n - k = 0: F and corrected R² undefined
+  testing::removeScalar(*work, "_DW");           // a missing result
+  work->seriesStore.presence[1][testing::seriesIndex(*work, "_DIV")] = 0;  // SE of 0
+  Built b = build(*work, 8);
+  ASSERT_EQ(b.result, 0);
+  EXPECT_EQ(line(b, 6), "       X              1.083333       0.148849   Indef.       0.0003");
+  EXPECT_EQ(line(b, 9), "R Cuadrado            :    0.8983  R Cuadrado Corregido :    Indef.");
+  EXPECT_EQ(line(b, 11), "Estadístico F(  1,  0):    Indef.  Prob > F             :    Indef.");
+  EXPECT_EQ(line(b, 12), "Estadís. Durbin-Watson:    Indef.  Est. Autocorrelación :   -0.5224");
+}
+
+TEST_F(ReportFaultsTest, MissingCoefficientRowsAreUndefinedNotZero) {
+  auto work = regressionWork({"base"});
+  testing::setLastRegression(*work, {"1", "X", "Z"});  // three names, two coefficients
+  Built b = build(*work, 8);
+  ASSERT_EQ(b.result, 0);
+  EXPECT_EQ(line(b, 7), "       Z                Indef.         Indef.   Indef.       Indef.");
+}
+
+TEST_F(ReportFaultsTest, WideNumbersKeepTheirIntegerDigits) {
+  auto work = regressionWork({"base"});
+  testing::setLastRegression(*work, {"1", "X"});
+  testing::setMatrix(*work, "_BETA", 2, 1, {-123456.5, 98765432109876.0});
+  testing::setScalar(*work, "_LV", -12345.6789);
+  testing::setScalar(*work, "_NORE", 120);
+  testing::setScalar(*work, "_DCR", 1234567890.5);
+  Built b = build(*work, 8);
+  EXPECT_EQ(line(b, 5), "       1         -123456.50000       0.751652     2.66       0.0375");
+  EXPECT_EQ(line(b, 6), "       X         9.8765432E+13       0.148849     7.28       0.0003");
+  EXPECT_EQ(line(b, 8), "Error Típico Regresión:    0.9647  Suma Cuadrados Resid.: 1.235E+09");
+  EXPECT_EQ(line(b, 10), "Logaritmo de Verosim. : -12345.67  Criterio AIC         :    2.9782");
+  EXPECT_EQ(line(b, 11), "Estadístico F(  1,120):   52.9701  Prob > F             :    0.0003");
+}
+
+TEST_F(ReportFaultsTest, GoldfeldQuandtWithoutDegreesOfFreedomIsUndefined) {
+  auto work = regressionWork({"base", "tests"});
+  testing::setLastRegression(*work, {"1", "X"});
+  work->lastRegression.goldfeldQuandtBounds = {0, 1, 4, 7};  // nD = 2 = k
+  Built b = build(*work, 11);
+  EXPECT_EQ(line(b, 3), "Estadístico F(  2,  0):    Indef.  Prob > F             :    Indef. ");
+}
+
+TEST_F(ReportFaultsTest, LargeCountsWidenTheirFields) {
+  auto work = regressionWork({"base", "GD", "GN", "tests"});
+  testing::setLastRegression(*work, {"1", "X"});
+  work->lastRegression.goldfeldQuandtBounds = {0, 999, 1000, 2499};
+  testing::setScalar(*work, "_TMP11", 148);
+  Built gq = build(*work, 11);
+  EXPECT_EQ(line(gq, 0), "SCR denominador :     1.5000      Número de observaciones: 1000 ");
+  EXPECT_EQ(line(gq, 1), "SCR numerador   :     0.6667      Número de observaciones: 1500 ");
+  EXPECT_EQ(line(gq, 3).substr(0, 24), "Estadístico F(1498,998)");
+  Built ranks = build(*work, 104);
+  EXPECT_EQ(line(ranks, 5), "      Estadístico t(148) :    0.9128    Prob > |t| :    0.3967 ");
+}
+
+TEST_F(ReportFaultsTest, RestrictedModelAfterWeightedRegressionAndNoRestriction) {
+  auto work = regressionWork({"base", "CR"});
+  testing::setLastRegression(*work, {"1", "X"});
+  work->lastRegression.lastMethodCode = 13;
+  testing::setScalar(*work, "_EST5", 0);
+  Built b = build(*work, 9);
+  EXPECT_EQ(line(b, 0), "MCP Y 1 X");
+  EXPECT_EQ(line(b, 5), "Estadístico F(  0,  6):    Indef.  Prob > F             :    Indef. ");
+}
+
+TEST_F(ReportFaultsTest, MissingResultsStopTheReportWithTheirMessage) {
+  struct Case {
+    std::string remove;
+    int code;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"_YDEP", 8, "Secuencia no válida. Pto 86"},
+      {"_BETA", 8, "Secuencia no Válida. Pto 87"},
+      {"_DTE", 8, "Secuencia no Válida. Pto 88"},
+      {"_DIV", 8, "Serie no Encontrada. Pto 86"},
+      {"_YDEP", 9, "Secuencia no Válida. Pto 86"},
+      {"_BETAW", 12, "Secuencia no Válida. Pto 871"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.remove);
+    platform.messages.clear();
+    auto work = regressionWork({"base", "W", "CWH"});
+    testing::setLastRegression(*work, {"1", "X"});
+    work->lastRegression.showAuxiliaryOption = 1;
+    // Renaming hides the result from every lookup.
+    for (int k = 0; k < work->matrixTable.count; ++k)
+      if (std::string(work->matrixTable.entries[k].name).rfind(test.remove + " ", 0) == 0)
+        work->matrixTable.entries[k].name[1] = '#';
+    if (test.remove == "_DIV") work->seriesStore.seriesNames[testing::seriesIndex(*work, "_DIV")][1] = '#';
+    Built b = build(*work, test.code);
+    EXPECT_EQ(b.result, 1);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, test.message);
+    EXPECT_EQ(platform.messages[0].caption, "Proceso cancelado");
+  }
+}
+
+TEST(ReportNames, JoinStopsAtTheLimitAfterAWholeName) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 20; ++i) names.push_back("X" + std::to_string(10 + i));
+  bool stopped = false;
+  const std::string joined = joinReportNames(names, ",", 46, &stopped);
+  EXPECT_EQ(joined, "X10,X11,X12,X13,X14,X15,X16,X17,X18,X19,X20,X21,");
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(joinReportNames({"A", "B"}, ",", 46, &stopped), "A,B");
+  EXPECT_FALSE(stopped);
+}
+
+}  // namespace
+}  // namespace tarsil

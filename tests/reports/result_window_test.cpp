@@ -1,0 +1,267 @@
+// The report entry, the result window and the printed report.
+#include "reports/result_window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "report_fixture.h"
+#include "reports/print_service.h"
+#include "reports/report_lines.h"
+#include "services.h"
+#include "tests/support/headless_platform.h"
+
+namespace tarsil {
+namespace {
+
+class ResultWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work = testing::regressionWork({"base", "W", "CWH", "tests"});
+    testing::setLastRegression(*work, {"1", "X"});
+  }
+  int show(int code) {
+    return showRegressionReport(*work, kNoWindow, code, work->settings.estimationSampleFirst,
+                                work->settings.estimationSampleLast);
+  }
+  std::vector<std::string> texts(const RecordingCanvas& canvas) const { return canvas.texts(); }
+  // Every text printed, over all documents and pages.
+  std::vector<std::string> printedTexts() const {
+    std::vector<std::string> all;
+    for (const auto& document : platform.documents)
+      for (const auto& page : document.pages)
+        for (const auto& text : page.texts()) all.push_back(text);
+    return all;
+  }
+  HeadlessPlatform platform;
+  std::unique_ptr<Workspace> work;
+};
+
+TEST_F(ResultWindowTest, OrdinaryReportAsksThenShowsItsLines) {
+  std::vector<std::string> shown;
+  platform.onModalWindow("listo", [&](HeadlessWindow& w) {
+    shown = w.paint().texts();
+    EXPECT_EQ(w.caption(), "Mínimos cuadrados ordinarios");
+    EXPECT_EQ(w.spec().menuName, "MENU13");
+    w.procedure().onCommand(w, kCommandExit);
+  });
+  show(8);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "¿Desea ver la regresion?");
+  EXPECT_EQ(platform.messages[0].caption, "Aviso");
+  EXPECT_EQ(platform.messages[0].icon, MessageIcon::kQuestion);
+  EXPECT_EQ(platform.messages[0].buttons, MessageButtons::kYesNo);
+  ASSERT_EQ(platform.modalWindows.size(), 1u);
+  ASSERT_EQ(shown.size(), 13u);
+  EXPECT_EQ(shown[0], "Variable Dep.: Y            ");
+  EXPECT_EQ(shown[12], "Estadís. Durbin-Watson:    3.0236  Est. Autocorrelación :   -0.5224");
+  EXPECT_TRUE(reportLines().empty());  // freed when the window closed
+}
+
+TEST_F(ResultWindowTest, DisplayOffOrNoShowsNothingButTestsStillOpen) {
+  platform.queueAnswer(MessageAnswer::kNo);
+  show(8);
+  EXPECT_TRUE(platform.modalWindows.empty());
+  EXPECT_GE(testing::seriesIndex(*work, "_DIV"), 0);  // results stay in the work
+
+  platform.messages.clear();
+  work->settings.regressionDisplayFlag = 0;  // VSR NO
+  show(8);
+  show(13);
+  EXPECT_TRUE(platform.messages.empty());
+  EXPECT_TRUE(platform.modalWindows.empty());
+  show(12);
+  show(105);
+  ASSERT_EQ(platform.modalWindows.size(), 2u);
+  EXPECT_EQ(platform.modalWindows[0].caption, "Contrastes de heteroscedasticidad: White");
+  EXPECT_EQ(platform.modalWindows[1].caption, "Contrastes de autocorrelación: h de Durbin");
+}
+
+TEST_F(ResultWindowTest, RankAndGoldfeldQuandtRefusedAfterWeightedRegression) {
+  work->lastRegression.lastMethodCode = 13;
+  for (int code : {104, 11, 10}) {
+    platform.messages.clear();
+    show(code);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, "Utilice MC ordinarios");
+    EXPECT_EQ(platform.messages[0].caption, "Proceso cancelado");
+  }
+  EXPECT_TRUE(platform.modalWindows.empty());
+}
+
+TEST_F(ResultWindowTest, FailedBuilderOpensNoWindow) {
+  work->lastRegression.showAuxiliaryOption = 1;
+  work->matrixTable.entries[0].name[1] = '#';  // "_YDEP" is gone
+  show(12);
+  EXPECT_TRUE(platform.modalWindows.empty());
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "Secuencia no válida. Pto 86");
+}
+
+TEST_F(ResultWindowTest, ScrollingStaysWithinTheLines) {
+  std::vector<int> positions;
+  std::vector<std::string> firstShown;
+  platform.onModalWindow("listo", [&](HeadlessWindow& w) {
+    EXPECT_EQ(w.scrollRange[1], std::make_pair(0, kReportLineCount));
+    auto scroll = [&](ScrollAction action, int position = 0) {
+      w.procedure().onScroll(w, ScrollBar::kVertical, action, position);
+      positions.push_back(reportContext().scrollPosition);
+      firstShown.push_back(w.paint().texts().at(0));
+    };
+    scroll(ScrollAction::kPageDown);
+    scroll(ScrollAction::kLineUp);
+    scroll(ScrollAction::kPageUp);
+    scroll(ScrollAction::kThumbPosition, 3);
+    scroll(ScrollAction::kThumbTrack, 1);
+    scroll(ScrollAction::kLineDown);
+    w.procedure().onScroll(w, ScrollBar::kHorizontal, ScrollAction::kLineDown, 0);
+    positions.push_back(reportContext().scrollPosition);
+    EXPECT_EQ(w.scrollPosition(ScrollBar::kVertical), 4);
+  });
+  show(101);  // the Wallis report: lines 0 to 4
+  EXPECT_EQ(positions, (std::vector<int>{4, 3, 0, 3, 3, 4, 4}));
+  EXPECT_EQ(firstShown[0], "                     Wallis    :        1.8734");
+  EXPECT_EQ(firstShown[2], "Variable Dep.: Y         " + std::string(44, ' '));
+}
+
+TEST_F(ResultWindowTest, EscapeAndCloseBoxCloseTheWindow) {
+  platform.onModalWindow("listo", [&](HeadlessWindow& w) {
+    EXPECT_TRUE(w.procedure().onKeyDown(w, Key::kEscape, {}));
+    EXPECT_TRUE(w.modalEnded());
+  });
+  show(101);
+  platform.onModalWindow("listo", [&](HeadlessWindow& w) {
+    w.requestClose();
+    EXPECT_TRUE(w.modalEnded());
+  });
+  show(101);
+  EXPECT_EQ(platform.modalWindows.size(), 2u);
+}
+
+TEST_F(ResultWindowTest, RulesBetweenGroupsButNotAmongTheSummaryLines) {
+  RecordingCanvas canvas;
+  platform.onModalWindow("listo", [&](HeadlessWindow& w) {
+    canvas = w.paint();
+    w.procedure().onCommand(w, kCommandExit);
+  });
+  show(8);
+  // Horizontal rules: top, after the blank line, after the header, after the last row,
+  // bottom. None among the six summary lines.
+  int horizontal = 0;
+  int vertical = 0;
+  for (const auto& op : canvas.ops) {
+    if (op.kind != RecordingCanvas::OpKind::kLine) continue;
+    if (op.rect.top == op.rect.bottom) ++horizontal;
+    if (op.rect.left == op.rect.right && op.pen.width == 1) ++vertical;
+  }
+  EXPECT_EQ(horizontal, 5);
+  EXPECT_EQ(vertical, 4);  // the coefficient table's column rules
+}
+
+TEST_F(ResultWindowTest, LongLinesShowSeventyCharacters) {
+  ReportContext& c = reportContext();
+  c = ReportContext{};
+  c.code = 101;
+  c.lastLine = 1;
+  c.work = work.get();
+  reportLines().assign(kReportLineCount, ReportLine{});
+  reportLines()[0].text = std::string(80, 'a');
+  reportLines()[1].text = "é" + std::string(75, 'b');
+  platform.onModalWindow("listo", [&](HeadlessWindow& w) {
+    const auto shown = w.paint().texts();
+    EXPECT_EQ(shown[0], std::string(70, 'a'));
+    EXPECT_EQ(shown[1], "é" + std::string(69, 'b'));
+  });
+  runResultWindow(kNoWindow);
+  reportLines().clear();
+}
+
+TEST_F(ResultWindowTest, PrintCommandPrintsTheReportAndTheWindowStays) {
+  platform.onModalWindow("listo", [&](HeadlessWindow& w) {
+    w.paint();
+    w.procedure().onCommand(w, kCommandPrint);
+    EXPECT_FALSE(w.modalEnded());
+    EXPECT_EQ(reportContext().printColumns, 70);
+    w.procedure().onCommand(w, kCommandExit);
+  });
+  work->lastRegression.covarianceKind = kCovarianceWhite;
+  show(8);
+  ASSERT_EQ(platform.documents.size(), 1u);
+  EXPECT_EQ(platform.documents[0].name, "Imprime1: Imprimiendo");
+  ASSERT_EQ(platform.documents[0].pages.size(), 1u);
+  const auto printed = platform.documents[0].pages[0].texts();
+  ASSERT_EQ(printed.size(), 15u);
+  EXPECT_EQ(printed[0], "Método: Mínimos cuadrados ordinarios");
+  EXPECT_EQ(printed[1], "Matriz de covarianzas consistente bajo heterocedasticidad");
+  EXPECT_EQ(printed[2], "Variable Dep.: Y            ");
+  EXPECT_EQ(printed[14], "Estadís. Durbin-Watson:    3.0236  Est. Autocorrelación :   -0.5224");
+}
+
+// A page of 250 pixels holds 6 report rows under its title: the report goes on over
+// continuation documents.
+TEST_F(ResultWindowTest, LongReportContinuesOnFurtherDocuments) {
+  platform.printerPageSize = Size{800, 250};
+  platform.onModalWindow("listo", [&](HeadlessWindow& w) {
+    w.paint();
+    w.procedure().onCommand(w, kCommandPrint);
+    w.procedure().onCommand(w, kCommandExit);
+  });
+  show(8);
+  ASSERT_EQ(platform.documents.size(), 3u);
+  EXPECT_EQ(platform.documents[0].name, "Imprime1: Imprimiendo");
+  EXPECT_EQ(platform.documents[1].name, "Imprime: Imprimiendo");
+  EXPECT_EQ(platform.documents[2].name, "Imprime: Imprimiendo");
+  int lines = 0;
+  for (const auto& document : platform.documents) {
+    EXPECT_TRUE(document.ended);
+    ASSERT_EQ(document.pages.size(), 1u);
+    const auto page = document.pages[0].texts();
+    EXPECT_EQ(page.at(0), "Método: Mínimos cuadrados ordinarios");  // each page repeats it
+    lines += static_cast<int>(page.size()) - 1;
+    for (const auto& op : document.pages[0].ops) EXPECT_LT(std::max(op.rect.top, op.rect.bottom), 250);
+  }
+  EXPECT_EQ(lines, 13);  // every line once
+  const auto all = printedTexts();
+  EXPECT_NE(std::find(all.begin(), all.end(),
+                      "Estadís. Durbin-Watson:    3.0236  Est. Autocorrelación :   -0.5224"),
+            all.end());
+  EXPECT_TRUE(platform.messages.size() == 1u);  // only the question
+  EXPECT_EQ(platform.openPrinterDevices, 0);
+}
+
+TEST_F(ResultWindowTest, FailedContinuationStopsThePrintoutWithOneMessage) {
+  platform.printerPageSize = Size{800, 300};
+  platform.failStartPageAt = 1;  // the second page
+  int result = -1;
+  platform.onModalWindow("listo", [&](HeadlessWindow& w) {
+    w.paint();
+    reportContext().printColumns = 70;
+    result = printResultWindow(w.handle(), 0);
+    w.procedure().onCommand(w, kCommandExit);
+  });
+  show(8);
+  EXPECT_EQ(result, 1);
+  ASSERT_EQ(platform.messages.size(), 2u);
+  EXPECT_EQ(platform.messages[1].text, "Error imprimiedo. 2");
+  EXPECT_EQ(platform.messages[1].caption, "Aviso");
+  ASSERT_EQ(platform.documents.size(), 2u);
+  EXPECT_TRUE(platform.documents[0].ended);  // the first page is printed
+  EXPECT_TRUE(platform.documents[1].aborted);
+  EXPECT_FALSE(continuationOpen());
+  EXPECT_EQ(platform.openPrinterDevices, 0);
+}
+
+TEST_F(ResultWindowTest, ResultWindowDispatcherOwnsKindsZeroToThree) {
+  reportContext() = ReportContext{};
+  reportLines().assign(kReportLineCount, ReportLine{});
+  for (PrintKind kind : {1, 2, 3, 4, 6, 5}) {
+    platform.documents.clear();
+    EXPECT_EQ(printResultWindow(kNoWindow, kind), 0);
+    ASSERT_EQ(platform.documents.size(), 1u);
+    EXPECT_TRUE(platform.documents[0].pages[0].ops.empty()) << kind;
+  }
+  reportLines().clear();
+}
+
+}  // namespace
+}  // namespace tarsil
