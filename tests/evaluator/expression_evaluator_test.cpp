@@ -311,6 +311,38 @@ TEST_F(ExpressionTest, HostileTextEndsInAMessageAndNeverOverruns) {
   }
 }
 
+// Random texts over the language's words: every evaluation either leaves at most one column
+// with every level closed, or fails after a message; nothing is read or written out of range.
+TEST_F(ExpressionTest, RandomTextsKeepTheStateConsistent) {
+  addMatrix("M", 2, 2, {1, 2, 3, 4});
+  const std::vector<std::string> words = {
+      "A", "X", "K", "-K", "M", "1", "2.5", "0", "+", "-", "*", "/", ":", "=", "<", ">",
+      "?", "@", "|", "(", ")", " ", "AND", "OR", "NOT(", "LOG(", "POT(", ",", "TEND", "RND",
+      "SUMSER(", "MAXSER(", "PROBF(", "[1990]", "[K]", "[", "]", "(-1)", "(1)", "(-K)",
+      "M[1,1]", "M[2,", "ESCAL(M)", "DET(M)", "NOBS", "FOO", ";", "_", "{", "\x01"};
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t bound) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % bound;
+  };
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    const uint32_t count = 1 + next(14);
+    for (uint32_t w = 0; w < count; ++w) text += words[next(static_cast<uint32_t>(words.size()))];
+    recorder.messages.clear();
+    const int result = evaluate(text, 0, 9);
+    if (result == 1) {
+      EXPECT_LE(state().evaluatorDepth, 1) << text;
+      EXPECT_EQ(state().lines.currentLineLevel, 0) << text;
+      EXPECT_EQ(state().operatorCount, 0) << text;
+      EXPECT_EQ(state().functionCount, 0) << text;
+    } else {
+      EXPECT_EQ(result, 0) << text;
+      EXPECT_FALSE(recorder.messages.empty()) << text;
+    }
+  }
+}
+
 TEST_F(ExpressionTest, MatrixElementsAndMatrixFunctionsAreOperands) {
   addMatrix("M", 2, 3, {1, 2, 3, 4, 5, 6});
   expectAll({
