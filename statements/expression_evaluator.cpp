@@ -32,6 +32,11 @@ void skipBlanks(std::string_view text, int& position) {
   while (charAt(text, position) == ' ') ++position;
 }
 
+// The evaluator's own operators: the one-character forms the interpreter leaves.
+bool isEvaluatorOperator(char c) {
+  return c != '\0' && std::strchr("+-/*:=><?@|", c) != nullptr;
+}
+
 bool stacksReady(const StatementState& state) {
   return state.evaluatorValues.size() == kStackCells &&
          state.evaluatorValidity.size() == kStackCells;
@@ -122,8 +127,11 @@ int isExpressionChar(char c) {
 
 int isDelimiterChar(char c) { return c == ' ' || c == '(' || c == ')' ? 1 : 0; }
 
+// The one-character operators, and the byte 0xBF that other parsers of the language also
+// take for one (it is never an expression character, so no expression reaches it).
 int isOperatorChar(char c) {
-  return c != '\0' && std::strchr("+-/*:=><?@|", c) != nullptr ? 1 : 0;
+  if (static_cast<unsigned char>(c) == 0xBF) return 1;
+  return isEvaluatorOperator(c) ? 1 : 0;
 }
 
 int isMatrixOperatorChar(char c) {
@@ -131,7 +139,7 @@ int isMatrixOperatorChar(char c) {
 }
 
 int isOperatorToken(std::string_view token) {
-  return token.size() == 1 && isOperatorChar(token[0]) ? 1 : 0;
+  return token.size() == 1 && isEvaluatorOperator(token[0]) ? 1 : 0;
 }
 
 int isLogicalOperator(std::string_view token) {
@@ -202,14 +210,14 @@ void readExpressionToken(std::string_view text, int& position, std::string& toke
     token = "(";
     return;
   }
-  if (isOperatorChar(first)) {
+  if (isEvaluatorOperator(first)) {
     token.push_back(first);
     ++position;
   } else {
     while (true) {
       const char c = charAt(text, position);
       if (c == '\0' || (!isExpressionChar(c) && c != '_') || isDelimiterChar(c) ||
-          isOperatorChar(c)) {
+          isEvaluatorOperator(c)) {
         break;
       }
       token.push_back(c);

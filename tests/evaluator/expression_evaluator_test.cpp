@@ -24,6 +24,10 @@ TEST(CharacterClasses, DelimitersAndOperators) {
   for (char c : std::string("+-/*:=><?@|")) EXPECT_EQ(isOperatorChar(c), 1) << c;
   for (char c : std::string("().A'$^")) EXPECT_EQ(isOperatorChar(c), 0) << c;
   EXPECT_EQ(isOperatorChar('\0'), 0);
+  EXPECT_EQ(isOperatorChar(static_cast<char>(0xBF)), 1);
+  EXPECT_EQ(isOperatorToken("\xBF"), 0);  // the evaluator's operators are the eleven above
+  EXPECT_EQ(isOperatorToken("@"), 1);
+  EXPECT_EQ(isOperatorToken("**"), 0);
 
   for (char c : std::string("'$+*/-")) EXPECT_EQ(isMatrixOperatorChar(c), 1) << c;
   for (char c : std::string(":=<(A")) EXPECT_EQ(isMatrixOperatorChar(c), 0) << c;
