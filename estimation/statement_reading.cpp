@@ -81,6 +81,9 @@ int runSeriesStatement(EstimationRun& run, const std::string& statement, std::st
   const int namesAllowed = state.seriesNamesAllowed;
   state.seriesNamesAllowed = 1;
   state.evaluatorDepth = 0;
+  // A shift left by an earlier evaluation of this statement must not blank rows of this one.
+  state.lagApplied = 0;
+  state.lagShift = 0;
   int position = 0;
   int result = evaluateExpression(run.work, run.lines, position, first, last) ? 1 : 0;
   if (result == 1 && storeSeriesResult(run.work) == 0) result = -1;
@@ -165,7 +168,8 @@ int readShiftedTerm(EstimationRun& run, const std::string& series) {
   if (!readStatementWord(run)) return 0;
   if (run.word != ")") return failWith(run, text::kInvalidSequence, 662);
   const std::string generated = series + "(" + std::to_string(shift) + ")";
-  if (!makeTermTemporary(run, generated, shift)) return 0;
+  // A shift of 0 is the series itself; the language reads shifts only when they move.
+  if (!makeTermTemporary(run, shift == 0 ? series : generated, shift)) return 0;
   const int m = run.methodCode;
   // Durbin's h needs the lagged dependent: the term Y(-k), k >= 1, with the smallest lag.
   if ((m == kStatementMc || m == kStatementMcp) && shift <= -1 && series == run.dependentName) {

@@ -166,7 +166,7 @@ TEST_F(LeastSquaresEngineTest, ShiftedTermsNarrowTheSampleAndMatchShiftedSeries)
 
   ASSERT_EQ(run("MC Y 1 Y(-2) X Y(-1)", 0, 11), 1);
   EXPECT_EQ(work.lastRegression.laggedRegressorIndex, 3);
-  ASSERT_EQ(run("MC Y 1 X(0)", 0, 11), 1);
+  ASSERT_EQ(run("MC Y 1 X(0)", 0, 11), 1) << ::testing::PrintToString(messageTexts());
   EXPECT_EQ(work.settings.estimationSampleFirst, 0);
   EXPECT_EQ(work.settings.estimationSampleLast, 11);
 }

@@ -42,7 +42,7 @@ TEST_F(RegressionCleanupTest, AfterEachMethodOnlyTheKeptResultsStay) {
   EXPECT_EQ(matrices(), keptMatrices);
   EXPECT_EQ(scalars(), keptScalars);
   EXPECT_EQ(series(), (std::set<std::string>{"Y", "X", "W", "_RES"}));
-  ASSERT_EQ(run("MCP (W) Y 1 X", 0, 7), 1);
+  ASSERT_EQ(run("MCP (W) Y 1 X", 0, 7), 1) << ::testing::PrintToString(messageTexts());
   EXPECT_EQ(matrices(), keptMatrices);
   EXPECT_EQ(scalars(), keptScalars);
   EXPECT_EQ(series(), (std::set<std::string>{"Y", "X", "W", "_RES", "_VORD"}));
