@@ -130,5 +130,8 @@ void runHistogramStatement(Workspace& work, WindowHandle owner, std::string_view
 int printByKind(Workspace& work, WindowHandle owner, std::string_view title, PrintKind kind);
 // The next continuation page, or nullptr after its message.
 Canvas* startNewPrintPage(WindowHandle owner, int first);
+// After its last line, a painter that changed pages ends the continuation holding its last
+// page and releases it (also one whose start failed); false when ending it failed.
+bool endContinuationPrinting();
 
 }  // namespace tarsil

@@ -18,10 +18,7 @@ PagePainter servicePainter(PrintKind kind);
 int runPrintJob(WindowHandle owner, PagePainter painter);
 int runPrintJob(WindowHandle owner, PrintKind kind);
 
-// Ends the continuation document holding the last page of a printout (page and document)
-// and releases its device, as a painter does after its last line when it changed pages.
-// Also releases a continuation whose start failed. False when ending it failed.
-bool endContinuationPrinting();
+// endContinuationPrinting (services.h) ends the continuation holding a printout's last page.
 // Whether a continuation device is held now.
 bool continuationOpen();
 
