@@ -442,7 +442,8 @@ void IndividualFirstPanelDialogProc::removePeriod(DialogControls& dialog) {
   if (period < 0 || period >= count) return;
   dialog.setText(kNumberBox, numberText(group.individual));
   dialog.setText(kPeriodBox, periodText(group.periods[period], sizeof group.periods[period]));
-  for (int k = period; k + 1 < count; ++k) std::memcpy(group.periods[k], group.periods[k + 1], sizeof group.periods[k]);
+  for (int k = period; k + 1 < count; ++k)
+    std::memcpy(group.periods[k], group.periods[k + 1], sizeof group.periods[k]);
   group.periodCount = count - 1;
   blankUnusedPeriods(group);
   fillPeriods(dialog, selected);

@@ -120,7 +120,7 @@ void writeRangeText(SeriesStore& store, std::string_view value) {
   std::memset(store.rangeText, ' ', kRangeTextSize - 1);
   store.rangeText[kRangeTextSize - 1] = '\0';
   const std::size_t length = value.size() < kRangeTextSize - 1 ? value.size() : kRangeTextSize - 1;
-  std::memcpy(store.rangeText, value.data(), length);
+  if (length > 0) std::memcpy(store.rangeText, value.data(), length);
 }
 
 void composeRangeText(SeriesStore& store, const RangeMemory& memory) {

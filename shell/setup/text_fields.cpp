@@ -81,7 +81,7 @@ std::string fitWithBlanks(std::string_view text, std::size_t width) {
 void writeField(char* field, std::size_t size, std::string_view text) {
   if (size == 0) return;
   const std::size_t length = text.size() < size - 1 ? text.size() : size - 1;
-  std::memcpy(field, text.data(), length);
+  if (length > 0) std::memcpy(field, text.data(), length);
   field[length] = '\0';
 }
 
