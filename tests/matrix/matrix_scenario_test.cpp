@@ -68,6 +68,34 @@ TEST_F(MatrixScenarioTest, MatStatementsAndFunctionsThroughTheRunner) {
   EXPECT_EQ(work.seriesStore.presence[3][z], 1);
 }
 
+TEST_F(MatrixScenarioTest, TypedFormulasWithTheInterpretersPrecedence) {
+  setMatrix("M", 2, 2, {1, 2, 3, 4});
+  setMatrix("N", 2, 2, {5, 6, 7, 8});
+  const struct {
+    const char* statement;
+    std::vector<double> values;
+  } cases[] = {
+      {"MAT C = N - 2 * M", {3, 2, 1, 0}},
+      {"MAT C = M$ * M", {1, 0, 0, 1}},
+      {"MAT C = M' * N + M", {27, 32, 41, 48}},
+      {"mat c = m / 2", {0.5, 1, 1.5, 2}},
+      {"MAT C = (M + N) * DET(M)", {-12, -16, -20, -24}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(run(c.statement)) << c.statement << ": " << lastMessage();
+    const Stored r = stored("C");
+    ASSERT_EQ(r.values.size(), c.values.size()) << c.statement;
+    for (std::size_t i = 0; i < c.values.size(); ++i) {
+      EXPECT_NEAR(r.values[i], c.values[i], 1e-12) << c.statement;
+    }
+  }
+  // A typed leading minus becomes -(2 * M): a minus with no left matrix, refused rather
+  // than read as a negated scalar.
+  EXPECT_FALSE(run("MAT D = -2 * M"));
+  EXPECT_EQ(lastMessage(), "Secuencia no correcta. Pto 18");
+  EXPECT_EQ(findMatrix(work, "D"), -1);
+}
+
 TEST_F(MatrixScenarioTest, NobsCountsTheCurrentSample) {
   work.settings.sampleFirst = 10;
   work.settings.sampleLast = 49;
