@@ -78,8 +78,9 @@ class ReportWriter {
     if (t < 0 || t >= kMaxObservations || series().presence[t][column] == 0) return kMissing;
     return series().values[t][column];
   }
+  // Element i of a vector stored as a column (k x 1) or a row (1 x k), as the engine does.
   static double element(const MatrixEntry& m, int i) {
-    return i < m.rows && i < kMatrixBlockSize ? m.values[i] : kMissing;
+    return i < m.rows * m.cols && i < kMatrixBlockSize ? m.values[i] : kMissing;
   }
   static std::string fit(double value, int decimals, int size) {
     return fitReportNumber(value, decimals, size);

@@ -318,6 +318,14 @@ TEST_F(ReportFaultsTest, MissingCoefficientRowsAreUndefinedNotZero) {
   EXPECT_EQ(line(b, 7), "       Z                Indef.         Indef.   Indef.       Indef.");
 }
 
+TEST_F(ReportFaultsTest, StandardErrorsStoredAsARowAreRead) {
+  auto work = regressionWork({"base"});
+  testing::setLastRegression(*work, {"1", "X"});
+  testing::setMatrix(*work, "_DTE", 1, 2, {0.751652, 0.148849});  // 1 x k, as the engine stores
+  Built b = build(*work, 8);
+  EXPECT_EQ(line(b, 6), "       X              1.083333       0.148849     7.28       0.0003");
+}
+
 TEST_F(ReportFaultsTest, WideNumbersKeepTheirIntegerDigits) {
   auto work = regressionWork({"base"});
   testing::setLastRegression(*work, {"1", "X"});
