@@ -223,7 +223,7 @@ TEST(DataTypeCommand, HelpOpensTheRangePage) {
     d.press(kIdCancel);
   });
   onDataTypeCommand(w.work, kNoWindow);
-  EXPECT_EQ(helpPagesShown, (std::vector<int>{1114}));
+  EXPECT_EQ(w.platform.dialogIds(), (std::vector<int>{1111, 1114}));
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST(SampleDialog, CancelKeepsTheBounds) {
   openSampleDialog(w.work, kNoWindow);
   EXPECT_EQ(w.work.sampleBounds.startYear, 1991);
   EXPECT_EQ(w.work.sampleBounds.startSubPeriod, 2);
-  EXPECT_EQ(helpPagesShown, (std::vector<int>{1114}));
+  EXPECT_EQ(w.platform.dialogIds(), (std::vector<int>{1208, 1114}));
 }
 
 TEST(SampleDialogs, RefusedWithoutADataType) {

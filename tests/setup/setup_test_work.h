@@ -11,9 +11,6 @@
 
 namespace tarsil::testing {
 
-// Help pages opened through the stub of showHelpPage (stubs.cpp).
-extern std::vector<int> helpPagesShown;
-
 struct SetupWork {
   HeadlessPlatform platform;
   std::unique_ptr<Workspace> owned = std::make_unique<Workspace>();
@@ -22,7 +19,6 @@ struct SetupWork {
   SetupWork() {
     createWorkStores(work, kNoWindow);
     initWorkSession(work);
-    helpPagesShown.clear();
   }
 
   // Period label t without its trailing blanks.
