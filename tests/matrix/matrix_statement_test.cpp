@@ -1,5 +1,6 @@
 // The MAT statement: brace lists of series, scalars and numbers, the storing rule, the
 // 29-matrix limit and the refusals.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,45 @@ TEST_F(MatrixStatementTest, EstimationStyleStatementsCompose) {
   ASSERT_EQ(mat("_COV", "_MTR * _TMF5$"), 1);
   ASSERT_EQ(mat("_S3", "(_BETA' * _TMF5 * _BETA)/2"), 1);
   EXPECT_EQ(stored("_S3").rows, 1);
+}
+
+}  // namespace
+}  // namespace tarsil
+
+namespace tarsil {
+namespace {
+
+// The Longley data (NIST StRD) and its certified coefficients: a highly collinear
+// regression solved through the normal equations of MAT statements.
+TEST_F(MatrixTest, LongleyCoefficientsThroughMatStatements) {
+  const double data[16][7] = {
+      {60323, 83.0, 234289, 2356, 1590, 107608, 1947}, {61122, 88.5, 259426, 2325, 1456, 108632, 1948},
+      {60171, 88.2, 258054, 3682, 1616, 109773, 1949}, {61187, 89.5, 284599, 3351, 1650, 110929, 1950},
+      {63221, 96.2, 328975, 2099, 3099, 112075, 1951}, {63639, 98.1, 346999, 1932, 3594, 113270, 1952},
+      {64989, 99.0, 365385, 1870, 3547, 115094, 1953}, {63761, 100.0, 363112, 3578, 3350, 116219, 1954},
+      {66019, 101.2, 397469, 2904, 3048, 117388, 1955}, {67857, 104.6, 419180, 2822, 2857, 118734, 1956},
+      {68169, 108.4, 442769, 2936, 2798, 120445, 1957}, {66513, 110.8, 444546, 4681, 2637, 121950, 1958},
+      {68655, 112.6, 482704, 3813, 2552, 123366, 1959}, {69564, 114.2, 502601, 3931, 2514, 125368, 1960},
+      {69331, 115.7, 518173, 4806, 2572, 127852, 1961}, {70551, 116.9, 554894, 4007, 2827, 130081, 1962}};
+  const char* names[7] = {"Y", "X1", "X2", "X3", "X4", "X5", "X6"};
+  for (int j = 0; j < 7; ++j) {
+    std::vector<double> column(16);
+    for (int t = 0; t < 16; ++t) column[t] = data[t][j];
+    addSeries(names[j], column);
+  }
+  ASSERT_EQ(mat("_XIND", "{1 X1 X2 X3 X4 X5 X6}", 0, 15), 1);
+  ASSERT_EQ(mat("_YDEP", "{Y}", 0, 15), 1);
+  ASSERT_EQ(mat("_TMF5", "_XIND' _XIND"), 1);
+  ASSERT_EQ(mat("_TMF6", "_XIND' _YDEP"), 1);
+  ASSERT_EQ(mat("_BETA", "_TMF5$ * _TMF6"), 1) << lastMessage();
+  const double certified[7] = {-3482258.63459582, 15.0618722713733,  -0.358191792925910E-01,
+                               -2.02022980381683, -1.03322686717359, -0.511041056535807E-01,
+                               1829.15146461355};
+  const Stored beta = stored("_BETA");
+  ASSERT_EQ(beta.rows, 7);
+  for (int j = 0; j < 7; ++j) {
+    EXPECT_LT(std::fabs(beta.values[j] - certified[j]) / std::fabs(certified[j]), 1e-7) << j;
+  }
 }
 
 }  // namespace
