@@ -123,7 +123,7 @@ std::optional<ControlStyle> controlStyle(std::string_view word) {
       {"NOTIFY", kStyleNotify},     {"SORT", kStyleSorted},       {"DISABLED", kStyleDisabled},
       {"HIDDEN", kStyleHidden},     {"READONLY", kStyleReadOnly}, {"DEFAULT", kStyleDefault},
       {"EDITABLE", kStyleEditable}, {"MULTISELECT", kStyleMultiSelect},
-      {"CHECKED", kStyleChecked},
+      {"CHECKED", kStyleChecked},   {"FIXED", kStyleFixedFont},
   };
   for (const auto& [name, style] : styles)
     if (name == word) return style;

@@ -39,6 +39,7 @@ enum ControlStyle : uint32_t {
   kStyleEditable = 1u << 9,    // a combo box whose text can be typed
   kStyleMultiSelect = 1u << 10,
   kStyleChecked = 1u << 11,    // check box or radio button initially checked
+  kStyleFixedFont = 1u << 12,  // text in the fixed-pitch font (columns line up)
 };
 
 // Identifiers the platform gives meaning to: Return presses the default button (or

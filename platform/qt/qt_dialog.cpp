@@ -70,6 +70,7 @@ void QtDialog::build() {
     if (spec.kind == ControlKind::kGroupBox) widget->lower();
     if (spec.has(kStyleDisabled)) widget->setEnabled(false);
     if (spec.has(kStyleHidden)) widget->hide();
+    if (spec.has(kStyleFixedFont)) widget->setFont(fixedFont());
     Control control{spec, widget, nullptr};
     if (spec.kind == ControlKind::kRadioButton) {
       if (!previousRadio || spec.has(kStyleGroup) || group == nullptr) {

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -204,7 +205,8 @@ QtWindow::QtWindow(const WindowSpec& spec, WindowProcedure& procedure, QtWindow*
     const Rect& p = spec.place;
     frame_->setGeometry(p.left, p.top, p.right - p.left, p.bottom - p.top);
   }
-  if (spec.visible) frame_->show();
+  // Hidden explicitly: a child not hidden would show with its parent.
+  frame_->setVisible(spec.visible);
 }
 
 QtWindow::~QtWindow() {
@@ -284,8 +286,13 @@ void QtWindow::showMaximised() {
   }
   // Only when the window is not maximised already: asking again would make the window
   // manager and the program answer each other's resizes.
-  if (!(frame_->windowState() & Qt::WindowMaximized) || !frame_->isVisible())
+  if (!(frame_->windowState() & Qt::WindowMaximized) || !frame_->isVisible()) {
+    // The screen's work area first, for a display without a window manager to maximise.
+    if (!frame_->isVisible())
+      if (const QScreen* screen = frame_->screen())
+        frame_->setGeometry(screen->availableGeometry());
     frame_->showMaximized();
+  }
 }
 
 void QtWindow::move(const Rect& place) {

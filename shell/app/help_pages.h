@@ -26,8 +26,8 @@ class HelpPageProcedure final : public DialogProcedure {
 
 // The About box's three credit lines (controls 134, 135 and 136).
 inline constexpr const char* kCreditLines[3] = {
-    "Diseño econométrico: equipo Tarsil",
-    "Programación informática: equipo Tarsil",
+    "Equipo de econometría de Tarsil",
+    "Equipo de desarrollo de Tarsil",
     "Versión para Linux, 2026",
 };
 
