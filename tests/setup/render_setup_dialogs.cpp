@@ -17,9 +17,6 @@
 #include "shell/setup/text_fields.h"
 
 namespace tarsil {
-
-int showHelpPage(Workspace&, WindowHandle, int) { return 0; }
-
 namespace {
 
 // Runs the real procedure's opening, then photographs the dialog and closes it.
