@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,7 +68,8 @@ struct Cursors {
   int individualLabel = 0;
   int panelCursor = 0;
   int groupPeriod = 0;
-  std::optional<int32_t> lastIndividual;
+  bool groupStarted = false;
+  int32_t lastIndividual = 0;
   int rangeLength = 0;
 };
 
@@ -82,10 +82,8 @@ class RecordPass {
   }
 
   // False at the first record that breaks the format.
-  bool run(const std::vector<unsigned char>& bytes) {
-    for (std::size_t at = 0; at < bytes.size(); at += kRecordSize) {
-      if (!apply(bytes.data() + at)) return false;
-    }
+  bool run(RecordFile& file) {
+    if (!file.forEach([this](const unsigned char* record) { return apply(record); })) return false;
     return c_.matrixCount <= c_.matrixSlot + 1;
   }
 
@@ -347,8 +345,9 @@ class RecordPass {
     int32_t individual = readInt32(r, 28);
     int32_t periodCount = readInt32(r, 32);
     if (!period || periodCount < 0 || periodCount > kPanelGroupPeriods) return false;
-    if (c_.lastIndividual != individual) {
-      if (c_.lastIndividual) ++c_.panelCursor;
+    if (!c_.groupStarted || c_.lastIndividual != individual) {
+      if (c_.groupStarted) ++c_.panelCursor;
+      c_.groupStarted = true;
       c_.groupPeriod = 0;
       c_.lastIndividual = individual;
     }
@@ -415,10 +414,10 @@ int releaseMatrices(Workspace& work) {
 
 int readWorkFile(Workspace& work, const std::string& path, WindowHandle owner) {
   setCursor(CursorShape::kHourglass);
-  std::vector<unsigned char> bytes;
-  bool readable = readWholeFile(path, bytes) && bytes.size() % kRecordSize == 0;
+  RecordFile file;
+  bool readable = file.open(path, kRecordSize);
   RecordPass<false> check(work, nullptr);
-  if (!readable || !check.run(bytes)) {
+  if (!readable || !check.run(file)) {
     setCursor(CursorShape::kArrow);
     showReadError(owner);
     return 0;
@@ -435,14 +434,29 @@ int readWorkFile(Workspace& work, const std::string& path, WindowHandle owner) {
   releaseMatrices(work);
   resetPanel(work.panelStructure);
   RecordPass<true> pass(work, &blocks);
-  pass.run(bytes);
+  // The check saw the same records, so this pass fails only if the file changed meanwhile.
+  bool applied = pass.run(file);
 
-  for (int k = 0; k < pass.matrixRecords(); ++k) work.matrixBlockStates[k] = kBlockAllocated;
+  for (int k = 0; k < check.matrixRecords(); ++k) {
+    if (k < pass.matrixRecords()) {
+      work.matrixBlockStates[k] = kBlockAllocated;
+    } else {
+      work.matrixBlockStates[k] = kNoBlock;  // its block went back with the unused ones
+      work.matrixTable.entries[k].values = nullptr;
+    }
+  }
+  if (work.matrixTable.count > pass.matrixRecords()) {
+    work.matrixTable.count = static_cast<int16_t>(pass.matrixRecords());
+  }
   SeriesStore& store = work.seriesStore;
   for (int j = 0; j < store.seriesCount; ++j) {
     if (store.firstObservation[j] < 0) store.firstObservation[j] = 0;
   }
   setCursor(CursorShape::kArrow);
+  if (!applied) {
+    showReadError(owner);
+    return 0;
+  }
   return 1;
 }
 

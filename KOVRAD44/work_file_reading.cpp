@@ -1,25 +1,69 @@
 // Whole-file reading and matrix blocks for the work-file readers.
 #include "KOVRAD44/work_file_reading.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <new>
 
 namespace tarsil {
 
 namespace workfile {
 
-bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  bytes.clear();
-  unsigned char chunk[1 << 16];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    bytes.insert(bytes.end(), chunk, chunk + got);
+namespace {
+
+constexpr std::size_t kRecordsPerRead = 16384;
+
+}  // namespace
+
+RecordFile::~RecordFile() {
+  if (descriptor_ >= 0) close(descriptor_);
+}
+
+bool RecordFile::open(const std::string& path, int recordSize) {
+  // Non-blocking, so that a pipe or device named by mistake cannot hang the open.
+  descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor_ < 0) return false;
+  struct stat info;
+  if (fstat(descriptor_, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  recordSize_ = recordSize;
+  buffer_.resize(static_cast<std::size_t>(recordSize) * kRecordsPerRead);
+  return true;
+}
+
+bool RecordFile::rewind() {
+  if (descriptor_ < 0 || lseek(descriptor_, 0, SEEK_SET) != 0) return false;
+  filled_ = 0;
+  position_ = 0;
+  atEnd_ = false;
+  return true;
+}
+
+const unsigned char* RecordFile::next() {
+  std::size_t size = static_cast<std::size_t>(recordSize_);
+  if (filled_ - position_ < size) {
+    // Keep the piece of a record that the last read ended in, and read on after it.
+    std::size_t rest = filled_ - position_;
+    std::memmove(buffer_.data(), buffer_.data() + position_, rest);
+    filled_ = rest;
+    position_ = 0;
+    while (filled_ < size) {
+      ssize_t got = read(descriptor_, buffer_.data() + filled_, buffer_.size() - filled_);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return nullptr;
+      if (got == 0) {
+        atEnd_ = filled_ == 0;  // a piece shorter than a record is not an end
+        return nullptr;
+      }
+      filled_ += static_cast<std::size_t>(got);
+    }
   }
-  bool ok = std::ferror(file) == 0;
-  std::fclose(file);
-  return ok;
+  const unsigned char* record = buffer_.data() + position_;
+  position_ += size;
+  return record;
 }
 
 bool takeMatrixBlocks(Workspace& work, int count, std::vector<MatrixHandle>& blocks) {

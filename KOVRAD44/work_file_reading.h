@@ -1,6 +1,7 @@
-// Pieces of the TR2 reader that the older reader shares.
+// Pieces of the work-file readers that both libraries use.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -8,8 +9,42 @@
 
 namespace tarsil::workfile {
 
-// The whole file; false when it cannot be opened or read.
-bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes);
+// A regular file read as fixed-size records, in passes: the readers check the whole file
+// in one pass and apply it in another, without holding it all in memory.
+class RecordFile {
+ public:
+  RecordFile() = default;
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // False when the path is not a regular file that can be opened for reading.
+  bool open(const std::string& path, int recordSize);
+
+  // Calls visit(record) for each record from the start; false when visit refuses one, when a
+  // read fails, or when the file ends inside a record.
+  template <typename Visit>
+  bool forEach(Visit visit) {
+    if (!rewind()) return false;
+    for (;;) {
+      const unsigned char* record = next();
+      if (record == nullptr) return atEnd_;
+      if (!visit(record)) return false;
+    }
+  }
+
+ private:
+  bool rewind();
+  // The next whole record, or nullptr at the end (atEnd_) or on a failure.
+  const unsigned char* next();
+
+  int descriptor_ = -1;
+  int recordSize_ = 0;
+  std::vector<unsigned char> buffer_;
+  std::size_t filled_ = 0;
+  std::size_t position_ = 0;
+  bool atEnd_ = false;
+};
 
 // Blocks for matrix slots 0..count-1, taken from the work where a slot has one and
 // allocated otherwise; false (the work untouched) when an allocation fails.

@@ -50,10 +50,8 @@ class OlderRecordPass {
     for (int k = 0; k < kMatrixSlots; ++k) s_.hasBlock[k] = work.matrixHandles[k] != nullptr;
   }
 
-  bool run(const std::vector<unsigned char>& bytes) {
-    for (std::size_t at = 0; at < bytes.size(); at += kRecordSize) {
-      if (!apply(bytes.data() + at)) return false;
-    }
+  bool run(RecordFile& file) {
+    if (!file.forEach([this](const unsigned char* record) { return apply(record); })) return false;
     // Every matrix below the count must own its block.
     for (int k = 0; k < s_.matrixCount; ++k) {
       if (!s_.hasBlock[k]) return false;
@@ -226,10 +224,10 @@ int releaseMatricesOld(Workspace& work) {
 }
 
 int Leefichatrabajo(Workspace& work, const std::string& path, WindowHandle owner) {
-  std::vector<unsigned char> bytes;
-  bool readable = readWholeFile(path, bytes) && bytes.size() % kRecordSize == 0;
+  RecordFile file;
+  bool readable = file.open(path, kRecordSize);
   OlderRecordPass<false> check(work, nullptr);
-  if (!readable || !check.run(bytes)) {
+  if (!readable || !check.run(file)) {
     showMessage(owner, "Error de lectura", kFileCaption, MessageIcon::kError, MessageButtons::kOk);
     return 0;
   }
@@ -243,7 +241,19 @@ int Leefichatrabajo(Workspace& work, const std::string& path, WindowHandle owner
   setCursor(CursorShape::kHourglass);
   work.scalarCount = 0;
   OlderRecordPass<true> pass(work, &blocks);
-  pass.run(bytes);
+  // The check saw the same records, so this pass fails only if the file changed meanwhile;
+  // then no slot may be left counted without its block.
+  if (!pass.run(file)) {
+    for (int k = 0; k < kMatrixSlots; ++k) {
+      if (work.matrixHandles[k] != nullptr) continue;
+      work.matrixBlockStates[k] = kNoBlock;
+      work.matrixTable.entries[k].values = nullptr;
+      if (k < work.matrixTable.count) work.matrixTable.count = static_cast<int16_t>(k);
+    }
+    setCursor(CursorShape::kArrow);
+    showMessage(owner, "Error de lectura", kFileCaption, MessageIcon::kError, MessageButtons::kOk);
+    return 0;
+  }
 
   SeriesStore& store = work.seriesStore;
   if (store.dataType == kUndated) {
