@@ -43,6 +43,15 @@ Qt::Alignment alignmentOf(const ControlTemplate& spec) {
   return Qt::AlignLeft | Qt::AlignTop;
 }
 
+// A long static text (a help page) gets a smaller font until it fits its place.
+void fitText(QLabel* label) {
+  QFont font = label->font();
+  while (label->heightForWidth(label->width()) > label->height() && font.pointSizeF() > 6.5) {
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+    label->setFont(font);
+  }
+}
+
 }  // namespace
 
 QtDialog::QtDialog(QWidget* parent, const DialogTemplate& dialogTemplate,
@@ -71,6 +80,8 @@ void QtDialog::build() {
     if (spec.has(kStyleDisabled)) widget->setEnabled(false);
     if (spec.has(kStyleHidden)) widget->hide();
     if (spec.has(kStyleFixedFont)) widget->setFont(fixedFont());
+    if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && label->wordWrap())
+      fitText(label);
     Control control{spec, widget, nullptr};
     if (spec.kind == ControlKind::kRadioButton) {
       if (!previousRadio || spec.has(kStyleGroup) || group == nullptr) {
