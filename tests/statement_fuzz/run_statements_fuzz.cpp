@@ -1,0 +1,84 @@
+// libFuzzer target: any text run as a selection through runStatements on a small undated work
+// with a few series, scalars and a matrix. Loops are left out: a MIENTRAS whose condition
+// never fails runs forever by design.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "services.h"
+#include "tests/support/headless_platform.h"
+#include "workspace.h"
+
+namespace {
+
+using namespace tarsil;
+
+void setName(char* field, std::string_view name) {
+  std::memset(field, ' ', kNameLength);
+  std::memcpy(field, name.data(), name.size());
+  field[kNameLength] = '\0';
+}
+
+void prepareWork(Workspace& work) {
+  initWorkSession(work);
+  SeriesStore& store = work.seriesStore;
+  store.dataType = kUndated;
+  store.observationCount = 40;
+  store.seriesCount = 3;
+  const char* names[] = {"X", "Y", "Z"};
+  for (int j = 0; j < 3; ++j) setName(store.seriesNames[j], names[j]);
+  for (int t = 0; t < kMaxObservations; ++t) {
+    std::memset(store.periodLabels[t], ' ', kPeriodLabelSize - 1);
+    store.periodLabels[t][kPeriodLabelSize - 1] = '\0';
+    if (t < 40) {
+      const std::string label = std::to_string(t + 1);
+      std::memcpy(store.periodLabels[t], label.data(), label.size());
+    }
+    for (int j = 0; j < 3; ++j) {
+      store.values[t][j] = t < 40 ? (t + 1) * (j + 1) * 0.5 : 0.0;
+      store.presence[t][j] = t < 40 && (t + j) % 7 != 0 ? 1 : 0;
+    }
+  }
+  work.scalarCount = 1;
+  setName(work.scalarTable.entries[0].name, "K");
+  work.scalarTable.entries[0].value = 2.0;
+  work.matrixTable.count = 1;
+  MatrixEntry& m = work.matrixTable.entries[0];
+  m.values = allocateMatrixBlock(work, 0);
+  setName(m.name, "M");
+  m.rows = 2;
+  m.cols = 2;
+  m.values[0] = 2;
+  m.values[3] = 3;
+  work.settings.estimationSampleFirst = 0;
+  work.settings.estimationSampleLast = 39;
+}
+
+bool mentionsLoop(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper.find("MIENTRAS") != std::string::npos || upper.find("REPITE") != std::string::npos;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static HeadlessPlatform platform;
+  static std::unique_ptr<Workspace> work = [] {
+    auto w = std::make_unique<Workspace>();
+    createWorkStores(*w, kNoWindow);
+    return w;
+  }();
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (size > 4000 || mentionsLoop(text)) return 0;
+  prepareWork(*work);
+  platform.messages.clear();
+  runStatements(*work, kNoWindow, 0, text, 0, 39);
+  runStatements(*work, kNoWindow, 1, text, 5, 30);
+  return 0;
+}
