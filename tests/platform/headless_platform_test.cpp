@@ -257,6 +257,47 @@ TEST(FakePrinter, DocumentsPagesAndInjectedFailures) {
   EXPECT_EQ(openDefaultPrinter(), nullptr);
 }
 
+// A printout of three pages the way the print service makes it: the first page in the
+// document "Imprime1: Imprimiendo", each further page a one-page continuation document
+// "Imprime: Imprimiendo" that ends the one before it.
+TEST(FakePrinter, CapturesAPrintoutWithContinuationDocuments) {
+  ResourceSet none;
+  HeadlessPlatform headless(&none);
+  auto first = openDefaultPrinter();
+  ASSERT_TRUE(first->startDocument("Imprime1: Imprimiendo"));
+  ASSERT_TRUE(first->startPage());
+  first->canvas().textOut(100, 100, "Listado de Series");
+  std::unique_ptr<PrinterDevice> continuation;
+  for (int page = 2; page <= 3; ++page) {
+    if (continuation) {
+      continuation->endPage();
+      continuation->endDocument();
+    }
+    continuation = openDefaultPrinter();
+    ASSERT_TRUE(continuation->startDocument("Imprime: Imprimiendo"));
+    ASSERT_TRUE(continuation->startPage());
+    continuation->canvas().textOut(100, 100, "página " + std::to_string(page));
+  }
+  continuation->endPage();
+  continuation->endDocument();
+  continuation.reset();
+  first->endPage();
+  first->endDocument();
+  first.reset();
+
+  ASSERT_EQ(headless.documents.size(), 3u);
+  EXPECT_EQ(headless.documents[0].name, "Imprime1: Imprimiendo");
+  EXPECT_EQ(headless.documents[1].name, "Imprime: Imprimiendo");
+  EXPECT_EQ(headless.documents[2].name, "Imprime: Imprimiendo");
+  for (const auto& document : headless.documents) {
+    EXPECT_TRUE(document.ended);
+    EXPECT_FALSE(document.aborted);
+    EXPECT_EQ(document.pages.size(), 1u);
+  }
+  EXPECT_EQ(headless.documents[2].pages[0].texts(), std::vector<std::string>{"página 3"});
+  EXPECT_EQ(headless.openPrinterDevices, 0);
+}
+
 TEST(HeadlessFiles, QueuedNamesThenCancel) {
   ResourceSet none;
   HeadlessPlatform headless(&none);
