@@ -23,6 +23,12 @@ constexpr std::string_view kFittedHeading =
 constexpr std::string_view kFittedHeadingLabels =
     " Período  Etiquetas     Valores observ.   Valores estim.  Residuos";
 
+// Where column `column` of the text stands from the box's left, measured with the font so
+// that the rules fall between the same characters whatever the font's average width says.
+int columnOffset(Canvas& canvas, int column) {
+  return canvas.textWidth(std::string(static_cast<std::size_t>(column), ' '));
+}
+
 // The reports that carry a coefficient table.
 bool hasCoefficientTable(const ReportContext& c) {
   return c.code == 8 || c.code == 13 || ((c.code == 11 || c.code == 12) && c.showAuxiliary != 0);
@@ -43,20 +49,23 @@ const std::string& lineText(const ReportLines& lines, int index) {
 // column rules can join them.
 struct TableRules {
   int top[2] = {-1, -1};
-  void ruleDrawn(const ReportContext& c, int line, int y, Canvas& canvas, int left, int cw) {
+  void ruleDrawn(const ReportContext& c, int line, int y, Canvas& canvas, int left) {
     const int starts[2] = {c.tableStart, c.secondTableStart};
     const int ends[2] = {c.tableEnd, c.secondTableEnd};
     for (int t = 0; t < 2; ++t) {
       if (starts[t] >= 0 && line == starts[t]) top[t] = y;
       if (ends[t] >= 0 && line == ends[t] && top[t] >= 0) {
-        columnRules(canvas, left, cw, top[t], y);
+        columnRules(canvas, left, top[t], y);
         top[t] = -1;
       }
     }
   }
-  static void columnRules(Canvas& canvas, int left, int cw, int top, int bottom) {
+  static void columnRules(Canvas& canvas, int left, int top, int bottom) {
     canvas.setPen(kColumnPen);
-    for (int column : kCoefficientColumns) canvas.line(left + column * cw, top, left + column * cw, bottom);
+    for (int column : kCoefficientColumns) {
+      const int x = left + columnOffset(canvas, column);
+      canvas.line(x, top, x, bottom);
+    }
     canvas.setPen(kFramePen);
   }
 };
@@ -156,7 +165,7 @@ void ResultWindowProcedure::paintReport(Canvas& canvas, int& row) {
     if (!rowFree(row)) break;
     if (item.rule) {
       rule(canvas, row);
-      if (withTable) tables.ruleDrawn(c_, item.line, rowY(row), canvas, left_, charWidth_);
+      if (withTable) tables.ruleDrawn(c_, item.line, rowY(row), canvas, left_);
     } else {
       text(canvas, row, lineText(lines_, item.line));
     }
@@ -196,8 +205,10 @@ void ResultWindowProcedure::paintTable(Canvas& canvas, int& row) {
   canvas.line(right_, rowY(0), right_, rowY(row));
   if (c_.contentKind == 3 && tableBottom >= 0) {
     canvas.setPen(kColumnPen);
-    for (int column : kVarianceColumns)
-      canvas.line(left_ + column * charWidth_, tableTop, left_ + column * charWidth_, tableBottom);
+    for (int column : kVarianceColumns) {
+      const int x = left_ + columnOffset(canvas, column);
+      canvas.line(x, tableTop, x, tableBottom);
+    }
     canvas.setPen(kFramePen);
   }
 }
@@ -270,9 +281,10 @@ class ReportPrintout {
   }
   void columnRules(int top, int bottom) {
     page_->setPen(kColumnPen);
-    for (int column : kCoefficientColumns)
-      page_->line(box_.left + column * box_.charWidth, top, box_.left + column * box_.charWidth,
-                  bottom);
+    for (int column : kCoefficientColumns) {
+      const int x = box_.left + columnOffset(*page_, column);
+      page_->line(x, top, x, bottom);
+    }
     page_->setPen(kFramePen);
   }
   void closeBox() {

@@ -210,29 +210,7 @@ struct Built {
 
 Built build(Workspace& work, int code) {
   Built b;
-  ReportContext& c = b.context;
-  const LastRegression& r = work.lastRegression;
-  c.code = code;
-  c.work = &work;
-  c.estimationFirst = work.settings.estimationSampleFirst;
-  c.estimationLast = work.settings.estimationSampleLast;
-  c.reportDecimals = work.settings.decimalsSetting;
-  c.scalars.assign(work.scalarTable.entries, work.scalarTable.entries + work.scalarCount);
-  c.dependentName = r.lastDependentName;
-  for (int i = 0; i < r.lastRegressorCount; ++i) c.regressorNames.push_back(r.lastRegressorNames[i]);
-  for (int i = 0; i < r.lastWeightedRegressorCount; ++i)
-    c.secondaryRegressorNames.push_back(r.lastWeightedRegressorNames[i]);
-  c.secondaryDependentName = r.lastWeightedDependentName;
-  c.showAuxiliary = r.showAuxiliaryOption;
-  c.denominatorFirst = r.goldfeldQuandtBounds.denominatorFirst;
-  c.denominatorLast = r.goldfeldQuandtBounds.denominatorLast;
-  c.numeratorFirst = r.goldfeldQuandtBounds.numeratorFirst;
-  c.numeratorLast = r.goldfeldQuandtBounds.numeratorLast;
-  c.auxiliaryText = r.auxiliaryVariableText;
-  c.lastMethodCode = r.lastMethodCode;
-  c.covarianceKind = r.covarianceKind;
-  c.covarianceLags = r.covarianceLags;
-  b.result = buildRegressionReport(c, b.lines, kNoWindow);
+  b.result = testing::buildReport(work, code, b.context, b.lines);
   return b;
 }
 

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "reports/regression_report.h"
+
 namespace tarsil::testing {
 namespace {
 
@@ -99,6 +101,33 @@ void setSecondaryRegressors(Workspace& work, const std::string& dependent,
     std::snprintf(r.lastWeightedRegressorNames[i], sizeof r.lastWeightedRegressorNames[i], "%s",
                   regressors[i].c_str());
   r.lastWeightedRegressorCount = static_cast<int32_t>(regressors.size());
+}
+
+int buildReport(Workspace& work, int code, ReportContext& c, ReportLines& lines) {
+  const LastRegression& r = work.lastRegression;
+  c = ReportContext{};
+  c.code = code;
+  c.work = &work;
+  c.estimationFirst = work.settings.estimationSampleFirst;
+  c.estimationLast = work.settings.estimationSampleLast;
+  c.reportDecimals = work.settings.decimalsSetting;
+  c.scalars.assign(work.scalarTable.entries, work.scalarTable.entries + work.scalarCount);
+  c.dependentName = r.lastDependentName;
+  for (int i = 0; i < r.lastRegressorCount; ++i) c.regressorNames.push_back(r.lastRegressorNames[i]);
+  for (int i = 0; i < r.lastWeightedRegressorCount; ++i)
+    c.secondaryRegressorNames.push_back(r.lastWeightedRegressorNames[i]);
+  c.secondaryDependentName = r.lastWeightedDependentName;
+  c.showAuxiliary = r.showAuxiliaryOption;
+  c.denominatorFirst = r.goldfeldQuandtBounds.denominatorFirst;
+  c.denominatorLast = r.goldfeldQuandtBounds.denominatorLast;
+  c.numeratorFirst = r.goldfeldQuandtBounds.numeratorFirst;
+  c.numeratorLast = r.goldfeldQuandtBounds.numeratorLast;
+  c.auxiliaryText = r.auxiliaryVariableText;
+  c.lastMethodCode = r.lastMethodCode;
+  c.covarianceKind = r.covarianceKind;
+  c.covarianceLags = r.covarianceLags;
+  if (static_cast<int>(lines.size()) != kReportLineCount) lines.assign(kReportLineCount, ReportLine{});
+  return buildRegressionReport(c, lines, kNoWindow);
 }
 
 std::unique_ptr<Workspace> regressionWork(const std::vector<std::string>& sections) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/report_lines.h"
 #include "workspace.h"
 
 namespace tarsil::testing {
@@ -24,5 +25,8 @@ void setLastRegression(Workspace& work, const std::vector<std::string>& regresso
 void setSecondaryRegressors(Workspace& work, const std::string& dependent,
                             const std::vector<std::string>& regressors);
 int seriesIndex(const Workspace& work, const std::string& name);
+
+// Fills `context` from the work as the report entry does and builds the lines of `code`.
+int buildReport(Workspace& work, int code, ReportContext& context, ReportLines& lines);
 
 }  // namespace tarsil::testing

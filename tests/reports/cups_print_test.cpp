@@ -1,0 +1,151 @@
+// Printed reports on a real printer: the CUPS PDF printer that cups_print_test.sh sets up as
+// the default. Without it (TARSIL_CUPS_PDF_DIR unset) the test skips.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "platform/qt/qt_platform.h"
+#include "report_fixture.h"
+#include "reports/result_window.h"
+#include "resources/embedded.h"
+
+namespace tarsil {
+namespace {
+
+namespace fs = std::filesystem;
+
+QApplication& application() {
+  static int argc = 1;
+  static char name[] = "tests_reports_cups";
+  static char* argv[] = {name, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication app(argc, argv);
+  return app;
+}
+
+std::string run(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+    pclose(pipe);
+  }
+  return output;
+}
+
+std::set<fs::path> pdfsIn(const fs::path& folder) {
+  std::set<fs::path> files;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error))
+    if (entry.path().extension() == ".pdf") files.insert(entry.path());
+  return files;
+}
+
+// The printer's job number in the file name ("..._job_12.pdf").
+int jobNumber(const fs::path& pdf) {
+  const std::string name = pdf.stem().string();
+  const auto at = name.rfind("job_");
+  return at == std::string::npos ? 0 : std::atoi(name.c_str() + at + 4);
+}
+
+// Waits until at least `count` new PDFs exist and no more arrive for a few seconds (the
+// printer writes them in the background); returns them in job order.
+std::vector<fs::path> waitForPdfs(const fs::path& folder, const std::set<fs::path>& before,
+                                  std::size_t count) {
+  std::vector<fs::path> found;
+  std::size_t lastCount = 0;
+  int quiet = 0;
+  for (int tries = 0; tries < 240; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    found.clear();
+    for (const auto& file : pdfsIn(folder))
+      if (before.count(file) == 0) found.push_back(file);
+    quiet = found.size() == lastCount ? quiet + 1 : 0;
+    lastCount = found.size();
+    if (found.size() >= count && quiet >= 10) break;
+  }
+  std::sort(found.begin(), found.end(),
+            [](const fs::path& a, const fs::path& b) { return jobNumber(a) < jobNumber(b); });
+  return found;
+}
+
+std::string pdfField(const fs::path& pdf, const std::string& field) {
+  const std::string info = run("pdfinfo '" + pdf.string() + "' 2>/dev/null");
+  const auto at = info.find(field + ":");
+  if (at == std::string::npos) return {};
+  auto value = info.substr(at + field.size() + 1, info.find('\n', at) - at - field.size() - 1);
+  value.erase(0, value.find_first_not_of(' '));
+  // The PDF printer's converter may keep the title's PostScript string parentheses.
+  if (value.size() >= 2 && value.front() == '(' && value.back() == ')')
+    value = value.substr(1, value.size() - 2);
+  return value;
+}
+
+// Dark pixels of the first page rendered at 50 dots per inch.
+int inkOnFirstPage(const fs::path& pdf) {
+  const fs::path png = fs::temp_directory_path() / "tarsil_cups_page";
+  run("pdftoppm -png -r 50 -f 1 -l 1 -singlefile '" + pdf.string() + "' '" + png.string() +
+      "' 2>/dev/null");
+  QImage image(QString::fromStdString(png.string() + ".png"));
+  int dark = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 128) ++dark;
+  return dark;
+}
+
+TEST(CupsPrint, RegressionReportsReachThePdfPrinter) {
+  const char* folder = std::getenv("TARSIL_CUPS_PDF_DIR");
+  if (folder == nullptr) GTEST_SKIP() << "run through tests/reports/cups_print_test.sh";
+  application();
+  QtPlatform platform(programResources());
+  installPlatform(&platform);
+  const auto before = pdfsIn(folder);
+
+  auto work = testing::regressionWork({"base"});
+  testing::setLastRegression(*work, {"1", "X"});
+  ReportContext& context = reportContext();
+  ASSERT_EQ(testing::buildReport(*work, 8, context, reportLines()), 0);
+  context.printColumns = 70;
+  EXPECT_EQ(printResultWindow(kNoWindow, 0), 0);
+
+  // A report of 200 lines goes on over continuation documents.
+  context.code = 101;
+  context.lastLine = 199;
+  for (int i = 0; i < 200; ++i)
+    reportLines()[static_cast<std::size_t>(i)] = ReportLine{0, "Línea " + std::to_string(i + 1)};
+  EXPECT_EQ(printResultWindow(kNoWindow, 0), 0);
+  installPlatform(nullptr);
+
+  // The first report is one document; the long one is its first document and one
+  // continuation per further page (the first ends last, so it may come last).
+  const auto pdfs = waitForPdfs(folder, before, 3);
+  ASSERT_GE(pdfs.size(), 3u) << "the PDF printer wrote fewer documents than expected";
+  EXPECT_EQ(pdfField(pdfs[0], "Title"), "Imprime1: Imprimiendo");
+  EXPECT_EQ(pdfField(pdfs[0], "Pages"), "1");
+  EXPECT_GT(inkOnFirstPage(pdfs[0]), 500);  // the report's text and rules
+  int firstDocuments = 0;
+  for (std::size_t i = 1; i < pdfs.size(); ++i) {
+    const std::string title = pdfField(pdfs[i], "Title");
+    if (title == "Imprime1: Imprimiendo") ++firstDocuments;
+    else EXPECT_EQ(title, "Imprime: Imprimiendo");
+    EXPECT_EQ(pdfField(pdfs[i], "Pages"), "1");
+    EXPECT_GT(inkOnFirstPage(pdfs[i]), 100);
+  }
+  EXPECT_EQ(firstDocuments, 1);
+  EXPECT_GE(pdfs.size(), 3u);  // at least two pages for 200 lines
+  reportLines().clear();
+}
+
+}  // namespace
+}  // namespace tarsil
