@@ -1,8 +1,10 @@
-// Householder QR least squares in extended precision, and the consistent covariances.
+// Householder QR least squares (in extended precision for badly conditioned designs), and
+// the consistent covariances.
 #include "estimation/least_squares.h"
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "workspace.h"
 
@@ -13,73 +15,213 @@ using Real = long double;
 
 // A column whose part orthogonal to the earlier columns is below this share of its own
 // length is taken as a combination of them: data held in doubles cannot tell it apart.
-constexpr Real kRankTolerance = 1e-15L;
+constexpr long double kRankTolerance = 1e-15L;
+// The largest relative error of the coefficients accepted from a fit in double precision;
+// above it the fit is redone in extended precision.
+constexpr double kDoubleErrorLimit = 1e-11;
 
-// Householder reflections of the columns of a (column-major, n x k), in place: the upper
-// triangle holds R, below it the reflection vectors; diagonal[j] is R(j, j) and beta[j] the
-// scale of reflection j. Returns false on a deficient rank.
-bool decompose(std::vector<Real>& a, int n, int k, std::vector<Real>& diagonal,
-               std::vector<Real>& scale) {
-  for (int j = 0; j < k; ++j) {
-    Real* column = &a[static_cast<std::size_t>(j) * n];
-    Real original = 0;
-    for (int i = 0; i < n; ++i) original += column[i] * column[i];
-    original = std::sqrt(original);
-    Real norm = 0;
-    for (int i = j; i < n; ++i) norm += column[i] * column[i];
-    norm = std::sqrt(norm);
-    if (original == 0 || norm <= kRankTolerance * original) return false;
-    const Real alpha = column[j] > 0 ? -norm : norm;
-    column[j] -= alpha;
-    Real vNorm2 = 0;
-    for (int i = j; i < n; ++i) vNorm2 += column[i] * column[i];
-    scale[j] = vNorm2 == 0 ? 0 : 2 / vNorm2;
-    diagonal[j] = alpha;
-    for (int c = j + 1; c < k; ++c) {
-      Real* other = &a[static_cast<std::size_t>(c) * n];
-      Real dot = 0;
-      for (int i = j; i < n; ++i) dot += column[i] * other[i];
-      dot *= scale[j];
-      for (int i = j; i < n; ++i) other[i] -= dot * column[i];
+// Four partial sums, so that the additions do not wait on each other.
+template <typename T>
+T dotProduct(const T* a, const T* b, int count) {
+  T s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    s0 += a[i] * b[i];
+    s1 += a[i + 1] * b[i + 1];
+    s2 += a[i + 2] * b[i + 2];
+    s3 += a[i + 3] * b[i + 3];
+  }
+  for (; i < count; ++i) s0 += a[i] * b[i];
+  return (s0 + s1) + (s2 + s3);
+}
+
+// The Householder factorisation of X (column-major, n x k) in the precision T: the upper
+// triangle holds R, below it the reflection vectors; diagonal[j] is R(j, j) and scale[j]
+// the factor of reflection j.
+template <typename T>
+struct Factorisation {
+  int n = 0;
+  int k = 0;
+  std::vector<T> a;
+  std::vector<T> diagonal;
+  std::vector<T> scale;
+
+  T r(int row, int col) const { return a[static_cast<std::size_t>(col) * n + row]; }
+
+  // False on a deficient rank.
+  bool decompose(const double* x) {
+    a.resize(static_cast<std::size_t>(n) * k);
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < k; ++j) a[static_cast<std::size_t>(j) * n + i] = x[static_cast<std::size_t>(i) * k + j];
+    }
+    diagonal.assign(k, 0);
+    scale.assign(k, 0);
+    for (int j = 0; j < k; ++j) {
+      T* column = &a[static_cast<std::size_t>(j) * n];
+      const T original = std::sqrt(dotProduct(column, column, n));
+      const T norm = std::sqrt(dotProduct(column + j, column + j, n - j));
+      if (original == 0 || norm <= static_cast<T>(kRankTolerance) * original) return false;
+      const T alpha = column[j] > 0 ? -norm : norm;
+      column[j] -= alpha;
+      const T vNorm2 = dotProduct(column + j, column + j, n - j);
+      scale[j] = vNorm2 == 0 ? 0 : 2 / vNorm2;
+      diagonal[j] = alpha;
+      for (int c = j + 1; c < k; ++c) {
+        T* other = &a[static_cast<std::size_t>(c) * n];
+        const T dot = dotProduct(column + j, other + j, n - j) * scale[j];
+        for (int i = j; i < n; ++i) other[i] -= dot * column[i];
+      }
+    }
+    return true;
+  }
+
+  // Q' v, in place (n values).
+  void applyTransposedQ(std::vector<T>& v) const {
+    for (int j = 0; j < k; ++j) {
+      const T* column = &a[static_cast<std::size_t>(j) * n];
+      const T dot = dotProduct(column + j, v.data() + j, n - j) * scale[j];
+      for (int i = j; i < n; ++i) v[i] -= dot * column[i];
     }
   }
-  return true;
-}
 
-// Applies Q' to the vector v (n values).
-void applyTransposedQ(const std::vector<Real>& a, int n, int k, const std::vector<Real>& scale,
-                      std::vector<Real>& v) {
-  for (int j = 0; j < k; ++j) {
-    const Real* column = &a[static_cast<std::size_t>(j) * n];
-    Real dot = 0;
-    for (int i = j; i < n; ++i) dot += column[i] * v[i];
-    dot *= scale[j];
-    for (int i = j; i < n; ++i) v[i] -= dot * column[i];
+  // Solves R b = c (the first k entries of c).
+  std::vector<T> solveUpper(const std::vector<T>& c) const {
+    std::vector<T> b(k);
+    for (int j = k - 1; j >= 0; --j) {
+      T sum = c[j];
+      for (int c2 = j + 1; c2 < k; ++c2) sum -= r(j, c2) * b[c2];
+      b[j] = sum / diagonal[j];
+    }
+    return b;
   }
-}
 
-// Solves R b = c (the first k entries of c) by back substitution.
-std::vector<Real> solveUpper(const std::vector<Real>& a, int n, int k,
-                             const std::vector<Real>& diagonal, const std::vector<Real>& c) {
-  std::vector<Real> b(k);
-  for (int j = k - 1; j >= 0; --j) {
-    Real sum = c[j];
-    for (int c2 = j + 1; c2 < k; ++c2) sum -= a[static_cast<std::size_t>(c2) * n + j] * b[c2];
-    b[j] = sum / diagonal[j];
+  // R^-1, row-major upper triangle.
+  std::vector<T> inverseOfR() const {
+    std::vector<T> ri(static_cast<std::size_t>(k) * k, 0);
+    for (int j = 0; j < k; ++j) {
+      ri[j * k + j] = 1 / diagonal[j];
+      for (int i = j - 1; i >= 0; --i) {
+        T sum = 0;
+        for (int p = i + 1; p <= j; ++p) sum += r(i, p) * ri[p * k + j];
+        ri[i * k + j] = -sum / diagonal[i];
+      }
+    }
+    return ri;
   }
-  return b;
-}
+};
 
-std::vector<Real> residualsOf(const double* x, const double* y, int n, int k,
-                              const std::vector<Real>& b) {
-  std::vector<Real> r(n);
+// Condition number of R in the 1-norm, with every column scaled to unit length.
+template <typename T>
+double conditionOfR(const Factorisation<T>& f, const std::vector<T>& ri, const double* x) {
+  const int n = f.n;
+  const int k = f.k;
+  std::vector<double> length(k, 0.0);
   for (int i = 0; i < n; ++i) {
-    Real fit = 0;
+    for (int j = 0; j < k; ++j) {
+      const double v = x[static_cast<std::size_t>(i) * k + j];
+      length[j] += v * v;
+    }
+  }
+  double normR = 0, normInverse = 0;
+  for (int j = 0; j < k; ++j) {
+    const double unit = std::sqrt(length[j]);
+    double column = 0;
+    for (int i = 0; i <= j; ++i) column += std::fabs(static_cast<double>(f.r(i, j))) / unit;
+    normR = std::max(normR, column);
+  }
+  for (int j = 0; j < k; ++j) {
+    double column = 0;
+    for (int i = 0; i <= j; ++i) {
+      column += std::fabs(static_cast<double>(ri[i * k + j])) * std::sqrt(length[i]);
+    }
+    normInverse = std::max(normInverse, column);
+  }
+  return normR * normInverse;
+}
+
+// The first-order error bound of least squares in double precision, with the columns
+// scaled to unit length: eps * cond * (1 + cond * |r| / |b|). Large residuals on a badly
+// conditioned design (high powers of one variable) make the second term dominate.
+template <typename T>
+bool accurateInDouble(const Factorisation<T>& f, const std::vector<T>& ri, const double* x,
+                      const std::vector<long double>& b, const std::vector<long double>& r) {
+  const int k = f.k;
+  std::vector<double> length(k, 0.0);
+  for (int i = 0; i < f.n; ++i) {
+    for (int j = 0; j < k; ++j) length[j] += x[static_cast<std::size_t>(i) * k + j] * x[static_cast<std::size_t>(i) * k + j];
+  }
+  double scaledBeta = 0;
+  for (int j = 0; j < k; ++j) scaledBeta += static_cast<double>(b[j] * b[j]) * length[j];
+  double residual = 0;
+  for (long double v : r) residual += static_cast<double>(v * v);
+  const double condition = conditionOfR(f, ri, x);
+  const double ratio = scaledBeta > 0 ? std::sqrt(residual / scaledBeta) : 1e300;
+  const double bound = 2.2e-16 * condition * (1 + condition * ratio);
+  return bound < kDoubleErrorLimit;
+}
+
+std::vector<long double> residualsOf(const double* x, const double* y, int n, int k,
+                                     const std::vector<long double>& b) {
+  std::vector<long double> r(n);
+  for (int i = 0; i < n; ++i) {
+    long double fit = 0;
     const double* row = x + static_cast<std::size_t>(i) * k;
-    for (int j = 0; j < k; ++j) fit += static_cast<Real>(row[j]) * b[j];
-    r[i] = static_cast<Real>(y[i]) - fit;
+    for (int j = 0; j < k; ++j) fit += static_cast<long double>(row[j]) * b[j];
+    r[i] = static_cast<long double>(y[i]) - fit;
   }
   return r;
+}
+
+// The fit in the precision T; false (with the status set) on a deficient rank, or when T is
+// double and the design is too badly conditioned for it.
+template <typename T>
+bool fitInPrecision(const double* x, const double* y, LeastSquaresFit& fit) {
+  const int n = fit.n;
+  const int k = fit.k;
+  Factorisation<T> f;
+  f.n = n;
+  f.k = k;
+  if (!f.decompose(x)) {
+    fit.status = FitStatus::kSingular;
+    return false;
+  }
+  const std::vector<T> ri = f.inverseOfR();
+  std::vector<T> c(y, y + n);
+  f.applyTransposedQ(c);
+  const std::vector<T> first = f.solveUpper(c);
+  std::vector<long double> b(first.begin(), first.end());
+  // One refinement step: the correction from the residuals of the first solution.
+  std::vector<long double> r = residualsOf(x, y, n, k, b);
+  std::vector<T> rt(r.begin(), r.end());
+  f.applyTransposedQ(rt);
+  const std::vector<T> correction = f.solveUpper(rt);
+  for (int j = 0; j < k; ++j) b[j] += correction[j];
+  r = residualsOf(x, y, n, k, b);
+  if (std::is_same_v<T, double> && !accurateInDouble(f, ri, x, b, r)) return false;
+
+  fit.beta.assign(b.begin(), b.end());
+  fit.residuals.resize(n);
+  fit.fitted.resize(n);
+  long double scr = 0;
+  for (int i = 0; i < n; ++i) {
+    fit.residuals[i] = static_cast<double>(r[i]);
+    fit.fitted[i] = static_cast<double>(static_cast<long double>(y[i]) - r[i]);
+    scr += r[i] * r[i];
+  }
+  fit.residualSumOfSquares = static_cast<double>(scr);
+  // (X'X)^-1 = R^-1 R^-T.
+  fit.inverseCrossProducts.assign(static_cast<std::size_t>(k) * k, 0.0);
+  for (int i = 0; i < k; ++i) {
+    for (int j = 0; j < k; ++j) {
+      long double sum = 0;
+      for (int p = std::max(i, j); p < k; ++p) {
+        sum += static_cast<long double>(ri[i * k + p]) * ri[j * k + p];
+      }
+      fit.inverseCrossProducts[static_cast<std::size_t>(i) * k + j] = static_cast<double>(sum);
+    }
+  }
+  fit.status = FitStatus::kDone;
+  return true;
 }
 
 // Inverts the symmetric positive definite matrix m (q x q) by Cholesky; false when it is not.
@@ -133,54 +275,12 @@ LeastSquaresFit fitLeastSquares(const double* x, const double* y, int n, int k) 
     fit.status = FitStatus::kSingular;
     return fit;
   }
-  std::vector<Real> a(static_cast<std::size_t>(n) * k);
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < k; ++j) a[static_cast<std::size_t>(j) * n + i] = x[static_cast<std::size_t>(i) * k + j];
+  if (fitInPrecision<double>(x, y, fit)) return fit;
+  if (fit.status == FitStatus::kSingular) {
+    // Double precision may miss a column that extended precision still tells apart.
+    fit.status = FitStatus::kDone;
   }
-  std::vector<Real> diagonal(k), scale(k);
-  if (!decompose(a, n, k, diagonal, scale)) {
-    fit.status = FitStatus::kSingular;
-    return fit;
-  }
-  std::vector<Real> c(y, y + n);
-  applyTransposedQ(a, n, k, scale, c);
-  std::vector<Real> b = solveUpper(a, n, k, diagonal, c);
-  // One refinement step: solve for the correction from the residuals of the first solution.
-  std::vector<Real> r = residualsOf(x, y, n, k, b);
-  applyTransposedQ(a, n, k, scale, r);
-  const std::vector<Real> correction = solveUpper(a, n, k, diagonal, r);
-  for (int j = 0; j < k; ++j) b[j] += correction[j];
-  r = residualsOf(x, y, n, k, b);
-
-  fit.beta.assign(b.begin(), b.end());
-  fit.residuals.resize(n);
-  fit.fitted.resize(n);
-  Real scr = 0;
-  for (int i = 0; i < n; ++i) {
-    fit.residuals[i] = static_cast<double>(r[i]);
-    fit.fitted[i] = static_cast<double>(static_cast<Real>(y[i]) - r[i]);
-    scr += r[i] * r[i];
-  }
-  fit.residualSumOfSquares = static_cast<double>(scr);
-
-  // (X'X)^-1 = R^-1 R^-T, from the inverse of the upper triangle.
-  std::vector<Real> ri(static_cast<std::size_t>(k) * k, 0);  // row-major upper triangle
-  for (int j = 0; j < k; ++j) {
-    ri[j * k + j] = 1 / diagonal[j];
-    for (int i = j - 1; i >= 0; --i) {
-      Real s = 0;
-      for (int p = i + 1; p <= j; ++p) s += a[static_cast<std::size_t>(p) * n + i] * ri[p * k + j];
-      ri[i * k + j] = -s / diagonal[i];
-    }
-  }
-  fit.inverseCrossProducts.assign(static_cast<std::size_t>(k) * k, 0.0);
-  for (int i = 0; i < k; ++i) {
-    for (int j = 0; j < k; ++j) {
-      Real s = 0;
-      for (int p = std::max(i, j); p < k; ++p) s += ri[i * k + p] * ri[j * k + p];
-      fit.inverseCrossProducts[static_cast<std::size_t>(i) * k + j] = static_cast<double>(s);
-    }
-  }
+  fitInPrecision<long double>(x, y, fit);
   return fit;
 }
 

@@ -132,7 +132,10 @@ double* prepareResultMatrix(Workspace& work, WindowHandle owner, std::string_vie
     }
     slot = table.count++;
   }
-  double* values = allocateMatrixBlock(work, slot);
+  // A block the slot already holds is reused as it is: every reader stays within rows x cols,
+  // which the caller fills, so clearing all 40,001 values would be wasted work.
+  double* values = work.matrixHandles[slot] != nullptr ? work.matrixHandles[slot].get()
+                                                       : allocateMatrixBlock(work, slot);
   if (values == nullptr) {
     if (slot == table.count - 1 && findMatrix(work, name) != slot) --table.count;
     showEngineMessage(owner, text::kNoMemory, 25);
@@ -154,9 +157,10 @@ void removeMatrixNamed(Workspace& work, std::string_view name) {
   const int slot = findMatrix(work, name);
   if (slot < 0) return;
   MatrixTable& table = work.matrixTable;
-  releaseMatrixBlock(work, slot);
-  // Each later matrix moves down one slot with its own block, so nothing is allocated and
-  // no slot below the count is ever left without a block.
+  // The removed matrix's block goes to the slot left free at the end, which keeps it for
+  // its next matrix. Each later matrix moves down one slot with its own block, so nothing
+  // is allocated and no slot below the count is ever left without a block.
+  MatrixHandle removed = std::move(work.matrixHandles[slot]);
   for (int i = slot + 1; i < table.count; ++i) {
     table.entries[i - 1] = table.entries[i];
     work.matrixHandles[i - 1] = std::move(work.matrixHandles[i]);
@@ -165,7 +169,7 @@ void removeMatrixNamed(Workspace& work, std::string_view name) {
     table.entries[i - 1].values = work.matrixHandles[i - 1].get();
   }
   const int last = table.count - 1;
-  work.matrixHandles[last].reset();
+  work.matrixHandles[last] = std::move(removed);
   work.matrixBlockStates[last] = kNoBlock;
   table.entries[last] = MatrixEntry{};
   table.count = static_cast<int16_t>(last);
