@@ -487,15 +487,12 @@ int runLoopPasses(Flow& f, int kind, std::size_t bodyStart, const BlockLine& end
 int runRepite(Flow& f, std::string_view header, std::size_t& consumed) {
   // The header's words are cut by blanks and parentheses only, so that -5 is one word.
   std::vector<std::string_view> words;
+  auto isSeparator = [](char c) { return c == ' ' || c == '(' || c == ')'; };
   std::size_t pos = 0;
   while (pos < header.size()) {
-    while (pos < header.size() && (header[pos] == ' ' || header[pos] == '(' || header[pos] == ')')) {
-      ++pos;
-    }
+    while (pos < header.size() && isSeparator(header[pos])) ++pos;
     const std::size_t start = pos;
-    while (pos < header.size() && header[pos] != ' ' && header[pos] != '(' && header[pos] != ')') {
-      ++pos;
-    }
+    while (pos < header.size() && !isSeparator(header[pos])) ++pos;
     if (pos > start) words.push_back(header.substr(start, pos - start));
   }
   auto word = [&words](std::size_t i) { return i < words.size() ? words[i] : std::string_view(); };

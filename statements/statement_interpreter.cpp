@@ -360,7 +360,8 @@ void showCancelled(WindowHandle owner, std::string_view text) {
 
 std::string formatRoundTrip(double value) {
   char buffer[400];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
   if (result.ec != std::errc()) return "0";
   std::string text(buffer, result.ptr);
   if (text == "-0") text = "0";

@@ -34,8 +34,8 @@ std::string writeStatements(const std::string& name, const std::string& text) {
 }
 
 TEST(HeadlessTool, RunsAStatementFileEndToEnd) {
-  const ToolRun run =
-      runTool("--undated 8 " + std::string(TARSIL_SOURCE_DIR) + "/tests/headless_tool/scenario.txt");
+  const ToolRun run = runTool("--undated 8 " + std::string(TARSIL_SOURCE_DIR) +
+                              "/tests/headless_tool/scenario.txt");
   EXPECT_EQ(run.output,
             "MSG Resultado:   15.0000 \n"
             "MSG Proceso cancelado: Número inadecuado de paréntesis\n");
@@ -60,7 +60,8 @@ TEST(HeadlessTool, SavesAndOpensWorkFiles) {
   std::remove(saved.c_str());
   const ToolRun save = runTool("--undated 4 --save " + saved + " " +
                                writeStatements("save.txt", "SER X = 3\nESC K = 7\n"));
-  const ToolRun open = runTool("--work " + saved + " " + writeStatements("open.txt", "CAL X + K\n"));
+  const ToolRun open =
+      runTool("--work " + saved + " " + writeStatements("open.txt", "CAL X + K\n"));
 #if TARSIL_HAVE_WORK_FILES
   EXPECT_EQ(save.exitCode, 0);
   EXPECT_EQ(open.output, "MSG Resultado:   10.0000 \n");

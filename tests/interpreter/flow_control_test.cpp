@@ -164,9 +164,17 @@ TEST_F(FlowControlTest, MientrasOverAListOfNames) {
     ASSERT_TRUE(series(name)) << name;
     EXPECT_EQ((*series(name))[0], 5.0);
   }
-  run("MIENTRAS (ENUM = X Y Z) ENTONCES\nMC ENUM C\nFINMIENTRAS");
-  ASSERT_EQ(calls().size(), 3u);
-  EXPECT_NE(calls()[2].line.find("Z"), std::string::npos);
+  for (int t = 0; t < 20; ++t) {
+    work.seriesStore.values[t][findSeries(work, "Y")] = t * 0.5 + (t % 3);
+    work.seriesStore.values[t][findSeries(work, "Z")] = 1 - t * 0.25 + (t % 4);
+  }
+  setSeries("W", Values{1, 4, 2, 8, 5, 7, 3, 9, 6, 0, 2, 5, 8, 1, 4, 7, 3, 6, 9, 2});
+  run("MIENTRAS (ENUM = Y Z) ENTONCES\nMC ENUM 1 W\nFINMIENTRAS");
+  EXPECT_FALSE(failed()) << firstMessage();
+  int questions = 0;
+  for (const std::string& text : messageTexts()) questions += text == "¿Desea ver la regresion?";
+  EXPECT_EQ(questions, 2);
+  EXPECT_EQ(trimmedName(work.lastRegression.lastDependentName), "Z");
 }
 
 TEST_F(FlowControlTest, SiChoosesItsPart) {
@@ -234,8 +242,10 @@ TEST_F(FlowControlTest, StructuralRefusals) {
   } cases[] = {
       {"REPITE I DESDE 1 HASTA 2\nREPITE J DESDE 1 HASTA 2\nFINREPITE\nFINREPITE",
        "Sintaxis no adecuada: [REPITE]: REPITE J DESDE 1 HASTA 2. Pto 6"},
-      {"REPITE I DESDE 1 HASTA 2\nGRAF X\nFINREPITE", "Sintaxis no adecuada: [GRAF]: GRAF X. Pto 6"},
-      {"REPITE I DESDE 1 HASTA 2\nESC N = N + 1", "No se ha cerrado el bucle: [ESC N = N + 1]. Pto 7"},
+      {"REPITE I DESDE 1 HASTA 2\nGRAF X\nFINREPITE",
+       "Sintaxis no adecuada: [GRAF]: GRAF X. Pto 6"},
+      {"REPITE I DESDE 1 HASTA 2\nESC N = N + 1",
+       "No se ha cerrado el bucle: [ESC N = N + 1]. Pto 7"},
       {"REPITE I DESDE 1 HASTA 2\nFINREPITE YA", "Sintaxis no adecuada. Pto 15"},
       {"MIENTRAS (N < 2) ENTONCES\nESC N = N + 1\nFINMIENTRAS YA", "Sintaxis no adecuada. Pto 16"},
       {"SI (N < 2) ENTONCES\nFINSI YA", "Sintaxis no adecuada. Pto 17"},

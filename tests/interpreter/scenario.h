@@ -21,6 +21,13 @@ namespace tarsil {
 
 using Values = std::vector<std::optional<double>>;
 
+// A name field without its padding blanks.
+inline std::string trimmedName(const char* field) {
+  std::string name(field);
+  name.erase(name.find_last_not_of(' ') + 1);
+  return name;
+}
+
 class StatementScenario : public ::testing::Test {
  protected:
   void SetUp() override {
