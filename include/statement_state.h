@@ -13,6 +13,15 @@ namespace tarsil {
 
 inline constexpr int kStatementLevels = 12;
 inline constexpr int kEvaluatorEntries = 50;
+inline constexpr int kEvaluatorRows = 4000;
+inline constexpr std::size_t kEvaluatorCells =
+    static_cast<std::size_t>(kEvaluatorRows) * kEvaluatorEntries;
+
+// Cell of entry `entry` at row `row` of the column stack. Each entry's column is
+// contiguous, so the row loops of operators and stores run through memory in order.
+inline std::size_t evaluatorCell(int row, int entry) {
+  return static_cast<std::size_t>(entry) * kEvaluatorRows + static_cast<std::size_t>(row);
+}
 inline constexpr int kPendingFunctions = 12;
 
 // The 12 level buffers of one run: level 0 holds the statement, levels 1..11 nested
@@ -36,7 +45,7 @@ struct StatementState {
   int32_t evaluatorFirst = 0;
   int32_t evaluatorLast = 0;
   WindowHandle evaluatorOwner = kNoWindow;
-  // The column stack: entry d of observation t at [t * kEvaluatorEntries + d].
+  // The column stack: entry d of observation t at evaluatorCell(t, d).
   std::vector<double> evaluatorValues;
   std::vector<int8_t> evaluatorValidity;
   int32_t lagApplied = 0;

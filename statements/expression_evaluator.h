@@ -4,7 +4,7 @@
 // include/services.h; this header holds the rest of what the statement language shares.
 //
 // Every operand is a column of kMaxObservations rows with a validity flag per row; entry d
-// of row t lies at [t * kEvaluatorEntries + d] of the run's evaluator stacks. Operators and
+// of row t lies at evaluatorCell(t, d) of the run's evaluator stacks. Operators and
 // functions compute only the rows evaluatorFirst..evaluatorLast.
 #pragma once
 
@@ -48,12 +48,10 @@ void resetEvaluatorState(StatementState& state);
 
 // Value and flag of entry `entry` in row `row` (both in range).
 inline double& stackValue(StatementState& state, int row, int entry) {
-  return state.evaluatorValues[static_cast<std::size_t>(row) * kEvaluatorEntries +
-                               static_cast<std::size_t>(entry)];
+  return state.evaluatorValues[evaluatorCell(row, entry)];
 }
 inline int8_t& stackValidity(StatementState& state, int row, int entry) {
-  return state.evaluatorValidity[static_cast<std::size_t>(row) * kEvaluatorEntries +
-                                 static_cast<std::size_t>(entry)];
+  return state.evaluatorValidity[evaluatorCell(row, entry)];
 }
 
 // --- Tokens ---------------------------------------------------------------------------

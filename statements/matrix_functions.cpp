@@ -108,12 +108,12 @@ int computeMatrix(MatrixEvaluation& ev, std::string_view name, MatrixTemporary& 
 }
 
 std::vector<double>::size_type stackIndex(int row, int entry) {
-  return static_cast<std::size_t>(row) * kEvaluatorEntries + static_cast<std::size_t>(entry);
+  return evaluatorCell(row, entry);
 }
 
 // Pushes value as a new column, valid in every row; false when the stack is full.
 bool pushConstantColumn(StatementState& state, double value) {
-  const std::size_t needed = stackIndex(kMaxObservations, 0);
+  const std::size_t needed = kEvaluatorCells;
   if (state.evaluatorDepth < 0 || state.evaluatorDepth >= kEvaluatorEntries) return false;
   if (state.evaluatorValues.size() < needed || state.evaluatorValidity.size() < needed) {
     return false;

@@ -16,12 +16,12 @@ constexpr int kMaxBraceCells = 40000;
 constexpr int kMaxStoredDimension = 32767;  // rows and cols are 16-bit fields
 
 std::size_t stackIndex(int row, int entry) {
-  return static_cast<std::size_t>(row) * kEvaluatorEntries + static_cast<std::size_t>(entry);
+  return evaluatorCell(row, entry);
 }
 
 // Makes sure the run's evaluator stack exists at full size, so no push can overrun it.
 void ensureEvaluatorStack(StatementState& state) {
-  const std::size_t needed = stackIndex(kMaxObservations, 0);
+  const std::size_t needed = kEvaluatorCells;
   if (state.evaluatorValues.size() < needed) state.evaluatorValues.resize(needed, 0.0);
   if (state.evaluatorValidity.size() < needed) state.evaluatorValidity.resize(needed, 0);
 }

@@ -106,8 +106,7 @@ int firstValidSampleRow(const Workspace& work) {
   }
   const int top = state.evaluatorDepth - 1;
   for (int t = state.evaluatorFirst; t <= state.evaluatorLast; ++t) {
-    if (state.evaluatorValidity[static_cast<std::size_t>(t) * kEvaluatorEntries +
-                                static_cast<std::size_t>(top)] != 0) {
+    if (state.evaluatorValidity[evaluatorCell(t, top)] != 0) {
       return t;
     }
   }

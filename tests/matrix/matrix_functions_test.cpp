@@ -41,8 +41,7 @@ class MatrixFunctionsTest : public MatrixTest {
 
   double topValue(int row) const {
     const StatementState& s = work.statementState;
-    return s.evaluatorValues[static_cast<std::size_t>(row) * kEvaluatorEntries +
-                             static_cast<std::size_t>(s.evaluatorDepth - 1)];
+    return s.evaluatorValues[evaluatorCell(row, s.evaluatorDepth - 1)];
   }
 };
 
@@ -93,7 +92,7 @@ TEST_F(MatrixFunctionsTest, EachFunctionGivesItsNumberToTheColumnEvaluator) {
     EXPECT_EQ(work.statementState.evaluatorDepth, 1) << c.text;
     EXPECT_NEAR(topValue(0), c.value, 1e-12) << c.text;
     EXPECT_NEAR(topValue(3999), c.value, 1e-12) << c.text;
-    EXPECT_EQ(work.statementState.evaluatorValidity[3999 * kEvaluatorEntries], 1) << c.text;
+    EXPECT_EQ(work.statementState.evaluatorValidity[evaluatorCell(3999, 0)], 1) << c.text;
     const int expectedPosition = c.positionAfter < 0 ? static_cast<int>(std::string(c.text).size())
                                                      : c.positionAfter;
     EXPECT_EQ(position, expectedPosition) << c.text;
