@@ -1,11 +1,11 @@
 // masfichabrir: the open, save and save-as commands of the main menu, with their question
 // and file dialogs.
-#include <optional>
 #include <string>
 
 #include "KOVRAD44/messages.h"
 #include "KOVRAD44/work_file_library.h"
-#include "platform/platform.h"
+#include "platform/common_file_dialog.h"
+#include "platform/message_box.h"
 
 namespace tarsil {
 namespace {
@@ -19,15 +19,8 @@ constexpr const char* kPattern = "*.tr2";
 // come from.
 std::string rememberedPath = kPattern;
 
-FileDialogRequest workFileRequest(const std::string& proposedName) {
-  FileDialogRequest request;
-  request.filters = {{"Archivos de trabajo (*.TR2)", "*.tr2"},
-                     {"Archivos ASCII (*.ASC)", "*.asc"},
-                     {"Todos los archivos (*.*)", "*.*"}};
-  request.defaultExtension = "tr2";
-  request.proposedName = proposedName;
-  return request;
-}
+// The library's own instance of the shared file-dialog set-up, of the work-file kind.
+CommonFileDialog fileDialog;
 
 bool refuseWithoutWork(const Workspace& work, WindowHandle owner) {
   if (work.seriesStore.dataType < kNoDataType) return false;
@@ -42,12 +35,11 @@ int openWork(Workspace& work, WindowHandle owner) {
                   MessageButtons::kOkCancel) != MessageAnswer::kOk) {
     return 0;
   }
-  FileDialogRequest request = workFileRequest(rememberedPath);
-  request.askCreate = true;
-  std::optional<std::string> path = askOpenFileName(owner, request);
-  if (!path) return 0;
-  if (readWorkFile(work, *path, owner) == 0) return 0;
-  rememberedPath = *path;
+  std::string path = rememberedPath;
+  std::string title;
+  if (fileDialog.askOpen(owner, path, title) == 0) return 0;
+  if (readWorkFile(work, path, owner) == 0) return 0;
+  rememberedPath = path;
   varini3(work, owner);
   return 1;
 }
@@ -55,12 +47,11 @@ int openWork(Workspace& work, WindowHandle owner) {
 int saveWorkAs(Workspace& work, WindowHandle owner) {
   if (refuseWithoutWork(work, owner)) return 0;
   rememberedPath = kPattern;
-  FileDialogRequest request = workFileRequest(rememberedPath);
-  request.confirmOverwrite = true;
-  std::optional<std::string> path = askSaveFileName(owner, request);
-  if (!path) return 0;
-  if (writeWorkFile(work, *path, owner) == 0) return 0;
-  rememberedPath = *path;
+  std::string path = rememberedPath;
+  std::string title;
+  if (fileDialog.askSave(owner, path, title) == 0) return 0;
+  if (writeWorkFile(work, path, owner) == 0) return 0;
+  rememberedPath = path;
   return 1;
 }
 
@@ -74,6 +65,7 @@ int saveWork(Workspace& work, WindowHandle owner) {
 }  // namespace
 
 int masfichabrir(Workspace& work, WindowHandle owner, int command) {
+  fileDialog.prepare(owner, FileKind::kWorkFiles);
   switch (command) {
     case kCommandOpenWork: return openWork(work, owner);
     case kCommandSaveWork: return saveWork(work, owner);

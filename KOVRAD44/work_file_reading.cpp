@@ -15,7 +15,7 @@ namespace workfile {
 
 namespace {
 
-constexpr std::size_t kRecordsPerRead = 16384;
+constexpr std::size_t kRecordsPerRead = 1024;  // small enough to stay on the heap
 
 }  // namespace
 
