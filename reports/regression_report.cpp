@@ -176,8 +176,9 @@ int ReportWriter::restrictedModel() {
   const double q = scalar("_EST5");
   const double freedom = scalar("_NORE");
   // No restriction or no residual degrees of freedom: F cannot be computed.
-  const bool defined = positive(q) && positive(freedom);
-  put(5, kValues, fLine(q, freedom, scalar("_FORLAR"), scalar("_ESTFR"), defined, " "));
+  const double f = scalar("_FORLAR");
+  const bool defined = positive(q) && positive(freedom) && std::isfinite(f);
+  put(5, kValues, fLine(q, freedom, f, scalar("_ESTFR"), defined, " "));
   c_.lastLine = 5;
   return 0;
 }
@@ -190,10 +191,11 @@ void ReportWriter::ranks() {
       "Variable de ordenación : " + padRight(c_.auxiliaryText, 24) + std::string(19, ' '));
   put(4, kDescription, kBlankLine);
   const double freedom = scalar("_TMP11");
-  const bool defined = positive(freedom);
+  const double t = scalar("_TMP10");  // not finite for a rank correlation of ±1
+  const bool defined = positive(freedom) && std::isfinite(t);
   put(5, kValues,
       "      Estadístico t(" + padLeft(fit(freedom, 0, 3), 3) + ") :" +
-          padLeft(defined ? fit(scalar("_TMP10"), 4, 10) : undefined(10), 10) +
+          padLeft(defined ? fit(t, 4, 10) : undefined(10), 10) +
           "    Prob > |t| :" +
           padLeft(defined ? fit(scalar("_TMP12"), 4, 10) : undefined(10), 10) + " ");
   c_.lastLine = 5;
@@ -230,10 +232,11 @@ void ReportWriter::goldfeldQuandt() {
 void ReportWriter::white() {
   c_.tableStart = c_.tableEnd = 0;
   const double freedom = scalar("_TM12");
-  const bool defined = positive(freedom);
+  const double statistic = scalar("_TM11");
+  const bool defined = positive(freedom) && std::isfinite(statistic);
   put(0, kResults,
       "Estadístico Chi-cuadrado (" + padLeft(fit(freedom, 0, 3), 2) + "): " +
-          padLeft(defined ? fit(scalar("_TM11"), 4, 7) : undefined(7), 7) +
+          padLeft(defined ? fit(statistic, 4, 7) : undefined(7), 7) +
           " Prob > Chi-cuadrado :" +
           padLeft(defined ? fit(scalar("_TM13"), 4, 7) : undefined(7), 7));
   c_.lastLine = 0;
@@ -249,9 +252,12 @@ void ReportWriter::wallisOrDurbin() {
     put(4, kResults,
         "                     Wallis    :    " + padLeft(fit(scalar("_DWWA"), 4, 10), 10));
   } else {
+    // An h that could not be computed (left out, or not finite) takes its probability along.
+    const double h = scalar("_TMDU");
+    const double probability = std::isfinite(h) ? scalar("_TMDN") : kMissing;
     put(4, kResults,
-        "    h de Durbin " + padLeft(fit(scalar("_TMDU"), 4, 10), 10) +
-            "         Prob > |N| :" + padLeft(fit(scalar("_TMDN"), 4, 10), 10) + " ");
+        "    h de Durbin " + padLeft(fit(h, 4, 10), 10) + "         Prob > |N| :" +
+            padLeft(fit(probability, 4, 10), 10) + " ");
   }
   c_.lastLine = 4;
 }
@@ -300,7 +306,8 @@ int ReportWriter::summaryLines(int index, std::string_view suffix) {
   const double numerator = value("_ANREG");
   const double r2 = value("_RC");
   // F needs k - 1 > 0, n - k > 0 and 1 - R² > 0; the corrected R² needs n - k > 0.
-  const bool fDefined = positive(numerator) && positive(freedom) && std::isfinite(r2) && r2 < 1;
+  const bool fDefined = positive(numerator) && positive(freedom) && std::isfinite(r2) &&
+                        r2 < 1 && std::isfinite(value("_FORLA"));
   const std::string corrected = positive(freedom) ? field(value("_RCC")) : undefined(10);
   put(index++, kDescription,
       "Media Var. Dependiente:" + field(value("_MVD")) +

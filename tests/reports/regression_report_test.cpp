@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,22 @@ TEST_F(ReportFaultsTest, UndefinedStatisticsShowIndef) {
   EXPECT_EQ(line(b, 9), "R Cuadrado            :    0.8983  R Cuadrado Corregido :    Indef.");
   EXPECT_EQ(line(b, 11), "Estadístico F(  1,  0):    Indef.  Prob > F             :    Indef.");
   EXPECT_EQ(line(b, 12), "Estadís. Durbin-Watson:    Indef.  Est. Autocorrelación :   -0.5224");
+}
+
+TEST_F(ReportFaultsTest, TestStatisticsThatCannotBeComputedTakeTheirProbabilityAlong) {
+  auto work = regressionWork({"tests", "CWH"});
+  testing::setLastRegression(*work, {"1", "X"});
+  testing::removeScalar(*work, "_TMDU");  // Durbin h not computed (r < 0 or q = 0)
+  testing::setScalar(*work, "_TMP10", std::numeric_limits<double>::infinity());  // r = ±1
+  testing::setScalar(*work, "_TM12", 0);
+  EXPECT_EQ(line(build(*work, 105), 4),
+            "    h de Durbin     Indef.         Prob > |N| :    Indef. ");
+  EXPECT_EQ(line(build(*work, 104), 5),
+            "      Estadístico t(  6) :    Indef.    Prob > |t| :    Indef. ");
+  EXPECT_EQ(line(build(*work, 12), 0),
+            "Estadístico Chi-cuadrado ( 0):  Indef. Prob > Chi-cuadrado : Indef.");
+  testing::removeScalar(*work, "_DWWA");
+  EXPECT_EQ(line(build(*work, 101), 4), "                     Wallis    :        Indef.");
 }
 
 TEST_F(ReportFaultsTest, MissingCoefficientRowsAreUndefinedNotZero) {
