@@ -72,10 +72,19 @@ TEST(HeadlessTool, SavesAndOpensWorkFiles) {
 #endif
 }
 
-TEST(HeadlessTool, AcceptsTheAnswerNoOption) {
-  const ToolRun run = runTool("--no " + writeStatements("no.txt", "CAL 2\n"));
-  EXPECT_EQ(run.output, "MSG Resultado:    2.0000 \n");
-  EXPECT_EQ(run.exitCode, 0);
+// A regression answers its question Yes and prints the report window's lines, or No.
+TEST(HeadlessTool, PrintsTheReportOrAnswersNo) {
+  const std::string statements = writeStatements(
+      "mc.txt", "SER X = TEND(1, 1)\nSER Y = 2 + 3 * X + (X - 2 * (X / 2 - 0.5))\nMC Y 1 X\n");
+  const ToolRun yes = runTool("--undated 12 " + statements);
+  EXPECT_EQ(yes.output.rfind("MSG Aviso: ¿Desea ver la regresion?\nREPORT: Variable Dep.: Y", 0),
+            0u)
+      << yes.output;
+  EXPECT_NE(yes.output.find("REPORT: Regresores   : 1,X"), std::string::npos);
+  EXPECT_EQ(yes.exitCode, 0);
+  const ToolRun no = runTool("--no --undated 12 " + statements);
+  EXPECT_EQ(no.output, "MSG Aviso: ¿Desea ver la regresion?\n");
+  EXPECT_EQ(no.exitCode, 0);
 }
 
 }  // namespace

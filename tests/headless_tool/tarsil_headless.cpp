@@ -24,6 +24,7 @@
 #endif
 #if TARSIL_HAVE_REPORTS
 #include "reports/report_lines.h"
+#include "reports/result_window.h"
 #endif
 
 namespace tarsil {
@@ -128,7 +129,12 @@ int runTool(const Options& options) {
 #if TARSIL_HAVE_REPORTS
   platform.onModalWindow("listo", [&printer](HeadlessWindow& window) {
     printer.flushMessages();
-    for (const ReportLine& line : reportLines()) std::cout << "REPORT: " << line.text << "\n";
+    // The lines the window shows, in order; its group rules are not lines.
+    const ReportLines& lines = reportLines();
+    for (const ReportRow& row : reportRows(reportContext(), lines, 0)) {
+      if (row.rule || row.line < 0 || row.line >= static_cast<int>(lines.size())) continue;
+      std::cout << "REPORT: " << lines[static_cast<std::size_t>(row.line)].text << "\n";
+    }
     window.paint();
   });
 #endif
