@@ -209,6 +209,18 @@ bool fitInPrecision(const double* x, const double* y, LeastSquaresFit& fit) {
     scr += r[i] * r[i];
   }
   fit.residualSumOfSquares = static_cast<double>(scr);
+  // Residuals at the rounding level of the data are an exact fit (n = k, or the dependent
+  // among the regressors): they are 0, so that statistics divided by them stay undefined
+  // rather than computed from rounding noise.
+  long double squares = 0;
+  for (int i = 0; i < n; ++i) squares += static_cast<long double>(y[i]) * y[i];
+  if (std::sqrt(scr) <= 16 * 2.2204460492503131e-16L * std::sqrt(squares)) {
+    for (int i = 0; i < n; ++i) {
+      fit.residuals[i] = 0.0;
+      fit.fitted[i] = y[i];
+    }
+    fit.residualSumOfSquares = 0.0;
+  }
   // (X'X)^-1 = R^-1 R^-T.
   fit.inverseCrossProducts.assign(static_cast<std::size_t>(k) * k, 0.0);
   for (int i = 0; i < k; ++i) {

@@ -271,6 +271,16 @@ TEST_F(LeastSquaresEngineTest, UndefinedStatisticsAreLeftUndefined) {
   for (double v : matrix("_COV")) EXPECT_EQ(v, 0.0);
   // Standard errors of 0 leave the t ratios missing.
   EXPECT_EQ(exact.series.size(), exact.series.size());
+  // The dependent among the regressors: an exact fit, estimated, with its undefined
+  // statistics left undefined.
+  ASSERT_EQ(run("MC Y 1 Y", 0, 11), 1);
+  const auto& self = capture.reports.back();
+  EXPECT_NEAR(matrix("_BETA")[1], 1.0, 1e-14);
+  EXPECT_EQ(scalar("_SCR"), 0.0);
+  EXPECT_EQ(self.scalars.at("_RC"), 1.0);
+  EXPECT_EQ(self.scalars.at("_FORLA"), 0.0);
+  EXPECT_EQ(self.scalars.count("_DW"), 0u);
+  EXPECT_TRUE(std::isnan(self.seriesValues.at("_DIV")[0]));
   // A constant dependent variable: R squared is undefined.
   addSeries("C", std::vector<double>(12, 5.0));
   ASSERT_EQ(run("MC C 1 X", 0, 11), 1);

@@ -1,5 +1,5 @@
 // Stand-ins, for these tests only: the shell's grid refresh and "No ensamblada" box and the
-// decimals dialog, whose providers these tests do not link, and the report's two entries,
+// decimals dialog and the statements of later tests, whose providers these tests do not link, and the report's two entries,
 // which record what the report would read from the work when it is shown. Weak, so real
 // definitions win where they are linked.
 
@@ -32,5 +32,21 @@ __attribute__((weak)) int computeResidualSeries(Workspace& work, WindowHandle, s
   (void)work;
   return 0;
 }
+
+// Statements the scenario tests never run, whose providers these tests do not link.
+__attribute__((weak)) void parseDecimalsArgument(Workspace&, std::string_view) {}
+__attribute__((weak)) void parseSampleStatement(Workspace&, std::string_view) {}
+__attribute__((weak)) void runGraphStatement(Workspace&, WindowHandle, std::string_view, int, int) {}
+__attribute__((weak)) void runHistogramStatement(Workspace&, WindowHandle, std::string_view, int,
+                                                 int) {}
+__attribute__((weak)) int runDurbinHTest(Workspace&, StatementLines&, int, WindowHandle) { return 0; }
+__attribute__((weak)) int runGoldfeldQuandtTest(Workspace&, StatementLines&, int, WindowHandle) {
+  return 0;
+}
+__attribute__((weak)) int runRankTest(Workspace&, StatementLines&, int, WindowHandle) { return 0; }
+__attribute__((weak)) int runRestrictionStatement(Workspace&, StatementLines&, int, WindowHandle) {
+  return 0;
+}
+__attribute__((weak)) int runWallisTest(Workspace&, StatementLines&, int, WindowHandle) { return 0; }
 
 }  // namespace tarsil
