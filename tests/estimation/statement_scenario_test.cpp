@@ -34,6 +34,13 @@ TEST_F(StatementScenarioTest, AFailedEstimationStopsTheRun) {
   EXPECT_EQ(messageTexts().back(), "Serie no válida: [Q][MC Y 1 Q]. Pto 664");
 }
 
+TEST_F(StatementScenarioTest, UnbalancedOptionsNeverReachTheEngine) {
+  EXPECT_FALSE(runText("MC (CH Y 1 X"));
+  EXPECT_FALSE(runText("MCP (W Y 1 X"));
+  EXPECT_TRUE(capture.reports.empty());
+  EXPECT_LT(findMatrix(work, "_YDEP"), 0);
+}
+
 TEST_F(StatementScenarioTest, WeightedThenRestrictedThroughTheRunner) {
   addSeries("W", {1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2});
   ASSERT_TRUE(runText("mcp (W) y 1 x\ncr y 1")) << ::testing::PrintToString(messageTexts());
