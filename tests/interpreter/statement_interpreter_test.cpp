@@ -191,6 +191,8 @@ TEST_F(InterpreterTest, PrecedenceGivesTheUsualResults) {
       {"2+3*4", 14},       {"2*3+4*5", 26},    {"10-2-3", 5},   {"2**3**2", 64},
       {"A+B*C", 14},       {"A*B+C*D", 26},    {"20/4/5", 1},   {"1+2**3", 9},
       {"A-B*C+D", -5},     {"(A+B)*C", 20},    {"-A*B", -6},    {"A+B*(C-D*2)", -16},
+      // Comparisons take no precedence: (3 > 1) * 2.
+      {"3>1*2", 2},        {"1+1>1", 1},
   };
   for (const auto& c : cases) {
     runOne(std::string("ESC R = ") + c.expression);
@@ -352,6 +354,16 @@ TEST_F(InterpreterTest, MatrixStatementRuns) {
   const int slot = findMatrix(work, "B");
   ASSERT_GE(slot, 0);
   EXPECT_EQ(work.matrixTable.entries[slot].values[3], 8.0);
+}
+
+TEST_F(InterpreterTest, MatrixStatementsLeaveTheEditorsMatrixAlone) {
+  setMatrix("A", 2, 2, {1, 2, 3, 4});
+  work.workingMatrix.values[0] = 5.0;
+  work.workingMatrix.present[0] = 1;
+  runOne("MAT B = A*2");
+  runOne("MAT C = NADA*2");
+  EXPECT_EQ(work.workingMatrix.values[0], 5.0);
+  EXPECT_EQ(work.workingMatrix.present[0], 1);
 }
 
 TEST_F(InterpreterTest, MatrixColumnIntoASeries) {
