@@ -1,5 +1,6 @@
 // Two special forms of SER: the self-referencing assignment SER X = X(-k) ..., run as one
 // observation store per observation, and SER FICTIC, one indicator series per value.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>

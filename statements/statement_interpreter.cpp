@@ -2,6 +2,7 @@
 // assignment target and hands the statement to the service that carries it out.
 #include "statements/statement_interpreter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
