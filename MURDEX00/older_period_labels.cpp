@@ -41,7 +41,7 @@ void buildYears(SeriesStore& store) {
   int end = rangeNumber(store.rangeText, 5, 8);
   if (start == 0) start = kDefaultStartYear;
   end = defaultedEnd(end);
-  char text[16];
+  char text[32];
   for (int year = start; year <= end && store.observationCount < kMaxObservations; ++year) {
     std::snprintf(text, sizeof text, "%4d", year);
     addLabel(store, text);
@@ -59,7 +59,7 @@ void buildSubPeriods(SeriesStore& store, int perYear) {
   if (startSub == 0) startSub = 1;
   endYear = defaultedEnd(endYear);
   if (endSub == 0) endSub = perYear;
-  char text[16];
+  char text[32];
   int year = startYear;
   int sub = startSub;
   while ((year < endYear || (year == endYear && sub <= endSub)) &&
@@ -87,7 +87,7 @@ int Lvarini3(SeriesStore& store) {
   }
   store.observationCount = 0;
   if (store.dataType == kUndated) {
-    char text[16];
+    char text[32];
     for (int t = 0; t < kMaxObservations; ++t) {
       std::snprintf(text, sizeof text, "%4d", t + 1);
       addLabel(store, text);

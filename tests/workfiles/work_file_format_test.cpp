@@ -98,20 +98,25 @@ void fillToCapacity(Workspace& work) {
     }
   }
   for (int t = 0; t < kMaxObservations; t += 13) {
-    std::snprintf(store.observationLabels[t], kObservationLabelSize, "%-12s",
-                  ("L" + std::to_string(t)).c_str());
+    std::snprintf(store.observationLabels[t], kObservationLabelSize, "L%-11d", t);
   }
   for (int k = 0; k < kMaxMatrices; ++k) {
     int rows = 200 - k;
     int cols = 200;
-    int m = addMatrix(work, ("M" + std::to_string(k)).c_str(), rows, cols);
+    char name[16];
+    std::snprintf(name, sizeof name, "M%d", k);
+    int m = addMatrix(work, name, rows, cols);
     for (int i = 0; i < rows * cols; ++i) work.matrixTable.entries[m].values[i] = i * 0.5 - k;
   }
-  for (int k = 0; k < kMaxScalars; ++k) addScalar(work, ("E" + std::to_string(k)).c_str(), k / 3.0);
+  for (int k = 0; k < kMaxScalars; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "E%d", k);
+    addScalar(work, name, k / 3.0);
+  }
   EquationList& list = work.equationList;
   for (int k = 0; k < kMaxEquations; ++k) {
     std::snprintf(list.codes[k], kNameFieldSize, "EQ%d", k);
-    std::string equation = "MC Y C X" + std::to_string(k);
+    std::string equation = std::string("MC Y C X").append(std::to_string(k));
     equation.resize(99, static_cast<char>('A' + k % 26));  // 99 characters, no blanks
     std::strcpy(list.texts[k], equation.c_str());
   }
@@ -557,7 +562,7 @@ TEST_P(WorkFileRefusal, LeavesTheWorkAsItWas) {
 }
 
 void series(RecordBuilder& r, int count) {
-  for (int j = 0; j < count; ++j) r.record('s', 'e').text(16, "S" + std::to_string(j));
+  for (int j = 0; j < count; ++j) r.record('s', 'e').text(16, std::string("S").append(std::to_string(j)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

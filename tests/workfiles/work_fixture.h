@@ -39,7 +39,7 @@ inline void setText(char* field, std::size_t size, const char* text) {
 inline int addSeries(Workspace& work, const char* name) {
   SeriesStore& store = work.seriesStore;
   int j = store.seriesCount++;
-  std::snprintf(store.seriesNames[j], kNameFieldSize, "%-12s", name);
+  std::snprintf(store.seriesNames[j], kNameFieldSize, "%-12.12s", name);
   return j;
 }
 
@@ -50,7 +50,7 @@ inline void setValue(Workspace& work, int t, int j, double value) {
 
 inline int addScalar(Workspace& work, const char* name, double value) {
   int k = work.scalarCount++;
-  std::snprintf(work.scalarTable.entries[k].name, sizeof(ScalarEntry::name), "%-12s", name);
+  std::snprintf(work.scalarTable.entries[k].name, sizeof(ScalarEntry::name), "%-12.12s", name);
   work.scalarTable.entries[k].value = value;
   return k;
 }
@@ -59,7 +59,7 @@ inline int addMatrix(Workspace& work, const char* name, int rows, int cols) {
   int k = work.matrixTable.count++;
   double* block = allocateMatrixBlock(work, k);
   MatrixEntry& entry = work.matrixTable.entries[k];
-  std::snprintf(entry.name, sizeof entry.name, "%-12s", name);
+  std::snprintf(entry.name, sizeof entry.name, "%-12.12s", name);
   entry.rows = static_cast<int16_t>(rows);
   entry.cols = static_cast<int16_t>(cols);
   entry.values = block;
