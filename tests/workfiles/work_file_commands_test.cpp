@@ -89,6 +89,12 @@ TEST_F(WorkFileCommands, OpeningAsksOnlyWhenTheWorkHoldsSeries) {
   EXPECT_EQ(work->matrixTable.count, 0);
   EXPECT_EQ(work->seriesStore.observationCount, 10);  // the labels were rebuilt
   EXPECT_STREQ(work->seriesStore.rangeText, "1990#1999");
+  // A save now writes to the opened file without a dialog.
+  setValue(*work, 1, 0, 9.0);
+  EXPECT_EQ(run(kCommandSaveWork), 1);
+  EXPECT_EQ(platform.fileDialogs.size(), 1u);
+  ASSERT_EQ(openWorkFile(*other, path, kNoWindow), 1);
+  EXPECT_EQ(other->seriesStore.values[1][0], 9.0);
 
   // Now it holds a series: the question comes, and Cancel ends the command.
   platform.queueAnswer(MessageAnswer::kCancel);
