@@ -9,6 +9,7 @@
 #include "platform/qt/qt_platform.h"
 #include "resources/embedded.h"
 #include "shell/app/main_window.h"
+#include "shell/menu/menu_commands.h"
 #include "workspace.h"
 
 int main(int argc, char** argv) {
@@ -29,5 +30,7 @@ int main(int argc, char** argv) {
   tarsil::QtPlatform platform(*resources);
   auto work = std::make_unique<tarsil::Workspace>();
   tarsil::ShellHooks hooks;
+  tarsil::MenuCommands menu(*work);  // the main menu's command table and the save command
+  menu.install(hooks);
   return tarsil::runProgram(*work, std::move(hooks));
 }

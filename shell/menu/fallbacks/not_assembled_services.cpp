@@ -1,0 +1,57 @@
+// Services that the statement language calls in parts of the program not in this build.
+// Each is a weak definition that shows the "No ensamblada" box and fails, so a statement
+// that needs a missing part stops its run instead of the program failing to link. The
+// library is linked after every subsystem library: a real implementation always wins.
+#include "services.h"
+
+#define TARSIL_NOT_ASSEMBLED __attribute__((weak))
+
+namespace tarsil {
+
+// The series/matrix editor is not in this build: there is no grid to refill.
+TARSIL_NOT_ASSEMBLED int fillSeriesGrid(Workspace&, WindowHandle) { return 0; }
+
+// The listing of the statement text is printed only from "Imprimir selección".
+TARSIL_NOT_ASSEMBLED int printMainListing(Canvas&, WindowHandle owner) {
+  showNotAssembled(owner);
+  return 0;
+}
+
+TARSIL_NOT_ASSEMBLED int runWallisTest(Workspace&, StatementLines&, int, WindowHandle owner) {
+  showNotAssembled(owner);
+  return 0;
+}
+
+TARSIL_NOT_ASSEMBLED int runRestrictionStatement(Workspace&, StatementLines&, int,
+                                                 WindowHandle owner) {
+  showNotAssembled(owner);
+  return 0;
+}
+
+TARSIL_NOT_ASSEMBLED int runGoldfeldQuandtTest(Workspace&, StatementLines&, int,
+                                               WindowHandle owner) {
+  showNotAssembled(owner);
+  return 0;
+}
+
+TARSIL_NOT_ASSEMBLED int runRankTest(Workspace&, StatementLines&, int, WindowHandle owner) {
+  showNotAssembled(owner);
+  return 0;
+}
+
+TARSIL_NOT_ASSEMBLED int runDurbinHTest(Workspace&, StatementLines&, int, WindowHandle owner) {
+  showNotAssembled(owner);
+  return 0;
+}
+
+TARSIL_NOT_ASSEMBLED void runGraphStatement(Workspace&, WindowHandle owner, std::string_view,
+                                            int, int) {
+  showNotAssembled(owner);
+}
+
+TARSIL_NOT_ASSEMBLED void runHistogramStatement(Workspace&, WindowHandle owner, std::string_view,
+                                                int, int) {
+  showNotAssembled(owner);
+}
+
+}  // namespace tarsil

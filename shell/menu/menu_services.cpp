@@ -1,0 +1,101 @@
+#include "shell/menu/menu_services.h"
+
+#include <type_traits>
+
+#include "KOVRAD44/work_file_library.h"
+#include "services.h"
+#include "shell/setup/data_type.h"
+#include "shell/setup/sample_dialogs.h"
+
+// Handlers whose subsystem may not be in this build are referenced weakly: when none is
+// linked their address is null and the command shows "No ensamblada" instead of the link
+// failing. Once a handler is built, move it to the plain references below, or it is linked
+// only when another reference pulls in its file. Each assertion fails to compile when the
+// declaration in services.h changes, so a weak reference never names a different function.
+#define TARSIL_WEAK_SERVICE __attribute__((weak))
+
+namespace tarsil {
+
+int fillSeriesGrid(Workspace& work, WindowHandle owner) TARSIL_WEAK_SERVICE;
+int printEditSelection(Workspace& work, WindowHandle owner, std::string_view text)
+    TARSIL_WEAK_SERVICE;
+int resetLeastSquaresMemory() TARSIL_WEAK_SERVICE;
+int onForecastCommand(Workspace& work, WindowHandle owner) TARSIL_WEAK_SERVICE;
+int openAutocorrelationTest(Workspace& work, WindowHandle owner, int first, int last,
+                            int commandId) TARSIL_WEAK_SERVICE;
+int openGoldfeldQuandtDialog(Workspace& work, WindowHandle owner) TARSIL_WEAK_SERVICE;
+int openRankTestDialog(Workspace& work, WindowHandle owner) TARSIL_WEAK_SERVICE;
+int openWhiteTestDialog(Workspace& work, WindowHandle owner) TARSIL_WEAK_SERVICE;
+int openNormalityTest(Workspace& work, WindowHandle owner, int first, int last)
+    TARSIL_WEAK_SERVICE;
+int openRestrictionTest(Workspace& work, WindowHandle owner) TARSIL_WEAK_SERVICE;
+int runDescriptiveStatistics(Workspace& work, WindowHandle owner, int first, int last)
+    TARSIL_WEAK_SERVICE;
+int openHistogram(Workspace& work, WindowHandle owner, int first, int last) TARSIL_WEAK_SERVICE;
+int showSeriesDialog(Workspace& work, WindowHandle owner, int first, int last, int kind)
+    TARSIL_WEAK_SERVICE;
+
+namespace {
+
+template <typename Declared, typename Weak>
+constexpr bool sameService = std::is_same_v<Declared, Weak>;
+
+static_assert(sameService<decltype(&fillSeriesGrid), int (*)(Workspace&, WindowHandle)>);
+static_assert(sameService<decltype(&printEditSelection),
+                          int (*)(Workspace&, WindowHandle, std::string_view)>);
+static_assert(sameService<decltype(&resetLeastSquaresMemory), int (*)()>);
+static_assert(sameService<decltype(&onForecastCommand), int (*)(Workspace&, WindowHandle)>);
+static_assert(sameService<decltype(&openAutocorrelationTest),
+                          int (*)(Workspace&, WindowHandle, int, int, int)>);
+static_assert(sameService<decltype(&openGoldfeldQuandtDialog), int (*)(Workspace&, WindowHandle)>);
+static_assert(sameService<decltype(&openRankTestDialog), int (*)(Workspace&, WindowHandle)>);
+static_assert(sameService<decltype(&openWhiteTestDialog), int (*)(Workspace&, WindowHandle)>);
+static_assert(sameService<decltype(&openNormalityTest),
+                          int (*)(Workspace&, WindowHandle, int, int)>);
+static_assert(sameService<decltype(&openRestrictionTest), int (*)(Workspace&, WindowHandle)>);
+static_assert(sameService<decltype(&runDescriptiveStatistics),
+                          int (*)(Workspace&, WindowHandle, int, int)>);
+static_assert(sameService<decltype(&openHistogram), int (*)(Workspace&, WindowHandle, int, int)>);
+static_assert(sameService<decltype(&showSeriesDialog),
+                          int (*)(Workspace&, WindowHandle, int, int, int)>);
+
+// The function when it is linked, else an empty entry.
+template <typename Entry, typename Function>
+void linkIfPresent(Entry& entry, Function* function) {
+  if (function != nullptr) entry = function;
+}
+
+}  // namespace
+
+MenuServices linkedMenuServices() {
+  MenuServices s;
+  s.onDataTypeCommand = &tarsil::onDataTypeCommand;
+  s.openSampleDialog = &tarsil::openSampleDialog;
+  s.showCurrentSample = &tarsil::showCurrentSample;
+  s.recomputeSample = &tarsil::recomputeSample;
+  s.clearSampleBounds = &tarsil::clearSampleBounds;
+  s.initNewWork = &tarsil::initNewWork;
+  s.masfichabrir = &tarsil::masfichabrir;
+  s.runStatements = &tarsil::runStatements;
+  s.openLeastSquaresDialog = &tarsil::openLeastSquaresDialog;
+  s.openWeightedLeastSquaresDialog = &tarsil::openWeightedLeastSquaresDialog;
+  s.showLastRegressionDialog = &tarsil::showLastRegressionDialog;
+  // The element list, the ASCII transfer and the statement files are not in this build.
+
+  linkIfPresent(s.fillSeriesGrid, &tarsil::fillSeriesGrid);
+  linkIfPresent(s.printEditSelection, &tarsil::printEditSelection);
+  linkIfPresent(s.resetLeastSquaresMemory, &tarsil::resetLeastSquaresMemory);
+  linkIfPresent(s.onForecastCommand, &tarsil::onForecastCommand);
+  linkIfPresent(s.openAutocorrelationTest, &tarsil::openAutocorrelationTest);
+  linkIfPresent(s.openGoldfeldQuandtDialog, &tarsil::openGoldfeldQuandtDialog);
+  linkIfPresent(s.openRankTestDialog, &tarsil::openRankTestDialog);
+  linkIfPresent(s.openWhiteTestDialog, &tarsil::openWhiteTestDialog);
+  linkIfPresent(s.openNormalityTest, &tarsil::openNormalityTest);
+  linkIfPresent(s.openRestrictionTest, &tarsil::openRestrictionTest);
+  linkIfPresent(s.runDescriptiveStatistics, &tarsil::runDescriptiveStatistics);
+  linkIfPresent(s.openHistogram, &tarsil::openHistogram);
+  linkIfPresent(s.showSeriesDialog, &tarsil::showSeriesDialog);
+  return s;
+}
+
+}  // namespace tarsil
