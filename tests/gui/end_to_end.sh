@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# Drives the real program on an X display with the keyboard, as a user would.
+#
+#   end_to_end.sh new  <tarsil> <folder>   a quarterly work "TRIM", statements X and Y run with
+#                                          "Procesar", saved as <folder>/TRIM.tr2, then "Salir"
+#   end_to_end.sh open <tarsil> <folder>   opens <folder>/TRIM.tr2, runs Z = Y - X, saves
+#                                          (straight to the file), then "Salir"
+#
+# Exits 0 when every step was seen to happen, else 1 with what was missing. A screenshot of
+# the failure goes to <folder>/failure.png when ImageMagick's import is there.
+set -u
+
+phase=$1
+program=$2
+folder=$3
+file="$folder/TRIM.tr2"
+timeout_seconds=20
+pid=
+
+fail() {
+  echo "end_to_end ($phase): $*" >&2
+  if command -v import >/dev/null 2>&1; then
+    import -window root "$folder/failure.png" >/dev/null 2>&1 || true
+  fi
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
+  exit 1
+}
+
+# The id of the visible window whose name matches, waiting for it to appear.
+wait_window() {
+  local id
+  id=$(timeout "$timeout_seconds" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null |
+       head -n 1)
+  [ -n "$id" ] || fail "no window named '$1' after ${timeout_seconds}s ($2)"
+  echo "$id"
+}
+
+# Fails when a window with that name is showing (a refusal or an error box).
+expect_no_window() {
+  if xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; then
+    fail "unexpected window '$1' ($2)"
+  fi
+}
+
+# Waits until no visible window matches.
+wait_gone() {
+  local waited=0
+  while xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; do
+    sleep 0.2
+    waited=$((waited + 1))
+    [ "$waited" -lt $((timeout_seconds * 5)) ] || fail "window '$1' did not close ($2)"
+  done
+}
+
+# Gives the window the keyboard (there may be no window manager) and sends keys to it.
+focus() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || fail "cannot focus window $1"
+  sleep 0.2
+}
+keys() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
+typed() { xdotool type --delay 25 "$1"; sleep 0.2; }
+
+# A menu command by its keyboard letters: the menu's Alt letter, then the item's letter.
+menu() {
+  focus "$main"
+  keys "alt+$1"
+  keys "$2"
+}
+
+# The program's main window, once the start-up image has gone.
+start_program() {
+  QT_QPA_PLATFORM=xcb "$program" >"$folder/tarsil-$phase.log" 2>&1 &
+  pid=$!
+  main=$(wait_window '^Tarsil' "the main window")
+  sleep 3  # the start-up image holds input for a moment
+  kill -0 "$pid" 2>/dev/null || fail "the program ended at start"
+}
+
+# The file dialog: the path typed into its name box, then Enter.
+answer_file_dialog() {
+  local dialog
+  dialog=$(wait_window "$1" "$2")
+  focus "$dialog"
+  typed "$file"
+  keys Return
+  wait_gone "$1" "$2"
+}
+
+# "Salir": the saving question is answered Yes (the default), the program ends.
+quit_saving() {
+  menu a s
+  local question
+  question=$(wait_window '^Aviso$' "the saving question")
+  focus "$question"
+  keys Return
+  local waited=0
+  while kill -0 "$pid" 2>/dev/null; do
+    sleep 0.2
+    waited=$((waited + 1))
+    if [ "$waited" -ge $((timeout_seconds * 5)) ]; then
+      expect_no_window '^Save As$|^Guardar' "a file dialog at the closing save"
+      fail "the program did not end after the saving question"
+    fi
+  done
+  wait "$pid" || fail "the program ended with code $?"
+  pid=
+}
+
+case "$phase" in
+  new)
+    start_program
+    # Datos > Tipo de datos: work name, the third type (quarterly), then its range.
+    menu d t
+    dialog=$(wait_window '^Tipos de datos$' "the data-type dialog")
+    focus "$dialog"
+    keys ctrl+a
+    typed "TRIM"
+    keys Tab Down Down space Return
+    range=$(wait_window '^Tipo de Datos: Trimestral$' "the quarterly range dialog")
+    focus "$range"
+    typed "1990.1"
+    keys Tab
+    typed "1994.4"
+    keys Return
+    wait_gone '^Tipo de Datos: Trimestral$' "the quarterly range dialog"
+    wait_window '^Tarsil: TRIM$' "the title of the new work" >/dev/null
+    # Two statements, both selected, then Proced. > Procesar.
+    focus "$main"
+    typed "SER X = 1.5"
+    keys Return
+    typed "SER Y = X * 2"
+    keys ctrl+a
+    menu r p
+    sleep 1
+    expect_no_window '^Proceso cancelado$' "running the statements"
+    # Archivo > Guardar: a new work asks for its file.
+    menu a g
+    answer_file_dialog '^Save As$|^Guardar' "saving the new work"
+    [ -s "$file" ] || fail "no work file at $file after the save"
+    quit_saving
+    ;;
+  open)
+    start_program
+    menu a a
+    answer_file_dialog '^Open$|^Abrir' "opening the work"
+    wait_window '^Tarsil: TRIM$' "the title of the opened work" >/dev/null
+    expect_no_window '^Acceso a ficheros' "reading the work file"
+    focus "$main"
+    typed "SER Z = Y - X"
+    keys ctrl+a
+    menu r p
+    sleep 1
+    expect_no_window '^Proceso cancelado$' "running a statement over the opened series"
+    # Opened from its file: the save writes to it without a dialog.
+    menu a g
+    sleep 1
+    expect_no_window '^Save As$|^Guardar' "saving the opened work"
+    quit_saving
+    ;;
+  *)
+    echo "usage: end_to_end.sh new|open <tarsil> <folder>" >&2
+    exit 2
+    ;;
+esac
+exit 0

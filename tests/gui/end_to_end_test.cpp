@@ -1,0 +1,112 @@
+// The program driven on an X display as a user would (end_to_end.sh, with xdotool): a new
+// quarterly work, two statements run with "Procesar", saved, quit; a second run opens the file
+// and computes from the series it finds there. The saved files are read back here.
+// Without an X display the test is skipped (exit code 77).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "KOVRAD44/work_file_library.h"
+#include "services.h"
+#include "tests/support/headless_platform.h"
+#include "workspace.h"
+
+namespace tarsil {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSkipped = 77;
+
+int runPhase(const std::string& phase, const fs::path& folder) {
+  const std::string command = std::string("bash '") + TARSIL_END_TO_END_SCRIPT + "' " + phase +
+                              " '" + TARSIL_PROGRAM + "' '" + folder.string() + "'";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The work file as the program will read it again.
+struct SavedWork {
+  HeadlessPlatform platform;
+  std::unique_ptr<Workspace> work = std::make_unique<Workspace>();
+  bool read = false;
+
+  explicit SavedWork(const fs::path& file) {
+    createWorkStores(*work, kNoWindow);
+    initWorkSession(*work);
+    read = openWorkFile(*work, file.string(), kNoWindow) == 1;
+  }
+  // The series' values over the whole work, or an empty list when it is not there.
+  std::vector<double> series(const char* name) const {
+    const int j = findSeries(*work, name);
+    std::vector<double> values;
+    if (j < 0) return values;
+    for (int t = 0; t < work->seriesStore.observationCount; ++t)
+      values.push_back(work->seriesStore.presence[t][j] != 0 ? work->seriesStore.values[t][j]
+                                                             : -999.0);
+    return values;
+  }
+  std::string label(int t) const {
+    std::string text(work->seriesStore.periodLabels[t],
+                     strnlen(work->seriesStore.periodLabels[t], kPeriodLabelSize));
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+};
+
+TEST(GuiEndToEnd, QuarterlyWorkComesBackAfterSaveQuitAndOpen) {
+  const fs::path folder =
+      fs::temp_directory_path() / ("tarsil_gui_" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path file = folder / "TRIM.tr2";
+
+  ASSERT_EQ(runPhase("new", folder), 0) << "the first run did not complete; see above and "
+                                        << (folder / "failure.png");
+  {
+    SavedWork saved(file);
+    ASSERT_TRUE(saved.read);
+    const Workspace& work = *saved.work;
+    EXPECT_EQ(std::string(work.seriesStore.workName), "TRIM");
+    EXPECT_EQ(work.seriesStore.dataType, kQuarterly);
+    ASSERT_EQ(work.seriesStore.observationCount, 20);
+    EXPECT_EQ(saved.label(0), "1990.1");
+    EXPECT_EQ(saved.label(19), "1994.4");
+    EXPECT_EQ(work.seriesStore.seriesCount, 2);
+    EXPECT_EQ(saved.series("X"), std::vector<double>(20, 1.5));
+    EXPECT_EQ(saved.series("Y"), std::vector<double>(20, 3.0));
+  }
+
+  ASSERT_EQ(runPhase("open", folder), 0) << "the second run did not complete; see above and "
+                                         << (folder / "failure.png");
+  {
+    // Z was computed in the second run from the series the open brought back, and the save
+    // after the open went to the same file.
+    SavedWork saved(file);
+    ASSERT_TRUE(saved.read);
+    EXPECT_EQ(saved.work->seriesStore.seriesCount, 3);
+    EXPECT_EQ(saved.series("X"), std::vector<double>(20, 1.5));
+    EXPECT_EQ(saved.series("Y"), std::vector<double>(20, 3.0));
+    EXPECT_EQ(saved.series("Z"), std::vector<double>(20, 1.5));
+  }
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace tarsil
+
+int main(int argc, char** argv) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    std::puts("gui_end_to_end: no X display, skipped");
+    return tarsil::kSkipped;
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
