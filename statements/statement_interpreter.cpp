@@ -32,6 +32,8 @@ constexpr VerbEntry kVerbTable[] = {
     {"CGQ", kStatementCgq}, {"CRA", kStatementCra}, {"CDU", kStatementCdu},
     {"VSR", kStatementVsr}};
 
+std::size_t insertPrecedence(std::string& line, std::size_t start, std::size_t end, int depth);
+
 std::string pointText(int point, std::string_view text) {
   return "Punto " + std::to_string(point) + ", " + std::string(text);
 }
@@ -379,6 +381,16 @@ int statementKindOfVerb(std::string_view verb, char next) {
 }
 
 std::size_t addPrecedenceParentheses(std::string& line, std::size_t start, std::size_t end) {
+  return insertPrecedence(line, start, end, 0);
+}
+
+namespace {
+
+// Groups nested deeper than this are passed over whole: the evaluator refuses them anyway
+// (it nests 11 levels), and the recursion stays bounded whatever the text.
+constexpr int kPrecedenceDepth = 64;
+
+std::size_t insertPrecedence(std::string& line, std::size_t start, std::size_t end, int depth) {
   constexpr std::size_t kNone = std::string::npos;
   end = std::min(end, line.size());
   std::size_t pending = kNone;
@@ -399,16 +411,17 @@ std::size_t addPrecedenceParentheses(std::string& line, std::size_t start, std::
     } else if (c == '*' || c == '/' || c == ':' || c == '\'' || c == '$') {
       if (pending != kNone) inProduct = true;
     } else if (c == '(') {
-      int depth = 0;
+      int open = 0;
       std::size_t match = line.size();
       for (std::size_t j = i; j < line.size(); ++j) {
-        if (line[j] == '(') ++depth;
-        if (line[j] == ')' && --depth == 0) {
+        if (line[j] == '(') ++open;
+        if (line[j] == ')' && --open == 0) {
           match = j;
           break;
         }
       }
-      const std::size_t innerEnd = addPrecedenceParentheses(line, i + 1, match);
+      const std::size_t innerEnd =
+          depth < kPrecedenceDepth ? insertPrecedence(line, i + 1, match, depth + 1) : match;
       end += innerEnd - match;
       i = innerEnd;
       if (i >= line.size()) break;
@@ -431,6 +444,8 @@ std::size_t addPrecedenceParentheses(std::string& line, std::size_t start, std::
   }
   return std::min(end, line.size());
 }
+
+}  // namespace
 
 int executeStatement(Workspace& work, const StatementSource& source, WindowHandle owner,
                      int& first, int& last, int& kind) {

@@ -92,6 +92,7 @@ TEST_F(RunTest, BadInputGivesItsMessageAndKeepsTheStoresConsistent) {
       std::string("SER X\0Y = 1", 11),
       "ESC " + std::string(300, 'Q') + " = 1",
       "OBS X[" + std::string(400, '9') + "] = 1",
+      "ESC R = " + std::string(100000, '(') + "1+2*3" + std::string(100000, ')'),
   };
   for (const std::string& text : cases) {
     run(text);
