@@ -97,6 +97,20 @@ TEST_F(FlowControlTest, QuarterlyLoopWritesOneObservationPerPass) {
   EXPECT_EQ(x[5], 0.0);
 }
 
+TEST_F(FlowControlTest, MonthlyAndAnnualLoopsFindTheirPeriods) {
+  makeWork(kMonthly, 6, 1998, 9);
+  setSeries("X", Values(6, 0.0));
+  run("REPITE J DESDE 1998.09 HASTA 1999.02 SALTA MENSUAL\nOBS X[J] = J\nFINREPITE");
+  EXPECT_FALSE(failed()) << firstMessage();
+  EXPECT_EQ(*series("X"), (Values{1998.09, 1998.10, 1998.11, 1998.12, 1999.01, 1999.02}));
+
+  makeWork(kAnnual, 8, 1990);
+  setSeries("X", Values(8, 0.0));
+  run("REPITE J DESDE 1990 HASTA 1995 SALTA 2\nOBS X[J] = J\nFINREPITE");
+  EXPECT_FALSE(failed()) << firstMessage();
+  EXPECT_EQ(*series("X"), (Values{1990, 0, 1992, 0, 1994, 0, 0, 0}));
+}
+
 TEST_F(FlowControlTest, OnlyWholeWordsAreSubstituted) {
   setScalar("IX", 40);
   runCounted("REPITE I DESDE 1 HASTA 2\nESC Q = IX + I\nFINREPITE");
