@@ -46,13 +46,20 @@ void readRange(const SeriesStore& store, int kind, Period& start, Period& end) {
   end.sub = kind == 1 ? 0 : rangePiece(store, at.endSub[0], at.endSub[1]);
 }
 
+// Copies at most size-1 characters of the text and ends the field there.
+void copyText(char* field, std::size_t size, const char* text) {
+  const std::size_t length = strnlen(text, size - 1);
+  std::memcpy(field, text, length);
+  field[length] = '\0';
+}
+
 void writeLabel(SeriesStore& store, int t, const char* label) {
-  std::snprintf(store.periodLabels[t], kPeriodLabelSize, "%s", label);
+  copyText(store.periodLabels[t], kPeriodLabelSize, label);
   padWithBlanks(store.periodLabels[t], kPeriodLabelSize);
 }
 
 void writeRange(SeriesStore& store, const char* text) {
-  std::snprintf(store.rangeText, kRangeTextSize, "%s", text);
+  copyText(store.rangeText, kRangeTextSize, text);
 }
 
 void buildUndated(SeriesStore& store) {

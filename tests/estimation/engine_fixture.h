@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -84,9 +85,10 @@ class EngineTest : public ::testing::Test {
   void addSeries(const std::string& name, const std::vector<double>& values, int first = 0) {
     SeriesStore& store = work.seriesStore;
     const int column = store.seriesCount++;
-    char field[kNameFieldSize];
-    std::snprintf(field, sizeof field, "%-12s", name.c_str());
-    std::memcpy(store.seriesNames[column], field, kNameFieldSize);
+    std::memset(store.seriesNames[column], ' ', kNameLength);
+    std::memcpy(store.seriesNames[column], name.data(),
+                std::min<std::size_t>(name.size(), kNameLength));
+    store.seriesNames[column][kNameLength] = '\0';
     for (std::size_t i = 0; i < values.size(); ++i) {
       store.values[first + i][column] = values[i];
       store.presence[first + i][column] = 1;
