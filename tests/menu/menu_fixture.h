@@ -75,7 +75,8 @@ inline MenuServices recordingServices(std::vector<std::string>& calls) {
     return call("runStatementFileCommand", text(command)), 0;
   };
   s.resetLeastSquaresMemory = [call] { return call("resetLeastSquaresMemory"), 0; };
-  s.openLeastSquaresDialog = [call, text](Workspace&, WindowHandle, int method, int first, int last) {
+  s.openLeastSquaresDialog = [call, text](Workspace&, WindowHandle, int method, int first,
+                                          int last) {
     return call("openLeastSquaresDialog", text(method, first, last)), 0;
   };
   s.openWeightedLeastSquaresDialog = [call, text](Workspace&, WindowHandle, int method, int first,
