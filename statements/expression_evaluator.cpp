@@ -187,12 +187,13 @@ double readDecimalNumber(std::string_view text) {
   std::string_view number = text.substr(0, end);
   if (end == digitsStart || number == "-" || number == "." || number == "-.") return 0.0;
   // from_chars reads no leading "+" and no locale: exactly the language's numbers.
-  std::string digits(number);
-  if (!digits.empty() && digits.back() == '.') digits.pop_back();
-  if (!digits.empty() && (digits[0] == '.' || (digits[0] == '-' && digits.size() > 1 &&
-                                                digits[1] == '.'))) {
-    digits.insert(digits[0] == '-' ? 1 : 0, "0");
-  }
+  if (number.back() == '.') number.remove_suffix(1);
+  // A number written from its point (".5", "-.5") gets its leading zero.
+  const bool negative = !number.empty() && number[0] == '-';
+  const std::string_view magnitude = negative ? number.substr(1) : number;
+  std::string digits = negative ? "-" : "";
+  if (!magnitude.empty() && magnitude[0] == '.') digits += '0';
+  digits += magnitude;
   double value = 0.0;
   const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (result.ec == std::errc::result_out_of_range) {
@@ -207,7 +208,7 @@ void readExpressionToken(std::string_view text, int& position, std::string& toke
   skipBlanks(text, position);
   const char first = charAt(text, position);
   if (first == '(') {
-    token = "(";
+    token.push_back('(');
     return;
   }
   if (isEvaluatorOperator(first)) {

@@ -96,7 +96,9 @@ int makeDummySeries(Workspace& work, WindowHandle owner, int first, int last) {
 
   const int source = findSeries(work, target);
   if (source < 0) {
-    showMessage(owner, "(" + std::string(target) + ")", "Serie no existe",
+    std::string text = "(";
+    text.append(target).append(")");
+    showMessage(owner, text, "Serie no existe",
                 MessageIcon::kInformation, MessageButtons::kOk);
     return 0;
   }

@@ -26,14 +26,6 @@ bool allocateLevelBuffers(StatementLines& lines, std::size_t selectionLength, in
   return true;
 }
 
-void releaseLevelBuffers(StatementLines& lines) {
-  for (std::string& level : lines.levels) {
-    level.clear();
-    level.shrink_to_fit();
-  }
-  lines.currentLineLevel = 0;
-}
-
 }  // namespace
 
 int runStatements(Workspace& work, WindowHandle owner, int handedIn, std::string_view text,
@@ -49,24 +41,19 @@ int runStatements(Workspace& work, WindowHandle owner, int handedIn, std::string
     showCancelled(owner, "Tipo de datos no válidos");
     return 0;
   }
-  // A run started while another is under way (a statement's own window running statements)
-  // uses the stacks of the outer run and leaves them to it.
-  const bool ownsStacks = state.evaluatorValues.empty();
-  if (ownsStacks && !allocateEvaluatorStacks(state)) {
+  // The stacks and level buffers are allocated by the first run and kept for the following
+  // ones: a run is often a single statement, and 1.8 MB allocated and cleared per run would
+  // cost more than the statement. A run started while another is under way shares them.
+  if (state.evaluatorValues.empty() && !allocateEvaluatorStacks(state)) {
     reportOutOfMemory(2001, 2001, owner);
     return 0;
   }
-  auto releaseStacks = [&] {
-    if (ownsStacks) releaseEvaluatorStacks(state);
-  };
   if (handedIn == 0 && text.empty()) {
     showCancelled(owner, "No hay datos a procesar. Punto 3.");
-    releaseStacks();
     return 0;
   }
   if (!allocateLevelBuffers(state.lines, text.size(), handedIn)) {
     reportOutOfMemory(1062, 1065, owner);
-    releaseStacks();
     return 0;
   }
 
@@ -88,8 +75,6 @@ int runStatements(Workspace& work, WindowHandle owner, int handedIn, std::string
     state.statementRunFailed = 0;
   }
 
-  if (ownsStacks) releaseLevelBuffers(state.lines);
-  releaseStacks();
   setCursor(CursorShape::kArrow);
   return 0;
 }
