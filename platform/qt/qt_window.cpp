@@ -203,7 +203,10 @@ QtWindow::QtWindow(const WindowSpec& spec, WindowProcedure& procedure, QtWindow*
     if (p.right > p.left) body->setGeometry(p.left, p.top, p.right - p.left, p.bottom - p.top);
   } else if (spec.place.right > spec.place.left) {
     const Rect& p = spec.place;
-    frame_->setGeometry(p.left, p.top, p.right - p.left, p.bottom - p.top);
+    // The place's corner is the corner of the whole window, title bar included, so that a
+    // window manager's frame (caption, close box) stays on the screen.
+    frame_->resize(p.right - p.left, p.bottom - p.top);
+    frame_->move(p.left, p.top);
   }
   // Hidden explicitly: a child not hidden would show with its parent.
   frame_->setVisible(spec.visible);

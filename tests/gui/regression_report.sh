@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# Drives the real program on an X display with the keyboard and mouse, as a user would: an
+# annual work of twelve years, X and Y made with SER, "MC Y 1 X" run with "Procesar", the
+# question "¿Desea ver la regresion?" answered Yes, then the result window is looked at.
+#
+#   regression_report.sh <tarsil> <folder> [<screenshot.png> [<scrolled.png>]]
+#
+# Checks that the result window shows the ordinary least-squares report with its whole frame
+# on the screen, that a click in its scroll bar below the thumb scrolls the report (its pixels
+# change), that "Imprimir" leaves the program responsive (with no default printer nothing is
+# printed and nothing is said), and that "Salir" closes it. A window manager (openbox) is
+# started when there is none and it is installed. The result window's screenshots go to
+# <folder>/report.png and <folder>/scrolled.png (and to the paths given). Exits 0 when every
+# step was seen to happen, 77 when there is no display or no xdotool or ImageMagick, else 1
+# with what was missing; a screenshot of the failure goes to <folder>/failure.png.
+set -u
+
+program=$1
+folder=$2
+shot=${3:-}
+scrolled_shot=${4:-}
+timeout_seconds=20
+pid=
+wm=
+
+[ -n "${DISPLAY:-}" ] || { echo "regression_report: no X display, skipped"; exit 77; }
+for tool in xdotool import compare; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "regression_report: no $tool, skipped"; exit 77; }
+done
+
+mkdir -p "$folder" || exit 1
+
+# The program and the window manager started here end with the script.
+finish() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
+  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; fi
+}
+trap finish EXIT
+
+fail() {
+  echo "regression_report: $*" >&2
+  import -window root "$folder/failure.png" >/dev/null 2>&1 || true
+  exit 1
+}
+
+# The id of the visible window whose name matches, waiting for it to appear.
+wait_window() {
+  local id
+  id=$(timeout "$timeout_seconds" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null |
+       head -n 1)
+  [ -n "$id" ] || fail "no window named '$1' after ${timeout_seconds}s ($2)"
+  echo "$id"
+}
+
+# Fails when a window with that name is showing (a refusal or an error box).
+expect_no_window() {
+  if xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; then
+    fail "unexpected window '$1' ($2)"
+  fi
+}
+
+# Waits until no visible window matches.
+wait_gone() {
+  local waited=0
+  while xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; do
+    sleep 0.2
+    waited=$((waited + 1))
+    [ "$waited" -lt $((timeout_seconds * 5)) ] || fail "window '$1' did not close ($2)"
+  done
+}
+
+# Gives the window the keyboard (there may be no window manager) and sends keys to it.
+focus() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || fail "cannot focus window $1"
+  sleep 0.2
+}
+keys() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
+typed() { xdotool type --delay 25 "$1"; sleep 0.2; }
+
+# A menu command by its keyboard letters: the menu's Alt letter, then the item's letter.
+menu() {
+  focus "$main"
+  keys "alt+$1"
+  keys "$2"
+}
+
+# The window's pixels as an image file, cropped to it (with its frame when a window manager
+# draws one).
+snapshot() {
+  import -frame -window "$1" "$2" >/dev/null 2>&1 || fail "cannot take a screenshot of window $1"
+}
+
+# How many pixels differ between two images of the same size.
+pixels_changed() {
+  compare -metric AE "$1" "$2" null: 2>&1 >/dev/null | awk '{print int($1)}'
+}
+
+# With a window manager, the whole window, its title bar and close box too, is on the screen.
+check_frame_on_screen() {
+  command -v xprop >/dev/null 2>&1 && command -v xwininfo >/dev/null 2>&1 || return 0
+  local extents left right top bottom x y
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^.*= *//p')
+  [ -n "$extents" ] || return 0  # no frame around it
+  read -r left right top bottom <<<"${extents//,/ }"
+  x=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print $4}')
+  y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ {print $4}')
+  [ $((x - left)) -ge 0 ] && [ $((y - top)) -ge 0 ] ||
+    fail "the $2 has its frame off the screen (window at $x,$y, frame $extents)"
+}
+
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+if command -v openbox >/dev/null 2>&1 && command -v xprop >/dev/null 2>&1 && ! wm_running; then
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+  for _ in $(seq 50); do wm_running && break; sleep 0.1; done
+fi
+
+report_name='nimos (C|c)uadrados'
+
+QT_QPA_PLATFORM=xcb "$program" >"$folder/tarsil-report.log" 2>&1 &
+pid=$!
+main=$(wait_window '^Tarsil' "the main window")
+sleep 3  # the start-up image holds input for a moment
+kill -0 "$pid" 2>/dev/null || fail "the program ended at start"
+
+# Datos > Tipo de datos: work name, the second type (annual), then its years.
+menu d t
+dialog=$(wait_window '^Tipos de datos$' "the data-type dialog")
+focus "$dialog"
+keys ctrl+a
+typed "ANUAL"
+keys Tab Down space Return
+range=$(wait_window '^Tipo de Datos: Anual$' "the annual range dialog")
+focus "$range"
+typed "2000"
+keys Tab
+typed "2011"
+keys Return
+wait_gone '^Tipo de Datos: Anual$' "the annual range dialog"
+wait_window '^Tarsil: ANUAL$' "the title of the new work" >/dev/null
+
+# X a trend, Y a line in X with a deterministic wiggle, the regression, all selected and run.
+focus "$main"
+typed "SER X = TEND"
+keys Return
+typed "SER Y = 2 + 3 * X + POT(-1, X) * RCUAD(X)"
+keys Return
+typed "MC Y 1 X"
+keys ctrl+a
+menu r p
+question=$(wait_window '^Aviso$' "the question whether to see the regression")
+expect_no_window '^Proceso cancelado$' "running the statements"
+focus "$question"
+keys Return  # "Sí", the default button
+report=$(wait_window "$report_name" "the result window")
+# The caption is set as the report is painted.
+wait_window '^Mínimos cuadrados ordinarios$' "the caption of the ordinary least-squares report" \
+  >/dev/null
+sleep 1
+check_frame_on_screen "$report" "result window"
+focus "$report"
+snapshot "$report" "$folder/report.png"
+
+# A click in the scroll bar below its thumb: the report moves on by a page.
+read -r width height < <(xdotool getwindowgeometry --shell "$report" |
+                         awk -F= '/^WIDTH/{w=$2} /^HEIGHT/{h=$2} END{print w, h}')
+[ -n "$width" ] && [ -n "$height" ] || fail "no size for the result window"
+xdotool mousemove --window "$report" $((width - 6)) $((height - 60)) click 1
+sleep 1
+snapshot "$report" "$folder/scrolled.png"
+changed=$(pixels_changed "$folder/report.png" "$folder/scrolled.png")
+[ "${changed:-0}" -gt 0 ] || fail "the report did not scroll (no pixel changed)"
+
+[ -z "$shot" ] || cp "$folder/report.png" "$shot"
+[ -z "$scrolled_shot" ] || cp "$folder/scrolled.png" "$scrolled_shot"
+
+# "Imprimir": printed on the default printer if there is one; either way the program answers.
+focus "$report"
+keys alt+i
+sleep 2
+kill -0 "$pid" 2>/dev/null || fail "the program ended while printing"
+expect_no_window '^Aviso$' "printing the report"
+expect_no_window '^Proceso cancelado$' "printing the report"
+xdotool search --onlyvisible --name "$report_name" >/dev/null 2>&1 ||
+  fail "the result window went away while printing"
+
+# "Salir" closes the result window and gives the main window back.
+focus "$report"
+keys alt+s
+wait_gone "$report_name" "closing the result window with Salir"
+kill -0 "$pid" 2>/dev/null || fail "the program ended with the result window"
+exit 0
