@@ -71,7 +71,11 @@ int runStatements(Workspace& work, WindowHandle owner, int handedIn, std::string
   int kind = 0;
   while (position < source.end) {
     resetEvaluatorState(state);
-    if (executeStatement(work, source, owner, runFirst, runLast, kind) == 0) break;
+    if (executeStatement(work, source, owner, runFirst, runLast, kind) == 0) {
+      // A later statement's failure is a failure of the run too, not only a first one's.
+      state.statementRunFailed = 1;
+      break;
+    }
     state.statementRunFailed = 0;
   }
 

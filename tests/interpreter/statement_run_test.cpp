@@ -41,7 +41,7 @@ TEST_F(RunTest, StopsAtTheFirstFailureAndKeepsEarlierEffects) {
   EXPECT_FALSE(series("B"));
   EXPECT_FALSE(series("C"));
   EXPECT_EQ(messageTexts(), std::vector<std::string>{"Número inadecuado de paréntesis"});
-  EXPECT_FALSE(failed()) << "the first statement completed";
+  EXPECT_TRUE(failed()) << "a later statement's failure fails the run";
 }
 
 TEST_F(RunTest, FailureOfTheFirstStatementLeavesTheRunFailed) {
