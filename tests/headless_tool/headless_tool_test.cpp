@@ -62,14 +62,9 @@ TEST(HeadlessTool, SavesAndOpensWorkFiles) {
                                writeStatements("save.txt", "SER X = 3\nESC K = 7\n"));
   const ToolRun open =
       runTool("--work " + saved + " " + writeStatements("open.txt", "CAL X + K\n"));
-#if TARSIL_HAVE_WORK_FILES
   EXPECT_EQ(save.exitCode, 0);
   EXPECT_EQ(open.output, "MSG Resultado:   10.0000 \n");
   EXPECT_EQ(open.exitCode, 0);
-#else
-  EXPECT_EQ(save.exitCode, 2);
-  EXPECT_EQ(open.exitCode, 2);
-#endif
 }
 
 // A regression answers its question Yes and prints the report window's lines, or No.

@@ -19,13 +19,9 @@
 #include "tests/support/headless_platform.h"
 #include "workspace.h"
 
-#if TARSIL_HAVE_WORK_FILES
 #include "KOVRAD44/work_file_library.h"
-#endif
-#if TARSIL_HAVE_REPORTS
 #include "reports/report_lines.h"
 #include "reports/result_window.h"
-#endif
 
 namespace tarsil {
 namespace {
@@ -126,7 +122,6 @@ int runTool(const Options& options) {
   HeadlessPlatform platform;
   platform.setDefaultAnswer(options.answerNo ? MessageAnswer::kNo : MessageAnswer::kYes);
   Printer printer(platform);
-#if TARSIL_HAVE_REPORTS
   platform.onModalWindow("listo", [&printer](HeadlessWindow& window) {
     printer.flushMessages();
     // The lines the window shows, in order; its group rules are not lines.
@@ -137,7 +132,6 @@ int runTool(const Options& options) {
     }
     window.paint();
   });
-#endif
 
   auto work = std::make_unique<Workspace>();
   if (!createWorkStores(*work, kNoWindow)) {
@@ -147,14 +141,10 @@ int runTool(const Options& options) {
   initWorkSession(*work);
 
   if (!options.workFile.empty()) {
-#if TARSIL_HAVE_WORK_FILES
     if (openWorkFile(*work, options.workFile, kNoWindow) != 1) {
       printer.flushMessages();
       return usage("cannot open the work file " + options.workFile);
     }
-#else
-    return usage("--work needs the work-file library, which this build does not have");
-#endif
   } else {
     work->seriesStore.dataType = kUndated;
     work->seriesStore.observationCount = options.undated;
@@ -162,11 +152,6 @@ int runTool(const Options& options) {
                   options.undated);
     initNewWork(*work, kNoWindow);
   }
-#if !TARSIL_HAVE_WORK_FILES
-  if (!options.saveFile.empty()) {
-    return usage("--save needs the work-file library, which this build does not have");
-  }
-#endif
 
   // As "Procesar": the sample is recomputed, then the whole text runs as the selection.
   recomputeSample(*work);
@@ -175,13 +160,11 @@ int runTool(const Options& options) {
   printer.flushMessages();
   const int result = work->statementState.statementRunFailed != 0 ? 1 : 0;
 
-#if TARSIL_HAVE_WORK_FILES
   if (!options.saveFile.empty() && writeWorkFile(*work, options.saveFile, kNoWindow) != 1) {
     printer.flushMessages();
     std::cerr << "tarsil-headless: cannot save " << options.saveFile << "\n";
     return kUsageError;
   }
-#endif
   printer.flushMessages();
   return result;
 }
