@@ -80,6 +80,5 @@ TARSIL_STAND_IN void showNotAssembled(WindowHandle) {
 
 // The statement text's printout, which the print service's table names.
 TARSIL_STAND_IN int printMainListing(Canvas&, WindowHandle) { return 0; }
-TARSIL_STAND_IN int printEditSelection(Workspace&, WindowHandle, std::string_view) { return 0; }
 
 }  // namespace tarsil
