@@ -7,6 +7,7 @@
 
 #include "KOVRAD44/text_encoding.h"
 #include "KOVRAD44/work_file_library.h"
+#include "KOVRAD44/work_file_reading.h"
 #include "letrix.h"
 #include "platform/message_box.h"
 
@@ -14,23 +15,10 @@ namespace tarsil {
 namespace {
 
 using workfile::fieldText;
+using workfile::rangeNumber;
 
 constexpr int kDefaultStartYear = 2000;
 constexpr int kLastYear = 9999;
-
-// The decimal number at positions first..last of the range text: leading blanks skipped,
-// stopping at the first character that is not a digit; blank or empty gives 0.
-int rangeNumber(const char* rangeText, int first, int last) {
-  std::string_view text = fieldText(rangeText, kRangeTextSize);
-  int value = 0;
-  int at = first;
-  while (at <= last && at < static_cast<int>(text.size()) && text[at] == ' ') ++at;
-  for (; at <= last && at < static_cast<int>(text.size()); ++at) {
-    if (text[at] < '0' || text[at] > '9') break;
-    value = value * 10 + (text[at] - '0');
-  }
-  return value;
-}
 
 class LabelBuilder {
  public:

@@ -20,20 +20,11 @@ using namespace workfile;
 
 constexpr int kRecordSize = 40;
 
-void blankField(char* field, int size) {
-  std::memset(field, ' ', static_cast<std::size_t>(size - 1));
-  field[size - 1] = '\0';
-}
-
 // Appends the file's piece to a program field, cutting at the field's capacity.
 void appendToField(char* field, std::size_t fieldSize, std::string_view piece) {
   std::string text(fieldText(field, fieldSize));
   text += windows1252ToUtf8(piece);
   copyIntoField(text, field, fieldSize);
-}
-
-void setField(char* field, std::size_t fieldSize, std::string_view piece) {
-  copyIntoField(windows1252ToUtf8(piece), field, fieldSize);
 }
 
 void resetPanel(PanelStructure& panel) {
@@ -380,19 +371,8 @@ void showOutOfMemory() {
 
 
 int clearSeriesStore(Workspace& work) {
-  SeriesStore& store = work.seriesStore;
-  store.seriesCount = 0;
-  store.observationCount = 0;
-  std::memset(store.values, 0, sizeof(double) * kMaxObservations * kMaxSeries);
-  std::memset(store.presence, 0, sizeof(int32_t) * kMaxObservations * kMaxSeries);
-  for (auto& name : store.seriesNames) blankField(name, kNameFieldSize);
-  for (int t = 0; t < kMaxObservations; ++t) blankField(store.observationLabels[t], kObservationLabelSize);
-  EquationList& list = work.equationList;
-  list.count = 0;
-  for (int i = 0; i < kEquationSlots; ++i) {
-    list.codes[i][0] = '\0';
-    if (list.texts[i] != nullptr) list.texts[i][0] = '\0';
-  }
+  clearSeriesData(work);
+  work.seriesStore.observationCount = 0;
   return 0;
 }
 

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+#include "KOVRAD44/text_encoding.h"
+
 namespace tarsil {
 
 namespace workfile {
@@ -64,6 +66,44 @@ const unsigned char* RecordFile::next() {
   const unsigned char* record = buffer_.data() + position_;
   position_ += size;
   return record;
+}
+
+void blankField(char* field, int size) {
+  std::memset(field, ' ', static_cast<std::size_t>(size - 1));
+  field[size - 1] = '\0';
+}
+
+void setField(char* field, std::size_t fieldSize, std::string_view piece) {
+  copyIntoField(windows1252ToUtf8(piece), field, fieldSize);
+}
+
+int rangeNumber(const char* rangeText, int first, int last) {
+  std::string_view text = fieldText(rangeText, kRangeTextSize);
+  int value = 0;
+  int at = first;
+  while (at <= last && at < static_cast<int>(text.size()) && text[at] == ' ') ++at;
+  for (; at <= last && at < static_cast<int>(text.size()); ++at) {
+    if (text[at] < '0' || text[at] > '9') break;
+    value = value * 10 + (text[at] - '0');
+  }
+  return value;
+}
+
+void clearSeriesData(Workspace& work) {
+  SeriesStore& store = work.seriesStore;
+  store.seriesCount = 0;
+  std::memset(store.values, 0, sizeof(double) * kMaxObservations * kMaxSeries);
+  std::memset(store.presence, 0, sizeof(int32_t) * kMaxObservations * kMaxSeries);
+  for (auto& name : store.seriesNames) blankField(name, kNameFieldSize);
+  for (int t = 0; t < kMaxObservations; ++t) {
+    blankField(store.observationLabels[t], kObservationLabelSize);
+  }
+  EquationList& list = work.equationList;
+  list.count = 0;
+  for (int i = 0; i < kEquationSlots; ++i) {
+    list.codes[i][0] = '\0';
+    if (list.texts[i] != nullptr) list.texts[i][0] = '\0';
+  }
 }
 
 bool takeMatrixBlocks(Workspace& work, int count, std::vector<MatrixHandle>& blocks) {

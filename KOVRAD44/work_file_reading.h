@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "workspace.h"
@@ -45,6 +46,20 @@ class RecordFile {
   std::size_t position_ = 0;
   bool atEnd_ = false;
 };
+
+// Fills a NUL-ended field of `size` bytes with blanks.
+void blankField(char* field, int size);
+
+// Sets a program field to a piece of the file's single-byte text, cut at the field's capacity.
+void setField(char* field, std::size_t fieldSize, std::string_view piece);
+
+// The decimal number at positions first..last of the range text: leading blanks skipped,
+// stopping at the first character that is not a digit; blank or empty gives 0.
+int rangeNumber(const char* rangeText, int first, int last);
+
+// Empties the series (values, presence, names, observation labels) and the equation list;
+// the observation count stays.
+void clearSeriesData(Workspace& work);
 
 // Blocks for matrix slots 0..count-1, taken from the work where a slot has one and
 // allocated otherwise; false (the work untouched) when an allocation fails.

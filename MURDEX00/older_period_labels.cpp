@@ -4,28 +4,19 @@
 #include <string_view>
 
 #include "KOVRAD44/text_encoding.h"
+#include "KOVRAD44/work_file_reading.h"
 #include "MURDEX00/older_work_file.h"
 #include "letrix.h"
 
 namespace tarsil {
 namespace {
 
+using workfile::rangeNumber;
+
 constexpr int kDefaultStartYear = 1998;
 // A blank end year runs to the last four-digit year; the cut at 4000 observations
 // usually comes first.
 constexpr int kDefaultEndYear = 9999;
-
-int rangeNumber(const char* rangeText, int first, int last) {
-  std::string_view text = workfile::fieldText(rangeText, kRangeTextSize);
-  int value = 0;
-  int at = first;
-  while (at <= last && at < static_cast<int>(text.size()) && text[at] == ' ') ++at;
-  for (; at <= last && at < static_cast<int>(text.size()); ++at) {
-    if (text[at] < '0' || text[at] > '9') break;
-    value = value * 10 + (text[at] - '0');
-  }
-  return value;
-}
 
 int defaultedEnd(int end) { return end == 0 ? kDefaultEndYear : end; }
 

@@ -20,15 +20,6 @@ using namespace workfile;
 constexpr int kRecordSize = 56;
 constexpr std::string_view kFileCaption = "Acceso a ficheros de trabajo";
 
-void blankField(char* field, int size) {
-  std::memset(field, ' ', static_cast<std::size_t>(size - 1));
-  field[size - 1] = '\0';
-}
-
-void setField(char* field, std::size_t fieldSize, std::string_view piece) {
-  copyIntoField(windows1252ToUtf8(piece), field, fieldSize);
-}
-
 // What the check follows of the stores: counts and which matrix slots own a block.
 struct Shadow {
   int seriesCount = 0;
@@ -193,20 +184,7 @@ class OlderRecordPass {
 }  // namespace
 
 int clearSeriesStoreOld(Workspace& work) {
-  SeriesStore& store = work.seriesStore;
-  store.seriesCount = 0;
-  std::memset(store.values, 0, sizeof(double) * kMaxObservations * kMaxSeries);
-  std::memset(store.presence, 0, sizeof(int32_t) * kMaxObservations * kMaxSeries);
-  for (auto& name : store.seriesNames) blankField(name, kNameFieldSize);
-  for (int t = 0; t < kMaxObservations; ++t) {
-    blankField(store.observationLabels[t], kObservationLabelSize);
-  }
-  EquationList& list = work.equationList;
-  list.count = 0;
-  for (int i = 0; i < kEquationSlots; ++i) {
-    list.codes[i][0] = '\0';
-    if (list.texts[i] != nullptr) list.texts[i][0] = '\0';
-  }
+  workfile::clearSeriesData(work);
   return 0;
 }
 
