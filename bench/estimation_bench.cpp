@@ -38,14 +38,15 @@ void runEstimation(benchmark::State& state) {
   std::string statement = "MC Y 1";
   SeriesStore& store = work->seriesStore;
   for (int j = 0; j <= regressors; ++j) {
-    std::string name = j == 0 ? "Y" : "X" + std::to_string(j);
+    std::string name = j == 0 ? "Y" : "X";
+    if (j > 0) name += std::to_string(j);
     name.resize(kNameLength, ' ');
     std::memcpy(store.seriesNames[j], name.c_str(), kNameFieldSize);
     for (int t = 0; t < n; ++t) {
       store.values[t][j] = j == 0 ? std::sin(0.01 * t) + 0.001 * t : std::cos(0.37 * t * j) + j;
       store.presence[t][j] = 1;
     }
-    if (j > 0) statement += " X" + std::to_string(j);
+    if (j > 0) statement.append(" X").append(std::to_string(j));
   }
   store.seriesCount = static_cast<uint16_t>(regressors + 1);
   work->settings.regressionDisplayFlag = 0;
