@@ -39,7 +39,7 @@ TEST(HeadlessTool, RunsAStatementFileEndToEnd) {
   EXPECT_EQ(run.output,
             "MSG Resultado:   15.0000 \n"
             "MSG Proceso cancelado: Número inadecuado de paréntesis\n");
-  EXPECT_EQ(run.exitCode, 0) << "statements before the failure completed";
+  EXPECT_EQ(run.exitCode, 1) << "a failing statement fails the run";
 }
 
 TEST(HeadlessTool, FailedRunExitsWithOne) {
