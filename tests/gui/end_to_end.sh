@@ -26,46 +26,8 @@ fail() {
   exit 1
 }
 
-# The id of the visible window whose name matches, waiting for it to appear.
-wait_window() {
-  local id
-  id=$(timeout "$timeout_seconds" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null |
-       head -n 1)
-  [ -n "$id" ] || fail "no window named '$1' after ${timeout_seconds}s ($2)"
-  echo "$id"
-}
-
-# Fails when a window with that name is showing (a refusal or an error box).
-expect_no_window() {
-  if xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; then
-    fail "unexpected window '$1' ($2)"
-  fi
-}
-
-# Waits until no visible window matches.
-wait_gone() {
-  local waited=0
-  while xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; do
-    sleep 0.2
-    waited=$((waited + 1))
-    [ "$waited" -lt $((timeout_seconds * 5)) ] || fail "window '$1' did not close ($2)"
-  done
-}
-
-# Gives the window the keyboard (there may be no window manager) and sends keys to it.
-focus() {
-  xdotool windowfocus --sync "$1" 2>/dev/null || fail "cannot focus window $1"
-  sleep 0.2
-}
-keys() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
-typed() { xdotool type --delay 25 "$1"; sleep 0.2; }
-
-# A menu command by its keyboard letters: the menu's Alt letter, then the item's letter.
-menu() {
-  focus "$main"
-  keys "alt+$1"
-  keys "$2"
-}
+# shellcheck source=tests/gui/xdo.sh
+. "$(dirname "$0")/xdo.sh"
 
 # The program's main window, once the start-up image has gone.
 start_program() {
