@@ -236,8 +236,6 @@ int runMatrixStatement(Workspace& work, StatementLines& lines, int position, Win
   const std::string_view name(padded, kNameLength);
   if (findSeries(work, name) >= 0) return refuseMatrix(owner, "Nombre matriz no válido", 28);
   if (findScalar(work, name) >= 0) return refuseMatrix(owner, "Nombre matriz no válido", 29);
-  std::memset(work.workingMatrix.name, 0, sizeof work.workingMatrix.name);
-  std::memcpy(work.workingMatrix.name, padded, kNameLength);
   skipMatrixBlanks(text, position);
   if (position < static_cast<int>(text.size()) && text[static_cast<std::size_t>(position)] == '{') {
     return runBraceForm(work, lines, position, owner, padded, first, last);

@@ -1,6 +1,7 @@
 // The MAT statement: brace lists of series, scalars and numbers, the storing rule, the
 // 29-matrix limit and the refusals.
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,7 @@ TEST_F(MatrixStatementTest, TargetNamesOfSeriesOrScalarsAreRefused) {
 }
 
 TEST_F(MatrixStatementTest, StoringRuleKeepsTheSlotOfAReplacedMatrix) {
+  std::strcpy(work.workingMatrix.name, "EDITADA");  // a matrix open in the editor
   ASSERT_EQ(mat("M1", "B"), 1);
   ASSERT_EQ(mat("M2", "B'"), 1);
   ASSERT_EQ(work.matrixTable.count, 3);
@@ -159,7 +161,7 @@ TEST_F(MatrixStatementTest, StoringRuleKeepsTheSlotOfAReplacedMatrix) {
   for (int i = 4; i < 30; ++i) EXPECT_EQ(entry.values[i], 0.0) << i;
   EXPECT_EQ(std::string(entry.name), "M1          ");
   EXPECT_EQ(work.matrixBlockStates[1], kBlockAllocated);
-  EXPECT_EQ(std::string(work.workingMatrix.name), "M1          ");
+  EXPECT_EQ(std::string(work.workingMatrix.name), "EDITADA") << "the editor's matrix stays";
   // MAT A = A * 2 reads the old A.
   ASSERT_EQ(mat("M2", "M2 * 2"), 1);
   EXPECT_EQ(stored("M2").values, (std::vector<double>{2, 6, 4, 8}));
