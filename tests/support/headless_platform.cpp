@@ -174,10 +174,9 @@ std::vector<std::string> PrintedPage::texts() const {
 
 // ---------------------------------------------------------------- HeadlessDialog
 
-HeadlessDialog::HeadlessDialog(HeadlessPlatform& platform, const DialogTemplate& dialogTemplate,
-                               DialogProcedure& procedure, WindowHandle handle)
-    : platform_(platform),
-      template_(dialogTemplate),
+HeadlessDialog::HeadlessDialog(const DialogTemplate& dialogTemplate, DialogProcedure& procedure,
+                               WindowHandle handle)
+    : template_(dialogTemplate),
       procedure_(procedure),
       handle_(handle),
       caption_(dialogTemplate.caption) {
@@ -648,7 +647,7 @@ int HeadlessPlatform::runDialog(WindowHandle, int templateId, DialogProcedure& p
   dialogs.push_back(DialogRecord{templateId, {}, -1, false});
   if (dialogTemplate == nullptr) return -1;
 
-  HeadlessDialog dialog(*this, *dialogTemplate, procedure, newHandle());
+  HeadlessDialog dialog(*dialogTemplate, procedure, newHandle());
   procedure.onInit(dialog);
   if (dialog.isOpen()) {
     DialogScript script = dialogScripts_[templateId].take();

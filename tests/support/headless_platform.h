@@ -90,8 +90,8 @@ class HeadlessPlatform;
 // An open dialog: the procedure's view (DialogControls) and the test's actions.
 class HeadlessDialog final : public DialogControls {
  public:
-  HeadlessDialog(HeadlessPlatform& platform, const DialogTemplate& dialogTemplate,
-                 DialogProcedure& procedure, WindowHandle handle);
+  HeadlessDialog(const DialogTemplate& dialogTemplate, DialogProcedure& procedure,
+                 WindowHandle handle);
 
   // A user's actions; each reaches the procedure as a command.
   void press(int id);                            // buttons; check boxes toggle; radios check
@@ -154,7 +154,6 @@ class HeadlessDialog final : public DialogControls {
   const Control* find(int id) const;
   void send(int id, Notification notification);
 
-  HeadlessPlatform& platform_;
   const DialogTemplate& template_;
   DialogProcedure& procedure_;
   WindowHandle handle_;
