@@ -1,46 +1,10 @@
 // libFuzzer target: any bytes as an older work file of 56-byte records.
-#include <unistd.h>
-
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-
 #include "MURDEX00/older_work_file.h"
-#include "workspace.h"
-
-namespace {
-
-tarsil::Workspace& fuzzWork() {
-  static tarsil::Workspace* work = [] {
-    auto* w = new tarsil::Workspace;
-    if (!tarsil::createWorkStores(*w, tarsil::kNoWindow)) std::abort();
-    tarsil::initWorkSession(*w);
-    return w;
-  }();
-  return *work;
-}
-
-std::string fuzzPath() {
-  static std::string path = [] {
-    char name[] = "/tmp/fuzz-old-XXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0) std::abort();
-    close(fd);
-    return std::string(name);
-  }();
-  return path;
-}
-
-}  // namespace
+#include "tests/workfiles/fuzz/fuzz_work_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string path = fuzzPath();
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return 0;
-  // Whole records only: a partial one is refused at once, which the unit tests cover.
-  std::fwrite(data, 1, size - size % 56, file);
-  std::fclose(file);
-  tarsil::Leefichatrabajo(fuzzWork(), path, tarsil::kNoWindow);
-  return 0;
+  using tarsil::Workspace;
+  return tarsil::fuzzWorkFile(data, size, 56, [](Workspace& work, const std::string& path) {
+    tarsil::Leefichatrabajo(work, path, tarsil::kNoWindow);
+  });
 }
