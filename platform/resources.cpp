@@ -131,8 +131,11 @@ std::optional<ControlStyle> controlStyle(std::string_view word) {
 }
 
 DialogTemplate parseDialog(ScriptReader& reader, const std::vector<Token>& header) {
-  // DIALOG id "caption" width height
-  if (header.size() != 5) reader.fail("expected: DIALOG <number> \"<caption>\" <width> <height>");
+  // DIALOG id "caption" width height [MENU name]
+  const bool withMenu = header.size() == 7 && !header[5].quoted && header[5].text == "MENU" &&
+                        !header[6].quoted;
+  if (header.size() != 5 && !withMenu)
+    reader.fail("expected: DIALOG <number> \"<caption>\" <width> <height> [MENU <name>]");
   DialogTemplate dialog;
   dialog.source = reader.where();
   dialog.id = toNumber(reader, header[1], "the dialog number");
@@ -140,6 +143,7 @@ DialogTemplate parseDialog(ScriptReader& reader, const std::vector<Token>& heade
   dialog.width = toNumber(reader, header[3], "the width");
   dialog.height = toNumber(reader, header[4], "the height");
   if (dialog.width <= 0 || dialog.height <= 0) reader.fail("the dialog size must be positive");
+  if (withMenu) dialog.menuName = header[6].text;
   std::set<int> ids;
   std::vector<Token> tokens;
   while (reader.nextLine(tokens)) {

@@ -66,6 +66,7 @@ struct DialogTemplate {
   int width = 0;  // dialog units: a quarter of the average character width, an eighth
   int height = 0; // of the character height of the dialog font
   std::vector<ControlTemplate> controls;
+  std::string menuName;  // the dialog's own menu bar ("MENU4"), or none
   std::string source;  // "file:line" of its definition, for messages
 
   const ControlTemplate* findControl(int controlId) const;

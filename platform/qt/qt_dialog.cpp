@@ -16,6 +16,7 @@
 #include <QSignalBlocker>
 
 #include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_menu.h"
 
 namespace tarsil {
 namespace {
@@ -69,13 +70,20 @@ void QtDialog::build() {
   const int baseY = metrics.height();
   const auto px = [baseX](int units) { return units * baseX / 4; };
   const auto py = [baseY](int units) { return units * baseY / 8; };
-  setFixedSize(px(template_.width), py(template_.height));
+  if (!template_.menuName.empty())
+    if (const Menu* menu = resources_.findMenu(template_.menuName)) {
+      auto* bar = new QMenuBar(this);
+      fillMenuBar(bar, *menu, [this](int id) { send(id, Notification::kClicked); }, menuActions_);
+      menuBarHeight_ = bar->sizeHint().height();
+      bar->setGeometry(0, 0, px(template_.width), menuBarHeight_);
+    }
+  setFixedSize(px(template_.width), py(template_.height) + menuBarHeight_);
 
   QButtonGroup* group = nullptr;
   bool previousRadio = false;
   for (const auto& spec : template_.controls) {
     QWidget* widget = makeControl(spec);
-    widget->setGeometry(px(spec.x), py(spec.y), px(spec.width), py(spec.height));
+    widget->setGeometry(px(spec.x), py(spec.y) + menuBarHeight_, px(spec.width), py(spec.height));
     if (spec.kind == ControlKind::kGroupBox) widget->lower();
     if (spec.has(kStyleDisabled)) widget->setEnabled(false);
     if (spec.has(kStyleHidden)) widget->hide();
@@ -227,6 +235,7 @@ void QtDialog::keyPressEvent(QKeyEvent* event) {
 void QtDialog::paintEvent(QPaintEvent* event) {
   QDialog::paintEvent(event);
   QPainter painter(this);
+  painter.translate(0, menuBarHeight_);  // the procedure draws below the menu bar
   QtCanvas canvas(painter, *this, resources_);
   procedure_.onPaint(*this, canvas);
 }

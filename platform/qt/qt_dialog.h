@@ -73,6 +73,8 @@ class QtDialog final : public QDialog, public DialogControls {
   bool ended_ = false;
   int result_ = 0;
   bool hasDefaultButton_ = false;
+  int menuBarHeight_ = 0;  // the dialog's own menu bar above its controls
+  std::multimap<int, QAction*> menuActions_;
 };
 
 }  // namespace tarsil

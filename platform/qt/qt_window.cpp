@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "platform/qt/qt_canvas.h"
+#include "platform/qt/qt_menu.h"
 
 namespace tarsil {
 namespace {
@@ -220,33 +221,8 @@ QtWindow::~QtWindow() {
 }
 
 void QtWindow::buildMenu(QMainWindow* window, const Menu& menu) {
-  std::function<void(QMenu*, const std::vector<MenuItem>&)> fill =
-      [&](QMenu* into, const std::vector<MenuItem>& items) {
-        for (const auto& item : items) {
-          if (item.separator) {
-            into->addSeparator();
-          } else if (!item.items.empty()) {
-            fill(into->addMenu(toQString(item.text)), item.items);
-          } else {
-            QAction* action = into->addAction(toQString(item.text));
-            const int id = item.id;
-            QObject::connect(action, &QAction::triggered, window,
-                             [this, id] { procedure_.onCommand(*this, id); });
-            menuActions_.emplace(id, action);
-          }
-        }
-      };
-  for (const auto& entry : menu.items) {
-    if (!entry.items.empty()) {
-      fill(window->menuBar()->addMenu(toQString(entry.text)), entry.items);
-    } else if (!entry.separator) {
-      QAction* action = window->menuBar()->addAction(toQString(entry.text));
-      const int id = entry.id;
-      QObject::connect(action, &QAction::triggered, window,
-                       [this, id] { procedure_.onCommand(*this, id); });
-      menuActions_.emplace(id, action);
-    }
-  }
+  fillMenuBar(window->menuBar(), menu, [this](int id) { procedure_.onCommand(*this, id); },
+              menuActions_);
 }
 
 QWidget* QtWindow::clientWidget() const { return client_; }

@@ -44,6 +44,14 @@ DIALOG 950 "Prueba" 200 120
   BUTTON 1 "OK" 140 90 40 14 DEFAULT
   BUTTON 2 "Cancelar" 140 104 40 14
 END
+MENU MENUP
+  ITEM "&Decimales" 2007
+  ITEM "&Ayuda" 2046
+END
+DIALOG 951 "Con menú" 200 60 MENU MENUP
+  EDIT 11 "" 4 4 80 12
+  BUTTON 1 "OK" 140 40 40 14 DEFAULT
+END
 )";
 
 class QtOffscreen : public ::testing::Test {
@@ -160,6 +168,33 @@ TEST_F(QtOffscreen, CanvasPaintsLinesRectanglesAndTextIntoAnImage) {
   for (int y = 60; y < 80; ++y)
     for (int x = 10; x < 40; ++x) dark += image.pixelColor(x, y).lightness() < 128 ? 1 : 0;
   EXPECT_GT(dark, 5);
+}
+
+TEST_F(QtOffscreen, ADialogsOwnMenuSendsItsCommandsAndStandsAboveTheControls) {
+  QtPlatform platform(resources);
+  std::vector<int> commands;
+  auto command = [&commands](DialogControls& d, int id, Notification) {
+    commands.push_back(id);
+    if (id == kIdOk) d.endDialog(3);
+    return true;
+  };
+  LambdaDialogProcedure procedure([](DialogControls&) {}, command);
+  QtDialog dialog(nullptr, *resources.findDialog(951), procedure, resources);
+  auto* bar = dialog.findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  QStringList titles;
+  for (QAction* action : bar->actions()) titles << action->text();
+  EXPECT_EQ(titles, (QStringList{"&Decimales", "&Ayuda"}));
+  // The controls keep their places below the bar, and the dialog grows by its height.
+  const QFontMetrics metrics(dialog.font());
+  EXPECT_EQ(dialog.control(11)->y(), 4 * metrics.height() / 8 + bar->height());
+  EXPECT_EQ(dialog.height(), 60 * metrics.height() / 8 + bar->height());
+  QTimer::singleShot(0, &dialog, [&dialog, bar] {
+    bar->actions().at(1)->trigger();
+    qobject_cast<QPushButton*>(dialog.control(1))->click();
+  });
+  EXPECT_EQ(dialog.run(), 3);
+  EXPECT_EQ(commands, (std::vector<int>{2046, kIdOk}));
 }
 
 TEST_F(QtOffscreen, MenuOneBecomesTheMenuBarAndItsItemsSendCommands) {

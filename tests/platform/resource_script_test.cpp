@@ -24,6 +24,8 @@ MENU M
   END
 END
 BITMAP imagen "imagen.png"
+DIALOG 501 "Con menú" 100 50 MENU M
+END
 )",
                   "test.txt");
   const DialogTemplate* dialog = set.findDialog(500);
@@ -39,6 +41,8 @@ BITMAP imagen "imagen.png"
   ASSERT_NE(set.findMenu("M"), nullptr);
   EXPECT_EQ(menuCommandIds(*set.findMenu("M")), (std::vector<int>{7, 8}));
   EXPECT_EQ(set.bitmaps().at("imagen").file, "imagen.png");
+  EXPECT_EQ(dialog->menuName, "");
+  EXPECT_EQ(set.findDialog(501)->menuName, "M");
 }
 
 TEST(ResourceScript, MalformedLinesNameTheirLine) {
@@ -49,6 +53,8 @@ TEST(ResourceScript, MalformedLinesNameTheirLine) {
   };
   const Case cases[] = {
       {"DIALOG 1 \"A\" 10\nEND\n", "x.txt:1", "DIALOG <number>"},
+      {"DIALOG 1 \"A\" 10 10 MENU\nEND\n", "x.txt:1", "[MENU <name>]"},
+      {"DIALOG 1 \"A\" 10 10 MEN M\nEND\n", "x.txt:1", "[MENU <name>]"},
       {"DIALOG 1 \"A\" 10 10\n  SLIDER 3 \"\" 1 1 1 1\nEND\n", "x.txt:2", "SLIDER"},
       {"DIALOG 1 \"A\" 10 10\n  EDIT x \"\" 1 1 1 1\nEND\n", "x.txt:2", "'x'"},
       {"DIALOG 1 \"A\" 10 10\n  EDIT 3 \"\" 1 1 1 1 BLINK\nEND\n", "x.txt:2", "BLINK"},
