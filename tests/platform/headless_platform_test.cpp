@@ -26,6 +26,12 @@ DIALOG 900 "Todos los controles" 240 160
   BUTTON 2 "Cancelar" 180 128 40 14
   BUTTON 120 "Ayuda" 180 144 40 14 DISABLED
 END
+MENU MENUP
+  ITEM "&Decimales" 2007
+END
+DIALOG 901 "Con menú" 100 40 MENU MENUP
+  BUTTON 1 "OK" 40 20 40 14 DEFAULT
+END
 )";
 
 // Fills the lists, mirrors the list selection into the static, and on OK composes a
@@ -113,6 +119,24 @@ TEST_F(HeadlessDialogTest, ProcedureReadsWhatTheUserDid) {
   ASSERT_EQ(headless.dialogs.size(), 1u);
   EXPECT_EQ(headless.dialogs[0].caption, "Controles");
   EXPECT_FALSE(headless.dialogs[0].leftOpen);
+}
+
+TEST_F(HeadlessDialogTest, OnlyTheDialogsOwnMenuItemsReachItsProcedure) {
+  HeadlessPlatform headless(&resources);
+  std::vector<int> commands;
+  LambdaDialogProcedure procedure([](DialogControls&) {},
+                                  [&commands](DialogControls& d, int id, Notification) {
+                                    commands.push_back(id);
+                                    if (id == kIdOk) d.endDialog(1);
+                                    return true;
+                                  });
+  headless.onDialog(901, [](HeadlessDialog& d) {
+    d.menu(2046);  // not in its menu
+    d.menu(2007);
+    d.press(kIdOk);
+  });
+  EXPECT_EQ(runDialog(kNoWindow, 901, procedure), 1);
+  EXPECT_EQ(commands, (std::vector<int>{2007, kIdOk}));
 }
 
 TEST_F(HeadlessDialogTest, CloseBoxSendsCancelAndUnscriptedDialogsAreCancelled) {

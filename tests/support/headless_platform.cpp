@@ -175,11 +175,12 @@ std::vector<std::string> PrintedPage::texts() const {
 // ---------------------------------------------------------------- HeadlessDialog
 
 HeadlessDialog::HeadlessDialog(const DialogTemplate& dialogTemplate, DialogProcedure& procedure,
-                               WindowHandle handle)
+                               WindowHandle handle, std::vector<int> menuIds)
     : template_(dialogTemplate),
       procedure_(procedure),
       handle_(handle),
-      caption_(dialogTemplate.caption) {
+      caption_(dialogTemplate.caption),
+      menuIds_(std::move(menuIds)) {
   int group = -1;
   bool previousRadio = false;
   for (const auto& spec : dialogTemplate.controls) {
@@ -235,6 +236,11 @@ void HeadlessDialog::press(int id) {
   } else if (id != kIdOk && id != kIdCancel) {
     return;  // no such control
   }
+  send(id, Notification::kClicked);
+}
+
+void HeadlessDialog::menu(int id) {
+  if (ended_ || std::find(menuIds_.begin(), menuIds_.end(), id) == menuIds_.end()) return;
   send(id, Notification::kClicked);
 }
 
@@ -647,7 +653,11 @@ int HeadlessPlatform::runDialog(WindowHandle, int templateId, DialogProcedure& p
   dialogs.push_back(DialogRecord{templateId, {}, -1, false});
   if (dialogTemplate == nullptr) return -1;
 
-  HeadlessDialog dialog(*dialogTemplate, procedure, newHandle());
+  const Menu* menu = dialogTemplate->menuName.empty()
+                         ? nullptr
+                         : resources_.findMenu(dialogTemplate->menuName);
+  HeadlessDialog dialog(*dialogTemplate, procedure, newHandle(),
+                        menu != nullptr ? menuCommandIds(*menu) : std::vector<int>{});
   procedure.onInit(dialog);
   if (dialog.isOpen()) {
     DialogScript script = dialogScripts_[templateId].take();

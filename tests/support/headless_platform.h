@@ -91,7 +91,7 @@ class HeadlessPlatform;
 class HeadlessDialog final : public DialogControls {
  public:
   HeadlessDialog(const DialogTemplate& dialogTemplate, DialogProcedure& procedure,
-                 WindowHandle handle);
+                 WindowHandle handle, std::vector<int> menuIds = {});
 
   // A user's actions; each reaches the procedure as a command.
   void press(int id);                            // buttons; check boxes toggle; radios check
@@ -101,6 +101,7 @@ class HeadlessDialog final : public DialogControls {
   void doubleClick(int id, int index);           // list item (kDoubleClicked)
   void leave(int id);                            // the focus leaves an edit (kFocusLost)
   void close();                                  // close box / Escape: kIdCancel
+  void menu(int id);                             // an item of the dialog's own menu bar
 
   bool isOpen() const { return !ended_; }
   int result() const { return result_; }
@@ -159,6 +160,7 @@ class HeadlessDialog final : public DialogControls {
   WindowHandle handle_;
   std::string caption_;
   std::map<int, Control> controls_;
+  std::vector<int> menuIds_;  // the commands of the dialog's menu bar
   int focus_ = 0;
   bool ended_ = false;
   int result_ = 0;
