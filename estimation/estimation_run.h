@@ -43,6 +43,9 @@ struct EstimationRun {
 // The phases of runRegressionStatement; each returns 1 done or 0 after its message (the
 // caller then deletes the method's objects).
 int readEstimationStatement(EstimationRun& run);
+// Reads the next word of the current line from run.position into run.word; 0 after
+// "Caracter no válido" or "Nombre demasiado largo" (point 121).
+int readStatementWord(EstimationRun& run);
 int estimateRegression(EstimationRun& run);
 
 }  // namespace tarsil

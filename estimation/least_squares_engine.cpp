@@ -14,6 +14,7 @@
 #include "estimation/least_squares.h"
 #include "estimation/messages.h"
 #include "estimation/result_names.h"
+#include "estimation/specification_tests.h"
 #include "estimation/work_objects.h"
 #include "platform/message_box.h"
 #include "services.h"
@@ -475,6 +476,8 @@ int estimateRegression(EstimationRun& run) {
   if (!buildDataMatrices(run, data)) return 0;
   if (!computeCore(run, data)) return 0;
   if (!computeStatistics(run, data)) return 0;
+  if (run.methodCode == kStatementMgd && !storeGoldfeldQuandtStatistic(run)) return 0;
+  if (run.methodCode == kStatementCwh && !storeWhiteStatistic(run, data.n)) return 0;
   if (run.methodCode == kStatementMc || run.methodCode == kStatementMcp) recordLastRegression(run);
   return endRun(run);
 }
@@ -482,10 +485,7 @@ int estimateRegression(EstimationRun& run) {
 int runRegressionStatement(Workspace& work, StatementLines& lines, int position, WindowHandle owner,
                            int& kind) {
   const int m = kind;
-  if (m == kStatementCwh || m < kStatementMc || m > kStatementMcp) {
-    showNotAssembled(owner);
-    return 0;
-  }
+  if (m < kStatementMc || m > kStatementMcp) return 0;
   EstimationRun run(work, lines, owner);
   run.methodCode = m;
   run.position = position;
@@ -495,9 +495,12 @@ int runRegressionStatement(Workspace& work, StatementLines& lines, int position,
   last.savedSampleFirst = settings.estimationSampleFirst;
   last.savedSampleLast = settings.estimationSampleLast;
 
+  // The restricted model and the White test estimate over the sample of the regression they
+  // test, and give the estimation sample back however they end.
+  const bool overLastSample = m == kStatementCr || m == kStatementCwh;
   const auto fail = [&]() {
     deleteRegressionObjects(work, m);
-    if (m == kStatementCr) {
+    if (overLastSample) {
       settings.estimationSampleFirst = last.savedSampleFirst;
       settings.estimationSampleLast = last.savedSampleLast;
     }
@@ -512,7 +515,8 @@ int runRegressionStatement(Workspace& work, StatementLines& lines, int position,
       showEngineMessage(owner, text::kComputeLeastSquares, 263);
       return fail();
     }
-    // The restricted model is estimated over the sample of the regression it restricts.
+  }
+  if (overLastSample) {
     if (last.regressionExists && last.lastSampleLast - last.lastSampleFirst + 1 > 2) {
       settings.estimationSampleFirst = last.lastSampleFirst;
       settings.estimationSampleLast = last.lastSampleLast;
@@ -520,13 +524,14 @@ int runRegressionStatement(Workspace& work, StatementLines& lines, int position,
     run.narrowsSample = false;
   }
   if (!claimStatementNames(run)) return fail();
+  if (m == kStatementCwh && !prepareWhiteTest(run)) return fail();
   if (m == kStatementMc || m == kStatementMcp) {
     last.lastMethodCode = m;
     last.laggedRegressorIndex = -1;
   }
   if (!readEstimationStatement(run)) return fail();
   if (!estimateRegression(run)) return fail();
-  if (m == kStatementCr) {
+  if (overLastSample) {
     settings.estimationSampleFirst = last.savedSampleFirst;
     settings.estimationSampleLast = last.savedSampleLast;
   }

@@ -1,6 +1,7 @@
 // deleteRegressionObjects: removes an estimation's or test's temporaries and, by kind, its
 // results. Only objects recorded as made by an estimation or test are removed, so a user's
 // object under one of these names survives.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -72,9 +73,10 @@ void removePass(Removal& r, int kind) {
     for (int i = 1; i <= last.lastRegressorCount + 2; ++i) r.remove(Store::kSeries, numbered("_TMP", i));
   }
   if (kind == 12) {
-    for (int i = 1; i <= 3 * last.regressorCountByMethod[12]; ++i) {
-      r.remove(Store::kSeries, numbered("_TMP", i));
-    }
+    // A test that failed while expanding may have made more products than its count tells;
+    // only those recorded as made are removed.
+    const int products = std::max(3 * last.regressorCountByMethod[12], kMaxSeries);
+    for (int i = 1; i <= products; ++i) r.remove(Store::kSeries, numbered("_TMP", i));
     r.remove(Store::kSeries, "_RESCUAD");
   }
   // Every shifted or observation term made a temporary; counting them by name covers a

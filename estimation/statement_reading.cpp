@@ -10,6 +10,7 @@
 
 #include "estimation/estimation_run.h"
 #include "estimation/messages.h"
+#include "estimation/specification_tests.h"
 #include "estimation/work_objects.h"
 #include "services.h"
 
@@ -33,8 +34,8 @@ void skipBlanks(EstimationRun& run) {
 
 bool cutsWord(char c) { return std::strchr("()+*/-[]", c) != nullptr && c != '\0'; }
 
-// Reads the next word into run.word; 0 after "Caracter no válido" or "Nombre demasiado
-// largo" (point 121).
+}  // namespace
+
 int readStatementWord(EstimationRun& run) {
   skipBlanks(run);
   const std::string& line = run.text();
@@ -62,6 +63,8 @@ int readStatementWord(EstimationRun& run) {
   }
   return 1;
 }
+
+namespace {
 
 int failWith(EstimationRun& run, std::string_view message, int point) {
   showEngineMessage(run.owner, message, point);
@@ -354,6 +357,7 @@ int readEstimationStatement(EstimationRun& run) {
     return failWith(run, formatMessage(text::kInvalidSequenceOf, run.dependentName), 363);
   }
   if (!readTerms(run)) return 0;
+  if (m == kStatementCwh && !expandWhiteRegressors(run)) return 0;
   if (run.narrowsSample) {
     work.settings.estimationSampleFirst += std::abs(run.largestLag);
     work.settings.estimationSampleLast -= run.largestLead;

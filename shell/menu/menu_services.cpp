@@ -23,9 +23,6 @@ int resetLeastSquaresMemory() TARSIL_WEAK_SERVICE;
 int onForecastCommand(Workspace& work, WindowHandle owner) TARSIL_WEAK_SERVICE;
 int openAutocorrelationTest(Workspace& work, WindowHandle owner, int first, int last,
                             int commandId) TARSIL_WEAK_SERVICE;
-int openGoldfeldQuandtDialog(Workspace& work, WindowHandle owner) TARSIL_WEAK_SERVICE;
-int openRankTestDialog(Workspace& work, WindowHandle owner) TARSIL_WEAK_SERVICE;
-int openWhiteTestDialog(Workspace& work, WindowHandle owner) TARSIL_WEAK_SERVICE;
 int openNormalityTest(Workspace& work, WindowHandle owner, int first, int last)
     TARSIL_WEAK_SERVICE;
 int openRestrictionTest(Workspace& work, WindowHandle owner) TARSIL_WEAK_SERVICE;
@@ -47,9 +44,6 @@ static_assert(sameService<decltype(&resetLeastSquaresMemory), int (*)()>);
 static_assert(sameService<decltype(&onForecastCommand), int (*)(Workspace&, WindowHandle)>);
 static_assert(sameService<decltype(&openAutocorrelationTest),
                           int (*)(Workspace&, WindowHandle, int, int, int)>);
-static_assert(sameService<decltype(&openGoldfeldQuandtDialog), int (*)(Workspace&, WindowHandle)>);
-static_assert(sameService<decltype(&openRankTestDialog), int (*)(Workspace&, WindowHandle)>);
-static_assert(sameService<decltype(&openWhiteTestDialog), int (*)(Workspace&, WindowHandle)>);
 static_assert(sameService<decltype(&openNormalityTest),
                           int (*)(Workspace&, WindowHandle, int, int)>);
 static_assert(sameService<decltype(&openRestrictionTest), int (*)(Workspace&, WindowHandle)>);
@@ -80,6 +74,9 @@ MenuServices linkedMenuServices() {
   s.openLeastSquaresDialog = &tarsil::openLeastSquaresDialog;
   s.openWeightedLeastSquaresDialog = &tarsil::openWeightedLeastSquaresDialog;
   s.showLastRegressionDialog = &tarsil::showLastRegressionDialog;
+  s.openGoldfeldQuandtDialog = &tarsil::openGoldfeldQuandtDialog;
+  s.openWhiteTestDialog = &tarsil::openWhiteTestDialog;
+  s.openRankTestDialog = &tarsil::openRankTestDialog;
   // The element list, the ASCII transfer and the statement files are not in this build.
 
   linkIfPresent(s.fillSeriesGrid, &tarsil::fillSeriesGrid);
@@ -87,9 +84,6 @@ MenuServices linkedMenuServices() {
   linkIfPresent(s.resetLeastSquaresMemory, &tarsil::resetLeastSquaresMemory);
   linkIfPresent(s.onForecastCommand, &tarsil::onForecastCommand);
   linkIfPresent(s.openAutocorrelationTest, &tarsil::openAutocorrelationTest);
-  linkIfPresent(s.openGoldfeldQuandtDialog, &tarsil::openGoldfeldQuandtDialog);
-  linkIfPresent(s.openRankTestDialog, &tarsil::openRankTestDialog);
-  linkIfPresent(s.openWhiteTestDialog, &tarsil::openWhiteTestDialog);
   linkIfPresent(s.openNormalityTest, &tarsil::openNormalityTest);
   linkIfPresent(s.openRestrictionTest, &tarsil::openRestrictionTest);
   linkIfPresent(s.runDescriptiveStatistics, &tarsil::runDescriptiveStatistics);

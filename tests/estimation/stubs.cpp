@@ -15,6 +15,7 @@ __attribute__((weak)) int fillSeriesGrid(Workspace&, WindowHandle) { return 0; }
 __attribute__((weak)) void showNotAssembled(WindowHandle owner) {
   showMessage(owner, "No ensamblada", "Opción del menú");
 }
+__attribute__((weak)) int showHelpPage(Workspace&, WindowHandle, int) { return 0; }
 __attribute__((weak)) int chooseDecimals(int* decimals, WindowHandle) {
   *decimals = 4;
   return 0;
@@ -39,14 +40,8 @@ __attribute__((weak)) void parseSampleStatement(Workspace&, std::string_view) {}
 __attribute__((weak)) void runGraphStatement(Workspace&, WindowHandle, std::string_view, int, int) {}
 __attribute__((weak)) void runHistogramStatement(Workspace&, WindowHandle, std::string_view, int,
                                                  int) {}
-__attribute__((weak)) int runDurbinHTest(Workspace&, StatementLines&, int, WindowHandle) { return 0; }
-__attribute__((weak)) int runGoldfeldQuandtTest(Workspace&, StatementLines&, int, WindowHandle) {
-  return 0;
-}
-__attribute__((weak)) int runRankTest(Workspace&, StatementLines&, int, WindowHandle) { return 0; }
 __attribute__((weak)) int runRestrictionStatement(Workspace&, StatementLines&, int, WindowHandle) {
   return 0;
 }
-__attribute__((weak)) int runWallisTest(Workspace&, StatementLines&, int, WindowHandle) { return 0; }
 
 }  // namespace tarsil

@@ -17,29 +17,8 @@ TARSIL_NOT_ASSEMBLED int printMainListing(Canvas&, WindowHandle owner) {
   return 0;
 }
 
-TARSIL_NOT_ASSEMBLED int runWallisTest(Workspace&, StatementLines&, int, WindowHandle owner) {
-  showNotAssembled(owner);
-  return 0;
-}
-
 TARSIL_NOT_ASSEMBLED int runRestrictionStatement(Workspace&, StatementLines&, int,
                                                  WindowHandle owner) {
-  showNotAssembled(owner);
-  return 0;
-}
-
-TARSIL_NOT_ASSEMBLED int runGoldfeldQuandtTest(Workspace&, StatementLines&, int,
-                                               WindowHandle owner) {
-  showNotAssembled(owner);
-  return 0;
-}
-
-TARSIL_NOT_ASSEMBLED int runRankTest(Workspace&, StatementLines&, int, WindowHandle owner) {
-  showNotAssembled(owner);
-  return 0;
-}
-
-TARSIL_NOT_ASSEMBLED int runDurbinHTest(Workspace&, StatementLines&, int, WindowHandle owner) {
   showNotAssembled(owner);
   return 0;
 }

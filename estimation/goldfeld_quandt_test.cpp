@@ -1,0 +1,270 @@
+// Statement CGQ: the Goldfeld-Quandt test of heteroscedasticity. Copies of the last
+// regression's dependent variable and regressors are sorted by an ordering expression; the
+// engine then estimates the regression on two sub-samples of the sorted observations (MGN,
+// the numerator, and MGD, the denominator), and F = s_N^2 / s_D^2 compares their residual
+// variances. The generated sub-sample statements hold series names only, so no number passes
+// through text; F and its probability are computed in the engine's MGD run.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "estimation/specification_tests.h"
+#include "estimation/test_messages.h"
+#include "estimation/test_support.h"
+#include "estimation/work_objects.h"
+#include "services.h"
+
+namespace tarsil {
+namespace {
+
+namespace text = test_text;
+
+constexpr int kGoldfeldQuandtKind = 11;
+constexpr std::size_t kMaxOrderingText = 127;
+
+std::string copyName(int i) { return "_TMP" + std::to_string(i); }
+
+// The decimal value of a word's leading digits; 0 without any.
+int leadingNumber(const std::string& word) {
+  int value = 0;
+  for (std::size_t i = 0; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) {
+    if (value < 100000) value = value * 10 + (word[i] - '0');
+  }
+  return value;
+}
+
+class GoldfeldQuandtRun {
+ public:
+  GoldfeldQuandtRun(Workspace& work, StatementLines& lines, WindowHandle owner)
+      : work_(work), lines_(lines), owner_(owner), last_(work.lastRegression),
+        bounds_(work.lastRegression.goldfeldQuandtBounds) {}
+
+  int run(int position);
+
+ private:
+  // Whatever the outcome, the estimation sample goes back to the last regression's, so that
+  // later tests and a second CGQ see the regression they test.
+  int end(int result) {
+    work_.settings.estimationSampleFirst = last_.lastSampleFirst;
+    work_.settings.estimationSampleLast = last_.lastSampleLast;
+    return result;
+  }
+  int fail(std::string_view message, int point) {
+    showEngineMessage(owner_, message, point);
+    deleteRegressionObjects(work_, kGoldfeldQuandtKind);
+    return end(0);
+  }
+  int failQuietly() {
+    deleteRegressionObjects(work_, kGoldfeldQuandtKind);
+    return end(0);
+  }
+  bool readBounds(int position);
+  int makeCopies();
+  int checkBounds();
+  void sortCopies(const std::vector<int>& columns);
+  int subSampleRegression(int kind, int first, int last);
+
+  Workspace& work_;
+  StatementLines& lines_;
+  WindowHandle owner_;
+  LastRegression& last_;
+  GoldfeldQuandtBounds& bounds_;
+  int first_ = 0;  // the estimation sample
+  int last__ = 0;
+  int copies_ = 0;  // "_TMP1" to "_TMP<copies_>"
+};
+
+// The words after the ordering expression: [RA] Di Df Ni Nf, each counted from 1.
+bool GoldfeldQuandtRun::readBounds(int position) {
+  EstimationRun words(work_, lines_, owner_);
+  words.position = position;
+  if (!readStatementWord(words)) return false;
+  last_.showAuxiliaryOption = words.word == "RA" ? 1 : 0;
+  if (last_.showAuxiliaryOption == 1 && !readStatementWord(words)) return false;
+  int typed[4] = {0, 0, 0, 0};
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0 && !readStatementWord(words)) return false;
+    typed[i] = leadingNumber(words.word) - 1;
+  }
+  const int di = typed[0], df = typed[1], ni = typed[2], nf = typed[3];
+  // The first sub-sample starts at the sample's first observation and the second ends at its
+  // last one, whatever was typed for them.
+  if (di < ni) {
+    bounds_ = {first_, first_ + df, first_ + ni, last__};
+  } else {
+    bounds_ = {first_ + di, last__, first_, first_ + nf};
+  }
+  return true;
+}
+
+int GoldfeldQuandtRun::makeCopies() {
+  if (findSeries(work_, last_.lastDependentName) < 0) return fail(text::kRunRegression, 842);
+  if (!claimReservedName(work_, owner_, copyName(2))) return failQuietly();
+  int stored = evaluateIntoSeries(work_, lines_, last_.lastDependentName, copyName(2), first_,
+                                  last__);
+  copies_ = 2;
+  if (stored == 0) return fail(last_.lastDependentName, 8511);
+  if (stored < 0) return fail(text::kDeleteSomeSeries, 8679);
+  for (int i = 0; i < last_.lastRegressorCount && i < kMaxSeries; ++i) {
+    const std::string name = copyName(i + 3);
+    if (!claimReservedName(work_, owner_, name)) return failQuietly();
+    stored = evaluateIntoSeries(work_, lines_, last_.lastRegressorNames[i], name, first_, last__);
+    copies_ = i + 3;
+    if (stored == 0) return fail(last_.lastRegressorNames[i], 8511);
+    if (stored < 0) return fail(text::kDeleteSomeSeries, 8625);
+  }
+  return 1;
+}
+
+int GoldfeldQuandtRun::checkBounds() {
+  const GoldfeldQuandtBounds& b = bounds_;
+  if (first_ != last_.lastSampleFirst) return fail(text::kSampleChanged, 866);
+  if (last__ != last_.lastSampleLast) {
+    return fail(formatNumbers(text::kSampleChangedAt, last__, last_.lastSampleLast), 867);
+  }
+  if (b.numeratorFirst >= b.numeratorLast) {
+    return fail(formatNumbers(text::kNumeratorBounds, b.numeratorFirst, b.numeratorLast), 872);
+  }
+  if (b.denominatorFirst >= b.denominatorLast) return fail(text::kBoundsDisagree, 873);
+  if (b.numeratorLast > last__) {
+    return fail(formatNumbers(text::kAboveSample, b.numeratorLast + 1, last__ + 1), 874);
+  }
+  if (b.denominatorLast > last__) {
+    return fail(formatNumbers(text::kAboveSample, b.denominatorLast + 1, last__ + 1), 874);
+  }
+  if (b.denominatorFirst < first_) {
+    return fail(formatNumbers(text::kBelowSample, b.denominatorFirst + 1, first_ + 1), 874);
+  }
+  if (b.denominatorFirst > b.numeratorFirst) {
+    if (b.denominatorLast <= b.numeratorLast) return fail(text::kSampleChanged, 868);
+    if (b.numeratorLast >= b.denominatorFirst) return fail(text::kBoundsDisagree, 869);
+  } else {
+    if (b.denominatorLast > b.numeratorLast) return fail(text::kDenominatorAbove, 872);
+    if (b.denominatorLast >= b.numeratorFirst) {
+      return fail(formatNumbers(text::kBoundsDisagreeAt, b.denominatorLast,
+                                b.numeratorFirst - 1),
+                  873);
+    }
+  }
+  return 1;
+}
+
+// The exchange sort by the ordering values; equal values are not exchanged, and the
+// presence flags stay where they are (every copy is present over the sample).
+void GoldfeldQuandtRun::sortCopies(const std::vector<int>& columns) {
+  auto& values = work_.seriesStore.values;
+  const int key = columns[0];
+  for (int i = first_; i < last__; ++i) {
+    for (int j = i + 1; j <= last__; ++j) {
+      if (values[j][key] < values[i][key]) {
+        for (int column : columns) std::swap(values[i][column], values[j][column]);
+      }
+    }
+  }
+}
+
+int GoldfeldQuandtRun::subSampleRegression(int kind, int first, int last) {
+  work_.settings.estimationSampleFirst = first;
+  work_.settings.estimationSampleLast = last;
+  std::string statement = kind == kStatementMgn ? "MGN  _TMP2  " : "MGD  _TMP2  ";
+  for (int i = 3; i <= copies_; ++i) statement += copyName(i) + "  ";
+  lines_.current() = statement;
+  int methodCode = kind;
+  return runRegressionStatement(work_, lines_, 5, owner_, methodCode);
+}
+
+int GoldfeldQuandtRun::run(int position) {
+  bounds_ = {};
+  first_ = work_.settings.estimationSampleFirst;
+  last__ = work_.settings.estimationSampleLast;
+  const std::string line = lines_.current();
+  if (position < 0 || position >= static_cast<int>(line.size()) || line[position] != '(') {
+    return fail(text::kEnterOrdering, 1633);
+  }
+  if (lines_.currentLineLevel + 1 >= kStatementLevels) return fail(text::kDeleteSomeSeries, 8622);
+  int depth = 1;
+  int i = position + 1;
+  std::string ordering;
+  for (; i < static_cast<int>(line.size()); ++i) {
+    if (line[i] == '(') ++depth;
+    if (line[i] == ')' && --depth == 0) break;
+    ordering += line[i];
+  }
+  const int afterOrdering = std::min<int>(i + 1, static_cast<int>(line.size()));
+  if (ordering.size() > kMaxOrderingText) return fail(text::kTooLong, 8511);
+  std::snprintf(last_.auxiliaryVariableText, sizeof last_.auxiliaryVariableText, "%s",
+                ordering.c_str());
+  if (first_ < 0 || last__ < first_ || last__ >= kMaxObservations) {
+    return fail(text::kSampleChanged, 866);
+  }
+  if (!claimReservedName(work_, owner_, copyName(1))) return failQuietly();
+  copies_ = 1;
+  const int stored = evaluateIntoSeries(work_, lines_, ordering, copyName(1), first_, last__);
+  if (stored == 0) return fail(ordering, 8511);
+  if (stored < 0) return fail(text::kDeleteSomeSeries, 8629);
+  lines_.current() = line;
+  if (!readBounds(afterOrdering)) return failQuietly();
+  if (!makeCopies()) return 0;
+
+  std::vector<int> columns;
+  for (int c = 1; c <= copies_; ++c) {
+    const int column = findSeries(work_, copyName(c));
+    if (column < 0) {
+      if (c == 1) return fail(text::kNoTemporaries, 863);
+      if (c == 2) return fail(text::kNoTemporaryVariables, 864);
+      char padded[kNameFieldSize];
+      padName(copyName(c), padded);
+      return fail(formatTextNumber(text::kNoSuchSeries, padded, c - 3), 865);
+    }
+    if (!presentOver(work_, column, first_, last__)) return fail(text::kMissingValues, 8511);
+    columns.push_back(column);
+  }
+  sortCopies(columns);
+  if (!checkBounds()) return 0;
+
+  if (!subSampleRegression(kStatementMgn, bounds_.numeratorFirst, bounds_.numeratorLast)) {
+    return end(0);
+  }
+  if (!subSampleRegression(kStatementMgd, bounds_.denominatorFirst, bounds_.denominatorLast)) {
+    return end(0);
+  }
+  return end(1);
+}
+
+}  // namespace
+
+int runGoldfeldQuandtTest(Workspace& work, StatementLines& lines, int position,
+                          WindowHandle owner) {
+  GoldfeldQuandtRun test(work, lines, owner);
+  return test.run(position);
+}
+
+int storeGoldfeldQuandtStatistic(EstimationRun& run) {
+  Workspace& work = run.work;
+  const GoldfeldQuandtBounds& b = work.lastRegression.goldfeldQuandtBounds;
+  auto value = [&](std::string_view name) {
+    const int slot = findScalar(work, name);
+    return slot >= 0 ? work.scalarTable.entries[slot].value : 0.0;
+  };
+  const double k = value("_NREG");
+  const double denominatorSum = value("_SCRGD");
+  const double numeratorSum = value("_SCRGN");
+  const double denominatorFreedom = (b.denominatorLast - b.denominatorFirst + 1.0) - k;
+  const double numeratorFreedom = (b.numeratorLast - b.numeratorFirst + 1.0) - k;
+  if (!claimReservedName(work, run.owner, "_ESTFG")) return 0;
+  removeScalarNamed(work, "_ESTFG");
+  // Without degrees of freedom on both sides or with a denominator variance of 0, F does
+  // not exist and its probability is left out: the report shows both undefined.
+  if (denominatorFreedom <= 0 || numeratorFreedom <= 0 || denominatorSum <= 0) return 1;
+  const double f = (numeratorSum / numeratorFreedom) / (denominatorSum / denominatorFreedom);
+  double probability = 0.0;
+  computeProbability('f', f, numeratorFreedom, denominatorFreedom, &probability, run.owner);
+  if (storeResultScalar(work, run.owner, "_ESTFG", probability) != 0) {
+    showEngineMessage(run.owner, test_text::kInvalidSequence, 756);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace tarsil

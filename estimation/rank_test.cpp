@@ -1,0 +1,182 @@
+// Statement CRA: the rank test of heteroscedasticity. The ordering expression is evaluated
+// into the series "_TMP1"; the ranks of its values and of the absolute residuals "_RES" are
+// correlated, r = sum (a - mean a)(b - mean b) / sqrt(sum (a - mean a)^2 sum (b - mean b)^2),
+// and tested with t = r sqrt(n - 2) / sqrt(1 - r^2) on n - 2 degrees of freedom. The ranks
+// and sums are computed here in extended precision; the scalars "_TMP8" to "_TMP12" hold
+// the results for the report, and everything the test made is removed after it.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "estimation/specification_tests.h"
+#include "estimation/test_messages.h"
+#include "estimation/test_support.h"
+#include "estimation/work_objects.h"
+#include "platform/message_box.h"
+#include "services.h"
+
+namespace tarsil {
+namespace {
+
+namespace text = test_text;
+
+constexpr int kRankTestKind = 104;
+constexpr std::size_t kMaxOrderingText = 127;
+
+std::string trimmed(const std::string& line) {
+  const auto begin = line.find_first_not_of(' ');
+  if (begin == std::string::npos) return {};
+  const auto end = line.find_last_not_of(' ');
+  return line.substr(begin, end - begin + 1);
+}
+
+// The failure of a step: its message under "Proceso cancelado", then the clean-up.
+int failAt(Workspace& work, WindowHandle owner, const std::string& message) {
+  showMessage(owner, message, text::kCancelled, MessageIcon::kInformation, MessageButtons::kOk);
+  deleteRegressionObjects(work, kRankTestKind);
+  return 0;
+}
+
+int failStep(Workspace& work, WindowHandle owner, int point) {
+  return failAt(work, owner, std::string(text::kTemporariesAtPoint) + std::to_string(point));
+}
+
+}  // namespace
+
+std::vector<double> rankValues(const std::vector<double>& values, bool absolute) {
+  const std::size_t n = values.size();
+  const auto key = [absolute](double v) { return absolute ? std::fabs(v) : v; };
+  // The exchange sort decides which of two residuals of equal size and opposite sign ranks
+  // first; equal values share the lowest position of their group.
+  std::vector<double> sorted = values;
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    for (std::size_t j = i + 1; j < n; ++j) {
+      if (key(sorted[j]) < key(sorted[i])) std::swap(sorted[i], sorted[j]);
+    }
+  }
+  std::vector<double> ranks(n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      if (sorted[j] == values[i]) {
+        ranks[i] = static_cast<double>(j + 1);
+        break;
+      }
+    }
+  }
+  return ranks;
+}
+
+RankCorrelation computeRankCorrelation(const std::vector<double>& ordering,
+                                       const std::vector<double>& residuals) {
+  RankCorrelation result;
+  const std::vector<double> a = rankValues(ordering, false);
+  const std::vector<double> b = rankValues(residuals, true);
+  const std::size_t n = a.size();
+  result.freedom = static_cast<double>(n) - 2.0;
+  if (n == 0) return result;
+  long double meanA = 0;
+  long double meanB = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    meanA += a[i];
+    meanB += b[i];
+  }
+  meanA /= n;
+  meanB /= n;
+  long double sab = 0;
+  long double saa = 0;
+  long double sbb = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const long double da = a[i] - meanA;
+    const long double db = b[i] - meanB;
+    sab += da * db;
+    saa += da * da;
+    sbb += db * db;
+  }
+  const long double root = std::sqrt(saa * sbb);
+  result.root = static_cast<double>(root);
+  // A constant ranking has no correlation to speak of.
+  if (root <= 0) return result;
+  const long double r = sab / root;
+  result.correlation = static_cast<double>(r);
+  result.correlationDefined = true;
+  // With |r| = 1 or no degrees of freedom, t does not exist.
+  const long double rest = 1.0L - r * r;
+  if (rest <= 1e-12L || result.freedom <= 0) return result;
+  result.t = static_cast<double>(r * std::sqrt(static_cast<long double>(result.freedom)) /
+                                 std::sqrt(rest));
+  result.tDefined = true;
+  computeProbability('t', result.t, result.freedom, 0.0, &result.probability, kNoWindow);
+  return result;
+}
+
+int runRankTest(Workspace& work, StatementLines& lines, int, WindowHandle owner) {
+  const std::string statement = trimmed(lines.current());
+  const std::string ordering = statement.size() > 4 ? statement.substr(4) : std::string();
+  if (ordering.size() > kMaxOrderingText) {
+    showNotice(owner, text::kTooLong);
+    return 0;
+  }
+  LastRegression& last = work.lastRegression;
+  std::snprintf(last.auxiliaryVariableText, sizeof last.auxiliaryVariableText, "%s",
+                ordering.c_str());
+  const int first = work.settings.estimationSampleFirst;
+  const int last_ = work.settings.estimationSampleLast;
+  if (trimmed(ordering).empty()) {
+    showNotice(owner, text::kComputationProblems);
+    return 0;
+  }
+  if (!claimReservedName(work, owner, "_TMP1")) return 0;
+  const int stored = evaluateIntoSeries(work, lines, ordering, "_TMP1", first, last_);
+  if (stored <= 0) {
+    showNotice(owner, stored == 0 ? text::kComputationProblems : text::kDeleteSomeSeries);
+    forgetReservedObject(work, "_TMP1");
+    return 0;
+  }
+
+  const int residualColumn = findSeries(work, "_RES");
+  if (residualColumn < 0) return failAt(work, owner, std::string(text::kRegressionBefore));
+  const int orderingColumn = findSeries(work, "_TMP1");
+  if (orderingColumn < 0) return failStep(work, owner, 2);
+  if (first < 0 || last_ < first || last_ >= kMaxObservations ||
+      !presentOver(work, orderingColumn, first, last_) ||
+      !presentOver(work, residualColumn, first, last_)) {
+    return failAt(work, owner, std::string(text::kMissingValues));
+  }
+  std::vector<double> orderingValues;
+  std::vector<double> residuals;
+  for (int t = first; t <= last_; ++t) {
+    orderingValues.push_back(work.seriesStore.values[t][orderingColumn]);
+    residuals.push_back(work.seriesStore.values[t][residualColumn]);
+  }
+  const RankCorrelation r = computeRankCorrelation(orderingValues, residuals);
+
+  // The scalars of the report; an undefined statistic is left out, so the report shows it so.
+  struct Result {
+    const char* name;
+    bool defined;
+    double value;
+    int point;
+  };
+  const Result results[] = {{"_TMP8", true, r.root, 33},
+                            {"_TMP9", r.correlationDefined, r.correlation, 35},
+                            {"_TMP10", r.tDefined, r.t, 37},
+                            {"_TMP11", true, r.freedom, 39},
+                            {"_TMP12", r.tDefined, r.probability, 41}};
+  for (const Result& result : results) {
+    if (!result.defined) continue;
+    if (!claimReservedName(work, owner, result.name)) {
+      deleteRegressionObjects(work, kRankTestKind);
+      return 0;
+    }
+    if (storeResultScalar(work, owner, result.name, result.value) != 0) {
+      return failStep(work, owner, result.point);
+    }
+  }
+  showRegressionReport(work, owner, kRankTestKind, first, last_);
+  deleteRegressionObjects(work, kRankTestKind);
+  return 1;
+}
+
+}  // namespace tarsil

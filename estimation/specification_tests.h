@@ -1,0 +1,45 @@
+// The specification tests' pieces that the engine calls and that tests check on their own.
+#pragma once
+
+#include <vector>
+
+#include "estimation/estimation_run.h"
+
+namespace tarsil {
+
+// --- Rank test ------------------------------------------------------------------------------
+// Ranks from 1: the position, in the values sorted by the exchange sort (by absolute value
+// when `absolute`), of the first value exactly equal to each one. Equal values share the
+// lowest position of their group.
+std::vector<double> rankValues(const std::vector<double>& values, bool absolute);
+
+struct RankCorrelation {
+  double root = 0.0;         // sqrt of the product of the two sums of squares
+  double correlation = 0.0;  // r
+  double t = 0.0;
+  double freedom = 0.0;      // n - 2
+  double probability = 0.0;  // P(|T| > |t|)
+  bool correlationDefined = false;  // a constant ranking has none
+  bool tDefined = false;            // |r| = 1 or n - 2 <= 0 give none
+};
+// The rank correlation of the ordering values with the absolute residuals and its t test.
+RankCorrelation computeRankCorrelation(const std::vector<double>& ordering,
+                                       const std::vector<double>& residuals);
+
+// --- White test (method 12) -------------------------------------------------------------------
+// Reads the words PC and RA after the verb, makes "_RESCUAD" and writes the auxiliary
+// equation ("_RESCUAD" and the last regression's regressors) as the current line, reading
+// position 0. 1 done; 0 after its message.
+int prepareWhiteTest(EstimationRun& run);
+// Adds the constant when missing, the squares and (with PC) cross products of the regressors,
+// drops regressors equal to an earlier one within 0.00005. 1 done; 0 after its message.
+int expandWhiteRegressors(EstimationRun& run);
+// n R^2 of the auxiliary regression, its degrees of freedom and chi-square probability as
+// "_TM11", "_TM12", "_TM13". 1 done; 0 after its message.
+int storeWhiteStatistic(EstimationRun& run, int observations);
+
+// --- Goldfeld-Quandt (method 11) ----------------------------------------------------------------
+// The F statistic of the two sub-sample regressions; its probability as "_ESTFG".
+int storeGoldfeldQuandtStatistic(EstimationRun& run);
+
+}  // namespace tarsil

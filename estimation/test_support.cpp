@@ -1,0 +1,61 @@
+// Helpers shared by the specification tests.
+#include "estimation/test_support.h"
+
+#include <cstdio>
+
+#include "estimation/test_messages.h"
+#include "platform/message_box.h"
+#include "services.h"
+
+namespace tarsil {
+
+int evaluateIntoSeries(Workspace& work, StatementLines& lines, const std::string& text,
+                       std::string_view target, int first, int last) {
+  StatementState& state = work.statementState;
+  const int saved = lines.currentLineLevel;
+  if (saved + 1 >= kStatementLevels) return 0;
+  lines.currentLineLevel = saved + 1;
+  lines.current() = text;
+  std::snprintf(state.seriesTargetName, sizeof state.seriesTargetName, "%.*s",
+                static_cast<int>(target.size()), target.data());
+  const int namesAllowed = state.seriesNamesAllowed;
+  state.seriesNamesAllowed = 1;
+  state.evaluatorDepth = 0;
+  // A shift left by an earlier evaluation must not blank rows of this one.
+  state.lagApplied = 0;
+  state.lagShift = 0;
+  int position = 0;
+  int result = evaluateExpression(work, lines, position, first, last) ? 1 : 0;
+  if (result == 1 && storeSeriesResult(work) == 0) result = -1;
+  state.seriesNamesAllowed = namesAllowed;
+  lines.currentLineLevel = saved;
+  return result;
+}
+
+bool presentOver(const Workspace& work, int column, int first, int last) {
+  if (column < 0 || first < 0 || last >= kMaxObservations) return false;
+  for (int t = first; t <= last; ++t) {
+    if (work.seriesStore.presence[t][column] == 0) return false;
+  }
+  return true;
+}
+
+void showNotice(WindowHandle owner, std::string_view text) {
+  showMessage(owner, text, test_text::kNotice, MessageIcon::kInformation, MessageButtons::kOk);
+}
+
+std::string formatNumbers(std::string_view pattern, int first, int second) {
+  char buffer[160];
+  const std::string format(pattern);
+  std::snprintf(buffer, sizeof buffer, format.c_str(), first, second);
+  return buffer;
+}
+
+std::string formatTextNumber(std::string_view pattern, std::string_view text, int number) {
+  char buffer[160];
+  const std::string format(pattern);
+  std::snprintf(buffer, sizeof buffer, format.c_str(), std::string(text).c_str(), number);
+  return buffer;
+}
+
+}  // namespace tarsil

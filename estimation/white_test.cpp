@@ -1,0 +1,280 @@
+// Statement CWH: White's test of heteroscedasticity. The squared residuals of the last
+// regression, "_RESCUAD", are regressed by the engine on that regression's regressors, a
+// constant, their squares and, with PC, their cross products; n R^2 of this auxiliary
+// regression is compared with a chi-square distribution. The options and the squared
+// residuals are prepared before the engine reads the equation; the squares and products are
+// computed here from the series values, without passing through statement text.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "estimation/messages.h"
+#include "estimation/specification_tests.h"
+#include "estimation/test_messages.h"
+#include "estimation/work_objects.h"
+#include "services.h"
+
+namespace tarsil {
+namespace {
+
+namespace text = test_text;
+
+constexpr const char* kSquaredResiduals = "_RESCUAD";
+constexpr double kEqualWithin = 0.00005;
+constexpr std::size_t kDisplayNameLength = 26;
+
+int failWith(EstimationRun& run, std::string_view message, int point) {
+  showEngineMessage(run.owner, message, point);
+  return 0;
+}
+
+void skipBlanks(EstimationRun& run) {
+  const std::string& line = run.text();
+  while (run.position < static_cast<int>(line.size()) && line[run.position] == ' ') ++run.position;
+}
+
+bool atEnd(EstimationRun& run) { return run.position >= static_cast<int>(run.text().size()); }
+
+// The leading whole number of a term's text (blanks skipped); 0 when it begins with no digit.
+long leadingWholeNumber(const std::string& term) {
+  std::size_t i = 0;
+  while (i < term.size() && term[i] == ' ') ++i;
+  long value = 0;
+  while (i < term.size() && term[i] >= '0' && term[i] <= '9' && value < 1000000) {
+    value = value * 10 + (term[i++] - '0');
+  }
+  return value;
+}
+
+// The values of a regressor over the sample: its series, a scalar or a number as a constant.
+bool termValues(EstimationRun& run, int entry, std::vector<double>& values,
+                std::vector<char>& valid) {
+  Workspace& work = run.work;
+  const std::string& name = run.listNames[static_cast<std::size_t>(entry)];
+  const int first = work.settings.estimationSampleFirst;
+  const int n = work.settings.estimationSampleLast - first + 1;
+  values.assign(static_cast<std::size_t>(n), 0.0);
+  valid.assign(static_cast<std::size_t>(n), 1);
+  const int column = findSeries(work, name);
+  if (column >= 0) {
+    for (int i = 0; i < n; ++i) {
+      values[i] = work.seriesStore.values[first + i][column];
+      valid[i] = work.seriesStore.presence[first + i][column] != 0;
+    }
+    return true;
+  }
+  const int scalar = findScalar(work, name);
+  double constant = 0.0;
+  if (scalar >= 0) {
+    constant = work.scalarTable.entries[scalar].value;
+  } else if (isNumber(name)) {
+    constant = std::strtod(name.c_str(), nullptr);
+  } else {
+    return false;
+  }
+  values.assign(static_cast<std::size_t>(n), constant);
+  return true;
+}
+
+// The product of two regressors as the next "_TMP%d" series; appends it to the terms.
+int addProduct(EstimationRun& run, int i, int j, int& count, std::vector<std::string>& display) {
+  Workspace& work = run.work;
+  std::vector<double> a, b;
+  std::vector<char> validA, validB;
+  if (!termValues(run, i, a, validA) || !termValues(run, j, b, validB)) {
+    return failWith(run, text::kInvalidSequence, 851);
+  }
+  const std::string name = "_TMP" + std::to_string(++count);
+  if (!claimReservedName(work, run.owner, name)) return 0;
+  const std::size_t n = a.size();
+  std::vector<double> product(n);
+  const std::unique_ptr<bool[]> valid(new bool[n]);
+  for (std::size_t t = 0; t < n; ++t) {
+    product[t] = a[t] * b[t];
+    valid[t] = validA[t] != 0 && validB[t] != 0;
+  }
+  if (storeResultSeries(work, run.owner, name, work.settings.estimationSampleFirst,
+                        static_cast<int>(n), product.data(), valid.get()) != 0) {
+    return failWith(run, text::kInvalidSequence, 862);
+  }
+  const std::string shown = run.termNames[static_cast<std::size_t>(i)] + "*" +
+                            run.termNames[static_cast<std::size_t>(j)];
+  run.termNames.push_back(name);
+  run.listNames.push_back(name);
+  display.push_back(shown.substr(0, kDisplayNameLength));
+  return 1;
+}
+
+bool equalSeries(const Workspace& work, int a, int b, int first, int last) {
+  for (int t = first; t <= last; ++t) {
+    const double x = work.seriesStore.values[t][a];
+    const double y = work.seriesStore.values[t][b];
+    if (!(x >= y - kEqualWithin && x <= y + kEqualWithin)) return false;
+  }
+  return true;
+}
+
+// Drops every regressor whose series equals an earlier one's; a temporary made by this test
+// goes with it.
+void dropEqualRegressors(EstimationRun& run, std::vector<std::string>& display) {
+  Workspace& work = run.work;
+  const int first = work.settings.estimationSampleFirst;
+  const int last = work.settings.estimationSampleLast;
+  int removed = 0;
+  for (std::size_t i = 0; i + 1 < run.listNames.size(); ++i) {
+    const int a = findSeries(work, run.listNames[i]);
+    if (a >= 0) {
+      std::size_t j = i + 1;
+      while (j < run.listNames.size()) {
+        const int b = findSeries(work, run.listNames[j]);
+        if (b < 0 || !equalSeries(work, a, b, first, last)) {
+          ++j;
+          continue;
+        }
+        const std::string& name = run.listNames[j];
+        if (name[0] == '_' && isReservedObjectMade(work, name) && blankSeriesNamed(work, name)) {
+          forgetReservedObject(work, name);
+          ++removed;
+        }
+        run.termNames.erase(run.termNames.begin() + static_cast<std::ptrdiff_t>(j));
+        run.listNames.erase(run.listNames.begin() + static_cast<std::ptrdiff_t>(j));
+        display.erase(display.begin() + static_cast<std::ptrdiff_t>(j));
+      }
+    }
+    if (removed > 0) compactSeriesStore(work, run.owner);
+  }
+  if (removed > 0) compactSeriesStore(work, run.owner);
+}
+
+}  // namespace
+
+int prepareWhiteTest(EstimationRun& run) {
+  Workspace& work = run.work;
+  LastRegression& last = work.lastRegression;
+  last.crossProductsOption = 0;
+  last.showAuxiliaryOption = 0;
+  if (!readStatementWord(run)) return 0;
+  if (run.word == "PC") {
+    last.crossProductsOption = 1;
+  } else if (run.word == "RA") {
+    last.showAuxiliaryOption = 1;
+  } else if (!run.word.empty()) {
+    return failWith(run, formatMessage(text::kInvalidSequenceOf, run.word), 1635);
+  }
+  skipBlanks(run);
+  if (!atEnd(run)) {
+    if (!readStatementWord(run)) return 0;
+    if (run.word != "RA" || last.showAuxiliaryOption != 0) {
+      return failWith(run, formatMessage(text::kInvalidSequenceOf, run.word), 1634);
+    }
+    last.showAuxiliaryOption = 1;
+    skipBlanks(run);
+    // What follows the second word is only checked for its characters.
+    while (!atEnd(run)) {
+      if (!readStatementWord(run)) return 0;
+      skipBlanks(run);
+    }
+  }
+
+  if (!claimReservedName(work, run.owner, kSquaredResiduals)) return 0;
+  if (findSeries(work, kSquaredResiduals) < 0 &&
+      work.seriesStore.seriesCount >= kMaxSeriesByStatements) {
+    return failWith(run, text::kDeleteSomeSeries, 1634);
+  }
+  const int residuals = findSeries(work, last.lastMethodCode == kStatementMcp ? "_RESN" : "_RES");
+  if (residuals < 0) return failWith(run, text::kNoResiduals, 1634);
+  std::vector<double> squares(kMaxObservations);
+  const std::unique_ptr<bool[]> present(new bool[kMaxObservations]);
+  for (int t = 0; t < kMaxObservations; ++t) {
+    const double e = work.seriesStore.values[t][residuals];
+    squares[t] = e * e;
+    present[t] = work.seriesStore.presence[t][residuals] != 0;
+  }
+  if (storeResultSeries(work, run.owner, kSquaredResiduals, 0, kMaxObservations, squares.data(),
+                        present.get()) != 0) {
+    return failWith(run, text::kDeleteSomeSeries, 1634);
+  }
+  std::string line = kSquaredResiduals;
+  for (int j = 0; j < last.lastRegressorCount && j < kMaxSeries; ++j) {
+    line += " ";
+    line += last.lastRegressorNames[j];
+  }
+  run.text() = line;
+  run.position = 0;
+  return 1;
+}
+
+int expandWhiteRegressors(EstimationRun& run) {
+  Workspace& work = run.work;
+  LastRegression& last = work.lastRegression;
+  if (run.termCount() == last.regressorCountByMethod[kStatementCwh]) {
+    run.termNames.push_back(" 1 ");
+    run.listNames.push_back("1");
+  }
+  const int m = run.termCount();
+  std::vector<std::string> display;
+  for (const std::string& name : run.termNames) display.push_back(name.substr(0, kDisplayNameLength));
+  std::vector<int> series;
+  for (int i = 0; i < m; ++i) {
+    if (leadingWholeNumber(run.termNames[static_cast<std::size_t>(i)]) == 0) series.push_back(i);
+  }
+  int count = 0;
+  for (int i : series) {
+    if (!addProduct(run, i, i, count, display)) return 0;
+  }
+  if (last.crossProductsOption == 1) {
+    for (std::size_t a = 0; a < series.size(); ++a) {
+      for (std::size_t b = a + 1; b < series.size(); ++b) {
+        if (!addProduct(run, series[a], series[b], count, display)) return 0;
+      }
+    }
+  }
+  dropEqualRegressors(run, display);
+  run.listText = "{ ";
+  for (const std::string& name : run.listNames) run.listText += name + " ";
+  last.regressorCountByMethod[kStatementCwh] = run.termCount() - 1;
+  const int shown = std::min(run.termCount(), kMaxSeries);
+  for (int j = 0; j < shown; ++j) {
+    std::snprintf(last.lastWeightedRegressorNames[j], sizeof last.lastWeightedRegressorNames[j],
+                  "%s", display[static_cast<std::size_t>(j)].c_str());
+  }
+  last.lastWeightedRegressorCount = shown;
+  return 1;
+}
+
+int storeWhiteStatistic(EstimationRun& run, int observations) {
+  Workspace& work = run.work;
+  LastRegression& last = work.lastRegression;
+  const int freedom = run.termCount() - 1;
+  for (const char* name : {"_TM11", "_TM12", "_TM13"}) {
+    if (!claimReservedName(work, run.owner, name)) return 0;
+    removeScalarNamed(work, name);
+  }
+  // Without an R^2 of the auxiliary regression (constant squared residuals) n R^2 does not
+  // exist; the report shows it undefined.
+  const int r2Slot = findScalar(work, "_RCW");
+  if (r2Slot >= 0) {
+    const double statistic = observations * work.scalarTable.entries[r2Slot].value;
+    if (storeResultScalar(work, run.owner, "_TM11", statistic) != 0) {
+      return failWith(run, text::kInvalidSequence, 756);
+    }
+    if (freedom > 0) {
+      double probability = 0.0;
+      computeProbability('c', statistic, freedom, 0.0, &probability, run.owner);
+      if (storeResultScalar(work, run.owner, "_TM13", probability) != 0) {
+        return failWith(run, text::kInvalidSequence, 756);
+      }
+    }
+  }
+  if (storeResultScalar(work, run.owner, "_TM12", freedom) != 0) {
+    return failWith(run, text::kInvalidSequence, 756);
+  }
+  last.lastWeightedRegressorCount = std::min(run.termCount(), kMaxSeries);
+  std::snprintf(last.lastWeightedDependentName, sizeof last.lastWeightedDependentName, "%s",
+                kSquaredResiduals);
+  return 1;
+}
+
+}  // namespace tarsil
