@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 
 #include "platform/qt/qt_canvas.h"
@@ -44,13 +45,37 @@ Qt::Alignment alignmentOf(const ControlTemplate& spec) {
   return Qt::AlignLeft | Qt::AlignTop;
 }
 
-// A long static text (a help page) gets a smaller font until it fits its place.
-void fitText(QLabel* label) {
+// A fixed-font text is laid out in columns by its blanks: its lines are shown as written,
+// never wrapped. A smaller font (down to a readable size) makes them fit their place; what
+// still does not fit scrolls.
+QWidget* fixedText(QLabel* label, QWidget* parent, QSize place) {
+  label->setWordWrap(false);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   QFont font = label->font();
-  while (label->heightForWidth(label->width()) > label->height() && font.pointSizeF() > 6.5) {
+  constexpr double kSmallestPointSize = 7.5;
+  while ((label->sizeHint().width() > place.width() ||
+          label->sizeHint().height() > place.height()) &&
+         font.pointSizeF() - 0.5 >= kSmallestPointSize) {
     font.setPointSizeF(font.pointSizeF() - 0.5);
     label->setFont(font);
   }
+  if (label->sizeHint().width() <= place.width() && label->sizeHint().height() <= place.height())
+    return label;
+  auto* scroll = new QScrollArea(parent);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setBackgroundRole(QPalette::Window);
+  scroll->setWidget(label);
+  scroll->setWidgetResizable(false);
+  scroll->setFocusPolicy(Qt::NoFocus);  // a static text takes no keyboard stop
+  label->adjustSize();
+  return scroll;
+}
+
+// The widget holding a control's text: a scrolled fixed text's label, else the control.
+QWidget* textWidget(QWidget* control) {
+  if (auto* scroll = qobject_cast<QScrollArea*>(control)) return scroll->widget();
+  return control;
 }
 
 }  // namespace
@@ -83,13 +108,15 @@ void QtDialog::build() {
   bool previousRadio = false;
   for (const auto& spec : template_.controls) {
     QWidget* widget = makeControl(spec);
-    widget->setGeometry(px(spec.x), py(spec.y) + menuBarHeight_, px(spec.width), py(spec.height));
+    const QRect place(px(spec.x), py(spec.y) + menuBarHeight_, px(spec.width), py(spec.height));
+    if (spec.has(kStyleFixedFont)) widget->setFont(fixedFont());
+    if (auto* label = qobject_cast<QLabel*>(widget);
+        label != nullptr && spec.has(kStyleFixedFont) && spec.kind == ControlKind::kStatic)
+      widget = fixedText(label, this, place.size());
+    widget->setGeometry(place);
     if (spec.kind == ControlKind::kGroupBox) widget->lower();
     if (spec.has(kStyleDisabled)) widget->setEnabled(false);
     if (spec.has(kStyleHidden)) widget->hide();
-    if (spec.has(kStyleFixedFont)) widget->setFont(fixedFont());
-    if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && label->wordWrap())
-      fitText(label);
     Control control{spec, widget, nullptr};
     if (spec.kind == ControlKind::kRadioButton) {
       if (!previousRadio || spec.has(kStyleGroup) || group == nullptr) {
@@ -232,6 +259,28 @@ void QtDialog::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
+// Tab enters a radio group on its checked button and leaves the group at the next Tab, as
+// a group of options is one stop of the keyboard; the arrows move inside it.
+bool QtDialog::focusNextPrevChild(bool next) {
+  const auto groupOf = [this](QWidget* widget) -> QButtonGroup* {
+    for (const auto& [id, control] : controls_)
+      if (control.widget == widget) return control.radioGroup;
+    return nullptr;
+  };
+  QButtonGroup* from = groupOf(focusWidget());
+  for (std::size_t stop = 0; stop <= controls_.size(); ++stop) {
+    if (!QDialog::focusNextPrevChild(next)) return false;
+    QButtonGroup* group = groupOf(focusWidget());
+    if (group == nullptr) return true;
+    if (group == from) continue;
+    QAbstractButton* checked = group->checkedButton();
+    if (checked != nullptr && checked->isEnabled() && checked->isVisible())
+      checked->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+  }
+  return true;
+}
+
 void QtDialog::paintEvent(QPaintEvent* event) {
   QDialog::paintEvent(event);
   QPainter painter(this);
@@ -261,7 +310,10 @@ void QtDialog::setText(int id, std::string_view text) {
   if (c == nullptr) return;
   const QSignalBlocker blocker(c->widget);
   const QString string = toQString(text);
-  if (auto* label = qobject_cast<QLabel*>(c->widget)) label->setText(labelText(text));
+  if (auto* label = qobject_cast<QLabel*>(textWidget(c->widget))) {
+    label->setText(labelText(text));
+    if (c->widget != label) label->adjustSize();
+  }
   else if (auto* edit = qobject_cast<QLineEdit*>(c->widget)) edit->setText(string);
   else if (auto* multi = qobject_cast<QPlainTextEdit*>(c->widget)) multi->setPlainText(string);
   else if (auto* button = qobject_cast<QAbstractButton*>(c->widget)) button->setText(string);
@@ -275,7 +327,7 @@ void QtDialog::setText(int id, std::string_view text) {
 std::string QtDialog::text(int id) const {
   const Control* c = find(id);
   if (c == nullptr) return {};
-  if (auto* label = qobject_cast<QLabel*>(c->widget)) return toUtf8(label->text());
+  if (auto* label = qobject_cast<QLabel*>(textWidget(c->widget))) return toUtf8(label->text());
   if (auto* edit = qobject_cast<QLineEdit*>(c->widget)) return toUtf8(edit->text());
   if (auto* multi = qobject_cast<QPlainTextEdit*>(c->widget)) return toUtf8(multi->toPlainText());
   if (auto* button = qobject_cast<QAbstractButton*>(c->widget)) return toUtf8(button->text());

@@ -51,6 +51,7 @@ class QtDialog final : public QDialog, public DialogControls {
  protected:
   void reject() override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
   void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

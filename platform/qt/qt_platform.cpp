@@ -4,13 +4,25 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QSpacerItem>
+#include <QStyle>
 #include <QTimer>
+#include <QTranslator>
+#include <QTreeView>
+#include <algorithm>
 
+#include "platform/qt/modal_focus.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_dialog.h"
 #include "platform/qt/qt_window.h"
@@ -110,23 +122,85 @@ class QtPrinterDevice final : public PrinterDevice {
 };
 
 QString filterText(const FileFilter& filter) {
-  // Qt reads the patterns from the last parentheses; both cases match on Linux.
+  // Qt reads the patterns from the last parentheses; both cases match on Linux. The dialog
+  // hides those parentheses, so the user reads the description alone.
   const QString pattern = toQString(filter.pattern);
   return toQString(filter.description) + " (" + pattern.toLower() + " " + pattern.toUpper() + ")";
+}
+
+// A message box is at least as wide as its caption: the window manager cuts a title that
+// does not fit ("R..." for "Resultado"). Room is left for the title bar's buttons.
+void fitCaption(QMessageBox& box) {
+  QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+  titleFont.setBold(true);
+  const int titleBarButtons = 5 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  const int wanted = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) +
+                     titleBarButtons;
+  auto* layout = qobject_cast<QGridLayout*>(box.layout());
+  if (layout == nullptr) return;
+  // QMessageBox keeps its own minimum size; a spacer across the layout widens it.
+  layout->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                  layout->rowCount(), 0, 1, layout->columnCount());
+}
+
+// The file dialog's type and date columns in Spanish: Qt writes them from the system's
+// locale and its own English words ("Folder", "14 Dec 2026").
+class SpanishFileColumns final : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (files == nullptr || role != Qt::DisplayRole || !index.isValid())
+      return QIdentityProxyModel::data(index, role);
+    const QModelIndex source = mapToSource(index);
+    if (index.column() == 2) {
+      if (files->isDir(source)) return QStringLiteral("Carpeta");
+      const QString suffix = files->fileInfo(source).suffix();
+      return suffix.isEmpty() ? QStringLiteral("Archivo") : "Archivo " + suffix.toUpper();
+    }
+    if (index.column() == 3)
+      return QLocale().toString(files->lastModified(source), "dd/MM/yyyy HH:mm");
+    return QIdentityProxyModel::data(index, role);
+  }
+};
+
+// The detail view's size, type and date columns show whole; the name takes the rest.
+void showColumnsWhole(QFileDialog& dialog) {
+  dialog.resize(std::max(dialog.width(), 780), std::max(dialog.height(), 460));
+  auto* view = dialog.findChild<QTreeView*>("treeView");
+  if (view == nullptr) return;
+  QHeaderView* header = view->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  for (int column = 1; column < header->count(); ++column)
+    header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 }
 
 }  // namespace
 
 QtPlatform::QtPlatform(const ResourceSet& resources) : resources_(resources) {
   QApplication::setQuitOnLastWindowClosed(false);
+  // The program speaks Spanish whatever the system's language: Qt's own dialogs and buttons
+  // (file dialogs, context menus) too, and dates and sizes in the Spanish form.
+  QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+  translator_ = std::make_unique<QTranslator>();
+  if (translator_->load(QLocale(QLocale::Spanish, QLocale::Spain), "qtbase", "_",
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(translator_.get());
+  else
+    translator_.reset();
   installPlatform(this);
 }
 
-QtPlatform::~QtPlatform() { installPlatform(nullptr); }
+QtPlatform::~QtPlatform() {
+  installPlatform(nullptr);
+  if (translator_) QApplication::removeTranslator(translator_.get());
+}
 
 MessageAnswer QtPlatform::showMessage(WindowHandle owner, std::string_view text,
                                       std::string_view caption, MessageIcon icon,
                                       MessageButtons buttons) {
+  const ModalFocus focus(widgetOf(owner));
   QMessageBox box(iconOf(icon), toQString(caption), toQString(text), QMessageBox::NoButton,
                   widgetOf(owner));
   QPushButton* yes = nullptr;
@@ -134,24 +208,25 @@ MessageAnswer QtPlatform::showMessage(WindowHandle owner, std::string_view text,
   QPushButton* ok = nullptr;
   QPushButton* cancel = nullptr;
   switch (buttons) {
-    case MessageButtons::kOk: ok = box.addButton("Aceptar", QMessageBox::AcceptRole); break;
+    case MessageButtons::kOk: ok = box.addButton("&Aceptar", QMessageBox::AcceptRole); break;
     case MessageButtons::kOkCancel:
-      ok = box.addButton("Aceptar", QMessageBox::AcceptRole);
-      cancel = box.addButton("Cancelar", QMessageBox::RejectRole);
+      ok = box.addButton("&Aceptar", QMessageBox::AcceptRole);
+      cancel = box.addButton("&Cancelar", QMessageBox::RejectRole);
       break;
     case MessageButtons::kYesNo:
-      yes = box.addButton("Sí", QMessageBox::YesRole);
-      no = box.addButton("No", QMessageBox::NoRole);
+      yes = box.addButton("&Sí", QMessageBox::YesRole);
+      no = box.addButton("&No", QMessageBox::NoRole);
       break;
     case MessageButtons::kYesNoCancel:
-      yes = box.addButton("Sí", QMessageBox::YesRole);
-      no = box.addButton("No", QMessageBox::NoRole);
-      cancel = box.addButton("Cancelar", QMessageBox::RejectRole);
+      yes = box.addButton("&Sí", QMessageBox::YesRole);
+      no = box.addButton("&No", QMessageBox::NoRole);
+      cancel = box.addButton("&Cancelar", QMessageBox::RejectRole);
       break;
   }
   box.setDefaultButton(yes != nullptr ? yes : ok);
   if (cancel != nullptr) box.setEscapeButton(cancel);
   else if (no != nullptr) box.setEscapeButton(no);
+  fitCaption(box);
   box.exec();
   const auto* clicked = box.clickedButton();
   if (clicked == yes && yes != nullptr) return MessageAnswer::kYes;
@@ -180,6 +255,7 @@ int QtPlatform::runDialog(WindowHandle owner, int templateId, DialogProcedure& p
   // The hourglass of a command must not hide the dialog's own cursor.
   const bool hourglass = hourglass_;
   if (hourglass) QApplication::restoreOverrideCursor();
+  const ModalFocus focus(widgetOf(owner));
   QtDialog dialog(widgetOf(owner), *dialogTemplate, procedure, resources_);
   const int result = dialog.run();
   if (hourglass) QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -188,11 +264,15 @@ int QtPlatform::runDialog(WindowHandle owner, int templateId, DialogProcedure& p
 
 std::optional<std::string> QtPlatform::askFileName(WindowHandle owner,
                                                    const FileDialogRequest& request, bool save) {
+  const ModalFocus focus(widgetOf(owner));
   QFileDialog dialog(widgetOf(owner));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save || request.askCreate ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);  // asked below, in Spanish
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+  dialog.setViewMode(QFileDialog::Detail);
+  dialog.setProxyModel(new SpanishFileColumns);  // the dialog takes it as its child
   QStringList filters;
   for (const auto& filter : request.filters) filters << filterText(filter);
   dialog.setNameFilters(filters);
@@ -200,6 +280,7 @@ std::optional<std::string> QtPlatform::askFileName(WindowHandle owner,
   const QString proposed = toQString(request.proposedName);
   if (!proposed.isEmpty() && !proposed.contains('*') && !proposed.contains('?'))
     dialog.selectFile(proposed);
+  showColumnsWhole(dialog);
   while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
     const QString path = dialog.selectedFiles().constFirst();
     const QFileInfo info(path);
@@ -255,6 +336,7 @@ int QtPlatform::runModalWindow(WindowHandle owner, const WindowSpec& spec,
   WindowSpec modal = spec;
   modal.topLevel = true;
   modal.visible = false;
+  const ModalFocus focus(widgetOf(owner));
   QtWindow window(modal, procedure, nullptr, widgetOf(owner), resources_);
   window.frame()->setWindowModality(Qt::ApplicationModal);
   procedure.onCreate(window);

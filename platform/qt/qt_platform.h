@@ -1,7 +1,11 @@
 // The platform on Qt 6 Widgets, QPainter and QPrinter.
 #pragma once
 
+#include <memory>
+
 #include "platform/platform.h"
+
+class QTranslator;
 
 namespace tarsil {
 
@@ -35,6 +39,7 @@ class QtPlatform final : public Platform {
   std::optional<std::string> askFileName(WindowHandle owner, const FileDialogRequest& request,
                                          bool save);
   const ResourceSet& resources_;
+  std::unique_ptr<QTranslator> translator_;  // Qt's own texts in Spanish, when installed
   bool hourglass_ = false;
 };
 

@@ -14,6 +14,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
+#include <QWheelEvent>
+#include <cstdlib>
 
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_menu.h"
@@ -133,11 +135,24 @@ class ClientArea final : public QWidget {
                                       {event->position().toPoint().x(),
                                        event->position().toPoint().y()});
   }
+  // The wheel scrolls as the scroll bar's arrows do: three lines a notch (Qt's setting),
+  // Shift or a sideways wheel across. Touchpads send parts of a notch; they add up.
+  void wheelEvent(QWheelEvent* event) override {
+    const QPoint delta = event->angleDelta();
+    const bool across = delta.y() == 0 || (event->modifiers() & Qt::ShiftModifier) != 0;
+    const ScrollBar which = across ? ScrollBar::kHorizontal : ScrollBar::kVertical;
+    int& pending = wheelPending_[static_cast<int>(which)];
+    pending += delta.y() != 0 ? delta.y() : delta.x();
+    const int notches = pending / QWheelEvent::DefaultDeltasPerStep;
+    pending -= notches * QWheelEvent::DefaultDeltasPerStep;
+    if (!window_.scrollLines(which, -notches * QApplication::wheelScrollLines())) event->ignore();
+  }
   void focusInEvent(QFocusEvent*) override { window_.procedure().onFocus(window_, true); }
   void focusOutEvent(QFocusEvent*) override { window_.procedure().onFocus(window_, false); }
 
  private:
   QtWindow& window_;
+  int wheelPending_[2] = {0, 0};
 };
 
 QWidget* widgetOf(WindowHandle handle) { return reinterpret_cast<QWidget*>(handle); }
@@ -309,6 +324,15 @@ void QtWindow::setScrollPosition(ScrollBar which, int position) {
     const QSignalBlocker blocker(scroll);
     scroll->setValue(position);
   }
+}
+
+bool QtWindow::scrollLines(ScrollBar which, int lines) {
+  QScrollBar* scroll = bar(which);
+  if (scroll == nullptr) return false;
+  const ScrollAction action = lines < 0 ? ScrollAction::kLineUp : ScrollAction::kLineDown;
+  for (int i = 0; i < std::abs(lines); ++i)
+    procedure_.onScroll(*this, which, action, scroll_[static_cast<int>(which)]);
+  return true;
 }
 
 int QtWindow::scrollPosition(ScrollBar which) const { return scroll_[static_cast<int>(which)]; }

@@ -69,6 +69,9 @@ class QtWindow final : public Window {
   friend class ClientArea;
   void buildMenu(QMainWindow* window, const Menu& menu);
   QScrollBar* bar(ScrollBar which) const;
+  // Scrolls by lines (negative: up or left) as the scroll bar's arrows do; false when the
+  // window has no such scroll bar.
+  bool scrollLines(ScrollBar which, int lines);
 
   WindowSpec spec_;
   WindowProcedure& procedure_;

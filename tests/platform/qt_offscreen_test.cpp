@@ -9,11 +9,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QKeyEvent>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_dialog.h"
@@ -29,8 +33,10 @@ QApplication& application() {
   static char name[] = "qt_offscreen_test";
   static char* argv[] = {name, nullptr};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: Qt's input devices, made by the key and wheel events, must not outlive
+  // the application at exit.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 const char* const kScript = R"(
@@ -51,6 +57,11 @@ END
 DIALOG 951 "Con menú" 200 60 MENU MENUP
   EDIT 11 "" 4 4 80 12
   BUTTON 1 "OK" 140 40 40 14 DEFAULT
+END
+DIALOG 952 "Ayuda" 120 60
+  STATIC -1 "Columnas:\n  SER  serie      ESC  escalar" 4 4 112 20 FIXED
+  STATIC 20 "Una línea demasiado larga para su sitio, que no se parte en otra, ni con una letra más pequeña" 4 28 60 20 FIXED
+  BUTTON 1 "OK" 70 44 40 14 DEFAULT
 END
 )";
 
@@ -220,6 +231,186 @@ TEST_F(QtOffscreen, MenuOneBecomesTheMenuBarAndItsItemsSendCommands) {
   for (QAction* action : frame->findChildren<QAction*>())
     if (action->text() == "&Acerca de Tarsil...") action->trigger();
   EXPECT_EQ(recorder.commands, std::vector<int>{2046});
+}
+
+// Message boxes: buttons with letters, answered by the plain letter; a box as wide as its
+// caption.
+TEST_F(QtOffscreen, MessageBoxButtonsAnswerTheirLetters) {
+  QtPlatform platform(resources);
+  struct Case {
+    const char* name;
+    MessageButtons buttons;
+    int key;
+    MessageAnswer answer;
+  };
+  const Case cases[] = {
+      {"N is No", MessageButtons::kYesNoCancel, Qt::Key_N, MessageAnswer::kNo},
+      {"S is Yes", MessageButtons::kYesNoCancel, Qt::Key_S, MessageAnswer::kYes},
+      {"C is Cancel", MessageButtons::kYesNoCancel, Qt::Key_C, MessageAnswer::kCancel},
+      {"N in a yes/no box", MessageButtons::kYesNo, Qt::Key_N, MessageAnswer::kNo},
+      {"A is OK", MessageButtons::kOkCancel, Qt::Key_A, MessageAnswer::kOk},
+  };
+  for (const Case& c : cases) {
+    QStringList texts;
+    QTimer::singleShot(0, [&texts, key = c.key] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      for (QAbstractButton* button : box->buttons()) {
+        texts << button->text();
+        // Alt and the letter too: the mnemonic is the button's shortcut.
+        EXPECT_EQ(button->shortcut()[0].keyboardModifiers(), Qt::AltModifier)
+            << button->text().toStdString();
+      }
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(key).toLower()));
+      QApplication::sendEvent(box, &press);
+    });
+    EXPECT_EQ(platform.showMessage(kNoWindow, "¿Desea guardar su trabajo?", "Aviso",
+                                   MessageIcon::kQuestion, c.buttons),
+              c.answer)
+        << c.name;
+    EXPECT_FALSE(texts.isEmpty()) << c.name;
+  }
+}
+
+TEST_F(QtOffscreen, MessageBoxIsWideEnoughForItsCaption) {
+  QtPlatform platform(resources);
+  for (const char* caption : {"Resultado", "Acceso a ficheros de trabajo: error de lectura"}) {
+    int width = 0;
+    QTimer::singleShot(0, [&width] {
+      QWidget* box = QApplication::activeModalWidget();
+      if (box == nullptr) return;
+      width = box->width();
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(box, &press);
+    });
+    platform.showMessage(kNoWindow, "1", caption, MessageIcon::kInformation, MessageButtons::kOk);
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GT(width, QFontMetrics(bold).horizontalAdvance(caption) + 60) << caption;
+  }
+}
+
+TEST_F(QtOffscreen, StandardDialogsSpeakSpanish) {
+  QtPlatform platform(resources);
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), "Guardar como");
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancelar");
+  EXPECT_EQ(QLocale().language(), QLocale::Spanish);
+}
+
+// A dialog opened from a dialog, both ended by the inner one: the window that had the
+// keyboard before gets it back, on the widget that had the focus.
+TEST_F(QtOffscreen, NestedDialogsGiveTheFocusBackToTheirOwner) {
+  QtPlatform platform(resources);
+  QWidget owner;
+  auto* edit = new QLineEdit(&owner);
+  owner.show();
+  owner.activateWindow();
+  edit->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::activeWindow(), &owner);
+  QWidget* activeAfterInner = nullptr;
+  auto innerInit = [](DialogControls& d) { QTimer::singleShot(0, [&d] { d.endDialog(kIdCancel); }); };
+  auto none = [](DialogControls&, int, Notification) { return false; };
+  LambdaDialogProcedure inner(innerInit, none);
+  auto outerInit = [&](DialogControls& d) {
+    QTimer::singleShot(0, [&] {
+      EXPECT_EQ(platform.runDialog(d.handle(), 950, inner), kIdCancel);
+      QApplication::processEvents();
+      activeAfterInner = QApplication::activeWindow();
+      d.endDialog(kIdCancel);  // the Cancel of a chain closes the page under it too
+    });
+  };
+  LambdaDialogProcedure outer(outerInit, none);
+  EXPECT_EQ(platform.runDialog(reinterpret_cast<WindowHandle>(&owner), 950, outer), kIdCancel);
+  EXPECT_NE(activeAfterInner, nullptr);
+  EXPECT_EQ(activeAfterInner, activeAfterInner != nullptr ? activeAfterInner->window() : nullptr);
+  EXPECT_NE(activeAfterInner, &owner) << "the outer dialog had the keyboard back";
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), &owner);
+  EXPECT_EQ(QApplication::focusWidget(), edit);
+}
+
+// Tab enters a radio group on its checked button and leaves it at the next Tab.
+TEST_F(QtOffscreen, TabLandsOnTheCheckedRadioAndLeavesTheGroup) {
+  QtPlatform platform(resources);
+  auto init = [](DialogControls& d) { d.checkRadio(13, 14, 14); };
+  LambdaDialogProcedure procedure(init, [](DialogControls& d, int id, Notification) {
+    if (id == kIdCancel) d.endDialog(kIdCancel);
+    return true;
+  });
+  QtDialog dialog(nullptr, *resources.findDialog(950), procedure, resources);
+  std::vector<QWidget*> stops;
+  QTimer::singleShot(0, &dialog, [&] {
+    dialog.activateWindow();
+    QApplication::processEvents();
+    dialog.control(12)->setFocus();
+    const auto press = [&dialog](int key, Qt::KeyboardModifiers modifiers) {
+      QKeyEvent event(QEvent::KeyPress, key, modifiers);
+      QApplication::sendEvent(dialog.focusWidget(), &event);
+      return dialog.focusWidget();
+    };
+    stops.push_back(press(Qt::Key_Tab, Qt::NoModifier));
+    stops.push_back(press(Qt::Key_Tab, Qt::NoModifier));
+    stops.push_back(press(Qt::Key_Backtab, Qt::ShiftModifier));
+    dialog.close();
+  });
+  dialog.run();
+  EXPECT_EQ(stops, (std::vector<QWidget*>{dialog.control(14), dialog.control(15),
+                                          dialog.control(14)}));
+}
+
+// A fixed-font text keeps its lines as written: never wrapped; scrolled when too wide.
+TEST_F(QtOffscreen, FixedTextKeepsItsLinesAndScrollsWhenTooWide) {
+  QtPlatform platform(resources);
+  LambdaDialogProcedure procedure([](DialogControls&) {},
+                                  [](DialogControls&, int, Notification) { return false; });
+  QtDialog dialog(nullptr, *resources.findDialog(952), procedure, resources);
+  QLabel* columns = nullptr;
+  for (QLabel* label : dialog.findChildren<QLabel*>())
+    if (label->text().startsWith("Columnas")) columns = label;
+  ASSERT_NE(columns, nullptr);
+  EXPECT_FALSE(columns->wordWrap());
+  EXPECT_EQ(columns->text(), "Columnas:\n  SER  serie      ESC  escalar");
+  EXPECT_LE(columns->sizeHint().width(), columns->width());
+  auto* scroll = qobject_cast<QScrollArea*>(dialog.control(20));
+  ASSERT_NE(scroll, nullptr);
+  auto* wide = qobject_cast<QLabel*>(scroll->widget());
+  ASSERT_NE(wide, nullptr);
+  EXPECT_FALSE(wide->wordWrap());
+  EXPECT_GT(wide->width(), scroll->viewport()->width());
+  dialog.setText(20, "corta");
+  EXPECT_EQ(dialog.text(20), "corta");
+}
+
+// The wheel scrolls a window with scroll bars as the bars' arrows do, three lines a notch.
+TEST_F(QtOffscreen, WheelScrollsByLines) {
+  QtPlatform platform(resources);
+  struct Recorder : WindowProcedure {
+    std::vector<std::pair<ScrollBar, ScrollAction>> scrolls;
+    void onScroll(Window&, ScrollBar bar, ScrollAction action, int) override {
+      scrolls.emplace_back(bar, action);
+    }
+  } recorder;
+  WindowSpec spec;
+  spec.caption = "Informe";
+  spec.verticalScrollBar = true;
+  spec.visible = false;
+  auto window = createWindow(spec, recorder);
+  QWidget* client = static_cast<QtWindow*>(window.get())->clientWidget();
+  const auto wheel = [client](QPoint delta, Qt::KeyboardModifiers modifiers) {
+    QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), delta, Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(client, &event);
+  };
+  wheel({0, -120}, Qt::NoModifier);  // a notch towards the user: down
+  wheel({0, 60}, Qt::NoModifier);    // half a notch up: nothing yet
+  wheel({0, 60}, Qt::NoModifier);    // the other half
+  wheel({0, -120}, Qt::ShiftModifier);  // across: this window has no horizontal bar
+  const int lines = QApplication::wheelScrollLines();
+  std::vector<std::pair<ScrollBar, ScrollAction>> expected;
+  for (int i = 0; i < lines; ++i) expected.emplace_back(ScrollBar::kVertical, ScrollAction::kLineDown);
+  for (int i = 0; i < lines; ++i) expected.emplace_back(ScrollBar::kVertical, ScrollAction::kLineUp);
+  EXPECT_EQ(recorder.scrolls, expected);
 }
 
 }  // namespace

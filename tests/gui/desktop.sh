@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# Drives the real program under a window manager (openbox) as a user would, to check how it
+# behaves as a desktop program:
+#   - a help chain closed with Escape on its second page gives the keyboard back to the main
+#     window: what is typed next, and Alt+R P, reach it without a click;
+#   - the "Resultado" box is wide enough for its caption and answers its button's letter (A);
+#   - "Tipos de datos": Tab from the name box lands on the work's type (the arrow then moves
+#     to the next one);
+#   - the saving question answers S, Alt+C and N; its save dialog is Qt's, in Spanish.
+#
+#   desktop.sh <tarsil> <folder>
+#
+# Screenshots go to <folder>: help-page.png, result-box.png, save-dialog.png (failure.png when a
+# step was not seen). Exits 0 when every step was seen, 77 when there is no display, xdotool or
+# ImageMagick, else 1 with what was missing.
+set -u
+
+program=$1
+folder=$2
+timeout_seconds=20
+pid=
+wm=
+
+[ -n "${DISPLAY:-}" ] || { echo "desktop: no X display, skipped"; exit 77; }
+for tool in xdotool import xprop xwininfo; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "desktop: no $tool, skipped"; exit 77; }
+done
+mkdir -p "$folder" || exit 1
+
+finish() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
+  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; fi
+}
+trap finish EXIT
+
+fail() {
+  echo "desktop: $*" >&2
+  import -window root "$folder/failure.png" >/dev/null 2>&1 || true
+  exit 1
+}
+
+# shellcheck source=tests/gui/xdo.sh
+. "$(dirname "$0")/xdo.sh"
+
+snapshot() {
+  import -frame -window "$1" "$2" >/dev/null 2>&1 || fail "cannot take a screenshot of window $1"
+}
+
+# The window that has the keyboard must be the given one (the window manager says which).
+expect_active() {
+  local active waited=0
+  while :; do
+    active=$(xdotool getactivewindow 2>/dev/null)
+    [ "$active" = "$1" ] && return 0
+    waited=$((waited + 1))
+    [ "$waited" -lt 10 ] || fail "the $2 does not have the keyboard (active window: ${active:-none})"
+    sleep 0.2
+  done
+}
+
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+if ! wm_running; then
+  command -v openbox >/dev/null 2>&1 || { echo "desktop: no window manager, skipped"; exit 77; }
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+  for _ in $(seq 50); do wm_running && break; sleep 0.1; done
+fi
+
+QT_QPA_PLATFORM=xcb "$program" >"$folder/tarsil-desktop.log" 2>&1 &
+pid=$!
+main=$(wait_window '^Tarsil' "the main window")
+sleep 3  # the start-up image holds input for a moment
+kill -0 "$pid" 2>/dev/null || fail "the program ended at start"
+
+# An annual work; then "Tipos de datos" again: Tab lands on "Anuales", Down moves on to
+# "Trimestrales" (from "Sin periodicidad" it would reach "Anuales" again).
+menu d t
+dialog=$(wait_window '^Tipos de datos$' "the data-type dialog")
+focus "$dialog"
+keys ctrl+a
+typed "ANUAL"
+keys Tab Down space Return
+range=$(wait_window '^Tipo de Datos: Anual$' "the annual range dialog")
+focus "$range"
+typed "2000"
+keys Tab
+typed "2011"
+keys Return
+wait_gone '^Tipo de Datos: Anual$' "the annual range dialog"
+wait_window '^Tarsil: ANUAL$' "the title of the new work" >/dev/null
+menu d t
+dialog=$(wait_window '^Tipos de datos$' "the data-type dialog, again")
+focus "$dialog"
+keys Tab Down Return
+range=$(wait_window '^Tipo de Datos: Trimestral$' \
+        "the quarterly range dialog (Tab did not land on the work's type)")
+focus "$range"
+keys Escape
+wait_gone '^Tipo de Datos: Trimestral$' "the quarterly range dialog"
+expect_active "$dialog" "data-type dialog after its range dialog"
+keys Escape
+wait_gone '^Tipos de datos$' "the data-type dialog"
+expect_active "$main" "main window after the data-type dialogs"
+
+# Ayuda > Transformación de series, "Siguiente", then Escape on the second page: both close.
+menu y t
+page=$(wait_window '^Generación de series$' "the first help page")
+focus "$page"
+sleep 0.5
+snapshot "$page" "$folder/help-page.png"
+keys Tab space
+sleep 1
+pages=$(xdotool search --onlyvisible --name '^Generación de series$' 2>/dev/null | wc -l)
+[ "$pages" -ge 2 ] || fail "Siguiente did not open the second help page"
+keys Escape
+wait_gone '^Generación de series$' "the help chain after Escape"
+expect_active "$main" "main window after the nested help pages"
+
+# Without a click or a focus request: typed text and the menu's Alt letters reach the main
+# window. The box's caption shows whole; its letter A answers it.
+typed "SER X = TEND"
+keys Return
+typed "CAL 6 * 7"
+keys ctrl+a alt+r p
+box=$(wait_window '^Resultado$' "the Resultado box (the keyboard did not reach the main window)")
+sleep 0.5
+snapshot "$box" "$folder/result-box.png"
+width=$(xwininfo -id "$box" | awk '/^ *Width:/ {print $2}')
+[ "${width:-0}" -ge 170 ] || fail "the Resultado box is $width pixels wide: its caption is cut"
+keys a
+wait_gone '^Resultado$' "the Resultado box after its letter A"
+expect_active "$main" "main window after the Resultado box"
+
+# "Salir": S opens the save dialog, in Spanish; Escape keeps the program.
+keys alt+a s
+question=$(wait_window '^Aviso$' "the saving question")
+keys s
+save=$(wait_window '^Guardar como$' "the save dialog, in Spanish")
+sleep 1
+snapshot "$save" "$folder/save-dialog.png"
+keys Escape
+wait_gone '^Guardar como$' "the save dialog after Escape"
+kill -0 "$pid" 2>/dev/null || fail "the program ended when the save was cancelled"
+expect_active "$main" "main window after the cancelled save"
+# Alt+C: Cancelar keeps the program; N: the program ends without saving.
+keys alt+a s
+question=$(wait_window '^Aviso$' "the saving question, again")
+keys alt+c
+wait_gone '^Aviso$' "the saving question after Alt+C"
+sleep 0.5
+kill -0 "$pid" 2>/dev/null || fail "the program ended at Cancelar"
+keys alt+a s
+question=$(wait_window '^Aviso$' "the saving question, a third time")
+keys n
+waited=0
+while kill -0 "$pid" 2>/dev/null; do
+  sleep 0.2
+  waited=$((waited + 1))
+  [ "$waited" -lt $((timeout_seconds * 5)) ] || fail "the program did not end at No"
+done
+wait "$pid" || fail "the program ended with code $?"
+pid=
+exit 0
