@@ -9,6 +9,14 @@
 #include "services.h"
 
 namespace tarsil {
+
+// Painters of the analysis windows, referenced weakly: a build without them prints an
+// empty page for their kinds.
+int printAutocorrelationTable(Canvas& page, WindowHandle owner) __attribute__((weak));
+int printAutocorrelationGraph(Canvas& page, WindowHandle owner) __attribute__((weak));
+int printDescriptiveStats(Canvas& page, WindowHandle owner) __attribute__((weak));
+int printNormalityReport(Canvas& page, WindowHandle owner) __attribute__((weak));
+
 namespace {
 
 // The open continuation: its device and how far its start got.
@@ -29,11 +37,11 @@ struct PainterEntry {
   PrintKind kind;
   PagePainter painter;
 };
-constexpr PainterEntry kServicePainters[] = {
+const PainterEntry kServicePainters[] = {
     {2, nullptr},    // printMatrixListing
     {3, nullptr},    // printSeriesListing
-    {4, nullptr},    // printAutocorrelationTable
-    {6, nullptr},    // printAutocorrelationGraph
+    {4, printAutocorrelationTable},
+    {6, printAutocorrelationGraph},
     {8, nullptr},    // printHistogram
     {9, nullptr},    // printRestrictionReport
     {11, nullptr},   // printSeriesGraph
@@ -41,10 +49,10 @@ constexpr PainterEntry kServicePainters[] = {
     {13, nullptr},   // printFittedValues
     {14, nullptr},   // printFitGraph
     {15, nullptr},   // printResidualGraph
-    {18, nullptr},   // printDescriptiveStats
+    {18, printDescriptiveStats},
     {19, nullptr},   // printAnovaTable
     {20, nullptr},   // printForecastReport
-    {21, nullptr},   // printNormalityReport
+    {21, printNormalityReport},
     {22, nullptr},   // printPredictionDiagram
     {23, printMainListing},
 };

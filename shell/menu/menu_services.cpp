@@ -21,13 +21,7 @@ int printEditSelection(Workspace& work, WindowHandle owner, std::string_view tex
     TARSIL_WEAK_SERVICE;
 int resetLeastSquaresMemory() TARSIL_WEAK_SERVICE;
 int onForecastCommand(Workspace& work, WindowHandle owner) TARSIL_WEAK_SERVICE;
-int openAutocorrelationTest(Workspace& work, WindowHandle owner, int first, int last,
-                            int commandId) TARSIL_WEAK_SERVICE;
-int openNormalityTest(Workspace& work, WindowHandle owner, int first, int last)
-    TARSIL_WEAK_SERVICE;
 int openRestrictionTest(Workspace& work, WindowHandle owner) TARSIL_WEAK_SERVICE;
-int runDescriptiveStatistics(Workspace& work, WindowHandle owner, int first, int last)
-    TARSIL_WEAK_SERVICE;
 int openHistogram(Workspace& work, WindowHandle owner, int first, int last) TARSIL_WEAK_SERVICE;
 int showSeriesDialog(Workspace& work, WindowHandle owner, int first, int last, int kind)
     TARSIL_WEAK_SERVICE;
@@ -42,13 +36,7 @@ static_assert(sameService<decltype(&printEditSelection),
                           int (*)(Workspace&, WindowHandle, std::string_view)>);
 static_assert(sameService<decltype(&resetLeastSquaresMemory), int (*)()>);
 static_assert(sameService<decltype(&onForecastCommand), int (*)(Workspace&, WindowHandle)>);
-static_assert(sameService<decltype(&openAutocorrelationTest),
-                          int (*)(Workspace&, WindowHandle, int, int, int)>);
-static_assert(sameService<decltype(&openNormalityTest),
-                          int (*)(Workspace&, WindowHandle, int, int)>);
 static_assert(sameService<decltype(&openRestrictionTest), int (*)(Workspace&, WindowHandle)>);
-static_assert(sameService<decltype(&runDescriptiveStatistics),
-                          int (*)(Workspace&, WindowHandle, int, int)>);
 static_assert(sameService<decltype(&openHistogram), int (*)(Workspace&, WindowHandle, int, int)>);
 static_assert(sameService<decltype(&showSeriesDialog),
                           int (*)(Workspace&, WindowHandle, int, int, int)>);
@@ -77,16 +65,16 @@ MenuServices linkedMenuServices() {
   s.openGoldfeldQuandtDialog = &tarsil::openGoldfeldQuandtDialog;
   s.openWhiteTestDialog = &tarsil::openWhiteTestDialog;
   s.openRankTestDialog = &tarsil::openRankTestDialog;
+  s.openAutocorrelationTest = &tarsil::openAutocorrelationTest;
+  s.openNormalityTest = &tarsil::openNormalityTest;
+  s.runDescriptiveStatistics = &tarsil::runDescriptiveStatistics;
   // The element list, the ASCII transfer and the statement files are not in this build.
 
   linkIfPresent(s.fillSeriesGrid, &tarsil::fillSeriesGrid);
   linkIfPresent(s.printEditSelection, &tarsil::printEditSelection);
   linkIfPresent(s.resetLeastSquaresMemory, &tarsil::resetLeastSquaresMemory);
   linkIfPresent(s.onForecastCommand, &tarsil::onForecastCommand);
-  linkIfPresent(s.openAutocorrelationTest, &tarsil::openAutocorrelationTest);
-  linkIfPresent(s.openNormalityTest, &tarsil::openNormalityTest);
   linkIfPresent(s.openRestrictionTest, &tarsil::openRestrictionTest);
-  linkIfPresent(s.runDescriptiveStatistics, &tarsil::runDescriptiveStatistics);
   linkIfPresent(s.openHistogram, &tarsil::openHistogram);
   linkIfPresent(s.showSeriesDialog, &tarsil::showSeriesDialog);
   return s;

@@ -1,0 +1,282 @@
+// The autocorrelation functions: options dialog and computations.
+#include "estimation/analysis/autocorrelation.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "estimation/analysis/analysis_text.h"
+#include "nagg13.h"
+#include "platform/platform.h"
+#include "reports/report_messages.h"
+#include "reports/report_text.h"
+#include "services.h"
+
+namespace tarsil {
+namespace {
+
+constexpr int kLagBox = 204;
+constexpr int kSeriesList = 3001;
+constexpr int kBandList = 3008;
+constexpr int kTitleShown = 1014;
+constexpr int kTitleBox = 130;
+constexpr int kTitleAbove = 1015;
+constexpr int kMarksAtZeroRadio = 4011;
+constexpr int kMarksBelowRadio = 4012;
+constexpr int kNoMarksRadio = 4101;
+constexpr int kDecimalsCommand = 2007;
+constexpr int kHelpCommand = 2046;
+constexpr double kNormalPoint = 1.96;  // two-sided 5 % point of the standard normal
+
+void notice(WindowHandle owner, std::string_view text) {
+  showMessage(owner, text, analysis_text::kNotice);
+}
+
+// The leading decimal integer of at most the first 9 characters; 0 when there is none.
+int leadingInteger(std::string_view text) {
+  text = text.substr(0, 9);
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  long value = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+    value = value * 10 + (text[i] - '0');
+  return static_cast<int>(negative ? -value : value);
+}
+
+// Steps shared by both functions: the series, the lag count, the sample, the mean, c0 and
+// r1..rK with their range check. Fills `x` with the sample and coefficients with r_k.
+bool autocorrelations(int lagCount, const std::string& seriesName, WindowHandle owner,
+                      std::vector<double>& x) {
+  AutocorrelationState& s = autocorrelationState();
+  const Workspace& work = *s.work;
+  const int column = findSeries(work, seriesName);
+  if (column < 0) {
+    notice(owner, analysis_text::kInvalidSeries);
+    return false;
+  }
+  const int n = s.sampleLength();
+  // A lag count must leave at least one pair of observations and stay within the tables.
+  if (lagCount < 1 || lagCount > kMaxLagCount || (n >= 1 && lagCount >= n)) {
+    notice(owner, analysis_text::kInvalidLagCount);
+    return false;
+  }
+  x.clear();
+  for (int t = s.first; t <= s.last; ++t) {
+    if (t < 0 || t >= kMaxObservations || work.seriesStore.presence[t][column] == 0) {
+      showMessage(owner, analysis_text::kMissingValues, analysis_text::kCancelled);
+      return false;
+    }
+    x.push_back(work.seriesStore.values[t][column]);
+  }
+  s.uniformBand = n > 0 ? kNormalPoint / std::sqrt(static_cast<double>(n)) : 0.0;
+  s.coefficients.fill(0.0);
+  long double sum = 0;
+  for (double v : x) sum += v;
+  const long double mean = n > 0 ? sum / n : 0;
+  long double c0 = 0;
+  for (double v : x) c0 += (v - mean) * (v - mean);
+  if (!(c0 > 0)) {
+    notice(owner, analysis_text::kCannotCompute);
+    return false;
+  }
+  for (int k = 1; k <= lagCount && k <= n; ++k) {
+    long double ck = 0;
+    for (int t = k; t < n; ++t) ck += (x[t] - mean) * (x[t - k] - mean);
+    const double r = static_cast<double>(ck / c0);
+    if (k <= kMaxLagCount) s.coefficients[k] = r;
+    if (!(r >= -1.0 && r <= 1.0)) {
+      char text[400];
+      std::snprintf(text, sizeof text, analysis_text::kOutOfRange.data(), k, r,
+                    static_cast<double>(mean), static_cast<double>(c0), static_cast<double>(ck));
+      notice(owner, text);
+      return false;
+    }
+  }
+  return true;
+}
+
+class OptionsDialog final : public DialogProcedure {
+ public:
+  void onInit(DialogControls& d) override {
+    const AutocorrelationState& s = autocorrelationState();
+    const SeriesStore& store = s.work->seriesStore;
+    for (int j = 0; j < store.seriesCount; ++j)
+      if (d.addItem(kSeriesList, std::string(store.seriesNames[j], kNameFieldSize - 1)) < 0)
+        notice(d.handle(), analysis_text::kSeriesListError);
+    const std::vector<std::string_view> bands =
+        s.partial() ? std::vector<std::string_view>{"Uniforme", "Sin banda"}
+                    : std::vector<std::string_view>{"Uniforme", "Arma", "Sin banda"};
+    for (std::string_view band : bands)
+      if (d.addItem(kBandList, band) < 0) notice(d.handle(), analysis_text::kTypeListError);
+    d.selectItem(kBandList, 0);
+    autocorrelationState().title = " ";
+    d.setText(kTitleBox, " ");
+    d.setChecked(kTitleShown, true);
+    d.setChecked(kTitleAbove, true);
+    d.checkRadio(kMarksAtZeroRadio, kNoMarksRadio, kMarksAtZeroRadio);
+    d.setFocus(kLagBox);
+  }
+
+  bool onCommand(DialogControls& d, int id, Notification) override {
+    AutocorrelationState& s = autocorrelationState();
+    switch (id) {
+      case kSeriesList: {
+        const int index = d.selectedIndex(kSeriesList);
+        if (index >= 0 && index < kMaxSeries) s.seriesName = d.itemText(kSeriesList, index);
+        return true;
+      }
+      case kDecimalsCommand: chooseDecimals(&s.decimals, d.handle()); return true;
+      case kHelpCommand: {
+        LambdaDialogProcedure help([](DialogControls&) {},
+                                   [](DialogControls& box, int command, Notification) {
+                                     if (command != kIdOk && command != kIdCancel) return false;
+                                     box.endDialog(0);
+                                     return true;
+                                   });
+        runDialog(d.handle(), kAutocorrelationHelp, help);
+        return true;
+      }
+      case kIdOk: accept(d); return true;
+      case kIdCancel: d.endDialog(kIdCancel); return true;
+      default: return false;
+    }
+  }
+
+ private:
+  static void accept(DialogControls& d) {
+    AutocorrelationState& s = autocorrelationState();
+    s.titleBelow = 1;
+    s.titleShown = 0;
+    s.lagMarkMode = kMarksAtZero;
+    s.bandType = kUniformBand;
+    s.title = firstCharacters(d.text(kTitleBox), 60);
+    if (d.isChecked(kTitleShown)) s.titleShown = 1;
+    if (d.isChecked(kTitleAbove)) s.titleBelow = 0;
+    if (d.isChecked(kMarksAtZeroRadio)) s.lagMarkMode = kMarksAtZero;
+    if (d.isChecked(kMarksBelowRadio)) s.lagMarkMode = kMarksBelow;
+    if (d.isChecked(kNoMarksRadio)) s.lagMarkMode = kNoMarks;
+    const int band = d.selectedIndex(kBandList);
+    const std::string bandText = band >= 0 ? d.itemText(kBandList, band) : std::string();
+    s.bandType = bandText == "Uniforme" ? kUniformBand
+                 : bandText == "Arma"   ? kWideningBand
+                                        : kNoBand;
+    s.lagCount = leadingInteger(d.text(kLagBox));
+    s.seriesName = padRight(s.seriesName.substr(0, kNameFieldSize - 1), kNameFieldSize - 1);
+    const int ready = s.partial() ? computePartialAutocorrelation(s.lagCount, s.seriesName, d.handle())
+                                  : computeAutocorrelation(s.lagCount, s.seriesName, d.handle());
+    if (ready == 1) showAutocorrelationTable(d.handle());
+  }
+};
+
+}  // namespace
+
+AutocorrelationState& autocorrelationState() {
+  static AutocorrelationState s;
+  return s;
+}
+
+int computeAutocorrelation(int lagCount, const std::string& seriesName, WindowHandle owner) {
+  AutocorrelationState& s = autocorrelationState();
+  std::vector<double> x;
+  if (!autocorrelations(lagCount, seriesName, owner, x)) return 0;
+  const int n = s.sampleLength();
+  s.bandWidths.fill(0.0);
+  long double squares = 0;  // the sum includes lag k itself
+  for (int k = 1; k <= lagCount && k <= n && k <= kMaxLagCount; ++k) {
+    squares += s.coefficients[k] * s.coefficients[k];
+    s.bandWidths[k] = kNormalPoint * std::sqrt(static_cast<double>((1 + 2 * squares) / n));
+  }
+  return 1;
+}
+
+int computePartialAutocorrelation(int lagCount, const std::string& seriesName,
+                                  WindowHandle owner) {
+  AutocorrelationState& s = autocorrelationState();
+  std::vector<double> x;
+  if (!autocorrelations(lagCount, seriesName, owner, x)) return 0;
+  // The library routines get the whole sample; their work areas start at zero.
+  std::vector<double> correlations(kMaxLagCount + 1, 0.0), partials(kMaxLagCount + 1, 0.0);
+  if (computeAutocorrelations(x.data(), static_cast<int>(x.size()), lagCount,
+                              correlations.data()) != g13Done)
+    notice(owner, analysis_text::kLibraryError);
+  if (computePartialAutocorrelations(correlations.data(), lagCount, lagCount, partials.data()) !=
+      g13Done)
+    notice(owner, analysis_text::kLibraryError);
+  s.coefficients.fill(0.0);
+  const int n = s.sampleLength();
+  for (int i = 1; i < n && i <= kMaxLagCount; ++i) s.coefficients[i] = partials[i - 1];
+  return 1;
+}
+
+std::string formatNumber11(double value, int decimals) {
+  if (decimals < 0 || decimals > 5) decimals = 6;
+  char text[400];
+  std::snprintf(text, sizeof text, "%11.*f", decimals, value);
+  return text;
+}
+
+AnalysisLines autocorrelationTableLines(const AutocorrelationState& s) {
+  AnalysisLines lines;
+  char text[300];
+  std::snprintf(text, sizeof text,
+                s.partial() ? " Coeficiente de Autocorrelación Par. Estimada de la Serie: %s"
+                            : " Coeficiente de Autocorrelación Estimada de la Serie:  %s",
+                s.seriesName.c_str());
+  lines.push_back({2, text});
+  lines.push_back({2, "  "});
+  lines.push_back({2, "  "});
+  const bool widening = s.bandType == kWideningBand;
+  lines.push_back(
+      {2, widening ? " Ret.  Coefic.  Des.T.  Ret.  Coefic.  Des.T.  Ret.  Coefic.  Des.T."
+                   : " Retardo  Coeficiente   Retardo  Coeficiente   Retardo  Coeficiente"});
+  const int n = s.sampleLength();
+  const auto shown = [&](int lag) { return lag <= s.lagCount && lag <= n && lag <= kMaxLagCount; };
+  // A value cut to its first 8 characters, right-aligned in 8 (the widening band's table).
+  const auto eight = [&](double value) {
+    return padLeft(firstCharacters(trimmedText(formatNumber11(value, s.decimals)), 8), 8);
+  };
+  for (int k = 1; k <= s.lagCount && k <= n; k += 3) {
+    std::string line;
+    for (int lag = k; lag < k + 3; ++lag) {
+      std::snprintf(text, sizeof text, lag == k ? "  %3d" : "%3d", lag);
+      if (lag > k) line += widening ? "    " : "     ";
+      line += text;
+      if (widening) {
+        line += shown(lag) ? eight(s.coefficients[lag]) + eight(s.bandWidths[lag])
+                           : std::string(16, ' ');
+      } else {
+        line += shown(lag) ? padLeft(formatNumber11(s.coefficients[lag], s.decimals), 15)
+                           : std::string(15, ' ');
+      }
+    }
+    lines.push_back({1, line});
+  }
+  return lines;
+}
+
+int openAutocorrelationTest(Workspace& work, WindowHandle owner, int first, int last,
+                            int commandId) {
+  AutocorrelationState& s = autocorrelationState();
+  s.work = &work;
+  s.first = first;
+  s.last = last;
+  s.decimals = work.settings.decimalsSetting;
+  s.command = commandId;
+  if (work.seriesStore.dataType >= 6) {
+    showMessage(owner, analysis_text::kNoDataTypeSingular, analysis_text::kCancelled);
+    return 1;
+  }
+  setCursor(CursorShape::kHourglass);
+  OptionsDialog dialog;
+  runDialog(owner,
+            commandId == kAutocorrelationCommand ? kAutocorrelationDialog
+                                                 : kPartialAutocorrelationDialog,
+            dialog);
+  setCursor(CursorShape::kArrow);
+  return 0;
+}
+
+}  // namespace tarsil

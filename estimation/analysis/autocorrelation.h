@@ -1,0 +1,92 @@
+// The autocorrelation (ACF) and partial autocorrelation (PACF) functions of one series over
+// the current sample: the options dialogs 1165 and 1205, the computations, the table window
+// 1167 and the bar graph 1168 with their printouts (print kinds 4 and 6).
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "estimation/analysis/line_report_window.h"
+#include "platform/window_handle.h"
+#include "workspace.h"
+
+namespace tarsil {
+
+inline constexpr int kAutocorrelationCommand = 2073;
+inline constexpr int kPartialAutocorrelationCommand = 2093;
+inline constexpr int kAutocorrelationDialog = 1165;
+inline constexpr int kPartialAutocorrelationDialog = 1205;
+inline constexpr int kAutocorrelationHelp = 1166;
+inline constexpr int kAutocorrelationTable = 1167;
+inline constexpr int kAutocorrelationGraph = 1168;
+inline constexpr int kMaxLagCount = 499;
+
+enum BandType { kUniformBand = 0, kWideningBand = 1, kNoBand = 2 };
+enum LagMarkMode { kMarksAtZero = 1, kMarksBelow = 2, kNoMarks = 3 };
+
+struct AutocorrelationState {
+  Workspace* work = nullptr;
+  int first = 0;
+  int last = 0;
+  int decimals = 2;
+  int command = kAutocorrelationCommand;
+  std::string seriesName;  // blank-padded to 12
+  int lagCount = 0;
+  std::string title = " ";
+  int titleShown = 1;
+  int titleBelow = 0;
+  int lagMarkMode = kMarksAtZero;
+  int bandType = kUniformBand;
+  double uniformBand = 0.0;
+  std::array<double, kMaxLagCount + 1> coefficients{};  // entry k: lag k
+  std::array<double, kMaxLagCount + 1> bandWidths{};
+
+  // The table window and the printouts.
+  AnalysisLines lines;
+  LineReportView view;
+  int printColumns = 70;
+  int printRows = 0;
+  int titleRowOffset = 0;
+  int titleColumnOffset = 0;
+  int barSpacingColumns = 2;
+
+  int sampleLength() const { return last - first + 1; }
+  bool partial() const { return command != kAutocorrelationCommand; }
+};
+AutocorrelationState& autocorrelationState();
+
+// The coefficients of lags 1..K and both bands into the state: 1 ready, 0 after a message.
+int computeAutocorrelation(int lagCount, const std::string& seriesName, WindowHandle owner);
+int computePartialAutocorrelation(int lagCount, const std::string& seriesName,
+                                  WindowHandle owner);
+
+// "%11.0f" … "%11.5f" by decimals, "%11.6f" for any other count.
+std::string formatNumber11(double value, int decimals);
+// The table's lines from the state.
+AnalysisLines autocorrelationTableLines(const AutocorrelationState& s);
+
+// The bar graph's geometry, on the screen or on a page.
+struct BarPlotGeometry {
+  int left = 0;
+  int right = 0;
+  int top = 0;
+  int bottom = 0;
+  int gap = 0;
+  int barWidth = 1;
+  int lineHeight = 1;
+  int charWidth = 1;
+};
+// The window's geometry for a client area (the plot narrowed where bars are few).
+BarPlotGeometry screenBarPlotGeometry(Size client, int lineHeight, int charWidth, int bars);
+// Draws axis, scale, band, bars and lag numbers; returns the first lag whose bar had to be
+// clipped at the plot's top, 0 when none.
+int drawBarPlot(Canvas& canvas, const BarPlotGeometry& g, const AutocorrelationState& s);
+
+// Page painters of print kinds 4 and 6.
+int printAutocorrelationTable(Canvas& page, WindowHandle owner);
+int printAutocorrelationGraph(Canvas& page, WindowHandle owner);
+
+// Opens the table window, and from it the graph (used by the options dialog).
+void showAutocorrelationTable(WindowHandle owner);
+
+}  // namespace tarsil

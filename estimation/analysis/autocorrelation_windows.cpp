@@ -1,0 +1,297 @@
+// The autocorrelation table window, its bar graph, and their printouts.
+#include <algorithm>
+#include <cstdio>
+
+#include "estimation/analysis/analysis_text.h"
+#include "estimation/analysis/autocorrelation.h"
+#include "platform/platform.h"
+#include "reports/report_text.h"
+#include "reports/result_window.h"
+#include "services.h"
+
+namespace tarsil {
+namespace {
+
+constexpr int kGraphsCommand = 2007;
+constexpr int kTableScrollRange = 250;
+constexpr Pen kSolidPen{kBlack, 1, PenStyle::kSolid};
+constexpr Pen kDottedPen{kBlack, 1, PenStyle::kDot};
+
+std::string windowCaption(const AutocorrelationState& s) {
+  return s.partial() ? "Contrastes de autocorrelación parcial estimada"
+                     : "Contrastes de autocorrelación estimada";
+}
+
+// Bars the graph places: min(K, n − 1).
+int barCount(const AutocorrelationState& s) {
+  return std::min(s.first + s.lagCount, s.last) - s.first;
+}
+
+int valueY(const BarPlotGeometry& g, double value) {
+  const int h = (g.bottom - g.top) / 2;
+  return g.top + h - static_cast<int>(h * value);
+}
+
+class GraphWindow final : public WindowProcedure {
+ public:
+  void onCreate(Window& window) override { window.setCaption(windowCaption(autocorrelationState())); }
+
+  void onPaint(Window& window, Canvas& canvas) override {
+    const AutocorrelationState& s = autocorrelationState();
+    const Size client = window.clientSize();
+    canvas.setFont(FontKind::kFixed);
+    canvas.setTransparentText(true);
+    canvas.setPen(kSolidPen);
+    canvas.setBrush(Brush{kWhite, false});
+    canvas.rectangle(Rect{0, 0, client.width, client.height});
+    const TextMetrics metrics = canvas.textMetrics();
+    const int lh = std::max(1, metrics.height + metrics.externalLeading);
+    const int cw = std::max(1, metrics.averageCharWidth);
+    geometry_ = screenBarPlotGeometry(client, lh, cw, std::max(1, barCount(s)));
+    const int clippedLag = drawBarPlot(canvas, geometry_, s);
+    titleX_ = (client.width - characterCount(s.title) * cw) / 2;
+    titleY_ = s.titleBelow == 1 ? geometry_.bottom + 3 * lh : geometry_.top - 3 * lh;
+    if (s.titleShown == 1) canvas.textOut(titleX_, titleY_, s.title);
+    if (clippedLag > 0 && !warned_) {
+      // Shown once per opening; the bar itself is clipped at the plot's top.
+      warned_ = true;
+      char text[300];
+      const double r = s.coefficients[static_cast<std::size_t>(clippedLag)];
+      std::snprintf(text, sizeof text, analysis_text::kBarAbovePlot.data(), valueY(geometry_, r),
+                    static_cast<double>((geometry_.bottom - geometry_.top) / 2), geometry_.top, r,
+                    clippedLag, lh);
+      showMessage(window.handle(), text, analysis_text::kInternalErrorCaption);
+    }
+  }
+
+  bool onKeyDown(Window& window, Key key, KeyModifiers) override {
+    if (key != Key::kEscape) return false;
+    window.endModal(0);
+    return true;
+  }
+
+  void onCommand(Window& window, int id) override {
+    AutocorrelationState& s = autocorrelationState();
+    if (id == kCommandPrint) {
+      const BarPlotGeometry& g = geometry_;
+      s.printColumns = (g.right - g.left) / g.charWidth;
+      s.printRows = (g.bottom - g.top) / g.lineHeight;
+      s.titleRowOffset = (g.top - titleY_) / g.lineHeight;
+      s.titleColumnOffset = (g.left - titleX_) / g.charWidth;
+      s.barSpacingColumns = g.gap / g.charWidth;
+      printByKind(*s.work, window.handle(),
+                  s.partial() ? "Coeficiente de Autocorrelación Parcial Estimada"
+                              : "Coeficiente de Autocorrelación Estimada",
+                  6);
+    } else if (id == kCommandExit || id == kIdCancel) {
+      window.endModal(0);
+    }
+  }
+
+ private:
+  BarPlotGeometry geometry_;
+  int titleX_ = 0;
+  int titleY_ = 0;
+  bool warned_ = false;
+};
+
+void showGraph(WindowHandle owner) {
+  GraphWindow graph;
+  runModalWindow(owner, analysisWindowSpec(kAutocorrelationGraph, "autocorrelacion", "MENU13", false),
+                 graph);
+}
+
+}  // namespace
+
+BarPlotGeometry screenBarPlotGeometry(Size client, int lineHeight, int charWidth, int bars) {
+  BarPlotGeometry g;
+  g.lineHeight = lineHeight;
+  g.charWidth = charWidth;
+  g.left = 5 * charWidth;
+  g.right = client.width - 5 * charWidth;
+  g.top = 6 * lineHeight;
+  g.bottom = client.height - 6 * lineHeight;
+  g.barWidth = std::max(1, charWidth / 2);
+  const int m = std::max(1, bars);
+  g.gap = (g.right - g.left - m * g.barWidth) / m;
+  if (g.gap < 2 * charWidth) g.gap = 2 * charWidth;
+  if (g.gap > 4 * charWidth) {
+    const int e = (g.right - g.left - 2 * m * (g.barWidth + 4 * charWidth)) / 2;
+    g.gap = 4 * charWidth;
+    if (e > 0) {
+      g.left += e;
+      g.right -= e;
+    }
+  }
+  return g;
+}
+
+int drawBarPlot(Canvas& canvas, const BarPlotGeometry& g, const AutocorrelationState& s) {
+  const int lh = g.lineHeight;
+  const int cw = g.charWidth;
+  const int y0 = g.top + (g.bottom - g.top) / 2;
+  canvas.setPen(kSolidPen);
+  canvas.line(g.left, y0, g.right, y0);
+  canvas.line(g.left, g.top, g.left, g.bottom);
+  const int x = g.left - 5 * cw;
+  const int quarter = (g.bottom - g.top) / 4;
+  canvas.textOut(x, g.top - lh, "   1");
+  canvas.textOut(x, g.top + quarter, " 0.5");
+  canvas.textOut(x, y0, "   0");
+  canvas.textOut(x, g.top + 3 * (g.bottom - g.top) / 4, "-0.5");
+  canvas.textOut(x, g.bottom - lh, "  -1");
+  for (int y : {g.top, g.bottom, g.top + quarter, g.top + 3 * (g.bottom - g.top) / 4})
+    canvas.line(g.left - cw, y, g.left, y);
+
+  if (s.bandType == kUniformBand) {
+    canvas.setPen(kDottedPen);
+    canvas.line(g.left, valueY(g, s.uniformBand), g.right, valueY(g, s.uniformBand));
+    canvas.line(g.left, valueY(g, -s.uniformBand), g.right, valueY(g, -s.uniformBand));
+  }
+  int clippedLag = 0;
+  int labelMark = g.left;
+  const int n = s.sampleLength();
+  int previousX = 0;
+  for (int k = 1; k <= s.lagCount && k <= n && k <= kMaxLagCount; ++k) {
+    const int xk = g.left + cw + (k - 1) * (g.gap + g.barWidth);
+    if (xk < g.right) {
+      int top = valueY(g, s.coefficients[k]);
+      const int zero = valueY(g, 0.0);
+      if (top < g.top) {
+        top = g.top;
+        if (clippedLag == 0) clippedLag = k;
+      }
+      if (top > g.bottom) top = g.bottom;
+      canvas.setPen(kSolidPen);
+      canvas.fillRect(Rect{xk, std::min(top, zero), xk + g.barWidth, std::max(top, zero) + 1},
+                      kBlack);
+      char label[16];
+      std::snprintf(label, sizeof label, "%d", k);
+      if (xk >= labelMark) {
+        labelMark += characterCount(label) * cw;
+        if (k % 5 == 0 && s.lagMarkMode == kMarksAtZero) canvas.textOut(xk, zero + lh, label);
+        if (k % 5 == 0 && s.lagMarkMode == kMarksBelow) canvas.textOut(xk, g.bottom, label);
+      }
+    }
+    if (s.bandType == kWideningBand && k > 1) {
+      canvas.setPen(kDottedPen);
+      canvas.line(previousX, valueY(g, s.bandWidths[k - 1]), xk, valueY(g, s.bandWidths[k]));
+      canvas.line(previousX, valueY(g, -s.bandWidths[k - 1]), xk, valueY(g, -s.bandWidths[k]));
+    }
+    previousX = xk;
+  }
+  canvas.setPen(kSolidPen);
+  return clippedLag;
+}
+
+void showAutocorrelationTable(WindowHandle owner) {
+  AutocorrelationState& s = autocorrelationState();
+  s.lines = autocorrelationTableLines(s);
+  s.view = LineReportView{};
+  s.view.lines = &s.lines;
+  LineReportLayout layout{70, true, 2, true};
+  LineReportWindow table(
+      layout, s.view,
+      [](Window& window) {
+        AutocorrelationState& st = autocorrelationState();
+        const LineReportView& v = st.view;
+        st.printColumns = v.printColumns();
+        st.printRows = std::max(1, ((v.clientHeight - v.lineHeight) - v.lineHeight) / v.lineHeight);
+        printByKind(*st.work, window.handle(), windowCaption(st), 4);
+      },
+      [](Window& window, int id) {
+        if (id != kGraphsCommand) return;
+        autocorrelationState().view.scrollPosition = 0;
+        showGraph(window.handle());
+        window.invalidate();
+      });
+  table.scrollRange = kTableScrollRange;
+  WindowSpec spec = analysisWindowSpec(kAutocorrelationTable, "autocorrelacion", "MENU_2");
+  spec.caption = windowCaption(s);
+  runModalWindow(owner, spec, table);
+  s.lines.clear();
+}
+
+int printAutocorrelationTable(Canvas& first, WindowHandle owner) {
+  const AutocorrelationState& s = autocorrelationState();
+  Canvas* page = &first;
+  page->setFont(FontKind::kFixed);
+  page->setTransparentText(true);
+  page->setPen(Pen{kBlack, 2, PenStyle::kSolid});
+  PrintBox box = printBoxFor(*page, s.printColumns);
+  const int rowsPerPage = std::max(1, page->size().height / box.lineHeight);
+  const int boxChars = std::max(1, (box.right - box.left) / box.charWidth);
+  int count = 10000;  // the first line opens a page
+  int pages = 0;
+  int row = 0;
+  const auto rule = [&](int r) { page->line(box.left, box.rowY(r), box.right, box.rowY(r)); };
+  const auto closeBox = [&] {
+    ++row;
+    rule(row);
+    page->line(box.left, box.top, box.left, box.rowY(row));
+    page->line(box.right, box.top, box.right, box.rowY(row));
+  };
+  const int last = static_cast<int>(s.lines.size()) - 1;
+  for (int i = 0; i <= last; ++i) {
+    if (count > rowsPerPage) {
+      if (pages > 0) {
+        closeBox();
+        Canvas* next = startNewPrintPage(owner, pages == 1 ? 1 : 0);
+        if (next == nullptr) {
+          endContinuationPrinting();  // releases the failed continuation
+          return 0;
+        }
+        page = next;
+        page->setFont(FontKind::kFixed);
+        page->setTransparentText(true);
+        page->setPen(Pen{kBlack, 2, PenStyle::kSolid});
+        box = printBoxFor(*page, s.printColumns);
+      }
+      ++pages;
+      rule(0);
+      count = 10;
+      row = 1;
+    }
+    ++count;
+    const std::string& text = s.lines[static_cast<std::size_t>(i)].text;
+    page->textOut(box.left + box.charWidth, box.rowY(row),
+                  characterCount(text) > boxChars ? firstCharacters(text, boxChars) : text);
+    ++row;
+    if (i < last && s.lines[static_cast<std::size_t>(i)].group !=
+                        s.lines[static_cast<std::size_t>(i + 1)].group) {
+      rule(row);
+      count += 2;
+      ++row;
+    }
+  }
+  if (pages > 0) closeBox();
+  if (pages > 1) endContinuationPrinting();
+  return 0;
+}
+
+int printAutocorrelationGraph(Canvas& page, WindowHandle) {
+  const AutocorrelationState& s = autocorrelationState();
+  page.setFont(FontKind::kFixed);
+  page.setTransparentText(true);
+  const TextMetrics metrics = page.textMetrics();
+  BarPlotGeometry g;
+  g.lineHeight = std::max(1, metrics.height + metrics.externalLeading);
+  g.charWidth = std::max(1, metrics.averageCharWidth);
+  const Size size = page.size();
+  g.left = std::max(0, (size.width / g.charWidth - s.printColumns) / 2) * g.charWidth;
+  g.right = std::min(g.left + s.printColumns * g.charWidth, size.width);
+  g.top = size.height / 10;
+  g.bottom = std::min(g.top + s.printRows * g.lineHeight, size.height);
+  g.gap = s.barSpacingColumns * g.charWidth;
+  g.barWidth = std::max(1, g.charWidth / 2);
+  if (s.titleShown == 1) {
+    const int x = g.left - s.titleColumnOffset * g.charWidth;
+    const int y = g.top - s.titleRowOffset * g.lineHeight;
+    const bool wide = characterCount(s.title) * g.charWidth > g.right;
+    page.textOut(x, y, wide ? firstCharacters(s.title, g.right / g.charWidth) : s.title);
+  }
+  drawBarPlot(page, g, s);  // the printed graph shows no box
+  return 0;
+}
+
+}  // namespace tarsil

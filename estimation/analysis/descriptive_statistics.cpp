@@ -1,0 +1,260 @@
+// Descriptive statistics: choose series, compute, show and print.
+#include "estimation/analysis/descriptive_statistics.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "estimation/analysis/analysis_text.h"
+#include "platform/platform.h"
+#include "reports/number_formats.h"
+#include "reports/report_messages.h"
+#include "reports/report_text.h"
+#include "services.h"
+
+namespace tarsil {
+namespace {
+
+constexpr int kWorkList = 3001;
+constexpr int kChosenList = 3005;
+constexpr int kAdd = 5010;
+constexpr int kRemove = 5011;
+constexpr int kDecimalsCommand = 2007;
+constexpr int kWindowScrollRange = 100;
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+
+struct DescriptiveStatsState {
+  Workspace* work = nullptr;
+  int first = 0;
+  int last = 0;
+  int decimals = 2;  // the command's own copy; the window always shows three decimals
+  std::vector<std::string> chosenNames;
+  AnalysisLines lines;
+  LineReportView view;
+  int printColumns = 65;
+};
+DescriptiveStatsState& state() {
+  static DescriptiveStatsState s;
+  return s;
+}
+
+bool present(const SeriesStore& store, int t, int column) {
+  return store.presence[t][column] != 0;
+}
+
+// "%20.10f" without blanks, cut after the third decimal.
+std::string threeDecimals(double value) {
+  char text[400];
+  std::snprintf(text, sizeof text, "%20.10f", value);
+  std::string s = trimmedText(text);
+  const auto point = s.find('.');
+  if (point != std::string::npos) s.resize(std::min(s.size(), point + 4));
+  return s;
+}
+
+// The cut text in at most `width` characters, right-aligned in `width` - 1 when it is shorter.
+std::string fittedText(double value, int width) {
+  if (!std::isfinite(value)) return padLeft(report_text::kUndefined, width - 1);
+  std::string s = threeDecimals(value);
+  if (static_cast<int>(s.size()) > width) {
+    const auto point = s.find('.');
+    if (point != std::string::npos && static_cast<int>(point) <= width)
+      s.resize(static_cast<std::size_t>(width));  // only decimals are lost
+    else
+      s = trimmedText(fitReportNumber(value, 3, width + 1));  // an exponent form
+  }
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return padLeft(s, width - 1);
+}
+
+void moveSelected(DialogControls& d, int from, int to) {
+  const int index = d.selectedIndex(from);
+  if (index < 0) {
+    showMessage(d.handle(), analysis_text::kListError, analysis_text::kNotice);
+    return;
+  }
+  const std::string text = d.itemText(from, index);
+  if (d.addItem(to, text) < 0) {
+    showMessage(d.handle(), analysis_text::kListError, analysis_text::kNotice);
+    return;
+  }
+  d.removeItem(from, index);
+  d.selectItem(from, d.itemCount(from) > 1 ? 1 : -1);
+  d.selectItem(to, d.itemCount(to) > 1 ? 1 : -1);
+}
+
+void showDescriptiveWindow(WindowHandle owner) {
+  DescriptiveStatsState& s = state();
+  s.lines.clear();
+  if (!descriptiveStatisticsLines(*s.work, s.chosenNames, s.first, s.last, s.lines, owner)) {
+    s.lines.clear();
+    return;
+  }
+  s.view = LineReportView{};
+  s.view.lines = &s.lines;
+  LineReportWindow window(LineReportLayout{65, true}, s.view, [](Window& w) {
+    DescriptiveStatsState& st = state();
+    st.printColumns = st.view.printColumns();
+    printByKind(*st.work, w.handle(), "Medidas descriptivas", 18);
+  });
+  window.scrollRange = kWindowScrollRange;
+  runModalWindow(owner, analysisWindowSpec(kDescriptiveWindow, "descriptivas", "MENU13"), window);
+  s.lines.clear();
+}
+
+class SelectionDialog final : public DialogProcedure {
+ public:
+  void onInit(DialogControls& d) override {
+    state().chosenNames.clear();
+    const Workspace& work = *state().work;
+    for (int j = 0; j < work.seriesStore.seriesCount; ++j)
+      if (d.addItem(kWorkList, storedName(work.seriesStore.seriesNames[j], kNameFieldSize)) < 0)
+        showMessage(d.handle(), analysis_text::kListError, analysis_text::kNotice);
+    d.setFocus(kWorkList);
+  }
+  bool onCommand(DialogControls& d, int id, Notification notification) override {
+    DescriptiveStatsState& s = state();
+    switch (id) {
+      case kAdd: moveSelected(d, kWorkList, kChosenList); return true;
+      case kRemove: moveSelected(d, kChosenList, kWorkList); return true;
+      case kWorkList:
+        if (notification == Notification::kDoubleClicked) moveSelected(d, kWorkList, kChosenList);
+        return true;
+      case kChosenList:
+        if (notification == Notification::kDoubleClicked) moveSelected(d, kChosenList, kWorkList);
+        return true;
+      case kDecimalsCommand: chooseDecimals(&s.decimals, d.handle()); return true;
+      case kIdOk: {
+        const int count = d.itemCount(kChosenList);
+        if (count > kMaxDescribedSeries) {
+          showMessage(d.handle(), analysis_text::kTooManySeries, analysis_text::kNotice);
+          return true;
+        }
+        if (count == 0) {
+          showMessage(d.handle(), analysis_text::kChooseSeries, analysis_text::kNotice);
+          return true;
+        }
+        s.chosenNames.clear();
+        for (int i = 0; i < count; ++i)
+          s.chosenNames.push_back(
+              padRight(trimmedText(d.itemText(kChosenList, i)), kNameFieldSize - 1));
+        showDescriptiveWindow(d.handle());
+        s.chosenNames.clear();
+        return true;
+      }
+      case kIdCancel: d.endDialog(kIdCancel); return true;
+      default: return false;
+    }
+  }
+};
+
+}  // namespace
+
+SeriesSummary summariseSeries(const Workspace& work, int column, int first, int last) {
+  const SeriesStore& store = work.seriesStore;
+  SeriesSummary r;
+  long double sum = 0;
+  for (int t = std::max(0, first); t <= last && t < kMaxObservations; ++t) {
+    if (!present(store, t, column)) continue;
+    const double x = store.values[t][column];
+    if (r.count == 0 || x < r.minimum) r.minimum = x;
+    if (r.count == 0 || x > r.maximum) r.maximum = x;
+    sum += x;
+    ++r.count;
+  }
+  if (r.count == 0) return SeriesSummary{0, kNotANumber, kNotANumber, kNotANumber, kNotANumber};
+  const long double mean = sum / r.count;
+  long double squares = 0;
+  for (int t = std::max(0, first); t <= last && t < kMaxObservations; ++t)
+    if (present(store, t, column)) {
+      const long double d = store.values[t][column] - mean;
+      squares += d * d;
+    }
+  r.mean = static_cast<double>(mean);
+  r.deviation = static_cast<double>(std::sqrt(squares / r.count));
+  return r;
+}
+
+double correlateSeries(const Workspace& work, int a, int b, int first, int last) {
+  const SeriesStore& store = work.seriesStore;
+  long double sumA = 0, sumB = 0;
+  int count = 0;
+  const auto both = [&](int t) { return present(store, t, a) && present(store, t, b); };
+  for (int t = std::max(0, first); t <= last && t < kMaxObservations; ++t)
+    if (both(t)) {
+      sumA += store.values[t][a];
+      sumB += store.values[t][b];
+      ++count;
+    }
+  if (count == 0) return kNotANumber;
+  const long double meanA = sumA / count, meanB = sumB / count;
+  long double sab = 0, saa = 0, sbb = 0;
+  for (int t = std::max(0, first); t <= last && t < kMaxObservations; ++t)
+    if (both(t)) {
+      const long double da = store.values[t][a] - meanA, db = store.values[t][b] - meanB;
+      sab += da * db;
+      saa += da * da;
+      sbb += db * db;
+    }
+  if (!(saa > 0 && sbb > 0)) return kNotANumber;
+  return static_cast<double>(sab / std::sqrt(saa * sbb));
+}
+
+std::string descriptiveNumberText(double value) { return fittedText(value, 10); }
+std::string correlationText(double value) { return fittedText(value, 6); }
+
+bool descriptiveStatisticsLines(const Workspace& work, const std::vector<std::string>& names,
+                                int first, int last, AnalysisLines& lines, WindowHandle owner) {
+  lines.push_back({0, " Serie            Media     Desviación    Mínimo      Máximo"});
+  char text[200];
+  std::vector<int> columns;
+  for (const std::string& name : names) {
+    const int column = findSeries(work, name);
+    if (column < 0) {
+      showRefusal(owner, analysis_text::kSeriesNotFound, 86);
+      return false;
+    }
+    columns.push_back(column);
+    const SeriesSummary s = summariseSeries(work, column, first, last);
+    std::snprintf(text, sizeof text, " %10s  %10s  %10s  %10s  %10s", trimmedText(name).c_str(),
+                  descriptiveNumberText(s.mean).c_str(), descriptiveNumberText(s.deviation).c_str(),
+                  descriptiveNumberText(s.minimum).c_str(),
+                  descriptiveNumberText(s.maximum).c_str());
+    lines.push_back({1, text});
+  }
+  if (columns.size() < 2) return true;
+  lines.push_back({0, "                     Coeficientes de correlación"});
+  for (std::size_t a = 0; a < columns.size(); ++a)
+    for (std::size_t b = a + 1; b < columns.size(); ++b) {
+      const std::string leading = b == a + 1 ? trimmedText(names[a]) : std::string(" ");
+      const double r = correlateSeries(work, columns[a], columns[b], first, last);
+      std::snprintf(text, sizeof text, "            %14s%10s%6s  ", leading.c_str(),
+                    trimmedText(names[b]).c_str(), correlationText(r).c_str());
+      lines.push_back({1, text});
+    }
+  return true;
+}
+
+int printDescriptiveStats(Canvas& page, WindowHandle) {
+  const DescriptiveStatsState& s = state();
+  printLineReportPage(page, "Medidas descriptivas", s.lines,
+                      PrintedReportLayout{s.printColumns, true, true});
+  return 0;
+}
+
+int runDescriptiveStatistics(Workspace& work, WindowHandle owner, int first, int last) {
+  DescriptiveStatsState& s = state();
+  s.work = &work;
+  s.first = first;
+  s.last = last;
+  s.decimals = work.settings.decimalsSetting;
+  if (work.seriesStore.dataType >= 6) {
+    showMessage(owner, analysis_text::kNoDataTypePlural, analysis_text::kCancelled);
+    return 0;
+  }
+  SelectionDialog dialog;
+  runDialog(owner, kDescriptiveSelectionDialog, dialog);
+  return 0;
+}
+
+}  // namespace tarsil

@@ -1,0 +1,161 @@
+// The analysis commands' report windows and their one-page printout.
+#include "estimation/analysis/line_report_window.h"
+
+#include <algorithm>
+
+#include "platform/platform.h"
+#include "reports/result_window.h"
+#include "reports/report_text.h"
+
+namespace tarsil {
+namespace {
+
+constexpr Pen kThinPen{kBlack, 1, PenStyle::kSolid};
+
+}  // namespace
+
+void paintLineReport(Canvas& canvas, Size client, const LineReportLayout& layout,
+                     LineReportView& view) {
+  canvas.setFont(FontKind::kFixed);
+  canvas.setTransparentText(true);
+  canvas.setPen(Pen{kBlack, layout.penWidth, PenStyle::kSolid});
+  canvas.setBrush(Brush{kWhite, false});
+  canvas.rectangle(Rect{0, 0, client.width, client.height});
+
+  const TextMetrics metrics = canvas.textMetrics();
+  const int h = std::max(1, metrics.height + metrics.externalLeading);
+  const int w = std::max(1, metrics.averageCharWidth);
+  view.lineHeight = h;
+  view.charWidth = w;
+  view.clientHeight = client.height;
+  view.left = (client.width - layout.columns * w + w) / 2;
+  view.right = std::min(view.left + layout.columns * w, client.width);
+
+  const auto rowY = [h](int row) { return h + row * h; };
+  const int bottomLimit = client.height - h;
+  const auto rule = [&](int row) { canvas.line(view.left, rowY(row), view.right, rowY(row)); };
+
+  int row = 0;
+  rule(row++);
+  const AnalysisLines empty;
+  const AnalysisLines& lines = view.lines != nullptr ? *view.lines : empty;
+  const int last = static_cast<int>(lines.size()) - 1;
+  for (int i = std::max(0, view.scrollPosition); i <= last; ++i) {
+    if (rowY(row) >= bottomLimit - 50) break;
+    canvas.textOut(view.left + (layout.textAtEdge ? 1 : w), rowY(row++),
+                   firstCharacters(lines[static_cast<std::size_t>(i)].text, layout.columns));
+    if (i < last && lines[static_cast<std::size_t>(i)].group !=
+                        lines[static_cast<std::size_t>(i + 1)].group)
+      rule(row++);
+  }
+  if (layout.emptyRowBeforeClose) ++row;
+  rule(row);
+  canvas.line(view.left, rowY(0), view.left, rowY(row));
+  canvas.line(view.right, rowY(0), view.right, rowY(row));
+  canvas.setPen(kThinPen);
+}
+
+int scrolledLinePosition(int position, ScrollAction action, int thumb, int lastLine) {
+  switch (action) {
+    case ScrollAction::kLineUp: position -= 1; break;
+    case ScrollAction::kLineDown: position += 1; break;
+    case ScrollAction::kPageUp: position -= 5; break;
+    case ScrollAction::kPageDown: position += 5; break;
+    case ScrollAction::kThumbPosition: position = thumb; break;
+    default: break;
+  }
+  return std::clamp(position, 0, std::max(0, lastLine));
+}
+
+void LineReportWindow::onCreate(Window& window) {
+  view_.scrollPosition = 0;
+  window.setScrollRange(ScrollBar::kVertical, 0, scrollRange);
+  window.setScrollPosition(ScrollBar::kVertical, 0);
+}
+
+void LineReportWindow::onPaint(Window& window, Canvas& canvas) {
+  paintLineReport(canvas, window.clientSize(), layout_, view_);
+  window.setScrollPosition(ScrollBar::kVertical, view_.scrollPosition);
+}
+
+void LineReportWindow::onScroll(Window& window, ScrollBar bar, ScrollAction action,
+                                int position) {
+  if (bar != ScrollBar::kVertical) return;  // horizontal requests are ignored
+  view_.scrollPosition =
+      scrolledLinePosition(view_.scrollPosition, action, position, view_.lastLine());
+  window.invalidate();
+}
+
+bool LineReportWindow::onKeyDown(Window& window, Key key, KeyModifiers) {
+  ScrollAction action;
+  switch (key) {
+    case Key::kEscape: window.endModal(0); return true;  // as "&Salir"
+    case Key::kUp: action = ScrollAction::kLineUp; break;
+    case Key::kDown: action = ScrollAction::kLineDown; break;
+    case Key::kPageUp: action = ScrollAction::kPageUp; break;
+    case Key::kPageDown: action = ScrollAction::kPageDown; break;
+    default: return false;
+  }
+  onScroll(window, ScrollBar::kVertical, action, 0);
+  return true;
+}
+
+void LineReportWindow::onCommand(Window& window, int id) {
+  if (id == kCommandPrint) {
+    if (print_) print_(window);
+  } else if (id == kCommandExit || id == kIdCancel) {
+    window.endModal(0);
+  } else if (command_) {
+    command_(window, id);
+  }
+}
+
+WindowSpec analysisWindowSpec(int templateId, const char* className, const char* menuName,
+                              bool verticalScrollBar) {
+  WindowSpec spec;
+  spec.className = className;
+  spec.menuName = menuName;
+  spec.verticalScrollBar = verticalScrollBar;
+  int width = 410;
+  int height = 255;
+  if (const DialogTemplate* layout = platform().resources().findDialog(templateId)) {
+    spec.caption = layout->caption;
+    width = layout->width;
+    height = layout->height;
+  }
+  spec.place = Rect{0, 0, width * 2, height * 2};
+  return spec;
+}
+
+void printLineReportPage(Canvas& page, const std::string& title, const AnalysisLines& lines,
+                         const PrintedReportLayout& layout) {
+  page.setFont(FontKind::kFixed);
+  page.setTransparentText(true);
+  page.setPen(Pen{kBlack, 2, PenStyle::kSolid});
+  const PrintBox box = printBoxFor(page, layout.columns);
+  const int boxChars = std::max(1, (box.right - box.left) / box.charWidth);
+  const auto rule = [&](int row) { page.line(box.left, box.rowY(row), box.right, box.rowY(row)); };
+  const auto fitted = [&](const std::string& text) {
+    return characterCount(text) * box.charWidth > box.right - box.left + box.charWidth
+               ? firstCharacters(text, boxChars)
+               : text;
+  };
+
+  int row = 0;
+  rule(row++);
+  const std::string heading = firstCharacters(title, boxChars);
+  page.textOut(box.left + ((box.right - box.left) - characterCount(heading) * box.charWidth) / 2,
+               box.rowY(row++), heading);
+  if (layout.emptyRowAfterTitle) ++row;
+  rule(row++);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    page.textOut(box.left + box.charWidth, box.rowY(row++), fitted(lines[i].text));
+    if (i + 1 < lines.size() && lines[i].group != lines[i + 1].group) rule(row++);
+  }
+  if (layout.emptyRowBeforeClose) ++row;
+  rule(row);
+  page.line(box.left, box.rowY(0), box.left, box.rowY(row));
+  page.line(box.right, box.rowY(0), box.right, box.rowY(row));
+}
+
+}  // namespace tarsil

@@ -1,0 +1,90 @@
+// The small report windows of the analysis commands (normality, descriptive statistics, the
+// autocorrelation table): a column of fixed-pitch lines centred in a modal window between
+// rules, with a rule where the group of two lines differs, a vertical scroll bar, and a
+// menu whose print command hands the column width to the command's page painter.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "platform/window.h"
+#include "reports/print_service.h"
+
+namespace tarsil {
+
+struct AnalysisLine {
+  uint32_t group = 0;
+  std::string text;
+};
+using AnalysisLines = std::vector<AnalysisLine>;
+
+struct LineReportLayout {
+  int columns = 70;                  // characters of the text column
+  bool emptyRowBeforeClose = false;  // one empty row between the last line and the rule
+  int penWidth = 3;
+  bool textAtEdge = false;  // lines start one pixel inside the column, not one character
+};
+
+// What the window shows and keeps: its lines, the first line shown, and the geometry of its
+// last paint (read by the print command).
+struct LineReportView {
+  const AnalysisLines* lines = nullptr;
+  int scrollPosition = 0;
+  int left = 0;
+  int right = 0;
+  int charWidth = 1;
+  int lineHeight = 1;
+  int clientHeight = 0;
+  int lastLine() const { return lines == nullptr || lines->empty() ? 0 : int(lines->size()) - 1; }
+  // Characters between the column's edges, as the print command records them.
+  int printColumns() const { return std::max(1, (right - left) / std::max(1, charWidth)); }
+};
+
+// Paints the column from view.scrollPosition on and records the geometry in the view.
+void paintLineReport(Canvas& canvas, Size client, const LineReportLayout& layout,
+                     LineReportView& view);
+// The scroll rule of these windows: 1 line, 5 lines, or the released thumb, within the lines.
+int scrolledLinePosition(int position, ScrollAction action, int thumb, int lastLine);
+
+// The window procedure: paint, scroll, Esc and "&Salir" close, "&Imprimir" calls `print`
+// (after the view has recorded the column) and further commands go to `command`.
+class LineReportWindow : public WindowProcedure {
+ public:
+  LineReportWindow(LineReportLayout layout, LineReportView& view, std::function<void(Window&)> print,
+                   std::function<void(Window&, int)> command = {})
+      : layout_(layout), view_(view), print_(std::move(print)), command_(std::move(command)) {}
+
+  void onCreate(Window& window) override;
+  void onPaint(Window& window, Canvas& canvas) override;
+  void onScroll(Window& window, ScrollBar bar, ScrollAction action, int position) override;
+  bool onKeyDown(Window& window, Key key, KeyModifiers modifiers) override;
+  void onCommand(Window& window, int id) override;
+
+  int scrollRange = 100;  // the scroll bar's range (the lines may be fewer)
+
+ private:
+  LineReportLayout layout_;
+  LineReportView& view_;
+  std::function<void(Window&)> print_;
+  std::function<void(Window&, int)> command_;
+};
+
+// A window spec for the modal window of template `templateId` (its caption and size; 2 pixels
+// a dialog unit), with the menu and a vertical scroll bar.
+WindowSpec analysisWindowSpec(int templateId, const char* className, const char* menuName,
+                              bool verticalScrollBar = true);
+
+// One printed page of such a report: a rule, the title centred, (an empty row), a rule, the
+// lines with their group rules, (an empty row), the closing rule and the two sides.
+struct PrintedReportLayout {
+  int columns = 70;
+  bool emptyRowAfterTitle = false;
+  bool emptyRowBeforeClose = true;
+};
+void printLineReportPage(Canvas& page, const std::string& title, const AnalysisLines& lines,
+                         const PrintedReportLayout& layout);
+
+}  // namespace tarsil
