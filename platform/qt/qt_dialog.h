@@ -8,6 +8,7 @@
 #include "platform/resources.h"
 
 class QButtonGroup;
+class QMenuBar;
 
 namespace tarsil {
 
@@ -62,6 +63,7 @@ class QtDialog final : public QDialog, public DialogControls {
     QButtonGroup* radioGroup = nullptr;
   };
   void build();
+  void buildMenu(QMenuBar* bar, const Menu& menu);
   QWidget* makeControl(const ControlTemplate& spec);
   void send(int id, Notification notification);
   const Control* find(int id) const;

@@ -1,5 +1,7 @@
 #include "shell/app/file_dialogs.h"
 
+#include "shell/app/text_files.h"
+
 namespace tarsil {
 namespace {
 
@@ -46,13 +48,9 @@ int loadTextFileIntoWindow(EditControl& window, const std::string& path) {
   return 1;
 }
 
+// The old file stays whole unless the new text was completely written.
 int saveWindowTextToFile(const EditControl& window, const std::string& path) {
-  const std::string text = window.text();
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return 0;
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const bool closed = std::fclose(file) == 0;
-  return written && closed ? 1 : 0;
+  return writeTextFileSafely(path, window.text()) == TextFileWrite::kWritten ? 1 : 0;
 }
 
 }  // namespace tarsil

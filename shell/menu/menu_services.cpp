@@ -4,8 +4,11 @@
 
 #include "KOVRAD44/work_file_library.h"
 #include "services.h"
+#include "shell/app/main_window.h"
+#include "shell/ascii/ascii_transfer.h"
 #include "shell/setup/data_type.h"
 #include "shell/setup/sample_dialogs.h"
+#include "statements/statement_files.h"
 
 // Handlers whose subsystem may not be in this build are referenced weakly: when none is
 // linked their address is null and the command shows "No ensamblada" instead of the link
@@ -17,8 +20,6 @@
 namespace tarsil {
 
 int fillSeriesGrid(Workspace& work, WindowHandle owner) TARSIL_WEAK_SERVICE;
-int printEditSelection(Workspace& work, WindowHandle owner, std::string_view text)
-    TARSIL_WEAK_SERVICE;
 int resetLeastSquaresMemory() TARSIL_WEAK_SERVICE;
 int onForecastCommand(Workspace& work, WindowHandle owner) TARSIL_WEAK_SERVICE;
 int openRestrictionTest(Workspace& work, WindowHandle owner) TARSIL_WEAK_SERVICE;
@@ -32,8 +33,6 @@ template <typename Declared, typename Weak>
 constexpr bool sameService = std::is_same_v<Declared, Weak>;
 
 static_assert(sameService<decltype(&fillSeriesGrid), int (*)(Workspace&, WindowHandle)>);
-static_assert(sameService<decltype(&printEditSelection),
-                          int (*)(Workspace&, WindowHandle, std::string_view)>);
 static_assert(sameService<decltype(&resetLeastSquaresMemory), int (*)()>);
 static_assert(sameService<decltype(&onForecastCommand), int (*)(Workspace&, WindowHandle)>);
 static_assert(sameService<decltype(&openRestrictionTest), int (*)(Workspace&, WindowHandle)>);
@@ -59,6 +58,12 @@ MenuServices linkedMenuServices() {
   s.initNewWork = &tarsil::initNewWork;
   s.masfichabrir = &tarsil::masfichabrir;
   s.runStatements = &tarsil::runStatements;
+  s.runAsciiTransfer = &tarsil::runAsciiTransfer;
+  s.printEditSelection = &tarsil::printEditSelection;
+  s.runStatementFileCommand = [](Workspace& work, WindowHandle owner, int command) {
+    EditControl* edit = statementEdit();
+    return edit != nullptr ? runStatementFileCommand(work, owner, *edit, command) : 0;
+  };
   s.openLeastSquaresDialog = &tarsil::openLeastSquaresDialog;
   s.openWeightedLeastSquaresDialog = &tarsil::openWeightedLeastSquaresDialog;
   s.showLastRegressionDialog = &tarsil::showLastRegressionDialog;
@@ -68,10 +73,9 @@ MenuServices linkedMenuServices() {
   s.openAutocorrelationTest = &tarsil::openAutocorrelationTest;
   s.openNormalityTest = &tarsil::openNormalityTest;
   s.runDescriptiveStatistics = &tarsil::runDescriptiveStatistics;
-  // The element list, the ASCII transfer and the statement files are not in this build.
+  // The element list is not in this build.
 
   linkIfPresent(s.fillSeriesGrid, &tarsil::fillSeriesGrid);
-  linkIfPresent(s.printEditSelection, &tarsil::printEditSelection);
   linkIfPresent(s.resetLeastSquaresMemory, &tarsil::resetLeastSquaresMemory);
   linkIfPresent(s.onForecastCommand, &tarsil::onForecastCommand);
   linkIfPresent(s.openRestrictionTest, &tarsil::openRestrictionTest);

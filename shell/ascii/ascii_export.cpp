@@ -1,0 +1,235 @@
+// ASCII export: one optional line of codes, then one line per observation of the sample.
+#include "shell/ascii/ascii_export.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace tarsil {
+namespace {
+
+constexpr std::size_t kCellWidth = 19;   // a written cell: 18 characters and a blank
+constexpr int kAlignWidth = 18;
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+std::string_view fieldText(const char* field, std::size_t size) {
+  return {field, strnlen(field, size)};
+}
+
+std::size_t charCount(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u;
+  }));
+}
+
+// "%18s" followed by a blank, counted in characters.
+std::string rightAligned(std::string_view text) {
+  const std::size_t n = charCount(text);
+  std::string cell(n < kAlignWidth ? kAlignWidth - n : 0, ' ');
+  cell += text;
+  cell += ' ';
+  return cell;
+}
+
+std::string leftAligned(std::string_view text, std::size_t width) {
+  std::string cell(text);
+  const std::size_t n = charCount(text);
+  if (n < width) cell.append(width - n, ' ');
+  return cell;
+}
+
+std::string seriesName(const SeriesStore& store, int j) {
+  return std::string(trimmed(fieldText(store.seriesNames[j], kNameFieldSize)));
+}
+
+struct PeriodParts {
+  std::string period;
+  std::string individual;
+};
+
+PeriodParts periodParts(const SeriesStore& store, int t, int firstConcept) {
+  std::string_view label = fieldText(store.periodLabels[t], kPeriodLabelSize);
+  while (!label.empty() && label.back() == ' ') label.remove_suffix(1);
+  const auto dash = label.find('-');
+  std::string before(label.substr(0, dash));
+  std::string after(dash == std::string_view::npos ? std::string_view{} : label.substr(dash + 1));
+  if (firstConcept == 0) return {before, after};
+  return {after, before};
+}
+
+// A value's cell text: trimmed, at most `width` characters. false when its sign and integer
+// digits alone do not fit; decimals beyond the width are cut.
+bool valueText(const SeriesStore& store, int t, int j, int decimals, int decimalComma,
+               std::size_t width, std::string& text) {
+  const std::string formatted(
+      trimmed(formatExportValue(store.values[t][j], decimals, store.presence[t][j])));
+  const std::size_t integerPart = std::min(formatted.find('.'), formatted.size());
+  if (integerPart > width) return false;
+  text = formatted.substr(0, width);
+  if (decimalComma != 0) std::replace(text.begin(), text.end(), '.', ',');
+  return true;
+}
+
+class Exporter {
+ public:
+  Exporter(const Workspace& work, const AsciiTransferOptions& options,
+           const std::vector<FixedFieldRecord>& fields)
+      : store_(work.seriesStore), options_(options), fields_(fields),
+        firstConcept_(work.panelStructure.firstConcept),
+        labels_(work.settings.observationLabelsFlag != 0) {}
+
+  bool variableLine(int t, bool header, std::string& line);
+  bool fixedLine(int t, bool header, std::string& line);
+  std::string tooWide;
+
+ private:
+  std::string enclosed(std::string cell, bool delimited) const {
+    if (!delimited || options_.delimiter == 0) return cell;
+    return options_.delimiter + cell + options_.delimiter;
+  }
+
+  const SeriesStore& store_;
+  const AsciiTransferOptions& options_;
+  const std::vector<FixedFieldRecord>& fields_;
+  int firstConcept_;
+  bool labels_;
+};
+
+bool Exporter::variableLine(int t, bool header, std::string& line) {
+  const char separator = options_.separator;
+  if (options_.panelFields != 0) {
+    const PeriodParts parts = header ? PeriodParts{"Periodo\t", "Individuo\t"}
+                                     : periodParts(store_, t, firstConcept_);
+    const std::string& firstPart = firstConcept_ == 0 ? parts.period : parts.individual;
+    const std::string& secondPart = firstConcept_ == 0 ? parts.individual : parts.period;
+    line += enclosed(rightAligned(firstPart), true) + separator;
+    line += enclosed(rightAligned(secondPart), true) + separator;
+  }
+  if (labels_ && options_.labelsField != 0) {
+    const std::string label =
+        header ? std::string("Denominacion\t")
+               : std::string(fieldText(store_.observationLabels[t], kObservationLabelSize));
+    line += enclosed(rightAligned(label), true) + separator;
+  }
+  const bool delimitSeries = options_.onlyLabelsDelimited == 0;
+  for (int j = 0; j < store_.seriesCount; ++j) {
+    if (j > 0) line += separator;
+    std::string cell;
+    if (header) {
+      cell = rightAligned(seriesName(store_, j));
+    } else {
+      std::string text;
+      if (!valueText(store_, t, j, options_.decimals, options_.decimalComma, kCellWidth, text)) {
+        tooWide = seriesName(store_, j);
+        return false;
+      }
+      cell = leftAligned(text, kCellWidth);
+    }
+    line += enclosed(std::move(cell), delimitSeries);
+  }
+  return true;
+}
+
+bool Exporter::fixedLine(int t, bool header, std::string& line) {
+  // Columns count characters: the line is built as code points and written as UTF-8.
+  std::u32string columns;
+  std::size_t used = 0;
+  for (const FixedFieldRecord& field : fields_) {
+    if (field.start < 1 || field.length < 1) continue;
+    const std::size_t width = static_cast<std::size_t>(field.length);
+    std::string text;
+    const bool series = field.type != 'A' && field.type != 'P' && field.type != 'I';
+    if (header) {
+      text = field.type == 'A'   ? "Denominacion\t"
+             : field.type == 'P' ? "Periodo\t"
+             : field.type == 'I' ? "Individuo\t"
+                                 : seriesName(store_, field.seriesIndex);
+    } else {
+      if (series) {
+        if (!valueText(store_, t, field.seriesIndex, options_.decimals, 0,
+                       std::min(width, kCellWidth), text)) {
+          tooWide = seriesName(store_, field.seriesIndex);
+          return false;
+        }
+      } else if (field.type == 'A') {
+        text = trimmed(fieldText(store_.observationLabels[t], kObservationLabelSize));
+      } else {
+        const PeriodParts parts = periodParts(store_, t, firstConcept_);
+        text = trimmed(field.type == 'P' ? parts.period : parts.individual);
+      }
+      text = leftAligned(text, kCellWidth);
+      if (options_.decimalComma != 0) std::replace(text.begin(), text.end(), '.', ',');
+    }
+    // Decode the field text and place at most `width` of its characters.
+    std::u32string wide;
+    for (std::size_t i = 0; i < text.size();) {
+      const auto lead = static_cast<unsigned char>(text[i]);
+      const std::size_t extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+      char32_t code = extra == 0 ? lead : lead & (0x3Fu >> extra);
+      for (std::size_t k = 1; k <= extra && i + k < text.size(); ++k)
+        code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+      wide.push_back(code);
+      i += extra + 1;
+    }
+    if (wide.size() > width) wide.resize(width);
+    const std::size_t from = static_cast<std::size_t>(field.start - 1);
+    if (columns.size() < from + wide.size()) columns.resize(from + wide.size(), U' ');
+    std::copy(wide.begin(), wide.end(), columns.begin() + static_cast<std::ptrdiff_t>(from));
+    used = std::max(used, from + wide.size());
+  }
+  columns.resize(used);
+  for (char32_t c : columns) {
+    if (c < 0x80) {
+      line.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      line.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      line.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      line.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      line.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      line.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      line.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      line.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      line.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      line.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string formatExportValue(double value, int decimals, int present) {
+  if (present == 0) return std::string(kAlignWidth, ' ');
+  const int places = decimals >= 0 && decimals <= 5 ? decimals : 6;
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%18.*f", places, value);
+  return buffer;
+}
+
+bool buildAsciiExport(const Workspace& work, const AsciiTransferOptions& options,
+                      const std::vector<FixedFieldRecord>& fixedFields, int first, int last,
+                      std::string& text, std::string& tooWideSeries) {
+  Exporter exporter(work, options, fixedFields);
+  text.clear();
+  const auto line = [&](int t, bool header) {
+    const bool done = options.variableFormat != 0 ? exporter.variableLine(t, header, text)
+                                                  : exporter.fixedLine(t, header, text);
+    text += '\n';
+    return done;
+  };
+  bool complete = options.firstRecordCodes == 0 || line(0, true);
+  for (int t = std::max(first, 0); complete && t <= last && t < kMaxObservations; ++t)
+    complete = line(t, false);
+  tooWideSeries = exporter.tooWide;
+  return complete;
+}
+
+}  // namespace tarsil

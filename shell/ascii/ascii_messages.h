@@ -1,0 +1,52 @@
+// The texts of the ASCII transfer.
+#pragma once
+
+#include <string_view>
+
+namespace tarsil::ascii_text {
+
+inline constexpr std::string_view kCancelled = "Proceso cancelado";
+inline constexpr std::string_view kWarning = "Aviso";
+inline constexpr std::string_view kInvalidDataType = "Tipo de datos no válidos";
+inline constexpr std::string_view kReplaceSeries = "Existen Series ¿Desea sustituirlas?";
+inline constexpr std::string_view kInvalidOptions = "Opciones no válidas";
+inline constexpr std::string_view kBadFileName = "Nombre archivo incorrecto";
+inline constexpr std::string_view kCannotOpen = "Error al abrir el archivo";
+inline constexpr std::string_view kOverwrite = "El archivo ya existe ¿Sobreescribir?";
+inline constexpr std::string_view kWriteError = "Error de escritura: %s";
+inline constexpr std::string_view kValueTooWide = "Valor demasiado grande para el campo: %s";
+
+inline constexpr std::string_view kImportCaption = "Importación de Series";
+inline constexpr std::string_view kExportCaption = "Exportación de Series";
+inline constexpr std::string_view kImportVariableCaption = "Importación de Series: Formato variable";
+inline constexpr std::string_view kExportVariableCaption = "Exportación de Series: Formato variable";
+inline constexpr std::string_view kImportFixedCaption = "Importación de Series: Formato fijo";
+inline constexpr std::string_view kExportFixedCaption = "Exportación de Series: Formato fijo";
+
+// The fixed-format field checks.
+inline constexpr std::string_view kNoCode = "Introduzca nombre de serie";
+inline constexpr std::string_view kNoSuchSeries = "Nombre de serie no existe";
+inline constexpr std::string_view kLabelsFirst = "Las Etiquetas deben estar en el primer campo";
+inline constexpr std::string_view kPeriodFirst = "El período debe estar en el primer campo";
+inline constexpr std::string_view kIndividualsFirst = "Los individúos deben estar en el primer campo";
+inline constexpr std::string_view kLabelsFirstOrThird =
+    "Las Etiquetas deben estar en el primer ó tercer campo";
+inline constexpr std::string_view kRepeatedCode = "Nombre de serie repetido";
+inline constexpr std::string_view kTypeAOrN = "Tipo debe ser 'A' ó 'N'";
+inline constexpr std::string_view kTypeAnyPanel = "Tipo debe ser 'A','N','P' ó 'I'";
+inline constexpr std::string_view kTypeN = "Tipo debe ser 'N'";
+inline constexpr std::string_view kTypeInvalid = "Tipo no válido";
+inline constexpr std::string_view kBadStart = "Posición de inicio no válida";
+inline constexpr std::string_view kBadLength = "Longitud no válida";
+inline constexpr std::string_view kTooManySeries = "Demasiadas Series";
+inline constexpr std::string_view kTypeA = "Tipo debe ser 'A'";
+inline constexpr std::string_view kTypeP = "Tipo debe ser 'P'";
+inline constexpr std::string_view kTypeI = "Tipo debe ser 'I'";
+inline constexpr std::string_view kListError = "Error al crear la lista de series";
+inline constexpr std::string_view kNoData = "Introduzca datos";
+inline constexpr std::string_view kSecondIndividuals = "El segundo campo deben ser los individuos";
+inline constexpr std::string_view kFirstPeriod = "El primer campo debe ser el período";
+inline constexpr std::string_view kSecondPeriod = "El segundo campo debe ser el período";
+inline constexpr std::string_view kFirstIndividuals = "El primer campo deben ser los individuos";
+
+}  // namespace tarsil::ascii_text

@@ -1,0 +1,118 @@
+// Statement files: open, append and save the statement edit's text.
+#include "statements/statement_files.h"
+
+#include <string>
+
+#include "platform/platform.h"
+#include "shell/app/file_dialogs.h"
+#include "shell/app/text_files.h"
+
+namespace tarsil {
+namespace {
+
+constexpr std::string_view kCancelled = "Proceso cancelado";
+constexpr std::string_view kBadFileName = "Nombre archivo incorrecto";
+constexpr std::string_view kCannotOpen = "Error al abrir el archivo";
+constexpr std::string_view kWriteError = "Error de escritura: ";
+constexpr std::string_view kIncomplete = "No se puede leer el fichero completo";
+constexpr int kTextFileKind = 2;
+constexpr int kLineBreakChars = 2;  // a line break counts as CR LF
+
+void refuse(WindowHandle owner, std::string_view message) {
+  showMessage(owner, message, kCancelled, MessageIcon::kInformation, MessageButtons::kOk);
+}
+
+std::size_t charCount(std::string_view text) {
+  std::size_t n = 0;
+  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0u) != 0x80u ? 1 : 0;
+  return n;
+}
+
+struct BusyCursor {
+  BusyCursor() { setCursor(CursorShape::kHourglass); }
+  ~BusyCursor() { setCursor(CursorShape::kArrow); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// Saves the edit text, every line followed by a line feed. 1 when written.
+int saveStatements(WindowHandle owner, const std::string& path, const std::string& text) {
+  switch (writeTextFileSafely(path, text + "\n")) {
+    case TextFileWrite::kWritten:
+      return 1;
+    case TextFileWrite::kCannotCreate:
+      refuse(owner, kCannotOpen);
+      return 0;
+    case TextFileWrite::kWriteFailed:
+      refuse(owner, std::string(kWriteError) + path);
+      return 0;
+  }
+  return 0;
+}
+
+// Reads the file's lines into `gathered` (joined by line feeds). 1 when the file was read,
+// also when it was too long (after the message); 0 when it could not be opened.
+int readStatements(WindowHandle owner, const std::string& path, std::string& gathered) {
+  std::string content;
+  if (readTextFile(path, content) != TextFileRead::kRead) {
+    refuse(owner, kCannotOpen);
+    return 0;
+  }
+  bool complete = true;
+  for (std::string_view line : takeStatementLines(content, complete)) {
+    gathered.append(line);
+    gathered.push_back('\n');
+  }
+  if (!complete) refuse(owner, kIncomplete);
+  return 1;
+}
+
+}  // namespace
+
+std::vector<std::string_view> takeStatementLines(std::string_view fileText, bool& complete) {
+  std::vector<std::string_view> taken;
+  complete = true;
+  std::size_t gathered = 0;
+  for (std::string_view line : splitLines(fileText)) {
+    const std::size_t size = charCount(line) + kLineBreakChars;
+    if (gathered + size > static_cast<std::size_t>(kStatementReadLimit)) {
+      complete = false;
+      break;
+    }
+    gathered += size;
+    taken.push_back(line);
+  }
+  return taken;
+}
+
+int runStatementFileCommand(Workspace& work, WindowHandle owner, EditControl& edit, int command) {
+  (void)work;
+  const bool saving = command == kCommandSaveStatements;
+  const bool appending = command == kCommandAppendStatements;
+  if (!saving && !appending && command != kCommandOpenStatements) return 0;
+
+  std::string path = "*.txt";
+  std::string title;
+  prepareFileDialog(owner, kTextFileKind);
+  const int chosen = saving ? askSaveFileName(owner, path, title)
+                            : askOpenFileName(owner, path, title);
+  if (chosen == 0) return 0;
+  const BusyCursor busy;
+  if (!acceptTextFileName(path)) {
+    refuse(owner, kBadFileName);
+    return 0;
+  }
+  if (saving) {
+    saveStatements(owner, path, edit.text());
+    return 0;
+  }
+  std::string gathered = appending ? edit.text() + "\n" : std::string();
+  if (readStatements(owner, path, gathered) == 0) return 0;
+  if (!gathered.empty()) gathered.pop_back();  // the last line break
+  const int length = static_cast<int>(charCount(edit.text()));
+  edit.setSelection(0, length);
+  edit.replaceSelection(gathered);
+  return 0;
+}
+
+}  // namespace tarsil

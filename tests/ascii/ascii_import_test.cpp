@@ -1,0 +1,277 @@
+// The import rules: cutting records into cells and fields, the role of each cell, the value
+// rule, the series count, and where new series go.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "shell/ascii/ascii_import.h"
+#include "tests/ascii/ascii_test_work.h"
+
+namespace tarsil::testing {
+namespace {
+
+AsciiTransferOptions variable(char separator = ',', char delimiter = 0) {
+  AsciiTransferOptions options;
+  options.variableFormat = 1;
+  options.separator = separator;
+  options.delimiter = delimiter;
+  return options;
+}
+
+constexpr double kMissing = NAN;
+
+// Values of series j over observations first.., NaN for a missing one.
+std::vector<double> column(const AsciiWork& w, int j, int first, int count) {
+  std::vector<double> values;
+  for (int t = first; t < first + count; ++t)
+    values.push_back(w.store.presence[t][j] == 1 ? w.store.values[t][j] : kMissing);
+  return values;
+}
+
+void expectColumn(const AsciiWork& w, int j, int first, const std::vector<double>& expected) {
+  const auto got = column(w, j, first, static_cast<int>(expected.size()));
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (std::isnan(expected[i])) {
+      EXPECT_TRUE(std::isnan(got[i])) << "series " << j << " row " << i;
+    } else {
+      EXPECT_EQ(got[i], expected[i]) << "series " << j << " row " << i;
+    }
+  }
+}
+
+struct ValueCase {
+  const char* name;
+  const char* cell;
+  bool present;
+  double value;
+};
+
+class CellValue : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(CellValue, FollowsTheValueRule) {
+  double value = -1;
+  EXPECT_EQ(readCellValue(GetParam().cell, value), GetParam().present);
+  if (GetParam().present) EXPECT_EQ(value, GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, CellValue,
+    ::testing::Values(ValueCase{"Empty", "", false, 0}, ValueCase{"Blanks", "   ", false, 0},
+                      ValueCase{"OneDash", "-", false, 0}, ValueCase{"TwoDashes", "--", false, 0},
+                      ValueCase{"Letters", "abc", false, 0}, ValueCase{"Infinity", "inf", false, 0},
+                      ValueCase{"NotANumber", "nan", false, 0},
+                      ValueCase{"QuotedNumber", "\"1.5\"", false, 0},
+                      ValueCase{"Plain", "1.5", true, 1.5}, ValueCase{"Padded", "  -2.25  ", true, -2.25},
+                      ValueCase{"PlusSign", "+3", true, 3}, ValueCase{"LeadingPoint", ".5", true, 0.5},
+                      ValueCase{"Exponent", "1.5E3", true, 1500},
+                      ValueCase{"NumberThenText", "12abc", true, 12},
+                      ValueCase{"TooLarge", "1e999", false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AsciiImport, CutsRecordsAtTheSeparator) {
+  AsciiWork w(20);
+  importAsciiText(w.work, variable(), {}, "1,,3\n4,5,\n7,8,9", false, 0, 19);
+  EXPECT_EQ(w.store.seriesCount, 3);
+  EXPECT_EQ(w.name(0), "VAR01");
+  EXPECT_EQ(w.name(2), "VAR03");
+  expectColumn(w, 0, 0, {1, 4, 7, kMissing});
+  expectColumn(w, 1, 0, {kMissing, 5, 8});
+  // "4,5," has no empty trailing cell: the third cell keeps what it held.
+  expectColumn(w, 2, 0, {3, kMissing, 9});
+  EXPECT_EQ(w.store.firstObservation[1], 1);
+  EXPECT_EQ(w.store.lastObservation[0], 2);
+}
+
+TEST(AsciiImport, CodeRecordNamesTheSeriesAndTabsSeparate) {
+  AsciiWork w(20);
+  AsciiTransferOptions options = variable('\t');
+  options.firstRecordCodes = 1;
+  importAsciiText(w.work, options, {}, "  Renta \tconsumo_largo\n\n1\t2\n   \n3\t4\n", false, 0, 19);
+  EXPECT_EQ(w.store.seriesCount, 2);
+  EXPECT_EQ(w.name(0), "Renta");
+  EXPECT_EQ(w.name(1), "consumo_") << "codes are cut to 8 characters, not upper-cased";
+  expectColumn(w, 0, 0, {1, 3, kMissing});
+  expectColumn(w, 1, 0, {2, 4});
+}
+
+TEST(AsciiImport, BlankCodeEndsTheCodeRecordButNotTheData) {
+  AsciiWork w(20);
+  AsciiTransferOptions options = variable();
+  options.firstRecordCodes = 1;
+  importAsciiText(w.work, options, {}, "A,B,,D\n1,2,3,4\n", false, 0, 19);
+  EXPECT_EQ(w.store.seriesCount, 2);
+  EXPECT_EQ(w.name(0), "A");
+  EXPECT_EQ(w.name(1), "B");
+  expectColumn(w, 2, 0, {3});
+  expectColumn(w, 3, 0, {4});
+}
+
+TEST(AsciiImport, AppendsAfterTheSeriesWithLabelsInTheFirstField) {
+  AsciiWork w(20);
+  for (int j = 0; j < 5; ++j) w.addSeries("S" + std::to_string(j), {1, 2});
+  AsciiTransferOptions options = variable();
+  options.labelsField = 1;
+  importAsciiText(w.work, options, {}, "uno,1,2,3\ndos,4,5,6\n", false, 0, 19);
+  EXPECT_EQ(w.store.seriesCount, 8);
+  EXPECT_EQ(w.name(4), "S4");
+  EXPECT_EQ(w.name(5), "VAR06");
+  EXPECT_EQ(w.name(7), "VAR08");
+  expectColumn(w, 7, 0, {3, 6});
+  expectColumn(w, 0, 0, {1, 2});
+  EXPECT_EQ(w.label(1), "dos         ");
+}
+
+TEST(AsciiImport, ReplaceClearsEverySeriesFirst) {
+  AsciiWork w(20);
+  for (int j = 0; j < 3; ++j) w.addSeries("OLD" + std::to_string(j), {9, 9, 9});
+  importAsciiText(w.work, variable(), {}, "1\n2\n", true, 0, 19);
+  EXPECT_EQ(w.store.seriesCount, 1);
+  EXPECT_EQ(w.name(0), "VAR01");
+  EXPECT_EQ(w.name(1), "");
+  expectColumn(w, 1, 0, {kMissing, kMissing, kMissing});
+}
+
+TEST(AsciiImport, CellsBeyondTheFreeSlotsAreIgnored) {
+  AsciiWork w(20);
+  for (int j = 0; j < 97; ++j) w.addSeries("S" + std::to_string(j), {1});
+  importAsciiText(w.work, variable(), {}, "1,2,3,4,5\n", false, 0, 19);
+  EXPECT_EQ(w.store.seriesCount, 99) << "the last column stays free";
+  expectColumn(w, 98, 0, {2});
+  expectColumn(w, 99, 0, {kMissing});
+}
+
+TEST(AsciiImport, FillsTheSampleOnly) {
+  AsciiWork w(40);
+  std::string text;
+  for (int k = 1; k <= 15; ++k) text += std::to_string(k) + "\n";
+  importAsciiText(w.work, variable(), {}, text, false, 10, 19);
+  expectColumn(w, 0, 9, {kMissing, 1, 2});
+  expectColumn(w, 0, 19, {10, kMissing});
+  EXPECT_EQ(w.store.firstObservation[0], 10);
+  EXPECT_EQ(w.store.lastObservation[0], 19);
+}
+
+TEST(AsciiImport, DecimalCommaTurnsEveryCommaIntoAPoint) {
+  AsciiWork w(20);
+  AsciiTransferOptions options = variable(';');
+  options.labelsField = 1;
+  options.decimalComma = 1;
+  importAsciiText(w.work, options, {}, "a,b;1,5;-0,25\n", false, 0, 19);
+  EXPECT_EQ(w.label(0), "a.b         ");
+  expectColumn(w, 0, 0, {1.5});
+  expectColumn(w, 1, 0, {-0.25});
+}
+
+TEST(AsciiImport, OnlyLabelsDelimited) {
+  AsciiWork w(20);
+  AsciiTransferOptions options = variable(',', '"');
+  options.labelsField = 1;
+  importAsciiText(w.work, options, {}, "\"        Q1 \",1.5,\"2\"\nQ2,3,4\n", false, 0, 19);
+  EXPECT_EQ(w.label(0), "Q1          ");
+  EXPECT_EQ(w.label(1), "Q2          ") << "a label without delimiters keeps its first letter";
+  expectColumn(w, 0, 0, {1.5, 3});
+  expectColumn(w, 1, 0, {kMissing, 4});  // series cells keep their delimiters
+}
+
+TEST(AsciiImport, DelimitedCells) {
+  AsciiWork w(20);
+  AsciiTransferOptions options = variable(',', '\'');
+  options.onlyLabelsDelimited = 0;
+  // Outside the delimiters everything is ignored; a cell still open at the end is dropped;
+  // two adjacent delimiters open a cell whose text starts with the second one.
+  importAsciiText(w.work, options, {}, " '1.5' ; '2' '7\n'', '8'\n", false, 0, 19);
+  EXPECT_EQ(w.store.seriesCount, 2);
+  expectColumn(w, 0, 0, {1.5, kMissing});
+  expectColumn(w, 1, 0, {2, kMissing});
+}
+
+TEST(AsciiImport, PanelRecordsSkipPeriodAndIndividualBeforeTheLabel) {
+  AsciiWork w(20);
+  AsciiTransferOptions options = variable();
+  options.labelsField = 2;
+  options.panelFields = 1;
+  importAsciiText(w.work, options, {}, "1990,3,Madrid,10,20\n", false, 0, 19);
+  EXPECT_EQ(w.store.seriesCount, 2);
+  EXPECT_EQ(w.label(0), "Madrid      ");
+  expectColumn(w, 0, 0, {10});
+  expectColumn(w, 1, 0, {20});
+}
+
+TEST(AsciiImport, LabelsAreCutToTwelveCharactersNotBytes) {
+  AsciiWork w(20);
+  AsciiTransferOptions options = variable();
+  options.labelsField = 1;
+  importAsciiText(w.work, options, {}, "Año largo 12345,1\nñandú,2\n", false, 0, 19);
+  EXPECT_EQ(w.label(0), "Año largo 1") << "12 characters, then whole characters within the field";
+  EXPECT_EQ(w.label(1), "ñandú     ");
+}
+
+TEST(AsciiImport, BinaryBytesReadAsMissingCells) {
+  AsciiWork w(20);
+  const std::string bytes("\x01\x02\xff\x00\xfe,\x7f\x00", 8);
+  importAsciiText(w.work, variable(), {}, bytes, false, 0, 19);
+  EXPECT_EQ(w.store.seriesCount, 2);
+  expectColumn(w, 0, 0, {kMissing});
+  expectColumn(w, 1, 0, {kMissing});
+}
+
+TEST(AsciiImport, EmptyTextAddsNothing) {
+  AsciiWork w(20);
+  w.addSeries("A", {1});
+  importAsciiText(w.work, variable(), {}, "\n  \n", false, 0, 19);
+  EXPECT_EQ(w.store.seriesCount, 1);
+  expectColumn(w, 0, 0, {1});
+}
+
+std::vector<FixedFieldRecord> fields(std::initializer_list<FixedFieldRecord> list) { return list; }
+
+TEST(AsciiImport, FixedFieldsByColumn) {
+  AsciiWork w(20);
+  AsciiTransferOptions options;  // fixed format
+  const auto table = fields({{"DENO", 'A', 1, 4, 0}, {"X", 'N', 5, 6, 0}, {"Y", 'N', 11, 6, 0}});
+  // The second record does not reach Y; the third reaches only the label.
+  importAsciiText(w.work, options, table, "Q1   1.5  -2.5  \nQ2   3,0 x\nQ3  \n", false, 0, 19);
+  EXPECT_EQ(w.store.seriesCount, 2);
+  EXPECT_EQ(w.name(0), "X");
+  EXPECT_EQ(w.name(1), "Y");
+  EXPECT_EQ(w.label(0), "Q1          ");
+  EXPECT_EQ(w.label(2), "Q3          ");
+  expectColumn(w, 0, 0, {1.5, 3, kMissing});
+  expectColumn(w, 1, 0, {-2.5, kMissing});
+}
+
+TEST(AsciiImport, FixedFieldsLongLinesAreReadWhole) {
+  AsciiWork w(20);
+  std::string line(3100, ' ');
+  line.replace(3090, 5, "42.25");
+  importAsciiText(w.work, AsciiTransferOptions{}, fields({{"FAR", 'N', 3090, 10, 0}}),
+                  line + "\n", false, 0, 19);
+  EXPECT_EQ(w.store.seriesCount, 1);
+  expectColumn(w, 0, 0, {42.25, kMissing});
+}
+
+TEST(AsciiImport, FixedPanelFieldsBuildThePeriodLabel) {
+  struct Case {
+    int firstConcept;
+    std::vector<FixedFieldRecord> table;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {0, fields({{"PERI", 'P', 1, 9, 0}, {"INDI", 'I', 10, 5, 0}, {"V", 'N', 15, 4, 0}}), "1990Q1-007"},
+      {1, fields({{"INDI", 'I', 10, 5, 0}, {"PERI", 'P', 1, 9, 0}, {"V", 'N', 15, 4, 0}}), "007-1990Q1"},
+  };
+  for (const Case& c : cases) {
+    AsciiWork w(20);
+    w.work.panelStructure.firstConcept = c.firstConcept;
+    AsciiTransferOptions options;
+    options.panelFields = 1;
+    importAsciiText(w.work, options, c.table, " 1990Q1  007   2.5\n", false, 0, 19);
+    EXPECT_EQ(w.periodLabel(0), c.expected);
+    EXPECT_EQ(w.store.seriesCount, 1);
+    EXPECT_EQ(w.name(0), "V");
+    expectColumn(w, 0, 0, {2.5});
+  }
+}
+
+}  // namespace
+}  // namespace tarsil::testing
