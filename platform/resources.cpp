@@ -151,11 +151,6 @@ DialogTemplate parseDialog(ScriptReader& reader, const std::vector<Token>& heade
       if (tokens.size() != 1) reader.fail("END takes nothing after it");
       return dialog;
     }
-    if (!tokens[0].quoted && tokens[0].text == "MENU") {
-      if (tokens.size() != 2 || tokens[1].quoted) reader.fail("expected: MENU <name>");
-      dialog.menuName = tokens[1].text;
-      continue;
-    }
     // KIND id "text" x y width height [STYLE...]
     const auto kind = tokens[0].quoted ? std::nullopt : controlKind(tokens[0].text);
     if (!kind) reader.fail("unknown control kind '" + tokens[0].text + "'");

@@ -8,7 +8,6 @@
 #include "platform/resources.h"
 
 class QButtonGroup;
-class QMenuBar;
 
 namespace tarsil {
 
@@ -63,7 +62,6 @@ class QtDialog final : public QDialog, public DialogControls {
     QButtonGroup* radioGroup = nullptr;
   };
   void build();
-  void buildMenu(QMenuBar* bar, const Menu& menu);
   QWidget* makeControl(const ControlTemplate& spec);
   void send(int id, Notification notification);
   const Control* find(int id) const;

@@ -51,7 +51,9 @@ class CellValue : public ::testing::TestWithParam<ValueCase> {};
 TEST_P(CellValue, FollowsTheValueRule) {
   double value = -1;
   EXPECT_EQ(readCellValue(GetParam().cell, value), GetParam().present);
-  if (GetParam().present) EXPECT_EQ(value, GetParam().value);
+  if (GetParam().present) {
+    EXPECT_EQ(value, GetParam().value);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -291,10 +291,6 @@ void HeadlessDialog::leave(int id) {
 
 void HeadlessDialog::close() { send(kIdCancel, Notification::kClicked); }
 
-void HeadlessDialog::chooseMenu(int id) {
-  if (!template_.menuName.empty()) send(id, Notification::kClicked);
-}
-
 std::vector<std::string> HeadlessDialog::items(int id) const {
   const Control* control = find(id);
   return control != nullptr ? control->items : std::vector<std::string>{};
