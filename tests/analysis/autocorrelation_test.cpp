@@ -1,0 +1,231 @@
+// The autocorrelation functions: coefficients and bands against an independent computation,
+// the refusals, the table's lines, the graph's bars and both printouts.
+#include "estimation/analysis/autocorrelation.h"
+
+#include "tests/analysis/analysis_fixture.h"
+
+namespace tarsil {
+namespace {
+
+// The reference series: AR(1) with φ = 0.7 (n = 400, seed 12345) and a trend 0.05·t plus
+// noise (n = 100, seed 777). The same generator in Python wrote them to ar1.txt and trend.txt,
+// and R 4.2 (Debian r-base-core) gave the values below:
+//   x <- scan("ar1.txt"); a <- acf(x, lag.max=10, plot=FALSE)$acf[2:11]
+//   pacf(x, lag.max=10, plot=FALSE)$acf[1:10]; 1.96*sqrt((1+2*cumsum(a^2))/length(x))
+//   (the same with y <- scan("trend.txt") and lag.max=6)
+std::vector<double> ar1Series() {
+  ReferenceNoise noise(12345);
+  std::vector<double> x;
+  double previous = 0.0;
+  for (int t = 0; t < 400; ++t) x.push_back(previous = 0.7 * previous + noise.next());
+  return x;
+}
+std::vector<double> trendSeries() {
+  ReferenceNoise noise(777);
+  std::vector<double> x;
+  for (int t = 0; t < 100; ++t) x.push_back(0.05 * t + noise.next());
+  return x;
+}
+
+struct Reference {
+  const char* name;
+  std::vector<double> (*series)();
+  std::vector<double> acf;
+  std::vector<double> pacf;
+  std::vector<double> widening;
+};
+const Reference kReferences[] = {
+    {"AR1", ar1Series,
+     {0.698823718360, 0.508318464058, 0.375339193943, 0.315580353244, 0.264893962694,
+      0.193024726201, 0.125915403546, 0.069551669556, 0.056387412897, 0.007786554643},
+     {0.698823718360, 0.039018965673, 0.013129318374, 0.076714219629, 0.017450963401,
+      -0.046867170536, -0.031224693005, -0.029539113560, 0.031325713478, -0.072455666163},
+     {0.137783580125, 0.154749556196, 0.163258809198, 0.169015922113, 0.172957175216,
+      0.175013846851, 0.175881731436, 0.176145680899, 0.176318953916, 0.176322256393}},
+    {"TREND", trendSeries,
+     {0.932948767788, 0.890868069979, 0.860849193824, 0.835915526102, 0.802298199948,
+      0.768903314322},
+     {0.932948767788, 0.157975498050, 0.107861856184, 0.067661186737, -0.045843410909,
+      -0.023542380640},
+     {0.324484307731, 0.407759082233, 0.472445439809, 0.526204731866, 0.571267735935,
+      0.609730145290}},
+};
+
+class AutocorrelationTest : public AnalysisTest {
+ protected:
+  AutocorrelationState& state = autocorrelationState();
+  void start(int first, int last, int command = kAutocorrelationCommand) {
+    state.work = &work;
+    state.first = first;
+    state.last = last;
+    state.command = command;
+    state.decimals = 4;
+  }
+};
+
+TEST_F(AutocorrelationTest, CoefficientsAndBandsAgainstAnIndependentComputation) {
+  for (const Reference& r : kReferences) {
+    SCOPED_TRACE(r.name);
+    const std::vector<double> x = r.series();
+    addSeries(r.name, x, 5);
+    const std::string name = std::string(r.name) + std::string(12 - std::strlen(r.name), ' ');
+    const int lags = static_cast<int>(r.acf.size());
+    start(5, 5 + static_cast<int>(x.size()) - 1);
+    ASSERT_EQ(computeAutocorrelation(lags, name, kNoWindow), 1);
+    EXPECT_NEAR(state.uniformBand, 1.96 / std::sqrt(static_cast<double>(x.size())), 1e-15);
+    for (int k = 1; k <= lags; ++k) {
+      EXPECT_NEAR(state.coefficients[k], r.acf[k - 1], 1e-11) << k;
+      EXPECT_NEAR(state.bandWidths[k], r.widening[k - 1], 1e-11) << k;
+    }
+    EXPECT_EQ(state.coefficients[lags + 1], 0.0);
+    start(5, 5 + static_cast<int>(x.size()) - 1, kPartialAutocorrelationCommand);
+    ASSERT_EQ(computePartialAutocorrelation(lags, name, kNoWindow), 1);
+    for (int k = 1; k <= lags; ++k) EXPECT_NEAR(state.coefficients[k], r.pacf[k - 1], 1e-10) << k;
+  }
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(AutocorrelationTest, RefusalsWithTheirMessages) {
+  addSeries("X", ar1Series());
+  addSeries("CONST", std::vector<double>(50, 2.0));
+  std::vector<double> holed = ar1Series();
+  holed[17] = kMissing;
+  addSeries("HOLED", holed);
+  struct Case {
+    const char* series;
+    int lags;
+    int last;
+    const char* message;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {"NADA        ", 5, 399, "Serie no válida.", "Aviso"},
+      {"X           ", 0, 399, "Número de retardos no válido", "Aviso"},
+      {"X           ", 500, 399, "Número de retardos no válido", "Aviso"},
+      {"X           ", 10, 9, "Número de retardos no válido", "Aviso"},  // K ≥ n
+      {"HOLED       ", 5, 399, "Existen valores missing", "Proceso cancelado"},
+      {"CONST       ", 5, 49, "No se puede calcular el coeficiente.", "Aviso"},
+  };
+  for (const Case& c : cases) {
+    for (int command : {kAutocorrelationCommand, kPartialAutocorrelationCommand}) {
+      platform.messages.clear();
+      start(0, c.last, command);
+      const int result = command == kAutocorrelationCommand
+                             ? computeAutocorrelation(c.lags, c.series, kNoWindow)
+                             : computePartialAutocorrelation(c.lags, c.series, kNoWindow);
+      EXPECT_EQ(result, 0) << c.series << c.lags;
+      ASSERT_EQ(platform.messages.size(), 1u) << c.series << c.lags;
+      EXPECT_EQ(platform.messages[0].text, c.message);
+      EXPECT_EQ(platform.messages[0].caption, c.caption);
+    }
+  }
+}
+
+TEST_F(AutocorrelationTest, TableLinesWithAndWithoutTheWideningBand) {
+  addSeries("X", ar1Series());
+  start(0, 399);
+  ASSERT_EQ(computeAutocorrelation(10, "X           ", kNoWindow), 1);
+  state.seriesName = "X           ";
+  state.lagCount = 10;
+  state.bandType = kUniformBand;
+  AnalysisLines lines = autocorrelationTableLines(state);
+  ASSERT_EQ(lines.size(), 8u);  // four head lines, lags 1-3, 4-6, 7-9, 10-12
+  EXPECT_EQ(lines[0].text, " Coeficiente de Autocorrelación Estimada de la Serie:  X           ");
+  EXPECT_EQ(lines[3].text, " Retardo  Coeficiente   Retardo  Coeficiente   Retardo  Coeficiente");
+  EXPECT_EQ(lines[4].text,
+            "    1         0.6988       2         0.5083       3         0.3753");
+  EXPECT_EQ(lines[7].text, "   10         0.0078      11" + std::string(20, ' ') + " 12" + std::string(15, ' '));
+  EXPECT_EQ(lines[7].text.size(), 66u);
+  EXPECT_EQ(lines[4].text.size(), 66u);
+  EXPECT_EQ(lines[3].group, 2u);
+  EXPECT_EQ(lines[4].group, 1u);
+
+  state.bandType = kWideningBand;
+  state.decimals = 6;
+  state.coefficients[1] = -0.123456;  // cut to its first 8 characters
+  lines = autocorrelationTableLines(state);
+  EXPECT_EQ(lines[3].text, " Ret.  Coefic.  Des.T.  Ret.  Coefic.  Des.T.  Ret.  Coefic.  Des.T.");
+  EXPECT_EQ(lines[4].text.substr(0, 21), "    1-0.123450.137784");
+  EXPECT_EQ(lines[4].text.size(), 67u);
+  EXPECT_EQ(formatNumber11(0.5, 9), "   0.500000");
+  EXPECT_EQ(formatNumber11(0.5, 0), "          0");
+}
+
+TEST_F(AutocorrelationTest, TheCommandRunsTheOptionsTableAndGraphAndPrintsBoth) {
+  addSeries("PIB", {1, 2, 3});
+  addSeries("X", ar1Series());
+  platform.onDialog(kAutocorrelationDialog, [](HeadlessDialog& d) {
+    EXPECT_EQ(d.items(3008), (std::vector<std::string>{"Uniforme", "Arma", "Sin banda"}));
+    EXPECT_EQ(d.text(130), " ");
+    d.type(204, " 12xyz");
+    d.choose(3001, 1);
+    d.choose(3008, 1);
+    d.type(130, "Función de autocorrelación de X");
+    d.press(4012);
+    d.press(1015);  // the title goes below the plot
+    d.press(kIdOk);
+    d.press(kIdCancel);
+  });
+  platform.onModalWindow("autocorrelacion", [this](HeadlessWindow& table) {
+    EXPECT_EQ(table.spec().caption, "Contrastes de autocorrelación estimada");
+    EXPECT_EQ(table.spec().menuName, "MENU_2");
+    EXPECT_TRUE(table.paint().hasText("Ret.  Coefic.  Des.T."));
+    table.procedure().onCommand(table, 2006);
+    platform.onModalWindow("autocorrelacion", [](HeadlessWindow& graph) {
+      const RecordingCanvas canvas = graph.paint();
+      // Twelve bars, the lag numbers 5 and 10 under the plot, and the title below it.
+      EXPECT_EQ(canvas.count(RecordingCanvas::OpKind::kFill), 12);
+      EXPECT_TRUE(canvas.hasText("5"));
+      EXPECT_TRUE(canvas.hasText("10"));
+      EXPECT_FALSE(canvas.hasText("11"));
+      EXPECT_TRUE(canvas.hasText("Función de autocorrelación de X"));
+      graph.procedure().onCommand(graph, 2006);
+      graph.procedure().onCommand(graph, 2021);
+    });
+    table.procedure().onCommand(table, 2007);
+    table.procedure().onCommand(table, 2021);
+  });
+  EXPECT_EQ(openAutocorrelationTest(work, kNoWindow, 0, 399, kAutocorrelationCommand), 0);
+  EXPECT_TRUE(platform.messages.empty());
+  EXPECT_EQ(state.lagCount, 12);
+  EXPECT_EQ(state.bandType, kWideningBand);
+  EXPECT_EQ(state.lagMarkMode, kMarksBelow);
+  EXPECT_EQ(state.titleBelow, 1);
+  ASSERT_EQ(platform.documents.size(), 2u);
+  EXPECT_TRUE(platform.documents[0].pages[0].texts().size() == 8u);
+  const std::vector<std::string> graphTexts = platform.documents[1].pages[0].texts();
+  EXPECT_NE(std::find(graphTexts.begin(), graphTexts.end(), "Función de autocorrelación de X"),
+            graphTexts.end());
+  EXPECT_NE(std::find(graphTexts.begin(), graphTexts.end(), "10"), graphTexts.end());
+}
+
+TEST_F(AutocorrelationTest, ALongTablePrintsOnContinuationPagesEachWithItsBox) {
+  addSeries("X", ar1Series());
+  start(0, 399);
+  ASSERT_EQ(computeAutocorrelation(300, "X           ", kNoWindow), 1);
+  state.seriesName = "X           ";
+  state.lagCount = 300;
+  state.bandType = kUniformBand;
+  state.lines = autocorrelationTableLines(state);
+  ASSERT_EQ(state.lines.size(), 104u);
+  state.printColumns = 70;
+  platform.printerPageSize = Size{1200, 1000};  // 55 rows of 18 pixels a page
+  EXPECT_EQ(printByKind(work, kNoWindow, "", 4), 0);
+  ASSERT_GE(platform.documents.size(), 3u);
+  EXPECT_EQ(platform.documents[1].name, "Imprime: Imprimiendo");
+  std::size_t printed = 0;
+  for (const PrintedDocument& document : platform.documents) {
+    ASSERT_EQ(document.pages.size(), 1u);
+    EXPECT_TRUE(document.ended);
+    printed += document.pages[0].texts().size();
+    // A page opens with a rule at its top row.
+    const auto& first = document.pages[0].ops.front();
+    EXPECT_EQ(first.kind, RecordingCanvas::OpKind::kLine);
+    EXPECT_EQ(first.rect.top, first.rect.bottom);
+  }
+  EXPECT_EQ(printed, 104u);
+  EXPECT_EQ(platform.openPrinterDevices, 0);
+}
+
+}  // namespace
+}  // namespace tarsil

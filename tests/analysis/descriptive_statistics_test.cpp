@@ -1,0 +1,157 @@
+// Descriptive statistics: summaries and correlations against an independent computation, the
+// window's lines and texts, and the selection dialog.
+#include "estimation/analysis/descriptive_statistics.h"
+
+#include "tests/analysis/analysis_fixture.h"
+
+namespace tarsil {
+namespace {
+
+// Reference values from R 4.2 (Debian r-base-core), the deviation with divisor n and the
+// correlation over the observations present in both series:
+//   u <- c(1.5, NA, 3.25, 4.0, 2.75, 6.5, 5.0, NA); w <- c(10, 12, NA, 15, 11, 19, 16, 14)
+//   sdn <- function(z) { z <- z[!is.na(z)]; sqrt(mean((z-mean(z))^2)) }
+//   c(mean(u, na.rm=TRUE), sdn(u)); c(mean(w, na.rm=TRUE), sdn(w))
+//   cor(u, w, use="pairwise.complete.obs")
+const std::vector<double> kU = {1.5, kMissing, 3.25, 4.0, 2.75, 6.5, 5.0, kMissing};
+const std::vector<double> kW = {10, 12, kMissing, 15, 11, 19, 16, 14};
+
+using DescriptiveTest = AnalysisTest;
+
+// The names on a correlation line (its first 36 characters), separated by one blank.
+std::string pairNames(const std::string& line) {
+  std::string names;
+  std::size_t i = 0;
+  const std::string head = line.substr(0, 36);
+  while ((i = head.find_first_not_of(' ', i)) != std::string::npos) {
+    const std::size_t end = head.find(' ', i);
+    if (!names.empty()) names += ' ';
+    names += head.substr(i, end - i);
+    i = end;
+  }
+  return names;
+}
+
+TEST_F(DescriptiveTest, SummariesAndCorrelationOverThePresentObservations) {
+  const int u = addSeries("U", kU);
+  const int w = addSeries("W", kW);
+  const SeriesSummary su = summariseSeries(work, u, 0, 7);
+  EXPECT_EQ(su.count, 6);
+  EXPECT_NEAR(su.mean, 3.833333333333, 1e-11);
+  EXPECT_NEAR(su.deviation, 1.605113357022, 1e-11);
+  EXPECT_EQ(su.minimum, 1.5);
+  EXPECT_EQ(su.maximum, 6.5);
+  const SeriesSummary sw = summariseSeries(work, w, 0, 7);
+  EXPECT_NEAR(sw.mean, 13.857142857143, 1e-11);
+  EXPECT_NEAR(sw.deviation, 2.899683304312, 1e-11);
+  EXPECT_NEAR(correlateSeries(work, u, w, 0, 7), 0.985434825585, 1e-11);
+  // The deviation of 1, 2, 3 divides by n: √(2/3).
+  const int small = addSeries("S", {1, 2, 3});
+  EXPECT_NEAR(summariseSeries(work, small, 0, 2).deviation, std::sqrt(2.0 / 3.0), 1e-15);
+}
+
+TEST_F(DescriptiveTest, ExtremesStartFromTheFirstPresentValueAndUndefinedResultsAreNotNumbers) {
+  const int low = addSeries("LOW", {kMissing, -2e7, -3e7});
+  const int high = addSeries("HIGH", {kMissing, 2e7, 3e7});
+  EXPECT_EQ(summariseSeries(work, low, 0, 2).maximum, -2e7);
+  EXPECT_EQ(summariseSeries(work, high, 0, 2).minimum, 2e7);
+  const int none = addSeries("NONE", {kMissing, kMissing, kMissing});
+  const SeriesSummary s = summariseSeries(work, none, 0, 2);
+  EXPECT_TRUE(std::isnan(s.mean) && std::isnan(s.deviation) && std::isnan(s.minimum));
+  const int constant = addSeries("K", {4, 4, 4});
+  EXPECT_TRUE(std::isnan(correlateSeries(work, constant, high, 0, 2)));
+  EXPECT_TRUE(std::isnan(correlateSeries(work, none, high, 0, 2)));
+}
+
+TEST_F(DescriptiveTest, NumberTextsTruncateToThreeDecimalsAndKeepIntegerDigits) {
+  struct Case {
+    double value;
+    const char* statistic;
+    const char* correlation;
+  };
+  const Case cases[] = {
+      {2.9996, "    2.999", "2.999"},
+      {-0.1234, "   -0.123", "-0.123"},
+      {-12345.678, "-12345.678", ""},  // ten characters widen the field
+      {123456789.5, "123456789", ""},
+      {12345678901.0, "1.2346E+10", ""},
+      {kMissing, "   Indef.", "Indef."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(descriptiveNumberText(c.value), c.statistic) << c.value;
+    if (std::fabs(c.value) <= 1 || std::isnan(c.value)) {
+      EXPECT_EQ(correlationText(c.value), c.correlation) << c.value;
+    }
+  }
+}
+
+TEST_F(DescriptiveTest, LinesForOneTwoAndNineSeriesAndThePairOrder) {
+  for (const char* name : {"A", "B", "C", "D", "E", "F", "G", "H", "I"})
+    addSeries(name, {1, 3, 2, 5, 4});
+  const auto linesFor = [&](std::vector<std::string> names) {
+    for (auto& n : names) n = n + std::string(12 - n.size(), ' ');
+    AnalysisLines lines;
+    EXPECT_TRUE(descriptiveStatisticsLines(work, names, 0, 4, lines, kNoWindow));
+    return lines;
+  };
+  EXPECT_EQ(linesFor({"A"}).size(), 2u);
+  const AnalysisLines two = linesFor({"A", "B"});
+  ASSERT_EQ(two.size(), 5u);
+  EXPECT_EQ(two[1].text, "          A       3.000       1.414       1.000       5.000");
+  EXPECT_EQ(two[3].text, "                     Coeficientes de correlación");
+  EXPECT_EQ(two[4].text, "                         A         B 1.000  ");
+  EXPECT_EQ((std::vector<uint32_t>{two[0].group, two[1].group, two[3].group, two[4].group}),
+            (std::vector<uint32_t>{0, 1, 0, 1}));
+  EXPECT_EQ(linesFor({"A", "B", "C", "D", "E", "F", "G", "H", "I"}).size(), 47u);
+  const AnalysisLines four = linesFor({"A", "B", "C", "D"});
+  std::vector<std::string> pairs;
+  for (std::size_t i = 6; i < four.size(); ++i)
+    pairs.push_back(pairNames(four[i].text));
+  EXPECT_EQ(pairs, (std::vector<std::string>{"A B", "C", "D", "B C", "D", "C D"}));
+}
+
+TEST_F(DescriptiveTest, TheDialogRefusesTooManyOrNoSeriesAndShowsAndPrintsTheWindow) {
+  for (const char* name : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"})
+    addSeries(name, {1, 3, 2, 5, 4});
+  platform.onDialog(kDescriptiveSelectionDialog, [](HeadlessDialog& d) {
+    d.press(kIdOk);
+    for (int i = 0; i < 10; ++i) {
+      d.choose(3001, 0);
+      d.press(5010);
+    }
+    EXPECT_EQ(d.itemCount(3005), 10);
+    d.press(kIdOk);
+    d.choose(3005, 0);
+    d.press(5011);  // back to the end of the work's list
+    EXPECT_EQ(d.items(3001), std::vector<std::string>{"A"});
+    d.press(kIdOk);
+    d.press(kIdCancel);
+  });
+  platform.onModalWindow("descriptivas", [](HeadlessWindow& w) {
+    EXPECT_EQ(w.spec().caption, "Medidas descriptivas");
+    EXPECT_TRUE(w.paint().hasText("Coeficientes de correlación"));
+    w.procedure().onCommand(w, 2006);
+    w.procedure().onCommand(w, 2021);
+  });
+  runDescriptiveStatistics(work, kNoWindow, 0, 4);
+  ASSERT_EQ(platform.messages.size(), 2u);
+  EXPECT_EQ(platform.messages[0].text, "Escoja una serie");
+  EXPECT_EQ(platform.messages[1].text, "Demasiadas series escogidas");
+  EXPECT_EQ(platform.messages[1].caption, "Aviso");
+  ASSERT_EQ(platform.modalWindows.size(), 1u);
+  ASSERT_EQ(platform.documents.size(), 1u);
+  const std::vector<std::string> texts = platform.documents[0].pages[0].texts();
+  EXPECT_EQ(texts.front(), "Medidas descriptivas");
+  EXPECT_EQ(texts.size(), 1u + 1 + 9 + 1 + 36);
+}
+
+TEST_F(DescriptiveTest, ASeriesDeletedSinceTheChoiceIsRefusedAtPoint86) {
+  addSeries("A", {1, 2});
+  AnalysisLines lines;
+  EXPECT_FALSE(descriptiveStatisticsLines(work, {"GONE        "}, 0, 1, lines, kNoWindow));
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "Serie no Encontrada. Pto 86");
+}
+
+}  // namespace
+}  // namespace tarsil
