@@ -62,6 +62,8 @@ struct ReportCapture {
   }
 };
 extern ReportCapture* reportCapture;
+// The help page the stand-in of the help dialog was last asked for.
+extern int lastHelpPage;
 
 class EngineTest : public ::testing::Test {
  protected:

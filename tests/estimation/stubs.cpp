@@ -15,7 +15,11 @@ __attribute__((weak)) int fillSeriesGrid(Workspace&, WindowHandle) { return 0; }
 __attribute__((weak)) void showNotAssembled(WindowHandle owner) {
   showMessage(owner, "No ensamblada", "Opción del menú");
 }
-__attribute__((weak)) int showHelpPage(Workspace&, WindowHandle, int) { return 0; }
+int lastHelpPage = 0;
+__attribute__((weak)) int showHelpPage(Workspace&, WindowHandle, int pageId) {
+  lastHelpPage = pageId;
+  return 0;
+}
 __attribute__((weak)) int chooseDecimals(int* decimals, WindowHandle) {
   *decimals = 4;
   return 0;

@@ -94,6 +94,9 @@ TEST_F(TestDialogTest, GoldfeldQuandtListAndRefusal) {
     d.type(kOrderingEdit, std::string(40, 'B'));
     d.choose(kSeriesList, 1);  // 40 characters already: nothing appended
     EXPECT_EQ(d.text(kOrderingEdit), std::string(40, 'B'));
+    lastHelpPage = 0;
+    d.menu(kHelpCommand);
+    EXPECT_EQ(lastHelpPage, kGoldfeldQuandtHelpPage);
     d.press(kIdCancel);
   });
   runDialog(kNoWindow, kGoldfeldQuandtDialog, procedure);
