@@ -109,18 +109,6 @@ double scalarValue(const Workspace& work, std::string_view name, bool& found) {
   return found ? work.scalarTable.entries[slot].value : 0.0;
 }
 
-// Leading whole number of a term text: the constant "1" (or any number of 1 or more) is
-// left out of the consistent Wald statistic.
-long leadingWholeNumber(const std::string& term) {
-  std::size_t i = 0;
-  while (i < term.size() && term[i] == ' ') ++i;
-  long value = 0;
-  while (i < term.size() && term[i] >= '0' && term[i] <= '9' && value < 1000000) {
-    value = value * 10 + (term[i++] - '0');
-  }
-  return value;
-}
-
 struct CoreData {
   int n = 0;
   int k = 0;
@@ -145,7 +133,8 @@ int weightData(EstimationRun& run, CoreData& data) {
   if (column < 0) return failWith(run, text::kInvalidSequence, 6528);
   const int first = work.settings.estimationSampleFirst;
   for (int i = 0; i < data.n; ++i) {
-    if (work.seriesStore.presence[first + i][column] == 0) {
+    if (work.seriesStore.presence[first + i][column] == 0 ||
+        !std::isfinite(work.seriesStore.values[first + i][column])) {
       return failWith(run, text::kMissingValues, 8511);
     }
   }
@@ -168,13 +157,15 @@ int buildDataMatrices(EstimationRun& run, CoreData& data) {
   const int last = work.settings.estimationSampleLast;
   if (last - first + 1 < 1) return failWith(run, text::kSampleTooSmall, 293);
   if ((run.largestLag != 0 || run.largestLead != 0) && run.narrowsSample) {
-    if (!runGeneratedMatrixStatement(run, "{" + run.dependentName + "} ", "_YDEP")) {
+    if (!runGeneratedMatrixStatement(run, "{" + run.dependentName + "} ", "_YDEP") ||
+        !checkFiniteData(work, run.owner, "_YDEP")) {
       return failWith(run, formatMessage(text::kInvalidSequenceOf, run.dependentName), 363);
     }
   }
   run.listText += "} ";
   if (run.termCount() < 1) return failWith(run, text::kEnterRegressors, 869);
-  if (!runGeneratedMatrixStatement(run, run.listText, "_XIND")) {
+  if (!runGeneratedMatrixStatement(run, run.listText, "_XIND") ||
+      !checkFiniteData(work, run.owner, "_XIND")) {
     return failWith(run, formatMessage(text::kInvalidSequenceOf, run.listText), 651);
   }
   MatrixView y;
@@ -233,7 +224,7 @@ int computeCore(EstimationRun& run, CoreData& data) {
     const int lags = kind == kCovarianceWhite ? 0 : last.covarianceLags;
     data.covariance = computeConsistentCovariance(data.x.data(), fit, lags);
     std::vector<bool> keep(k);
-    for (int j = 0; j < k; ++j) keep[j] = leadingWholeNumber(run.termNames[j]) < 1;
+    for (int j = 0; j < k; ++j) keep[j] = !isConstantTerm(run.termNames[j]);
     data.waldCount = static_cast<int>(std::count(keep.begin(), keep.end(), true));
     if (!storeMatrix(run, "_COV", k, k, data.covariance)) return 0;
     if (!computeWaldStatistic(fit.beta, data.covariance, keep, data.waldStatistic)) {
@@ -347,17 +338,17 @@ int computeStatistics(EstimationRun& run, CoreData& data) {
   if (!storeScalar(run, kResultDtvd, variance > 0 ? std::sqrt(variance) : 0.0, 72)) return 0;
   if (!storeScalar(run, kResultDcr, scr, 74)) return 0;
 
-  const bool rDefined = scvd != 0.0;
-  const double r2 = rDefined ? 1.0 - scr / scvd : 0.0;
-  if (rDefined) {
-    if (!storeScalar(run, kResultRc, r2, 76)) return 0;
-  } else {
-    leaveUndefined(run, result(run, kResultRc));
-  }
+  // Quotients follow the language's rule for an exact zero divisor (the quotient is 0), so
+  // a constant dependent variable stores R² = 1 and a perfect fit DW = 0 and EA1 = 1; the
+  // report shows such statistics as undefined.
+  const double r2 = 1.0 - (scvd != 0.0 ? scr / scvd : 0.0);
+  if (!storeScalar(run, kResultRc, r2, 76)) return 0;
   double f = 0.0;
   if (!(k - 1 <= 0 || 1.0 - r2 <= 0 || n - k <= 0)) f = (r2 / (k - 1)) / ((1.0 - r2) / (n - k));
   double fNumerator = k - 1;
-  if (m == kStatementMc && last.covarianceKind != kCovarianceOrdinary) {
+  // Only the heteroscedasticity-consistent covariance replaces F by its Wald statistic;
+  // under the autocorrelation-consistent one the ordinary F stays.
+  if (m == kStatementMc && last.covarianceKind == kCovarianceWhite) {
     f = data.waldStatistic;
     fNumerator = std::max(1, data.waldCount);
   }
@@ -369,35 +360,21 @@ int computeStatistics(EstimationRun& run, CoreData& data) {
   if (!storeScalar(run, kResultAnreg, last.regressorCountByMethod[m], 78)) return 0;
   if (!storeScalar(run, kResultNreg, k, 78)) return 0;
 
-  double dw = 0.0;
-  const bool dwDefined = scr != 0.0;
-  if (dwDefined) {
-    long double differences = 0;
-    for (int i = 1; i < n; ++i) {
-      const long double d = static_cast<long double>(data.fit.residuals[i]) - data.fit.residuals[i - 1];
-      differences += d * d;
-    }
-    dw = static_cast<double>(differences / scr);
-    if (!storeScalar(run, kResultDw, dw, 80)) return 0;
-  } else {
-    leaveUndefined(run, result(run, kResultDw));
+  long double differences = 0;
+  for (int i = 1; i < n; ++i) {
+    const long double d = static_cast<long double>(data.fit.residuals[i]) - data.fit.residuals[i - 1];
+    differences += d * d;
   }
-  if (!rDefined) {
-    leaveUndefined(run, result(run, kResultRcc));
-  } else {
-    const double rcc = n - k > 0 ? 1.0 - (1.0 - r2) * (n - 1) / (n - k) : 0.0;
-    if (!storeScalar(run, kResultRcc, rcc, 82)) return 0;
-  }
+  const double dw = scr != 0.0 ? static_cast<double>(differences / scr) : 0.0;
+  if (!storeScalar(run, kResultDw, dw, 80)) return 0;
+  const double rcc = n - k > 0 ? 1.0 - (1.0 - r2) * (n - 1) / (n - k) : 0.0;
+  if (!storeScalar(run, kResultRcc, rcc, 82)) return 0;
   double probability = 0.0;
   computeProbability('f', f, fNumerator, n - k, &probability, run.owner);
   const int reason = storeResultScalar(work, run.owner, result(run, kResultEstf), probability);
   if (reason != 0) return failWith(run, text::kInvalidSequence, 880 + reason);
-  if (dwDefined) {
-    const int reasonEa = storeResultScalar(work, run.owner, result(run, kResultEa1), 1.0 - dw / 2.0);
-    if (reasonEa != 0) return failWith(run, "Secuencia no válida. 861", reasonEa);
-  } else {
-    leaveUndefined(run, result(run, kResultEa1));
-  }
+  const int reasonEa = storeResultScalar(work, run.owner, result(run, kResultEa1), 1.0 - dw / 2.0);
+  if (reasonEa != 0) return failWith(run, "Secuencia no válida. 861", reasonEa);
   if (!storeRatioSeries(run, data, errors)) return 0;
   if (m == kStatementCr && !storeRestrictionTest(run, data)) return 0;
   return 1;

@@ -353,7 +353,8 @@ int readEstimationStatement(EstimationRun& run) {
   work.statementState.seriesNamesAllowed = 1;
   if (!readDependent(run)) return 0;
   if (!claimReservedName(work, run.owner, "_YDEP")) return 0;
-  if (!runGeneratedMatrixStatement(run, "{" + run.dependentName + "} ", "_YDEP")) {
+  if (!runGeneratedMatrixStatement(run, "{" + run.dependentName + "} ", "_YDEP") ||
+      !checkFiniteData(work, run.owner, "_YDEP")) {
     return failWith(run, formatMessage(text::kInvalidSequenceOf, run.dependentName), 363);
   }
   if (!readTerms(run)) return 0;

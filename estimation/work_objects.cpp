@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -285,6 +286,18 @@ int copyColumnMatrixToSeries(Workspace& work, WindowHandle owner, std::string_vi
                                               work.settings.estimationSampleLast - first + 1));
   storeResultSeries(work, owner, seriesName, first, count, entry.values, nullptr);
   return 1;
+}
+
+bool checkFiniteData(const Workspace& work, WindowHandle owner, std::string_view name) {
+  const int slot = findMatrix(work, name);
+  if (slot < 0 || work.matrixTable.entries[slot].values == nullptr) return true;
+  const MatrixEntry& entry = work.matrixTable.entries[slot];
+  const double* values = entry.values;
+  if (std::all_of(values, values + entry.rows * entry.cols, [](double v) { return std::isfinite(v); })) {
+    return true;
+  }
+  showEngineMessage(owner, text::kMissingValues, 62);
+  return false;
 }
 
 }  // namespace tarsil

@@ -56,6 +56,11 @@ bool blankSeriesNamed(Workspace& work, std::string_view name);
 // Moves the series with names down over blanked slots; refreshes the editor grid.
 void compactSeriesStore(Workspace& work, WindowHandle owner);
 
+// False when a value of the data matrix `name` is not a finite number (NaN or infinite): an
+// estimation over such data is refused as one over missing values, with the same messages
+// ("Existen valores missing. Pto 62", then the caller's own). True when all are finite.
+bool checkFiniteData(const Workspace& work, WindowHandle owner, std::string_view name);
+
 // Copies the one-column matrix into the series over the estimation sample (observation
 // estimationSampleFirst + r takes element r); 1 done, 0 failed after its message.
 int copyColumnMatrixToSeries(Workspace& work, WindowHandle owner, std::string_view matrixName,

@@ -93,6 +93,19 @@ int runRestrictionStatement(Workspace& work, StatementLines& lines, int position
 int runGoldfeldQuandtTest(Workspace& work, StatementLines& lines, int position, WindowHandle owner);
 int runRankTest(Workspace& work, StatementLines& lines, int position, WindowHandle owner);
 int runDurbinHTest(Workspace& work, StatementLines& lines, int position, WindowHandle owner);
+// A regressor term that stands for the constant: its text read as a whole number (blanks,
+// sign, digits) is 1 or more. The consistent Wald statistic leaves such terms out.
+inline bool isConstantTerm(std::string_view term) {
+  std::size_t i = 0;
+  while (i < term.size() && term[i] == ' ') ++i;
+  bool negative = false;
+  if (i < term.size() && (term[i] == '-' || term[i] == '+')) negative = term[i++] == '-';
+  long value = 0;
+  while (i < term.size() && term[i] >= '0' && term[i] <= '9' && value < 1000000) {
+    value = value * 10 + (term[i++] - '0');
+  }
+  return !negative && value >= 1;
+}
 // Removes an estimation's temporaries and, by method, its results.
 int deleteRegressionObjects(Workspace& work, int methodCode);
 int openLeastSquaresDialog(Workspace& work, WindowHandle owner, int methodCode, int first, int last);

@@ -9,6 +9,7 @@
 #include "reports/number_formats.h"
 #include "reports/report_messages.h"
 #include "reports/report_text.h"
+#include "services.h"
 
 namespace tarsil {
 namespace {
@@ -121,8 +122,9 @@ class ReportWriter {
                          bool whiteBlock);
   void coefficientRow(int index, const std::string& name, const MatrixEntry& beta,
                       const MatrixEntry& errors, int tColumn, int pColumn, int i, int first,
-                      bool whiteBlock);
+                      bool whiteBlock, bool errorsDefined);
   int summaryLines(int index, std::string_view suffix);
+  double fNumeratorDegrees(std::string_view suffix, int& tested) const;
 
   ReportContext& c_;
   ReportLines& lines_;
@@ -287,45 +289,69 @@ int ReportWriter::coefficientResults(std::string_view suffix, const MatrixEntry*
 
 void ReportWriter::coefficientRow(int index, const std::string& name, const MatrixEntry& beta,
                                   const MatrixEntry& errors, int tColumn, int pColumn, int i,
-                                  int first, bool whiteBlock) {
+                                  int first, bool whiteBlock, bool errorsDefined) {
   const std::string shownName = whiteBlock ? padRight(trimmedText(centredText(name, 14)), 15)
                                            : padLeft(centredText(name, 14), 15);
   const double t = seriesValue(tColumn, first + i);
   const double p = seriesValue(pColumn, first + i);
+  // Without residual degrees of freedom there is no residual variance to scale them by.
+  const double error = errorsDefined ? element(errors, i) : kMissing;
   put(index, kValues,
-      shownName + padLeft(fit(element(beta, i), 6, 14), 15) +
-          padLeft(fit(element(errors, i), 6, 14), 15) + padLeft(fit(t, 2, 8), 9) +
-          padLeft(fit(p, 4, 12), 13));
+      shownName + padLeft(fit(element(beta, i), 6, 14), 15) + padLeft(fit(error, 6, 14), 15) +
+          padLeft(fit(t, 2, 8), 9) + padLeft(fit(p, 4, 12), 13));
+}
+
+// The degrees of freedom the block's F statistic was built with: the coefficients tested
+// by the consistent Wald statistic (MC under the heteroscedasticity-consistent covariance,
+// `tested` of them, at least 1), else k - 1. `tested` is -1 for the ordinary F.
+double ReportWriter::fNumeratorDegrees(std::string_view suffix, int& tested) const {
+  tested = -1;
+  if (c_.code == 8 && c_.covarianceKind == kCovarianceWhite) {
+    tested = 0;
+    for (const std::string& name : c_.regressorNames)
+      if (!isConstantTerm(name)) ++tested;
+    return tested > 0 ? tested : 1;
+  }
+  return scalar("_NREG" + std::string(suffix)) - 1;
 }
 
 int ReportWriter::summaryLines(int index, std::string_view suffix) {
   const std::string s(suffix);
   auto value = [&](std::string_view base) { return scalar(std::string(base) + s); };
   auto field = [&](double v) { return padLeft(fit(v, 4, 10), 10); };
+  auto shown = [&](double v, bool defined) {
+    return defined ? field(v) : padLeft(undefined(10), 10);
+  };
   const double freedom = value("_NORE");
-  const double numerator = value("_ANREG");
-  const double r2 = value("_RC");
-  // F needs k - 1 > 0, n - k > 0 and 1 - R² > 0; the corrected R² needs n - k > 0.
-  const bool fDefined = positive(numerator) && positive(freedom) && std::isfinite(r2) &&
-                        r2 < 1 && std::isfinite(value("_FORLA"));
-  const std::string corrected = positive(freedom) ? field(value("_RCC")) : undefined(10);
+  const bool residualFreedom = positive(freedom);
+  // R² divides by the dependent's variation, DW by the residual sum of squares: a zero
+  // denominator leaves them (and the first-order autocorrelation) undefined.
+  const bool rDefined = positive(value("_DTVD")) && std::isfinite(value("_RC"));
+  const bool dwDefined = positive(value("_DCR"));
+  int tested = -1;
+  const double numerator = fNumeratorDegrees(suffix, tested);
+  const double f = value("_FORLA");
+  bool fDefined = positive(numerator) && residualFreedom && std::isfinite(f);
+  if (tested < 0)
+    fDefined = fDefined && rDefined && value("_RC") < 1;  // k - 1 > 0, n - k > 0, 1 - R² > 0
+  else
+    fDefined = fDefined && tested > 0;
   put(index++, kDescription,
       "Media Var. Dependiente:" + field(value("_MVD")) +
           "  Des. Típ. Var. Depen.:" + field(value("_DTVD")));
   put(index++, kDescription,
-      "Error Típico Regresión:" + field(value("_DTR")) +
+      "Error Típico Regresión:" + shown(value("_DTR"), residualFreedom) +
           "  Suma Cuadrados Resid.:" + field(value("_DCR")));
   put(index++, kDescription,
-      "R Cuadrado            :" + field(value("_RC")) + "  R Cuadrado Corregido :" +
-          padLeft(corrected, 10));
+      "R Cuadrado            :" + shown(value("_RC"), rDefined) + "  R Cuadrado Corregido :" +
+          shown(value("_RCC"), rDefined && residualFreedom));
   put(index++, kDescription,
       "Logaritmo de Verosim. :" + field(value("_LV")) +
           "  Criterio AIC         :" + field(value("_AIC")));
-  put(index++, kDescription,
-      fLine(numerator, freedom, value("_FORLA"), value("_ESTF"), fDefined, ""));
+  put(index++, kDescription, fLine(numerator, freedom, f, value("_ESTF"), fDefined, ""));
   put(index, kDescription,
-      "Estadís. Durbin-Watson:" + field(value("_DW")) +
-          "  Est. Autocorrelación :" + field(value("_EA1")));
+      "Estadís. Durbin-Watson:" + shown(value("_DW"), dwDefined) +
+          "  Est. Autocorrelación :" + shown(value("_EA1"), dwDefined));
   return index;
 }
 
@@ -377,9 +403,10 @@ int ReportWriter::regressionBlock(int code) {
   int pColumn = -1;
   if (coefficientResults(suffixOf(code), beta, errors, tColumn, pColumn, false) != 0) return 1;
   const int count = static_cast<int>(c_.regressorNames.size());
+  const bool errorsDefined = positive(scalar("_NORE" + std::string(suffixOf(code))));
   for (int i = 0; i < count; ++i)
     coefficientRow(index++, c_.regressorNames[static_cast<std::size_t>(i)], *beta, *errors,
-                   tColumn, pColumn, i, first, false);
+                   tColumn, pColumn, i, first, false, errorsDefined);
   (code == 10 ? c_.secondTableEnd : c_.tableEnd) = index - 1;
   const int dwLine = summaryLines(index, suffixOf(code));
   c_.lastLine = dwLine;
@@ -412,7 +439,8 @@ int ReportWriter::whiteAuxiliaryBlock() {
   const int count = static_cast<int>(c_.secondaryRegressorNames.size());
   for (int i = 0; i < count; ++i)
     coefficientRow(index++, c_.secondaryRegressorNames[static_cast<std::size_t>(i)], *beta,
-                   *errors, tColumn, pColumn, i, c_.estimationFirst, true);
+                   *errors, tColumn, pColumn, i, c_.estimationFirst, true,
+                   positive(scalar("_NOREW")));
   c_.tableEnd = index - 1;
   c_.lastLine = summaryLines(index, "W");
   return 0;

@@ -28,6 +28,12 @@ int seriesColumn(const SeriesStore& store, std::string_view name) {
   return -1;
 }
 
+const ScalarEntry* scalarNamed(const Workspace& work, std::string_view name) {
+  for (int i = 0; i < work.scalarCount && i < kScalarSlots; ++i)
+    if (sameStoredName(work.scalarTable.entries[i].name, name)) return &work.scalarTable.entries[i];
+  return nullptr;
+}
+
 // A number as the language writes one: digits and ".", with an optional leading "-".
 std::optional<double> numberTerm(std::string_view text) {
   std::string_view digits = text;
@@ -42,8 +48,8 @@ std::optional<double> numberTerm(std::string_view text) {
   }
 }
 
-// One regressor term as the estimation read it: a number (a constant column), a series, a
-// shifted series "X(-1)" / "X(+1)", or a series at one observation "X[1990]".
+// One regressor term as the estimation read it: a number or a scalar (a constant column), a
+// series, a shifted series "X(-1)" / "X(+1)", or a series at one observation "X[1990]".
 struct Term {
   double constant = 0;
   int column = -1;  // -1: a constant
@@ -51,9 +57,12 @@ struct Term {
   int fixedObservation = -1;
 };
 
-std::optional<Term> readTerm(const SeriesStore& store, const std::string& text,
+std::optional<Term> readTerm(const Workspace& work, const std::string& text,
                              std::string& missingName) {
+  const SeriesStore& store = work.seriesStore;
   if (auto number = numberTerm(text)) return Term{*number, -1, 0, -1};
+  if (const ScalarEntry* scalar = scalarNamed(work, trimmedText(text)))
+    return Term{scalar->value, -1, 0, -1};
   std::string name = text;
   Term term;
   const auto open = text.find_first_of("([");
@@ -149,7 +158,7 @@ int computeResidualSeries(Workspace& work, WindowHandle owner, std::string_view 
   std::vector<Term> terms;
   for (const std::string& name : names) {
     std::string missing;
-    auto term = readTerm(store, name, missing);
+    auto term = readTerm(work, name, missing);
     if (!term) {
       showRefusal(owner, std::string(report_text::kVariableDeleted) + missing, 1);
       return 1;

@@ -1,6 +1,8 @@
 // Estimation statements end to end: options, terms and narrowing, weighting, the restricted
 // model, the sub-sample regressions, covariances, undefined statistics and refusals.
+#include <cctype>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -108,9 +110,17 @@ TEST_F(LeastSquaresEngineTest, ConsistentCovariancesAgainstTheSandwichByHand) {
     const std::vector<double> expected = sandwich(s, kX, c.lags);
     const std::vector<double> cov = matrix("_COV");
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(cov[i], expected[i], 1e-12 * std::fabs(expected[i]));
-    // The Wald statistic of the slope alone (the constant is left out): b^2 / V.
-    const double wald = s.b * s.b / expected[3];
-    EXPECT_NEAR(scalar("_FORLA"), wald, 1e-10 * wald);
+    if (std::string(c.statement).find("(CH)") != std::string::npos) {
+      // The Wald statistic of the slope alone (the constant is left out): b^2 / V.
+      const double wald = s.b * s.b / expected[3];
+      EXPECT_NEAR(scalar("_FORLA"), wald, 1e-10 * wald);
+    } else {
+      // The autocorrelation-consistent covariance keeps the ordinary F, here t² of the slope.
+      double scr = 0;
+      for (double e : s.e) scr += e * e;
+      const double f = s.b * s.b / (scr / 10 * s.inv[1][1]);
+      EXPECT_NEAR(scalar("_FORLA"), f, 1e-10 * f);
+    }
   }
   EXPECT_EQ(work.lastRegression.covarianceKind, kCovarianceAutocorrelation);
   // A CR after MC (CH) computes the ordinary covariance; the kind stays.
@@ -122,6 +132,47 @@ TEST_F(LeastSquaresEngineTest, ConsistentCovariancesAgainstTheSandwichByHand) {
   const auto& restricted = capture.reports.back();
   EXPECT_NEAR(restricted.matrices.at("_COVR")[3], scr / 10 * s.inv[1][1], 1e-15);
 }
+
+// Y on a constant, X and Z. Reference values from an independent package (Debian's
+// python3-statsmodels 0.13.5), with y, x and z the columns kY, kX and kZ:
+//   ols = sm.OLS(y, sm.add_constant(np.column_stack([x, z]))).fit()
+//   ols.fvalue, ols.f_pvalue   # the ordinary F (2, 9) and its probability
+//   hc = ols.get_robustcov_results('HC0')
+//   hc.fvalue, hc.f_pvalue     # the Wald F of both slopes on the HC0 covariance, (2, 9)
+struct FCase {
+  const char* statement;
+  double f;
+  double probability;
+};
+
+class CovarianceKindF : public LeastSquaresEngineTest,
+                        public ::testing::WithParamInterface<FCase> {};
+
+TEST_P(CovarianceKindF, StoresTheFOfItsKindWithItsProbability) {
+  ASSERT_EQ(run(GetParam().statement, 0, 11), 1) << ::testing::PrintToString(messageTexts());
+  EXPECT_NEAR(scalar("_FORLA"), GetParam().f, 1e-9 * GetParam().f);
+  EXPECT_NEAR(scalar("_ESTF"), GetParam().probability, 1e-9 * GetParam().probability);
+  EXPECT_EQ(scalar("_NORE"), 9);
+}
+
+constexpr double kOrdinaryF = 425.618336074732;
+constexpr double kOrdinaryProbability = 1.2254920697540025e-09;
+constexpr double kWaldF = 552.2150503204555;
+constexpr double kWaldProbability = 3.8380266133897475e-10;
+
+INSTANTIATE_TEST_SUITE_P(
+    ThreeRegressors, CovarianceKindF,
+    ::testing::Values(FCase{"MC Y 1 X Z", kOrdinaryF, kOrdinaryProbability},
+                      FCase{"MC (CA 0) Y 1 X Z", kOrdinaryF, kOrdinaryProbability},
+                      FCase{"MC (CA 2) Y 1 X Z", kOrdinaryF, kOrdinaryProbability},
+                      FCase{"MC (CA 20) Y 1 X Z", kOrdinaryF, kOrdinaryProbability},
+                      FCase{"MC (CH) Y 1 X Z", kWaldF, kWaldProbability}),
+    [](const auto& info) {
+      std::string name;
+      for (const char* c = info.param.statement; *c != '\0'; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+      return name;
+    });
 
 TEST_F(LeastSquaresEngineTest, CovarianceOptionsAreReadAsSpecified) {
   struct Case { const char* statement; int kind; int lags; };
@@ -258,36 +309,52 @@ TEST_F(LeastSquaresEngineTest, SubSampleRegressionsKeepTheNumeratorUntilTheDenom
   EXPECT_GE(findMatrix(work, "_BETA"), 0);  // the MC's kept results stay
 }
 
-TEST_F(LeastSquaresEngineTest, UndefinedStatisticsAreLeftUndefined) {
+// Statistics with a zero denominator keep the values the language's quotient by an exact 0
+// gives (the quotient is 0); the report, not the store, shows them as undefined.
+TEST_F(LeastSquaresEngineTest, ZeroDenominatorsStoreTheQuotientByZero) {
   // n = k: an exact fit with no residual degrees of freedom.
   ASSERT_EQ(run("MC Y 1 X Z", 0, 2), 1) << ::testing::PrintToString(messageTexts());
   const auto& exact = capture.reports.back();
   EXPECT_EQ(scalar("_DTR"), 0.0);
   EXPECT_EQ(scalar("_FORLA"), 0.0);
   EXPECT_EQ(exact.scalars.at("_RCC"), 0.0);
-  EXPECT_EQ(exact.scalars.count("_DW"), 0u);
-  EXPECT_EQ(exact.scalars.count("_EA1"), 0u);
-  EXPECT_FALSE(hasScalar("_DW"));
   for (double v : matrix("_COV")) EXPECT_EQ(v, 0.0);
-  // Standard errors of 0 leave the t ratios missing.
-  EXPECT_EQ(exact.series.size(), exact.series.size());
-  // The dependent among the regressors: an exact fit, estimated, with its undefined
-  // statistics left undefined.
+  // Standard errors of 0 leave the t ratios and their probabilities missing.
+  for (const char* name : {"_DIV", "_PROBT"}) {
+    for (int t = 0; t < 3; ++t) EXPECT_TRUE(std::isnan(exact.seriesValues.at(name)[t])) << name << t;
+  }
+  // The dependent among the regressors: a perfect fit. R² = 1 is a value; DW = (1/0)·0 = 0
+  // and EA1 = 1 - DW/2 = 1 are stored as the language computes them.
   ASSERT_EQ(run("MC Y 1 Y", 0, 11), 1);
   const auto& self = capture.reports.back();
   EXPECT_NEAR(matrix("_BETA")[1], 1.0, 1e-14);
   EXPECT_EQ(scalar("_SCR"), 0.0);
   EXPECT_EQ(self.scalars.at("_RC"), 1.0);
   EXPECT_EQ(self.scalars.at("_FORLA"), 0.0);
-  EXPECT_EQ(self.scalars.count("_DW"), 0u);
+  EXPECT_EQ(self.scalars.at("_DW"), 0.0);
+  EXPECT_EQ(self.scalars.at("_EA1"), 1.0);
+  EXPECT_EQ(scalar("_DW"), 0.0);  // a kept result
   EXPECT_TRUE(std::isnan(self.seriesValues.at("_DIV")[0]));
-  // A constant dependent variable: R squared is undefined.
+  // A constant dependent variable: R² = 1 - 0/0 = 1, corrected R² 1, F 0 with probability 1.
   addSeries("C", std::vector<double>(12, 5.0));
   ASSERT_EQ(run("MC C 1 X", 0, 11), 1);
   const auto& flat = capture.reports.back();
-  EXPECT_EQ(flat.scalars.count("_RC"), 0u);
-  EXPECT_EQ(flat.scalars.count("_RCC"), 0u);
+  EXPECT_EQ(flat.scalars.at("_RC"), 1.0);
+  EXPECT_EQ(flat.scalars.at("_RCC"), 1.0);
+  EXPECT_EQ(flat.scalars.at("_DW"), 0.0);
+  EXPECT_EQ(flat.scalars.at("_EA1"), 1.0);
   EXPECT_EQ(flat.scalars.at("_FORLA"), 0.0);
+  EXPECT_EQ(flat.scalars.at("_ESTF"), 1.0);
+  // The sub-sample regressions store theirs alike (the numerator's stay until the MGD).
+  ASSERT_EQ(run("MGN C 1 X", 0, 5), 1);
+  EXPECT_EQ(scalar("_RCGN"), 1.0);
+  EXPECT_EQ(scalar("_DWGN"), 0.0);
+  EXPECT_EQ(scalar("_EA1GN"), 1.0);
+  ASSERT_EQ(run("MGD C 1 X", 6, 11), 1);
+  const auto& denominator = capture.reports.back();
+  EXPECT_EQ(denominator.scalars.at("_RCGD"), 1.0);
+  EXPECT_EQ(denominator.scalars.at("_DWGD"), 0.0);
+  EXPECT_EQ(denominator.scalars.at("_EA1GD"), 1.0);
 }
 
 TEST_F(LeastSquaresEngineTest, TRatiosStandAtTheFirstObservationsOfTheSample) {
@@ -326,6 +393,12 @@ TEST_F(LeastSquaresEngineTest, RefusalsShowTheirMessagesAndLeaveNoTemporaries) {
   addSeries("M", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
   setMissing("M", 4);
   addSeries("X2", {2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24});
+  std::vector<double> nan = kY;
+  nan[4] = std::nan("");
+  addSeries("N", nan);
+  std::vector<double> infinite = kX;
+  infinite[2] = -std::numeric_limits<double>::infinity();
+  addSeries("I", infinite);
   std::string manyTerms = "MC Y 1";
   for (int j = 0; j < 17; ++j) manyTerms += " X";
   const Refusal cases[] = {
@@ -348,6 +421,16 @@ TEST_F(LeastSquaresEngineTest, RefusalsShowTheirMessagesAndLeaveNoTemporaries) {
       {"MC M 1 X", 0, 11, {"Existen valores missing. Pto 62", "Secuencia no válida: [M]. Pto 363"}},
       {"MC Y 1 M", 0, 11,
        {"Existen valores missing. Pto 62", "Secuencia no válida: [{ 1 M } ]. Pto 651"}},
+      // Values that are not numbers are refused as missing ones are.
+      {"MC N 1 X", 0, 11, {"Existen valores missing. Pto 62", "Secuencia no válida: [N]. Pto 363"}},
+      {"MC Y 1 I", 0, 11,
+       {"Existen valores missing. Pto 62", "Secuencia no válida: [{ 1 I } ]. Pto 651"}},
+      {"MC Y 1 N(-1)", 0, 11,
+       {"Existen valores missing. Pto 62", "Secuencia no válida: [{ 1 _TMR1 } ]. Pto 651"}},
+      {"MC N(1) 1 X", 0, 11,
+       {"Existen valores missing. Pto 62", "Secuencia no válida: [N]. Pto 363"}},
+      {"MCP (N) Y 1 X", 0, 11, {"Existen valores missing. Pto 8511"}},
+      {"MCP (POT(X-5,0.5)) Y 1 X", 0, 11, {"Existen valores missing. Pto 8511"}},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.statement);

@@ -283,11 +283,129 @@ TEST_F(ReportFaultsTest, UndefinedStatisticsShowIndef) {
   work->seriesStore.presence[1][testing::seriesIndex(*work, "_DIV")] = 0;  // SE of 0
   Built b = build(*work, 8);
   ASSERT_EQ(b.result, 0);
-  EXPECT_EQ(line(b, 6), "       X              1.083333       0.148849   Indef.       0.0003");
+  // Without residual degrees of freedom there is no residual variance: the standard errors
+  // and the standard error of the regression are undefined, not 0.
+  EXPECT_EQ(line(b, 5), "       1              2.000000         Indef.     2.66       0.0375");
+  EXPECT_EQ(line(b, 6), "       X              1.083333         Indef.   Indef.       0.0003");
+  EXPECT_EQ(line(b, 8), "Error Típico Regresión:    Indef.  Suma Cuadrados Resid.:    5.5833");
   EXPECT_EQ(line(b, 9), "R Cuadrado            :    0.8983  R Cuadrado Corregido :    Indef.");
   EXPECT_EQ(line(b, 11), "Estadístico F(  1,  0):    Indef.  Prob > F             :    Indef.");
   EXPECT_EQ(line(b, 12), "Estadís. Durbin-Watson:    Indef.  Est. Autocorrelación :   -0.5224");
 }
+
+// The values an estimation stores where a statistic has a zero denominator (the language's
+// quotient by an exact 0 is 0): the report shows them as undefined, never as numbers.
+struct ZeroDenominatorCase {
+  std::string name;
+  std::vector<std::pair<std::string, double>> stored;
+  std::vector<std::string> lines;  // lines 7 to 12
+};
+
+class ZeroDenominatorReport : public ::testing::TestWithParam<ZeroDenominatorCase> {
+ protected:
+  HeadlessPlatform platform;
+};
+
+TEST_P(ZeroDenominatorReport, ShowsUndefinedWhereTheStoreHoldsTheQuotientByZero) {
+  auto work = regressionWork({"base"});
+  testing::setLastRegression(*work, {"1", "X"});
+  for (const auto& [name, value] : GetParam().stored) testing::setScalar(*work, name, value);
+  Built b = build(*work, 8);
+  ASSERT_EQ(b.result, 0);
+  for (std::size_t i = 0; i < GetParam().lines.size(); ++i)
+    EXPECT_EQ(b.lines[7 + i].text, GetParam().lines[i]) << "line " << 7 + i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fits, ZeroDenominatorReport,
+    ::testing::Values(
+        // Y constant at 5: a perfect fit with no variation. R² = 1 - 0/0 = 1, F = 0 with
+        // probability 1, DW = (1/0) * 0 = 0, EA1 = 1 - 0/2 = 1.
+        ZeroDenominatorCase{"ConstantDependent",
+                            {{"_MVD", 5}, {"_DTVD", 0}, {"_DTR", 0}, {"_DCR", 0}, {"_RC", 1},
+                             {"_RCC", 1}, {"_FORLA", 0}, {"_ESTF", 1}, {"_DW", 0}, {"_EA1", 1}},
+                            {"Media Var. Dependiente:    5.0000  Des. Típ. Var. Depen.:    0.0000",
+                             "Error Típico Regresión:    0.0000  Suma Cuadrados Resid.:    0.0000",
+                             "R Cuadrado            :    Indef.  R Cuadrado Corregido :    Indef.",
+                             "Logaritmo de Verosim. :   -9.9129  Criterio AIC         :    2.9782",
+                             "Estadístico F(  1,  6):    Indef.  Prob > F             :    Indef.",
+                             "Estadís. Durbin-Watson:    Indef.  Est. Autocorrelación :    Indef."}},
+        // An exact fit of a varying dependent: R² = 1 is a value; DW and EA1 are not.
+        ZeroDenominatorCase{"PerfectFit",
+                            {{"_DTR", 0}, {"_DCR", 0}, {"_RC", 1}, {"_RCC", 1}, {"_FORLA", 0},
+                             {"_ESTF", 1}, {"_DW", 0}, {"_EA1", 1}},
+                            {"Media Var. Dependiente:    6.8750  Des. Típ. Var. Depen.:    2.7999",
+                             "Error Típico Regresión:    0.0000  Suma Cuadrados Resid.:    0.0000",
+                             "R Cuadrado            :    1.0000  R Cuadrado Corregido :    1.0000",
+                             "Logaritmo de Verosim. :   -9.9129  Criterio AIC         :    2.9782",
+                             "Estadístico F(  1,  6):    Indef.  Prob > F             :    Indef.",
+                             "Estadís. Durbin-Watson:    Indef.  Est. Autocorrelación :    Indef."}}),
+    [](const auto& info) { return info.param.name; });
+
+// The F line shows the degrees of freedom its statistic was built with: k - 1 for the
+// ordinary F (whatever "_ANREG" counts), the tested coefficients for the consistent Wald F.
+struct FLineCase {
+  std::string name;
+  std::vector<std::string> regressors;
+  int covarianceKind;
+  double k;       // "_NREG"
+  double series;  // "_ANREG": the regressors that are series
+  double f;
+  double probability;
+  std::string line;
+};
+
+class FLineReport : public ::testing::TestWithParam<FLineCase> {
+ protected:
+  HeadlessPlatform platform;
+};
+
+TEST_P(FLineReport, DegreesOfFreedomAreThoseOfTheStatistic) {
+  const FLineCase& test = GetParam();
+  auto work = regressionWork({"base"});
+  testing::setLastRegression(*work, test.regressors);
+  work->lastRegression.covarianceKind = test.covarianceKind;
+  const int k = static_cast<int>(test.k);
+  std::vector<double> zeros(static_cast<std::size_t>(k), 1.0);
+  testing::setMatrix(*work, "_BETA", k, 1, zeros);
+  testing::setMatrix(*work, "_DTE", k, 1, zeros);
+  testing::setSeries(*work, "_DIV", 0, zeros);
+  testing::setSeries(*work, "_PROBT", 0, zeros);
+  testing::setScalar(*work, "_NREG", test.k);
+  testing::setScalar(*work, "_ANREG", test.series);
+  testing::setScalar(*work, "_NORE", 8 - test.k);
+  testing::setScalar(*work, "_FORLA", test.f);
+  testing::setScalar(*work, "_ESTF", test.probability);
+  Built b = build(*work, 8);
+  ASSERT_EQ(b.result, 0);
+  EXPECT_EQ(b.lines[static_cast<std::size_t>(b.context.lastLine - 1)].text, test.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, FLineReport,
+    ::testing::Values(
+        // MC Y X: k - 1 = 0, so there is no F (stored 0 with probability 1).
+        FLineCase{"NoConstantOneRegressor", {"X"}, kCovarianceOrdinary, 1, 1, 0, 1,
+                  "Estadístico F(  0,  7):    Indef.  Prob > F             :    Indef."},
+        // MC Y X Z: an F on k - 1 = 1 degree although both regressors are series.
+        FLineCase{"NoConstantTwoRegressors", {"X", "Z"}, kCovarianceOrdinary, 2, 2, 3.5, 0.1104,
+                  "Estadístico F(  1,  6):    3.5000  Prob > F             :    0.1104"},
+        FLineCase{"ConstantOnly", {"1"}, kCovarianceOrdinary, 1, 0, 0, 1,
+                  "Estadístico F(  0,  7):    Indef.  Prob > F             :    Indef."},
+        // MC (CH): the Wald statistic tests the coefficients other than the constant...
+        FLineCase{"WaldWithConstant", {"1", "X", "Z"}, kCovarianceWhite, 3, 2, 4.25, 0.0837,
+                  "Estadístico F(  2,  5):    4.2500  Prob > F             :    0.0837"},
+        // ... all of them without a constant ...
+        FLineCase{"WaldWithoutConstant", {"X", "Z"}, kCovarianceWhite, 2, 2, 4.25, 0.0707,
+                  "Estadístico F(  2,  6):    4.2500  Prob > F             :    0.0707"},
+        // ... and none when the constant is the only regressor.
+        FLineCase{"WaldOfTheConstantAlone", {"1"}, kCovarianceWhite, 1, 0, 0, 1,
+                  "Estadístico F(  1,  7):    Indef.  Prob > F             :    Indef."},
+        // MC (CA L) keeps the ordinary F.
+        FLineCase{"AutocorrelationConsistent", {"1", "X", "Z"}, kCovarianceAutocorrelation, 3, 2,
+                  174.6, 0.0000,
+                  "Estadístico F(  2,  5):  174.6000  Prob > F             :    0.0000"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(ReportFaultsTest, TestStatisticsThatCannotBeComputedTakeTheirProbabilityAlong) {
   auto work = regressionWork({"tests", "CWH"});

@@ -48,6 +48,19 @@ TEST_F(ResidualSeriesTest, TermsAreEvaluatedAsTheEstimationRead_Them) {
     EXPECT_NEAR(value(t), work->seriesStore.values[t][0] - 2.0 - 0.5 * t - 0.25 * 3, 1e-12);
 }
 
+// MCP (W) Y S X with a scalar S: the scalar is a constant column, as in the estimation.
+TEST_F(ResidualSeriesTest, AScalarTermIsItsValueAtEveryObservation) {
+  testing::setMatrix(*work, "_BETA", 3, 1, {1.0, 0.5, 0.25});
+  testing::setScalar(*work, "S", 4.0);
+  EXPECT_EQ(compute("1#S#X#", 3), 0);
+  EXPECT_TRUE(platform.messages.empty());
+  const double y[] = {3, 5, 4, 7, 8, 7, 10, 11};
+  for (int t = 0; t < 8; ++t) {
+    EXPECT_NEAR(value(t), y[t] - 1.0 - 0.5 * 4.0 - 0.25 * (t + 1), 1e-12) << t;
+    EXPECT_EQ(present(t), 1);
+  }
+}
+
 TEST_F(ResidualSeriesTest, MissingValuesGiveMissingResiduals) {
   work->seriesStore.presence[2][testing::seriesIndex(*work, "X")] = 0;
   work->seriesStore.presence[4][testing::seriesIndex(*work, "Y")] = 0;
