@@ -194,13 +194,21 @@ double readDecimalNumber(std::string_view text) {
   std::string digits = negative ? "-" : "";
   if (!magnitude.empty() && magnitude[0] == '.') digits += '0';
   digits += magnitude;
+  return decimalTextValue(digits);
+}
+
+double decimalTextValue(std::string_view text) {
   double value = 0.0;
-  const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (result.ec == std::errc::result_out_of_range) {
-    // Too large for a double: keep the sign of what was written.
-    return digits[0] == '-' ? -HUGE_VAL : HUGE_VAL;
-  }
-  return result.ec == std::errc() ? value : 0.0;
+  const auto result =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+  if (result.ec == std::errc()) return value;
+  if (result.ec != std::errc::result_out_of_range) return 0.0;
+  // from_chars reports an overflow and an underflow alike. Without an exponent, a number
+  // overflows only when a digit before its point is not 0.
+  const std::string_view read = text.substr(0, static_cast<std::size_t>(result.ptr - text.data()));
+  const std::string_view integer = read.substr(0, read.find('.'));
+  if (integer.find_first_of("123456789") == std::string_view::npos) return 0.0;
+  return read[0] == '-' ? -HUGE_VAL : HUGE_VAL;
 }
 
 void readExpressionToken(std::string_view text, int& position, std::string& token) {

@@ -67,6 +67,10 @@ int isLogicalOperator(std::string_view token);
 int isMatrixName(const Workspace& work, std::string_view token, int& index);
 // The number a text starts with: optional "-", digits, optional fraction; 0 when none.
 double readDecimalNumber(std::string_view text);
+// The double nearest to a plain decimal text ("-", digits, ".", digits; no exponent): a
+// number too large for a double is ±infinity, one too small is 0 (a subnormal where one
+// is nearest). 0 when the text is not such a number.
+double decimalTextValue(std::string_view text);
 
 // --- Evaluation -----------------------------------------------------------------------
 

@@ -87,9 +87,10 @@ RowRange sampleRows(const StatementState& state) {
 // The one-argument functions of x, row by row.
 double applyUnary(Function f, double x) {
   switch (f) {
-    case Function::kLog: return x > 0.0 ? std::log10(x) : 0.0;
-    case Function::kLn: return x > 0.0 ? std::log(x) : 0.0;
-    case Function::kSquareRoot: return x > 0.0 ? std::sqrt(x) : 0.0;
+    // The guards give 0 for numbers of 0 or less; NaN is no such number and stays NaN.
+    case Function::kLog: return x <= 0.0 ? 0.0 : std::log10(x);
+    case Function::kLn: return x <= 0.0 ? 0.0 : std::log(x);
+    case Function::kSquareRoot: return x <= 0.0 ? 0.0 : std::sqrt(x);
     case Function::kAbs: return std::fabs(x);
     case Function::kExp: return std::exp(x);
     case Function::kNot: return x <= 0.0 ? 1.0 : 0.0;

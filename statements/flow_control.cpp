@@ -1,12 +1,12 @@
 // Flow control: REPITE, MIENTRAS and SI blocks with ROMPE and CONTINUA. Every pass re-reads
 // its lines from the block text and hands each statement to the interpreter as text.
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/message_box.h"
+#include "statements/expression_evaluator.h"
 #include "statements/statement_interpreter.h"
 
 namespace tarsil {
@@ -119,11 +119,7 @@ bool isLoopNumber(std::string_view word) {
   return true;
 }
 
-double readLoopNumber(std::string_view word) {
-  double value = 0.0;
-  std::from_chars(word.data(), word.data() + word.size(), value, std::chars_format::fixed);
-  return value;
-}
+double readLoopNumber(std::string_view word) { return decimalTextValue(word); }
 
 // The condition of a MIENTRAS or SI header.
 struct Condition {

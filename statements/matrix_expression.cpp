@@ -2,7 +2,6 @@
 // strictly from left to right with + - * /, the postfix "'" and "$", parentheses and the
 // side-by-side product. Every value lives in the evaluation's temporaries; the matrices of
 // the work are only read, so a statement may read its own target.
-#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "platform/message_box.h"
 #include "services.h"
 #include "shell/name_rule.h"
+#include "statements/expression_evaluator.h"
 #include "statements/matrix_evaluation.h"
 
 namespace tarsil {
@@ -373,11 +373,7 @@ std::string readMatrixToken(const std::string& text, int& position) {
   return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(position - start));
 }
 
-double readNumberValue(std::string_view token) {
-  double value = 0.0;
-  std::from_chars(token.data(), token.data() + token.size(), value);
-  return value;
-}
+double readNumberValue(std::string_view token) { return decimalTextValue(token); }
 
 int reserveTemporary(MatrixEvaluation& ev, int point) {
   if (ev.lastTemporary + 1 >= kMaxTemporaries) {

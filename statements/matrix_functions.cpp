@@ -42,7 +42,7 @@ bool computeNumber(std::string_view name, MatrixTemporary& a, double& value) {
   } else if (name == "DET" || name == "LNDET") {
     if (r != c) return false;
     const double det = r == 0 ? 1.0 : computeDeterminant(a.values.data(), r);
-    value = name == "DET" ? det : (det > 0.0 ? std::log(det) : 0.0);
+    value = name == "DET" ? det : (det <= 0.0 ? 0.0 : std::log(det));
   } else if (name == "TRAZA") {
     if (r != c) return false;
     long double sum = 0.0L;
@@ -73,7 +73,8 @@ int computeMatrix(MatrixEvaluation& ev, std::string_view name, MatrixTemporary& 
   if (name == "LNMT" || name == "RCMT") {
     const bool logarithm = name == "LNMT";
     for (double& x : a.values) {
-      x = x > 0.0 ? (logarithm ? std::log(x) : std::sqrt(x)) : 0.0;
+      // 0 for numbers of 0 or less, as LN and RCUAD; NaN stays NaN.
+      x = x <= 0.0 ? 0.0 : (logarithm ? std::log(x) : std::sqrt(x));
     }
     return 1;
   }

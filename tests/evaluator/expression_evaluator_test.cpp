@@ -1,5 +1,7 @@
 // The column evaluator: character and word tests, operators, groups, validity and the
 // check points of its failures.
+#include <cmath>
+#include <limits>
 #include "tests/evaluator/evaluator_fixture.h"
 
 namespace tarsil::testing {
@@ -50,6 +52,28 @@ TEST(WordTests, Numbers) {
                         Case{"0.1", 0.1}, Case{"123456789012345678901234567890", 1.2345678901234568e29}}) {
     EXPECT_DOUBLE_EQ(readDecimalNumber(c.text), c.value) << c.text;
   }
+}
+
+// Literals beyond a double's range: too large is infinite with its sign, too small is 0,
+// or the nearest subnormal while one is nearer than 0.
+TEST(WordTests, NumbersBeyondTheRangeOfADouble) {
+  const std::string tiny = "0." + std::string(330, '0') + "1";         // 1e-331
+  const std::string subnormal = "0." + std::string(309, '0') + "1";    // 1e-310
+  const std::string huge = "1" + std::string(400, '0');               // 1e400
+  const std::string hugeFraction = "9" + std::string(320, '0') + ".5";
+  struct Case {
+    std::string text;
+    double value;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const Case& c : {Case{tiny, 0.0}, Case{"-" + tiny, 0.0}, Case{subnormal, 1e-310},
+                        Case{huge, inf}, Case{"-" + huge, -inf}, Case{hugeFraction, inf},
+                        Case{"-" + hugeFraction, -inf}, Case{"0" + tiny.substr(1), 0.0}}) {
+    SCOPED_TRACE(c.text.substr(0, 12) + "... (" + std::to_string(c.text.size()) + ")");
+    EXPECT_EQ(decimalTextValue(c.text), c.value);
+    EXPECT_EQ(readDecimalNumber(c.text + "+1"), c.value);  // the number a text starts with
+  }
+  EXPECT_EQ(std::fpclassify(decimalTextValue(subnormal)), FP_SUBNORMAL);
 }
 
 TEST(TokenReader, SplitsAtDelimitersAndOperators) {

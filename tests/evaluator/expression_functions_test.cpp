@@ -65,6 +65,21 @@ TEST_F(FunctionTest, OneArgumentFunctionsAndTheirGuards) {
   });
 }
 
+// The guards of LOG, LN and RCUAD give 0 for numbers of 0 or less; NaN (a negative base to
+// a fractional power) is no such number and passes through, as it does through EXP.
+TEST_F(FunctionTest, NaNPassesThroughTheGuardedFunctions) {
+  const double nan = std::nan("");
+  const Column nans = {nan, nan, nan, nan, nan};
+  for (const char* text : {"LN(POT(-1, 0.5))", "LOG(POT(-1, 0.5))", "RCUAD(POT(-1, 0.5))",
+                           "EXP(POT(-1, 0.5))", "LN(POT(N, 0.5)) + 1"}) {
+    SCOPED_TRACE(text);
+    ASSERT_EQ(evaluate(text, 0, 4), 1);
+    const Column column = top(0, 4);
+    ASSERT_TRUE(sameColumn(column, nans));  // valid rows holding NaN
+    for (const auto& row : column) EXPECT_TRUE(std::isnan(*row));
+  }
+}
+
 TEST_F(FunctionTest, TwoArgumentFunctions) {
   expectAll({
       {"POT(N, 2)", {9, 9, 9, 9, 9}},

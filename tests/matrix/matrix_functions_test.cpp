@@ -23,6 +23,7 @@ class MatrixFunctionsTest : public MatrixTest {
     setMatrix("E", 1, 1, {7});
     setMatrix("I3", 3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1});
     addScalar("K", 2.0);
+    setMatrix("N", 1, 2, {-4, std::nan("")});
   }
 
   // Runs the column evaluator's entry on text, whose first word is the function's name.
@@ -153,6 +154,8 @@ TEST_F(MatrixFunctionsTest, MatrixValuedFunctionsInFormulas) {
       {"LNMT(A - B)", 2, 2, {0, 0, 0, 0}},
       {"RCMT(C)", 2, 3, {1, std::sqrt(2.0), std::sqrt(3.0), 2, std::sqrt(5.0), std::sqrt(6.0)}},
       {"RCMT(VECT(B))'", 2, 1, {std::sqrt(5.0), std::sqrt(8.0)}},
+      {"LNMT(N)", 1, 2, {0, std::nan("")}},  // 0 for numbers of 0 or less; NaN stays NaN
+      {"RCMT(N)", 1, 2, {0, std::nan("")}},
       {"DIAG(V) * SUMA(V)", 3, 3, {6, 0, 0, 0, 12, 0, 0, 0, 18}},
       {"A * NFILA(F)", 2, 2, {5, 10, 15, 20}},
   };
@@ -169,7 +172,10 @@ TEST_F(MatrixFunctionsTest, MatrixValuedFunctionsInFormulas) {
     EXPECT_EQ(r.cols, c.cols) << c.formula;
     ASSERT_EQ(r.values.size(), c.values.size()) << c.formula;
     for (std::size_t i = 0; i < c.values.size(); ++i) {
-      EXPECT_NEAR(r.values[i], c.values[i], 1e-12) << c.formula;
+      if (std::isnan(c.values[i]))
+        EXPECT_TRUE(std::isnan(r.values[i])) << c.formula;
+      else
+        EXPECT_NEAR(r.values[i], c.values[i], 1e-12) << c.formula;
     }
   }
 }
