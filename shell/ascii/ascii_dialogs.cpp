@@ -134,6 +134,7 @@ void AsciiChooserDialogProc::onInit(DialogControls& dialog) {
   dialog.setCaption(importing ? text::kImportCaption : text::kExportCaption);
   state_.options.variableFormat = 0;
   prepareFileDialog(dialog.handle(), 2);
+  dialog.setFocus(kVariableButton);
 }
 
 bool AsciiChooserDialogProc::onCommand(DialogControls& dialog, int id, Notification notification) {
@@ -209,6 +210,7 @@ void AsciiVariableFormatDialogProc::onInit(DialogControls& dialog) {
   for (int box : {kCodesRecord, kLabelsFirstField, kDecimalComma, kPanelFields, kLabelsThirdField})
     dialog.setChecked(box, false);
   state_.options.optionsValid = 0;
+  dialog.setFocus(kCommas);
 }
 
 bool AsciiVariableFormatDialogProc::onCommand(DialogControls& dialog, int id,
@@ -265,6 +267,7 @@ bool AsciiVariableFormatDialogProc::onCommand(DialogControls& dialog, int id,
 void AsciiFixedFormatDialogProc::onInit(DialogControls& dialog) {
   dialog.setChecked(kDecimalComma, false);
   dialog.setCaption(isExport() ? text::kExportFixedCaption : text::kImportFixedCaption);
+  dialog.setFocus(kCodeText);
   for (int edit : {kCodeText, kTypeText, kStartText, kLengthText}) dialog.setText(edit, "");
   if (isExport()) {
     // The default layout: labels, then every series, each in 18 columns.

@@ -136,9 +136,50 @@ bool Exporter::variableLine(int t, bool header, std::string& line) {
   return true;
 }
 
+// The characters of a UTF-8 text as code points.
+std::u32string codePoints(std::string_view text) {
+  std::u32string wide;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    char32_t code = extra == 0 ? lead : lead & (0x3Fu >> extra);
+    for (std::size_t k = 1; k <= extra && i + k < text.size(); ++k)
+      code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+    wide.push_back(code);
+    i += extra + 1;
+  }
+  return wide;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return (static_cast<unsigned char>(c) & 0x80u) == 0; });
+}
+
 bool Exporter::fixedLine(int t, bool header, std::string& line) {
-  // Columns count characters: the line is built as code points and written as UTF-8.
+  // Columns count characters. Fields are placed as bytes while every text is ASCII, and as
+  // code points from the first that is not.
+  std::string bytes;
   std::u32string columns;
+  bool wide = false;
   std::size_t used = 0;
   for (const FixedFieldRecord& field : fields_) {
     if (field.start < 1 || field.length < 1) continue;
@@ -166,41 +207,32 @@ bool Exporter::fixedLine(int t, bool header, std::string& line) {
       text = leftAligned(text, kCellWidth);
       if (options_.decimalComma != 0) std::replace(text.begin(), text.end(), '.', ',');
     }
-    // Decode the field text and place at most `width` of its characters.
-    std::u32string wide;
-    for (std::size_t i = 0; i < text.size();) {
-      const auto lead = static_cast<unsigned char>(text[i]);
-      const std::size_t extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-      char32_t code = extra == 0 ? lead : lead & (0x3Fu >> extra);
-      for (std::size_t k = 1; k <= extra && i + k < text.size(); ++k)
-        code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
-      wide.push_back(code);
-      i += extra + 1;
-    }
-    if (wide.size() > width) wide.resize(width);
     const std::size_t from = static_cast<std::size_t>(field.start - 1);
-    if (columns.size() < from + wide.size()) columns.resize(from + wide.size(), U' ');
-    std::copy(wide.begin(), wide.end(), columns.begin() + static_cast<std::ptrdiff_t>(from));
-    used = std::max(used, from + wide.size());
+    if (!wide && !isAscii(text)) {
+      wide = true;
+      columns = codePoints(bytes);
+    }
+    if (!wide) {
+      const std::size_t count = std::min(text.size(), width);
+      if (bytes.size() < from + count) bytes.resize(from + count, ' ');
+      std::copy_n(text.begin(), count, bytes.begin() + static_cast<std::ptrdiff_t>(from));
+      used = std::max(used, from + count);
+    } else {
+      std::u32string characters = codePoints(text);
+      if (characters.size() > width) characters.resize(width);
+      if (columns.size() < from + characters.size()) columns.resize(from + characters.size(), U' ');
+      std::copy(characters.begin(), characters.end(),
+                columns.begin() + static_cast<std::ptrdiff_t>(from));
+      used = std::max(used, from + characters.size());
+    }
+  }
+  if (!wide) {
+    bytes.resize(used);
+    line += bytes;
+    return true;
   }
   columns.resize(used);
-  for (char32_t c : columns) {
-    if (c < 0x80) {
-      line.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      line.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      line.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      line.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      line.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      line.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      line.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      line.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      line.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      line.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
+  for (char32_t c : columns) appendUtf8(line, c);
   return true;
 }
 

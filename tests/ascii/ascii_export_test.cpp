@@ -144,6 +144,17 @@ TEST(AsciiExport, FixedFieldsAreCutToTheirLength) {
   EXPECT_EQ(exportText(w, options, table, 0, 0), "ETIQ 12345,6\n") << "decimals are cut";
 }
 
+TEST(AsciiExport, FixedColumnsCountCharacters) {
+  AsciiWork w(3);
+  w.work.settings.observationLabelsFlag = 1;
+  w.addSeries("A", {2});
+  w.setLabel(0, "Año");
+  AsciiTransferOptions options;
+  options.decimals = 0;
+  const std::vector<FixedFieldRecord> table = {{"A", 'N', 6, 3, 0}, {"DENO", 'A', 1, 5, 0}};
+  EXPECT_EQ(exportText(w, options, table, 0, 0), "Año  2  \n");
+}
+
 TEST(AsciiExport, AValueTooWideForItsFieldStopsTheExport) {
   struct Case {
     bool variableFormat;

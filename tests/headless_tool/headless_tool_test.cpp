@@ -83,3 +83,14 @@ TEST(HeadlessTool, PrintsTheReportOrAnswersNo) {
 }
 
 }  // namespace
+
+// An ASCII data file goes through the real import: codes in the first record, a work of as
+// many observations as data records.
+TEST(HeadlessTool, ImportsAnAsciiDataFile) {
+  const std::string data = writeStatements("data.csv", "X,Y\r\n1,5\r\n2,7\r\n3,9.5\r\n");
+  const ToolRun run = runTool("--ascii " + data + " " +
+                              writeStatements("sum.txt", "CAL SUMSER(Y) + X(2)\n"));
+  EXPECT_EQ(run.output, "MSG Resultado:   24.5000 \n") << "5 + 7 + 9.5, and the third X";
+  EXPECT_EQ(runTool("--ascii /nonexistent/data.csv x.txt").exitCode, 2);
+  EXPECT_EQ(runTool("--ascii " + data + " --work a.tr2 x.txt").exitCode, 2);
+}

@@ -1,11 +1,17 @@
 // tarsil-headless: runs a statement file on a work with the headless platform and prints every
 // message box and result-window line. A test tool, not a user feature.
 //
-//   tarsil-headless [--undated N | --work FILE.TR2] [--save OUT.TR2] [--no] STATEMENTS.TXT
+//   tarsil-headless [--undated N] [--ascii DATA.CSV | --work FILE.TR2] [--save OUT.TR2] [--no]
+//                   STATEMENTS.TXT
+//
+// --ascii imports an ASCII data file into a new undated work as the import command does: cells
+// cut by commas, the first record holding the series codes. The work has N observations, or
+// as many as the file has records.
 //
 // Output: "MSG <caption>: <text>" per message box, "REPORT: <text>" per line of a result
 // window, in the order they appear. Exit 0 when the run completed, 1 when it failed
 // (statementRunFailed), 2 for a usage or file error.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +26,8 @@
 #include "workspace.h"
 
 #include "KOVRAD44/work_file_library.h"
+#include "shell/app/text_files.h"
+#include "shell/ascii/ascii_import.h"
 #include "reports/report_lines.h"
 #include "reports/result_window.h"
 
@@ -31,6 +39,7 @@ constexpr int kUsageError = 2;
 struct Options {
   int undated = 0;
   std::string workFile;
+  std::string asciiFile;
   std::string saveFile;
   bool answerNo = false;
   std::string statementsFile;
@@ -38,8 +47,8 @@ struct Options {
 
 int usage(const std::string& problem) {
   std::cerr << "tarsil-headless: " << problem << "\n"
-            << "usage: tarsil-headless [--undated N | --work FILE.TR2] [--save OUT.TR2] [--no] "
-               "STATEMENTS.TXT\n";
+            << "usage: tarsil-headless [--undated N] [--ascii DATA.CSV | --work FILE.TR2] "
+               "[--save OUT.TR2] [--no] STATEMENTS.TXT\n";
   return kUsageError;
 }
 
@@ -68,6 +77,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& problem)
       const auto text = value("--work");
       if (!text) return std::nullopt;
       options.workFile = *text;
+    } else if (arg == "--ascii") {
+      const auto text = value("--ascii");
+      if (!text) return std::nullopt;
+      options.asciiFile = *text;
     } else if (arg == "--save") {
       const auto text = value("--save");
       if (!text) return std::nullopt;
@@ -92,7 +105,12 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& problem)
     problem = "--undated and --work exclude each other";
     return std::nullopt;
   }
-  if (options.undated == 0 && options.workFile.empty()) options.undated = 100;
+  if (!options.asciiFile.empty() && !options.workFile.empty()) {
+    problem = "--ascii and --work exclude each other";
+    return std::nullopt;
+  }
+  if (options.undated == 0 && options.workFile.empty() && options.asciiFile.empty())
+    options.undated = 100;
   return options;
 }
 
@@ -146,11 +164,33 @@ int runTool(const Options& options) {
       return usage("cannot open the work file " + options.workFile);
     }
   } else {
+    std::string data;
+    int observations = options.undated;
+    if (!options.asciiFile.empty()) {
+      if (readTextFile(options.asciiFile, data) != TextFileRead::kRead)
+        return usage("cannot read the ASCII file " + options.asciiFile);
+      if (observations == 0) {
+        const auto lines = splitLines(data);
+        const auto blank = [](std::string_view line) {
+          return line.find_first_not_of(' ') == std::string_view::npos;
+        };
+        const auto records = lines.size() - static_cast<std::size_t>(
+                                                std::count_if(lines.begin(), lines.end(), blank));
+        observations = std::clamp(static_cast<int>(records) - 1, 1, kMaxObservations);
+      }
+    }
     work->seriesStore.dataType = kUndated;
-    work->seriesStore.observationCount = options.undated;
     std::snprintf(work->seriesStore.rangeText, sizeof work->seriesStore.rangeText, " 1 # %d",
-                  options.undated);
+                  observations);
+    work->seriesStore.observationCount = observations;
     initNewWork(*work, kNoWindow);
+    if (!options.asciiFile.empty()) {
+      AsciiTransferOptions ascii;
+      ascii.variableFormat = 1;
+      ascii.separator = ',';
+      ascii.firstRecordCodes = 1;
+      importAsciiText(*work, ascii, {}, data, true, 0, observations - 1);
+    }
   }
 
   // As "Procesar": the sample is recomputed, then the whole text runs as the selection.

@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# Drives the real program on an X display as a user would: an annual work of twelve years;
+# "Importar de ASCII" from the "Util." menu, the variable format with ";" as the separator
+# and the codes in the first record, a CSV file picked in the file dialog, OK; then "MC Y 1 X"
+# on the imported series shows its report. Then "Exportar a ASCII" in the fixed format writes
+# the two series to a file.
+#
+#   ascii_transfer.sh <tarsil> <folder> [<import.png> [<export.png>]]
+#
+# The screenshots of the variable-format dialog (import) and of the fixed-format dialog
+# (export) go to <folder>/import.png and <folder>/export.png (and to the paths given). Exits 0
+# when every step was seen to happen, 77 when there is no display or no xdotool or
+# ImageMagick, else 1 with what was missing and <folder>/failure.png.
+set -u
+
+program=$1
+folder=$2
+import_shot=${3:-}
+export_shot=${4:-}
+timeout_seconds=20
+pid=
+wm=
+
+[ -n "${DISPLAY:-}" ] || { echo "ascii_transfer: no X display, skipped"; exit 77; }
+for tool in xdotool import; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "ascii_transfer: no $tool, skipped"; exit 77; }
+done
+
+mkdir -p "$folder" || exit 1
+
+finish() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
+  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; fi
+}
+trap finish EXIT
+
+fail() {
+  echo "ascii_transfer: $*" >&2
+  import -window root "$folder/failure.png" >/dev/null 2>&1 || true
+  exit 1
+}
+
+# shellcheck source=tests/gui/xdo.sh
+. "$(dirname "$0")/xdo.sh"
+
+snapshot() {
+  import -frame -window "$1" "$2" >/dev/null 2>&1 || fail "cannot take a screenshot of window $1"
+}
+
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+if command -v openbox >/dev/null 2>&1 && command -v xprop >/dev/null 2>&1 && ! wm_running; then
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+  for _ in $(seq 50); do wm_running && break; sleep 0.1; done
+fi
+
+# Twelve years of Y and X, cut by ";", written on another system (CR LF).
+data="$folder/datos.csv"
+exported="$folder/exportado.txt"
+rm -f "$exported"
+{
+  printf 'Y;X\r\n'
+  for x in $(seq 1 12); do
+    printf '%s;%s\r\n' "$(awk -v x="$x" 'BEGIN { printf "%.2f", 2 + 3 * x + (x % 3 - 1) * 0.75 }')" "$x"
+  done
+} >"$data"
+
+QT_QPA_PLATFORM=xcb "$program" >"$folder/tarsil-ascii.log" 2>&1 &
+pid=$!
+main=$(wait_window '^Tarsil' "the main window")
+sleep 3  # the start-up image holds input for a moment
+kill -0 "$pid" 2>/dev/null || fail "the program ended at start"
+
+# Datos > Tipo de datos: an annual work from 2000 to 2011.
+menu d t
+dialog=$(wait_window '^Tipos de datos$' "the data-type dialog")
+focus "$dialog"
+keys ctrl+a
+typed "ANUAL"
+keys Tab Down space Return
+range=$(wait_window '^Tipo de Datos: Anual$' "the annual range dialog")
+focus "$range"
+typed "2000"
+keys Tab
+typed "2011"
+keys Return
+wait_gone '^Tipo de Datos: Anual$' "the annual range dialog"
+wait_window '^Tarsil: ANUAL$' "the title of the new work" >/dev/null
+
+# Util. > Importar de ASCII: the chooser; "Formato variable" has the focus.
+menu u m
+chooser=$(wait_window '^Importación de Series$' "the import chooser")
+sleep 0.5
+snapshot "$chooser" "$folder/chooser.png"
+focus "$chooser"
+keys space
+format=$(wait_window '^Importación de Series: Formato variable$' "the variable-format dialog")
+focus "$format"
+# "Otros" separator with ";" typed in its box; the codes in the first record.
+keys Down Down
+keys Tab
+typed ";"
+keys Tab Tab Tab Tab
+keys space
+sleep 0.5
+snapshot "$format" "$folder/import.png"
+keys Return
+wait_gone '^Importación de Series: Formato variable$' "closing the variable-format dialog"
+
+# The chooser's "Ayuda" menu: the help box, closed with OK.
+focus "$chooser"
+keys alt+a
+help=$(wait_window '^Importación/Exportación a/de  ASCII$' "the help box of the chooser")
+sleep 0.5
+snapshot "$help" "$folder/help.png"
+focus "$help"
+keys Return
+wait_gone '^Importación/Exportación a/de  ASCII$' "closing the help box"
+
+# "Seleccionar archivo": the file typed into the open dialog.
+focus "$chooser"
+keys Tab Tab space
+opener=$(wait_window '^Abrir' "the open dialog")
+focus "$opener"
+typed "$data"
+keys Return
+wait_gone '^Abrir' "the open dialog"
+focus "$chooser"
+keys Return
+wait_gone '^Importación de Series$' "the import chooser"
+expect_no_window '^Proceso cancelado$' "importing the file"
+
+# The regression on the imported series.
+focus "$main"
+typed "MC Y 1 X"
+keys ctrl+a
+menu r p
+question=$(wait_window '^Aviso$' "the question whether to see the regression")
+expect_no_window '^Proceso cancelado$' "running MC Y 1 X on the imported series"
+focus "$question"
+keys Return
+report=$(wait_window 'nimos (C|c)uadrados' "the report of the imported series")
+wait_window '^Mínimos cuadrados ordinarios$' "the caption of the report" >/dev/null
+sleep 1
+snapshot "$report" "$folder/report.png"
+focus "$report"
+keys alt+s
+wait_gone 'nimos (C|c)uadrados' "closing the report"
+
+# Util. > Exportar a ASCII in the fixed format: the default layout of the two series.
+menu u e
+chooser=$(wait_window '^Exportación de Series$' "the export chooser")
+focus "$chooser"
+keys Tab space  # "Formato fijo", after "Formato variable"
+format=$(wait_window '^Exportación de Series: Formato fijo$' "the fixed-format dialog")
+sleep 0.5
+snapshot "$format" "$folder/export.png"
+focus "$format"
+keys Return
+wait_gone '^Exportación de Series: Formato fijo$' "closing the fixed-format dialog"
+focus "$chooser"
+keys Tab space  # "Seleccionar archivo", after "Formato fijo"
+saver=$(wait_window '^Guardar' "the save dialog")
+focus "$saver"
+typed "$exported"
+keys Return
+wait_gone '^Guardar' "the save dialog"
+focus "$chooser"
+keys Return
+wait_gone '^Exportación de Series$' "the export chooser"
+sleep 1
+[ -s "$exported" ] || fail "nothing was exported to $exported"
+first=$(head -n 1 "$exported")
+case "$first" in
+  "5.00              1.00"*) ;;
+  *) fail "the exported file starts with '$first', not the first Y" ;;
+esac
+[ "$(wc -l <"$exported")" -eq 12 ] || fail "the export has $(wc -l <"$exported") lines, not 12"
+
+[ -z "$import_shot" ] || cp "$folder/import.png" "$import_shot"
+[ -z "$export_shot" ] || cp "$folder/export.png" "$export_shot"
+exit 0

@@ -1,0 +1,163 @@
+// Opening, appending and saving statement files on the statement edit: line ends, the read
+// limit, the file-name rule, and failures that leave the edit and the file as they were.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <sstream>
+#include <sys/resource.h>
+
+#include "statements/statement_files.h"
+#include "tests/support/headless_platform.h"
+
+namespace tarsil::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct StatementFiles : ::testing::Test {
+  HeadlessPlatform platform;
+  std::unique_ptr<Workspace> work = std::make_unique<Workspace>();
+  HeadlessEditControl edit{0x77};
+  std::string folder;
+
+  void SetUp() override {
+    folder = (fs::path(::testing::TempDir()) /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name())
+                 .string();
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+  std::string file(const std::string& name, const std::string& bytes) {
+    const std::string path = folder + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  void run(int command, const std::optional<std::string>& path) {
+    platform.queueFileName(path);
+    runStatementFileCommand(*work, kNoWindow, edit, command);
+  }
+  std::vector<std::string> messages() const {
+    std::vector<std::string> texts;
+    for (const auto& m : platform.messages) texts.push_back(m.text);
+    return texts;
+  }
+};
+
+TEST_F(StatementFiles, OpenReplacesTheWholeText) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"NoFinalLineBreak", "A\nB\nC", "A\nB\nC"},
+      {"WindowsLineEnds", "A\r\nB\r\nC\r\n", "A\nB\nC"},
+      {"ByteOrderMark", "\xEF\xBB\xBFSER X = 1\n", "SER X = 1"},
+      {"Windows1252", "CAL 1 \xB7 2\n", "CAL 1 · 2"},
+      {"Empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    edit.setText("old text");
+    run(kCommandOpenStatements, file(std::string(c.name) + ".txt", c.bytes));
+    EXPECT_EQ(edit.text(), c.text) << c.name;
+  }
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(platform.fileDialogs[0].request.filters[0].description, "Archivos de texto (*.TXT)");
+  EXPECT_EQ(platform.fileDialogs[0].request.proposedName, "*.txt");
+  EXPECT_FALSE(platform.fileDialogs[0].save);
+}
+
+TEST_F(StatementFiles, AppendKeepsTheWholeEditText) {
+  const std::string long_text(5000, 'X');
+  edit.setText(long_text);
+  run(kCommandAppendStatements, file("abc.txt", "A\nB\nC"));
+  EXPECT_EQ(edit.text(), long_text + "\nA\nB\nC");
+}
+
+TEST_F(StatementFiles, SaveWritesEveryLineWithALineFeed) {
+  struct Case {
+    std::string text;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"A\nB", "A\nB\n"},
+      {"A\nB\n", "A\nB\n\n"},
+      {"Año = 1", "Año = 1\n"},
+      {std::string(4500, 'Z'), std::string(4500, 'Z') + "\n"},  // never cut
+  };
+  const std::string path = folder + "/saved.txt";
+  for (const Case& c : cases) {
+    edit.setText(c.text);
+    run(kCommandSaveStatements, path);
+    EXPECT_EQ(readFile(path), c.bytes);
+  }
+  EXPECT_TRUE(platform.fileDialogs.back().save);
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(StatementFiles, ALongFileStopsAtTheLimitWithAMessage) {
+  std::string bytes;
+  for (int i = 0; i < 50; ++i) bytes += std::string(99, static_cast<char>('a' + i % 26)) + "\n";
+  run(kCommandOpenStatements, file("long.txt", bytes));
+  EXPECT_EQ(messages(), std::vector<std::string>{"No se puede leer el fichero completo"});
+  EXPECT_EQ(edit.text(), bytes.substr(0, 39 * 100 - 1)) << "the first 39 lines";
+
+  bool complete = true;
+  const auto lines = takeStatementLines(std::string(3997, 'x') + "\nnext", complete);
+  EXPECT_EQ(lines.size(), 1u) << "3997 characters and a line break fill the 3999";
+  EXPECT_FALSE(complete);
+  takeStatementLines(std::string(3998, 'x'), complete);
+  EXPECT_FALSE(complete) << "a single line that does not fit is left out, never cut";
+}
+
+TEST_F(StatementFiles, FileNameRule) {
+  const std::string dashed = folder + "/mis-datos";
+  fs::create_directories(dashed);
+  edit.setText("SER A = 1");
+  run(kCommandSaveStatements, dashed + "/prog");  // the dialog adds ".txt"
+  EXPECT_EQ(readFile(dashed + "/prog.txt"), "SER A = 1\n") << "a dash in a folder is fine";
+  run(kCommandSaveStatements, folder + "/mal-nombre.txt");
+  EXPECT_EQ(messages(), std::vector<std::string>{"Nombre archivo incorrecto"});
+  EXPECT_FALSE(fs::exists(folder + "/mal-nombre.txt"));
+}
+
+TEST_F(StatementFiles, FailuresChangeNothing) {
+  edit.setText("keep");
+  run(kCommandOpenStatements, folder + "/none.txt");
+  run(kCommandOpenStatements, folder);
+  run(kCommandSaveStatements, folder + "/no/such/folder.txt");
+  EXPECT_EQ(messages(), std::vector<std::string>(3, "Error al abrir el archivo"));
+  EXPECT_EQ(edit.text(), "keep");
+  run(kCommandOpenStatements, std::nullopt);  // cancelled dialog: nothing, no message
+  EXPECT_EQ(messages().size(), 3u);
+  EXPECT_EQ(edit.text(), "keep");
+}
+
+TEST_F(StatementFiles, ASaveThatFailsKeepsTheOldFile) {
+  const std::string path = file("old.txt", "old statements\n");
+  edit.setText(std::string(5000, 'N'));
+  struct rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit small = saved;
+  small.rlim_cur = 1000;
+  const auto previous = signal(SIGXFSZ, SIG_IGN);
+  platform.queueFileName(path);
+  setrlimit(RLIMIT_FSIZE, &small);
+  runStatementFileCommand(*work, kNoWindow, edit, kCommandSaveStatements);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Error de escritura: " + path});
+  EXPECT_EQ(readFile(path), "old statements\n");
+}
+
+}  // namespace
+}  // namespace tarsil::testing
