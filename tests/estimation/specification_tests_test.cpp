@@ -147,6 +147,21 @@ TEST_F(SpecificationTest, WhiteAddsTheConstantAndDropsASquareEqualToItsRegressor
   }
 }
 
+TEST_F(SpecificationTest, WhiteReadsLaggedRegressorsThroughTheirTemporaries) {
+  // yy <- y[2:20]; xl <- x[1:19]; e <- resid(lm(yy ~ xl))
+  // w <- summary(lm(I(e^2) ~ xl + I(xl^2)))$r.squared; 19*w, pchisq(19*w, 2, lower.tail=FALSE)
+  ASSERT_TRUE(runText("MC Y 1 X(-1)\nCWH")) << lastMessage();
+  EXPECT_DOUBLE_EQ(reported("_TM12"), 2.0);
+  EXPECT_NEAR(reported("_TM11"), 4.72420036534423, 1e-10);
+  EXPECT_NEAR(reported("_TM13"), 0.0942221315667634, 1e-10);
+  EXPECT_EQ(lastReport().first, 1);
+  EXPECT_EQ(std::string(work.lastRegression.lastWeightedRegressorNames[2]), "X(-1)*X(-1)");
+  // The sample of the regression it tested stays in force, narrowed by the lag only once.
+  EXPECT_EQ(work.settings.estimationSampleFirst, 1);
+  EXPECT_EQ(work.settings.estimationSampleLast, 19);
+  EXPECT_EQ(seriesNames(), (std::vector<std::string>{"Y", "X", "Z", "_RES"}));
+}
+
 TEST_F(SpecificationTest, WhiteTakesTheUnweightedResidualsAfterAWeightedRegression) {
   addSeries("W", std::vector<double>(20, 1.0));
   ASSERT_TRUE(runText("MCP (W) Y 1 X")) << lastMessage();
@@ -424,6 +439,8 @@ TEST_F(SpecificationTest, RankTestRefusals) {
   const std::vector<double> beta = matrix("_BETA");
   EXPECT_FALSE(runText("CRA"));
   EXPECT_EQ(lastMessage(), "Problemas en los cálculos");
+  EXPECT_FALSE(runText("CRA X+" + std::string(130, '1')));
+  EXPECT_EQ(lastMessage(), "Texto demasiado largo");
   EXPECT_FALSE(runText("CRA Q"));
   EXPECT_EQ(platform.messages.back().text, "Problemas en los cálculos");
   EXPECT_EQ(platform.messages.back().caption, "Aviso");
@@ -507,6 +524,9 @@ TEST_F(SpecificationTest, GoldfeldQuandtRefusals) {
       {"CGQ ( X ) 1 1 13 20", "No coinciden máximos y mínimos. Pto 873"},
       {"CGQ ( X ) 1 8 20 20", "Mínimo numerador >= Máximo numerador,19 19. Pto 872"},
       {"CGQ ( X ) 1 2 13 20", "La muestra es muy pequeña. Pto 293"},
+      {"CGQ (X+1111111111111111111111111111111111111111111111111111111111111111111111111111"
+       "11111111111111111111111111111111111111111111111111111) 1 8 13 20",
+       "Texto demasiado largo. Pto 8511"},
   };
   ASSERT_TRUE(runText("MC Y 1 X Z"));
   const std::vector<double> beta = matrix("_BETA");
