@@ -10,7 +10,7 @@
 #
 #   desktop.sh <tarsil> <folder>
 #
-# Screenshots go to <folder>: help-page.png, result-box.png, save-dialog.png (failure.png when a
+# Screenshots go to <folder>: help-page.png, help-order.png, result-box.png, save-dialog.png (failure.png when a
 # step was not seen). Exits 0 when every step was seen, 77 when there is no display, xdotool or
 # ImageMagick, else 1 with what was missing.
 set -u
@@ -115,6 +115,19 @@ pages=$(xdotool search --onlyvisible --name '^Generación de series$' 2>/dev/nul
 keys Escape
 wait_gone '^Generación de series$' "the help chain after Escape"
 expect_active "$main" "main window after the nested help pages"
+# Ayuda > Reglas generales, "Siguiente": the page on the order of operations, its columns as
+# written; Escape closes both pages.
+menu y r
+page=$(wait_window '^Reglas generales$' "the first page of the general rules")
+focus "$page"
+keys Tab space
+sleep 1
+second=$(xdotool search --onlyvisible --name '^Reglas generales$' 2>/dev/null | tail -n 1)
+[ -n "$second" ] && [ "$second" != "$page" ] || fail "Siguiente did not open the second page"
+snapshot "$second" "$folder/help-order.png"
+keys Escape
+wait_gone '^Reglas generales$' "the general rules after Escape"
+expect_active "$main" "main window after the general rules"
 
 # Without a click or a focus request: typed text and the menu's Alt letters reach the main
 # window. The box's caption shows whole; its letter A answers it.

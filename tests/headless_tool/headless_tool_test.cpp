@@ -82,6 +82,22 @@ TEST(HeadlessTool, PrintsTheReportOrAnswersNo) {
   EXPECT_EQ(no.exitCode, 0);
 }
 
+// A run that stops says why: a statement whose procedure is not in this build stops the run
+// at the "No ensamblada" box, which the output shows with its id, caption and text.
+TEST(HeadlessTool, ARunThatStopsSaysWhy) {
+  for (const char* statement : {"CHN IR 1", "GRAF X", "HIST X"}) {
+    const ToolRun run = runTool(
+        "--no --undated 12 " +
+        writeStatements("stops.txt", "SER X = TEND\n" + std::string(statement) + "\n"));
+    if (run.exitCode == 0) continue;  // built: nothing stopped
+    EXPECT_EQ(run.exitCode, 1) << statement;
+    const std::size_t lastLine = run.output.rfind('\n', run.output.size() - 2);
+    const std::string last = run.output.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
+    EXPECT_TRUE(last.rfind("MSG ", 0) == 0 || last == "DIALOG 1125 Opción del menú: No ensamblada\n")
+        << statement << ":\n" << run.output;
+  }
+}
+
 }  // namespace
 
 // An ASCII data file goes through the real import: codes in the first record, a work of as

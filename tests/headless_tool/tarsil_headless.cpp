@@ -8,8 +8,9 @@
 // cut by commas, the first record holding the series codes. The work has N observations, or
 // as many as the file has records.
 //
-// Output: "MSG <caption>: <text>" per message box, "REPORT: <text>" per line of a result
-// window, in the order they appear. Exit 0 when the run completed, 1 when it failed
+// Output: "MSG <caption>: <text>" per message box, "DIALOG <id> <caption>: <texts>" per
+// dialog (its static texts, " / " between them; a dialog is closed as Cancel does), "REPORT:
+// <text>" per line of a result window, in the order they appear. Exit 0 when the run completed, 1 when it failed
 // (statementRunFailed), 2 for a usage or file error.
 #include <algorithm>
 #include <cstdio>
@@ -118,6 +119,22 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& problem)
 class Printer {
  public:
   explicit Printer(HeadlessPlatform& platform) : platform_(platform) {}
+  // A dialog as the user sees it: id, caption and the texts of its statics.
+  void printDialog(HeadlessDialog& dialog) {
+    flushMessages();
+    std::string texts;
+    for (const ControlTemplate& control : dialog.dialogTemplate().controls) {
+      if (control.kind != ControlKind::kStatic) continue;
+      std::string text = control.id != kIdStatic ? dialog.text(control.id) : control.text;
+      for (char& c : text)
+        if (c == '\n') c = ' ';
+      if (text.empty()) continue;
+      if (!texts.empty()) texts += " / ";
+      texts += text;
+    }
+    std::cout << "DIALOG " << dialog.templateId() << " " << dialog.caption() << ": " << texts
+              << "\n";
+  }
   void flushMessages() {
     for (; printed_ < platform_.messages.size(); ++printed_) {
       const MessageRecord& m = platform_.messages[printed_];
@@ -140,6 +157,7 @@ int runTool(const Options& options) {
   HeadlessPlatform platform;
   platform.setDefaultAnswer(options.answerNo ? MessageAnswer::kNo : MessageAnswer::kYes);
   Printer printer(platform);
+  platform.onEveryDialog = [&printer](HeadlessDialog& dialog) { printer.printDialog(dialog); };
   platform.onModalWindow("listo", [&printer](HeadlessWindow& window) {
     printer.flushMessages();
     // The lines the window shows, in order; its group rules are not lines.

@@ -382,6 +382,32 @@ TEST_F(QtOffscreen, FixedTextKeepsItsLinesAndScrollsWhenTooWide) {
   EXPECT_EQ(dialog.text(20), "corta");
 }
 
+// Every help page shows its lines whole, as written, at a readable size: none wraps, none
+// needs its scroll bar.
+TEST_F(QtOffscreen, HelpPagesShowTheirLinesWhole) {
+  const ResourceSet& program = programResources();
+  QtPlatform platform(program);
+  LambdaDialogProcedure procedure([](DialogControls&) {},
+                                  [](DialogControls&, int, Notification) { return false; });
+  int pages = 0;
+  for (const auto& [id, page] : program.dialogs()) {
+    bool fixed = false;
+    for (const auto& control : page.controls) fixed = fixed || control.has(kStyleFixedFont);
+    if (!fixed) continue;
+    ++pages;
+    QtDialog dialog(nullptr, page, procedure, program);
+    EXPECT_TRUE(dialog.findChildren<QScrollArea*>().isEmpty()) << id << " needs scrolling";
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+      if (!label->text().contains('\n')) continue;
+      EXPECT_FALSE(label->wordWrap()) << id;
+      EXPECT_GE(label->font().pointSizeF(), 8.0) << id << " shrinks its text too far";
+      EXPECT_LE(label->sizeHint().width(), label->width()) << id;
+      EXPECT_LE(label->sizeHint().height(), label->height()) << id;
+    }
+  }
+  EXPECT_GE(pages, 30);
+}
+
 // The wheel scrolls a window with scroll bars as the bars' arrows do, three lines a notch.
 TEST_F(QtOffscreen, WheelScrollsByLines) {
   QtPlatform platform(resources);

@@ -659,6 +659,7 @@ int HeadlessPlatform::runDialog(WindowHandle, int templateId, DialogProcedure& p
   HeadlessDialog dialog(*dialogTemplate, procedure, newHandle(),
                         menu != nullptr ? menuCommandIds(*menu) : std::vector<int>{});
   procedure.onInit(dialog);
+  if (dialog.isOpen() && onEveryDialog) onEveryDialog(dialog);
   if (dialog.isOpen()) {
     DialogScript script = dialogScripts_[templateId].take();
     if (script) script(dialog);

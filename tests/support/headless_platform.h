@@ -327,6 +327,8 @@ class HeadlessPlatform final : public Platform {
   // Dialogs.
   using DialogScript = std::function<void(HeadlessDialog&)>;
   void onDialog(int templateId, DialogScript script);
+  // Sees every dialog once its procedure has filled it, before the dialog's script runs.
+  DialogScript onEveryDialog;
   std::vector<DialogRecord> dialogs;
   // The ids of the dialogs opened, in order.
   std::vector<int> dialogIds() const;
