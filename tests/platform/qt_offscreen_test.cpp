@@ -308,7 +308,7 @@ TEST_F(QtOffscreen, NestedDialogsGiveTheFocusBackToTheirOwner) {
   edit->setFocus();
   QApplication::processEvents();
   ASSERT_EQ(QApplication::activeWindow(), &owner);
-  QWidget* activeAfterInner = nullptr;
+  bool outerActiveAfterInner = false;
   auto innerInit = [](DialogControls& d) { QTimer::singleShot(0, [&d] { d.endDialog(kIdCancel); }); };
   auto none = [](DialogControls&, int, Notification) { return false; };
   LambdaDialogProcedure inner(innerInit, none);
@@ -316,15 +316,13 @@ TEST_F(QtOffscreen, NestedDialogsGiveTheFocusBackToTheirOwner) {
     QTimer::singleShot(0, [&] {
       EXPECT_EQ(platform.runDialog(d.handle(), 950, inner), kIdCancel);
       QApplication::processEvents();
-      activeAfterInner = QApplication::activeWindow();
+      outerActiveAfterInner = QApplication::activeWindow() == widgetOf(d.handle());
       d.endDialog(kIdCancel);  // the Cancel of a chain closes the page under it too
     });
   };
   LambdaDialogProcedure outer(outerInit, none);
   EXPECT_EQ(platform.runDialog(reinterpret_cast<WindowHandle>(&owner), 950, outer), kIdCancel);
-  EXPECT_NE(activeAfterInner, nullptr);
-  EXPECT_EQ(activeAfterInner, activeAfterInner != nullptr ? activeAfterInner->window() : nullptr);
-  EXPECT_NE(activeAfterInner, &owner) << "the outer dialog had the keyboard back";
+  EXPECT_TRUE(outerActiveAfterInner) << "the outer dialog had the keyboard back";
   QApplication::processEvents();
   EXPECT_EQ(QApplication::activeWindow(), &owner);
   EXPECT_EQ(QApplication::focusWidget(), edit);
