@@ -439,6 +439,7 @@ int endRun(EstimationRun& run) {
     computeResidualSeries(work, run.owner, last.lastDependentName,
                           work.settings.estimationSampleFirst, work.settings.estimationSampleLast,
                           last.lastRegressorCount, joined);
+    bindWeightedLeastSquaresDialogState(work);
   }
   if (run.methodCode == kStatementMgn) return 1;
   showReportWithLockedBlocks(run);

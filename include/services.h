@@ -122,12 +122,27 @@ int openNormalityTest(Workspace& work, WindowHandle owner, int first, int last);
 int openRestrictionTest(Workspace& work, WindowHandle owner);
 int runDescriptiveStatistics(Workspace& work, WindowHandle owner, int first, int last);
 int chooseEditorDecimals(Workspace& work, WindowHandle owner);
+// The least-squares dialogs see the work again as the last estimation left it.
+int bindLeastSquaresDialogState(Workspace& work);
+int bindWeightedLeastSquaresDialogState(Workspace& work);
+// Page painter of print kind 9: the result of the test of linear restrictions.
+int printRestrictionReport(Canvas& page, WindowHandle owner);
 
 // ---------------------------------------------------------------------------------------
 // Result reports and graphs (reports/)
 
 // The regression report of the report code (8..13, 101, 104, 105) over first..last.
 int showRegressionReport(Workspace& work, WindowHandle owner, int reportCode, int first, int last);
+// The post-estimation tables in the result window; 0 handled, 1 refused (no data type).
+// The covariance matrix "_COV" labelled with the regressor names joined by "#".
+int showCovarianceMatrix(Workspace& work, WindowHandle owner, int regressorCount,
+                         std::string_view regressorNames, std::string_view title);
+// Observed, estimated and residual values over first..last ("_RESN" for method code 13).
+int showFittedValues(Workspace& work, WindowHandle owner, std::string_view dependentName, int first,
+                     int last, std::string_view title, int labelsFlag, int methodCode);
+// The analysis of variance of the last regression over first..last.
+int showAnovaTable(Workspace& work, WindowHandle owner, std::string_view dependentName, int first,
+                   int last, std::string_view title);
 // The unweighted residuals "_RESN" of a weighted regression.
 int computeResidualSeries(Workspace& work, WindowHandle owner, std::string_view dependentName,
                           int first, int last, int regressorCount, std::string_view regressorNames);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "reports/post_estimation_tables.h"
 #include "reports/report_messages.h"
 #include "services.h"
 
@@ -16,6 +17,7 @@ int printAutocorrelationTable(Canvas& page, WindowHandle owner) __attribute__((w
 int printAutocorrelationGraph(Canvas& page, WindowHandle owner) __attribute__((weak));
 int printDescriptiveStats(Canvas& page, WindowHandle owner) __attribute__((weak));
 int printNormalityReport(Canvas& page, WindowHandle owner) __attribute__((weak));
+int printRestrictionReport(Canvas& page, WindowHandle owner) __attribute__((weak));
 
 namespace {
 
@@ -43,14 +45,14 @@ const PainterEntry kServicePainters[] = {
     {4, printAutocorrelationTable},
     {6, printAutocorrelationGraph},
     {8, nullptr},    // printHistogram
-    {9, nullptr},    // printRestrictionReport
+    {9, printRestrictionReport},
     {11, nullptr},   // printSeriesGraph
-    {12, nullptr},   // printCovarianceMatrix
-    {13, nullptr},   // printFittedValues
+    {12, printCovarianceMatrix},
+    {13, printFittedValues},
     {14, nullptr},   // printFitGraph
     {15, nullptr},   // printResidualGraph
     {18, printDescriptiveStats},
-    {19, nullptr},   // printAnovaTable
+    {19, printAnovaTable},
     {20, nullptr},   // printForecastReport
     {21, printNormalityReport},
     {22, nullptr},   // printPredictionDiagram

@@ -60,6 +60,16 @@ struct ReportContext {
   std::string contentTitle;
   int printColumns = kScreenColumns;
   int labelsShown = 0;
+
+  // The post-estimation tables: what they list and where they found it.
+  std::string tableDependentName;
+  int tableFirst = 0;
+  int tableLast = 0;
+  std::vector<std::string> tableRegressorNames;
+  int regressorCount = 0;
+  int covarianceSlot = -1;
+  int dependentColumn = -1;
+  int residualColumn = -1;
 };
 
 // The module's state record and its block of lines (empty while no report is open).

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "reports/post_estimation_tables.h"
 #include "reports/print_service.h"
 #include "reports/report_text.h"
 #include "services.h"
@@ -396,7 +397,9 @@ int printResultWindow(WindowHandle owner, PrintKind kind) {
   PagePainter painter = nullptr;
   switch (kind) {
     case 0: painter = printRegressionReport; break;
-    case 1: case 2: case 3: painter = nullptr; break;  // the tables' painters plug in here
+    case 1: painter = printCovarianceMatrix; break;
+    case 2: painter = printFittedValues; break;
+    case 3: painter = printAnovaTable; break;
     case 4: case 6: painter = nullptr; break;          // none in this dispatcher
     default: painter = servicePainter(kind); break;
   }

@@ -168,6 +168,7 @@ QWidget* QtDialog::makeControl(const ControlTemplate& spec) {
     }
     case ControlKind::kMultiLineEdit: {
       auto* edit = new QPlainTextEdit(toQString(spec.text), this);
+      edit->setTabChangesFocus(true);  // Tab moves on, as in every dialog edit
       edit->setReadOnly(spec.has(kStyleReadOnly));
       edit->setLineWrapMode(QPlainTextEdit::NoWrap);
       connect(edit, &QPlainTextEdit::textChanged, this,

@@ -20,9 +20,7 @@
 namespace tarsil {
 
 int fillSeriesGrid(Workspace& work, WindowHandle owner) TARSIL_WEAK_SERVICE;
-int resetLeastSquaresMemory() TARSIL_WEAK_SERVICE;
 int onForecastCommand(Workspace& work, WindowHandle owner) TARSIL_WEAK_SERVICE;
-int openRestrictionTest(Workspace& work, WindowHandle owner) TARSIL_WEAK_SERVICE;
 int openHistogram(Workspace& work, WindowHandle owner, int first, int last) TARSIL_WEAK_SERVICE;
 int showSeriesDialog(Workspace& work, WindowHandle owner, int first, int last, int kind)
     TARSIL_WEAK_SERVICE;
@@ -33,9 +31,7 @@ template <typename Declared, typename Weak>
 constexpr bool sameService = std::is_same_v<Declared, Weak>;
 
 static_assert(sameService<decltype(&fillSeriesGrid), int (*)(Workspace&, WindowHandle)>);
-static_assert(sameService<decltype(&resetLeastSquaresMemory), int (*)()>);
 static_assert(sameService<decltype(&onForecastCommand), int (*)(Workspace&, WindowHandle)>);
-static_assert(sameService<decltype(&openRestrictionTest), int (*)(Workspace&, WindowHandle)>);
 static_assert(sameService<decltype(&openHistogram), int (*)(Workspace&, WindowHandle, int, int)>);
 static_assert(sameService<decltype(&showSeriesDialog),
                           int (*)(Workspace&, WindowHandle, int, int, int)>);
@@ -73,12 +69,12 @@ MenuServices linkedMenuServices() {
   s.openAutocorrelationTest = &tarsil::openAutocorrelationTest;
   s.openNormalityTest = &tarsil::openNormalityTest;
   s.runDescriptiveStatistics = &tarsil::runDescriptiveStatistics;
+  s.resetLeastSquaresMemory = &tarsil::resetLeastSquaresMemory;
+  s.openRestrictionTest = &tarsil::openRestrictionTest;
   // The element list is not in this build.
 
   linkIfPresent(s.fillSeriesGrid, &tarsil::fillSeriesGrid);
-  linkIfPresent(s.resetLeastSquaresMemory, &tarsil::resetLeastSquaresMemory);
   linkIfPresent(s.onForecastCommand, &tarsil::onForecastCommand);
-  linkIfPresent(s.openRestrictionTest, &tarsil::openRestrictionTest);
   linkIfPresent(s.openHistogram, &tarsil::openHistogram);
   linkIfPresent(s.showSeriesDialog, &tarsil::showSeriesDialog);
   return s;

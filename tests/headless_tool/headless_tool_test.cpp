@@ -110,3 +110,14 @@ TEST(HeadlessTool, ImportsAnAsciiDataFile) {
   EXPECT_EQ(runTool("--ascii /nonexistent/data.csv x.txt").exitCode, 2);
   EXPECT_EQ(runTool("--ascii " + data + " --work a.tr2 x.txt").exitCode, 2);
 }
+
+TEST(HeadlessTool, PrintsTheRestrictionResultLines) {
+  const ToolRun run = runTool(writeStatements(
+      "restriction.txt",
+      "SER X = TEND(1, 1)\nSER Y = 2 + 3 * X + POT(-1, X)\nMC Y 1 X\n"
+      "CHN IR 1\nCHN MR 1  BETA(2) = 3\nCHN FR 1\n"));
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("REPORT:   BETA(2)=3\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("REPORT:  Estadístico F(  1, 98) :"), std::string::npos)
+      << run.output;
+}

@@ -10,7 +10,8 @@
 //
 // Output: "MSG <caption>: <text>" per message box, "DIALOG <id> <caption>: <texts>" per
 // dialog (its static texts, " / " between them; a dialog is closed as Cancel does), "REPORT:
-// <text>" per line of a result window, in the order they appear. Exit 0 when the run completed, 1 when it failed
+// <text>" per line of a result window (a report, a table, the result of a test of linear
+// restrictions), in the order they appear. Exit 0 when the run completed, 1 when it failed
 // (statementRunFailed), 2 for a usage or file error.
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +30,8 @@
 #include "KOVRAD44/work_file_library.h"
 #include "shell/app/text_files.h"
 #include "shell/ascii/ascii_import.h"
+#include "estimation/restriction_test.h"
+#include "reports/post_estimation_tables.h"
 #include "reports/report_lines.h"
 #include "reports/result_window.h"
 
@@ -160,12 +163,22 @@ int runTool(const Options& options) {
   platform.onEveryDialog = [&printer](HeadlessDialog& dialog) { printer.printDialog(dialog); };
   platform.onModalWindow("listo", [&printer](HeadlessWindow& window) {
     printer.flushMessages();
-    // The lines the window shows, in order; its group rules are not lines.
+    // The lines the window shows, in order; its group rules are not lines. A table shows its
+    // title (and the fitted values their heading) above its lines.
+    const ReportContext& context = reportContext();
+    if (context.contentKind == 2)
+      std::cout << "REPORT: " << fittedValuesHeading(context.labelsShown) << "\n";
+    if (context.contentKind != 0) std::cout << "REPORT: " << context.contentTitle << "\n";
     const ReportLines& lines = reportLines();
     for (const ReportRow& row : reportRows(reportContext(), lines, 0)) {
       if (row.rule || row.line < 0 || row.line >= static_cast<int>(lines.size())) continue;
       std::cout << "REPORT: " << lines[static_cast<std::size_t>(row.line)].text << "\n";
     }
+    window.paint();
+  });
+  platform.onModalWindow("contraste", [&printer](HeadlessWindow& window) {
+    printer.flushMessages();
+    for (const std::string& line : restrictionReportLines()) std::cout << "REPORT: " << line << "\n";
     window.paint();
   });
 

@@ -17,12 +17,6 @@ TARSIL_NOT_ASSEMBLED int printMainListing(Canvas&, WindowHandle owner) {
   return 0;
 }
 
-TARSIL_NOT_ASSEMBLED int runRestrictionStatement(Workspace&, StatementLines&, int,
-                                                 WindowHandle owner) {
-  showNotAssembled(owner);
-  return 0;
-}
-
 TARSIL_NOT_ASSEMBLED void runGraphStatement(Workspace&, WindowHandle owner, std::string_view,
                                             int, int) {
   showNotAssembled(owner);

@@ -1,0 +1,359 @@
+// The least-squares dialogs' shared state and helpers, the openers, and the ordinary
+// least-squares dialog 1146.
+#include "estimation/dialogs/least_squares_dialog.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/message_box.h"
+#include "platform/platform.h"
+#include "platform/resources.h"
+#include "services.h"
+
+namespace tarsil {
+
+// The graph outputs belong to the graph windows; a build without them shows "No ensamblada".
+int showResidualGraph(Workspace& work, WindowHandle owner, int first, int last, double sigma)
+    __attribute__((weak));
+int openFitGraph(Workspace& work, WindowHandle owner, std::string_view dependentName, int first,
+                 int last, std::string_view equation, int methodCode) __attribute__((weak));
+
+namespace {
+
+constexpr std::string_view kNotice = "Aviso";
+constexpr std::string_view kCancelled = "Proceso cancelado";
+constexpr int kEquationRead = 249;
+
+LeastSquaresDialogContext& context = leastSquaresContext();
+
+std::string trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+// At most `count` characters (UTF-8 code points) of the text.
+std::string firstChars(std::string_view text, int count) {
+  int seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      if (seen == count) return std::string(text.substr(0, i));
+      ++seen;
+    }
+  }
+  return std::string(text);
+}
+
+int characters(std::string_view text) {
+  int count = 0;
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  return count;
+}
+
+std::string paddedCode(std::string_view code) {
+  std::string padded = firstChars(trimmed(code), kNameLength);
+  padded.resize(static_cast<std::size_t>(kNameLength), ' ');
+  return padded;
+}
+
+int findCode(const EquationList& list, std::string_view code) {
+  const std::string padded = paddedCode(code);
+  for (int i = 0; i < list.count && i < kEquationSlots; ++i)
+    if (std::strncmp(list.codes[i], padded.c_str(), kNameLength) == 0) return i;
+  return -1;
+}
+
+std::string storedText(const char* field, int size) {
+  return trimmed(std::string_view(field, strnlen(field, static_cast<std::size_t>(size))));
+}
+
+double scalarOrZero(const Workspace& work, std::string_view name) {
+  const int k = findScalar(work, name);
+  return k < 0 ? 0.0 : work.scalarTable.entries[k].value;
+}
+
+// Whether the last regression has a constant term. "_ANREG" (the series terms) does not
+// outlive its estimation, so the terms themselves are read: a number term is a constant column.
+bool hasConstantTerm(const LastRegression& last) {
+  const int count = std::clamp(last.lastRegressorCount, 0, kMaxSeries);
+  for (int j = 0; j < count; ++j) {
+    const std::string term = storedText(last.lastRegressorNames[j], kNameFieldSize);
+    if (isNumber(term) != 0 && std::strtod(term.c_str(), nullptr) != 0) return true;
+  }
+  return false;
+}
+
+class OrdinaryDialogProcedure final : public DialogProcedure {
+ public:
+  explicit OrdinaryDialogProcedure(Workspace& work) : work_(work) {}
+  void onInit(DialogControls& dialog) override;
+  bool onCommand(DialogControls& dialog, int id, Notification notification) override;
+
+ private:
+  void runRegression(DialogControls& dialog);
+  Workspace& work_;
+};
+
+void OrdinaryDialogProcedure::onInit(DialogControls& dialog) {
+  using namespace least_squares_detail;
+  context.dialogRegressionRun = 0;
+  fillSeriesAndLags(dialog, work_);
+  fillNamedEquations(dialog, work_.equationList);
+  if (work_.lastRegression.regressionExists == 1) {
+    dialog.setText(kEquationEdit, context.rememberedEquation);
+    context.statementText = context.rememberedEquation;
+  } else {
+    dialog.setText(kEquationEdit, "");
+  }
+  dialog.setCaption("Mínimos cuadrados ordinarios");
+  dialog.checkRadio(kOptionFitGraph, kOptionResidualGraph, kOptionRun);
+  dialog.checkRadio(kCovarianceStandard, kCovarianceConsistent, kCovarianceStandard);
+}
+
+bool OrdinaryDialogProcedure::onCommand(DialogControls& dialog, int id, Notification notification) {
+  using namespace least_squares_detail;
+  if (notification == Notification::kSelectionChanged && composeFromList(dialog, id, 240))
+    return true;
+  if (namedEquationCommand(dialog, work_, id)) return true;
+  if (id == kIdOk) {
+    context.covarianceChoice = dialog.isChecked(kCovarianceConsistent) ? 2 : 1;
+    const int option = checkedOption(dialog);
+    if (option == kOptionRun) runRegression(dialog);
+    else if (option != 0) runOutput(dialog, work_, option, 8);
+    return true;
+  }
+  if (id == kIdCancel) {
+    dialog.endDialog(kIdCancel);
+    return true;
+  }
+  return false;
+}
+
+void OrdinaryDialogProcedure::runRegression(DialogControls& dialog) {
+  using namespace least_squares_detail;
+  context.dialogRegressionRun = 1;
+  const std::string verb = context.covarianceChoice == 2 ? "MC (CH) " : "MC ";
+  const std::string equation = editText(dialog, kEquationEdit, kEquationRead);
+  if (equation.empty()) {
+    context.statementText = verb;
+    notice(dialog, "Introduzca ecuación");
+    return;
+  }
+  context.statementText = verb + equation;
+  context.sampleReference = SampleReference::kDialog;
+  runStatements(work_, dialog.handle(), 1, context.statementText, context.dialogSampleFirst,
+                context.dialogSampleLast);
+  if (work_.statementState.statementRunFailed != 0) {
+    notice(dialog, "Secuencia de series no válida");
+    return;
+  }
+  // Only a regression that ran is remembered as the last one.
+  work_.lastRegression.regressionExists = 1;
+  work_.lastRegression.lastMethodCode = 8;
+}
+
+}  // namespace
+
+namespace least_squares_detail {
+
+void notice(DialogControls& dialog, std::string_view text) {
+  showMessage(dialog.handle(), text, kNotice, MessageIcon::kInformation, MessageButtons::kOk);
+}
+
+std::string editText(const DialogControls& dialog, int id, int limit) {
+  return trimmed(firstChars(dialog.text(id), limit));
+}
+
+void fillSeriesAndLags(DialogControls& dialog, const Workspace& work) {
+  dialog.clearItems(kLagList);
+  for (std::string_view item : kLagItems) dialog.addItem(kLagList, item);
+  dialog.clearItems(kSeriesList);
+  const SeriesStore& store = work.seriesStore;
+  for (int j = 0; j < store.seriesCount && j < kMaxSeries; ++j)
+    dialog.addItem(kSeriesList, storedText(store.seriesNames[j], kNameFieldSize));
+  dialog.addItem(kSeriesList, kConstantItem);
+}
+
+void fillNamedEquations(DialogControls& dialog, const EquationList& list) {
+  dialog.clearItems(kCodeList);
+  dialog.clearItems(kEquationList);
+  for (int i = 0; i < list.count && i < kEquationSlots; ++i) {
+    dialog.addItem(kCodeList, storedText(list.codes[i], kNameFieldSize));
+    dialog.addItem(kEquationList,
+                   list.texts[i] != nullptr ? storedText(list.texts[i], kEquationTextSize) : "");
+  }
+}
+
+bool composeFromList(DialogControls& dialog, int id, int limit) {
+  if (id != kSeriesList && id != kLagList) return false;
+  const int index = dialog.selectedIndex(id);
+  if (index < 0) return true;
+  context.selectionText = dialog.itemText(id, index);
+  const std::string equation = firstChars(dialog.text(kEquationEdit), kEquationRead);
+  dialog.setText(kEquationEdit,
+                 appendToEquation(equation, context.selectionText, id == kSeriesList, limit));
+  return true;
+}
+
+bool namedEquationCommand(DialogControls& dialog, Workspace& work, int id) {
+  EquationList& list = work.equationList;
+  if (id == kCodeList) {
+    const int index = dialog.selectedIndex(kCodeList);
+    if (index < 0) return true;
+    dialog.setText(kCodeEdit, dialog.itemText(kCodeList, index));
+    dialog.setText(kEquationEdit, dialog.itemText(kEquationList, index));
+    return true;
+  }
+  if (id == kEquationList) return true;  // a choice there does nothing
+  if (id != kAddEquation && id != kDeleteEquation) return false;
+  const std::string code = editText(dialog, kCodeEdit, kNameLength);
+  context.equationCode = code;
+  if (code.empty()) return true;
+  if (id == kAddEquation) addNamedEquation(list, code, editText(dialog, kEquationEdit, 99));
+  else deleteNamedEquation(list, code);
+  fillNamedEquations(dialog, list);
+  return true;
+}
+
+int checkedOption(const DialogControls& dialog) {
+  for (int option : {kOptionRun, kOptionCovariance, kOptionFitted, kOptionFitGraph,
+                     kOptionResidualGraph, kOptionAnova})
+    if (dialog.isChecked(option)) return option;
+  return 0;
+}
+
+bool runOutput(DialogControls& dialog, Workspace& work, int option, int methodCode) {
+  const LastRegression& last = work.lastRegression;
+  if (last.regressionExists != 1) {
+    notice(dialog, "Efectue primero una regresión");
+    return true;
+  }
+  if (methodCode == 13) bindWeightedLeastSquaresDialogState(work);
+  else bindLeastSquaresDialogState(work);
+  const int first = work.settings.estimationSampleFirst;
+  const int last_ = work.settings.estimationSampleLast;
+  const std::string dependent = storedText(last.lastDependentName, sizeof last.lastDependentName);
+  const WindowHandle owner = dialog.handle();
+  switch (option) {
+    case kOptionCovariance: {
+      std::string joined;
+      const int count = std::clamp(last.lastRegressorCount, 0, kMaxSeries);
+      for (int j = 0; j < count; ++j)
+        joined += storedText(last.lastRegressorNames[j], kNameFieldSize) + "#";
+      showCovarianceMatrix(work, owner, count, joined, context.statementText);
+      break;
+    }
+    case kOptionFitted:
+      showFittedValues(work, owner, dependent, first, last_, context.statementText,
+                       work.settings.observationLabelsFlag, methodCode);
+      break;
+    case kOptionFitGraph:
+      if (openFitGraph != nullptr)
+        openFitGraph(work, owner, dependent, first, last_, context.statementText, methodCode);
+      else showNotAssembled(owner);
+      break;
+    case kOptionResidualGraph:
+      if (showResidualGraph != nullptr)
+        showResidualGraph(work, owner, first, last_, scalarOrZero(work, "_DTR"));
+      else showNotAssembled(owner);
+      break;
+    case kOptionAnova:
+      if (!hasConstantTerm(last)) {
+        notice(dialog, "Introduzca el término independiente");
+        break;
+      }
+      showAnovaTable(work, owner, dependent, first, last_, context.statementText);
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+}  // namespace least_squares_detail
+
+std::string appendToEquation(std::string_view equation, std::string_view item, bool withBlank,
+                             int limit) {
+  std::string text = trimmed(equation);
+  if (characters(text) >= limit) return std::string(equation);
+  if (withBlank) text += ' ';
+  text += item;
+  return text;
+}
+
+bool addNamedEquation(EquationList& list, std::string_view code, std::string_view text) {
+  const std::string trimmedCode = firstChars(trimmed(code), kNameLength);
+  const std::string equation = firstChars(trimmed(text), kEquationTextSize - 1);
+  if (trimmedCode.empty() || equation.empty()) return false;
+  if (findCode(list, trimmedCode) >= 0) return false;
+  if (list.count < 0 || list.count >= kMaxEquations || list.texts[list.count] == nullptr)
+    return false;
+  const int slot = list.count;
+  std::snprintf(list.codes[slot], kNameFieldSize, "%s", paddedCode(trimmedCode).c_str());
+  std::snprintf(list.texts[slot], kEquationTextSize, "%s", equation.c_str());
+  ++list.count;
+  return true;
+}
+
+bool deleteNamedEquation(EquationList& list, std::string_view code) {
+  const int found = findCode(list, code);
+  if (found < 0) return false;
+  for (int i = found; i + 1 < list.count && i + 1 < kEquationSlots; ++i) {
+    std::memcpy(list.codes[i], list.codes[i + 1], kNameFieldSize);
+    if (list.texts[i] != nullptr && list.texts[i + 1] != nullptr)
+      std::memcpy(list.texts[i], list.texts[i + 1], kEquationTextSize);
+  }
+  --list.count;
+  std::memset(list.codes[list.count], 0, kNameFieldSize);
+  if (list.texts[list.count] != nullptr) std::memset(list.texts[list.count], 0, kEquationTextSize);
+  return true;
+}
+
+namespace least_squares_detail {
+
+bool refusedWithoutDataType(const Workspace& work, WindowHandle owner) {
+  if (work.seriesStore.dataType < kNoDataType) return false;
+  showMessage(owner, "Tipo de datos no válidos", kCancelled, MessageIcon::kInformation,
+              MessageButtons::kOk);
+  return true;
+}
+
+void takeRemembered(Workspace& work) {
+  context.work = &work;
+  const LastRegression& last = work.lastRegression;
+  context.rememberedEquation = storedText(last.lastEquationText, sizeof last.lastEquationText);
+  context.rememberedStatement = storedText(last.lastStatementLine, sizeof last.lastStatementLine);
+}
+
+}  // namespace least_squares_detail
+
+int runLeastSquaresDialog(Workspace& work, WindowHandle owner, int methodCode, int first,
+                          int last) {
+  using namespace least_squares_detail;
+  takeRemembered(work);
+  if (refusedWithoutDataType(work, owner)) return 0;
+  if (methodCode != 8) return runRestrictedModelDialog(work, owner);
+  context.sampleReference = SampleReference::kEstimation;
+  context.dialogSampleFirst = first;
+  context.dialogSampleLast = last;
+  context.dialogRegressionRun = 0;
+  OrdinaryDialogProcedure procedure(work);
+  runDialog(owner, kOrdinaryDialog, procedure);
+  return 0;
+}
+
+int openLeastSquaresDialog(Workspace& work, WindowHandle owner, int methodCode, int first,
+                           int last) {
+  return runLeastSquaresDialog(work, owner, methodCode, first, last);
+}
+
+int openWeightedLeastSquaresDialog(Workspace& work, WindowHandle owner, int methodCode, int first,
+                                   int last) {
+  return runWeightedLeastSquaresDialog(work, owner, methodCode, first, last);
+}
+
+}  // namespace tarsil

@@ -1,0 +1,102 @@
+// The three least-squares dialogs (ordinary 1146, weighted 1148, restricted model 1147) and
+// the state they share for the whole run of the program.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/dialog.h"
+#include "workspace.h"
+
+namespace tarsil {
+
+inline constexpr int kOrdinaryDialog = 1146;
+inline constexpr int kRestrictedModelDialog = 1147;
+inline constexpr int kWeightedDialog = 1148;
+
+// Control ids shared by the dialogs.
+inline constexpr int kSeriesList = 3001;
+inline constexpr int kLagList = 3002;
+inline constexpr int kEquationEdit = 189;
+inline constexpr int kCodeEdit = 180;
+inline constexpr int kCodeList = 3009;
+inline constexpr int kEquationList = 3005;
+inline constexpr int kAddEquation = 5031;
+inline constexpr int kDeleteEquation = 5040;
+inline constexpr int kWeightEdit = 246;
+inline constexpr int kOptionRun = 4044;
+inline constexpr int kOptionCovariance = 4048;
+inline constexpr int kOptionAnova = 4047;
+inline constexpr int kOptionFitted = 4046;
+inline constexpr int kOptionFitGraph = 4045;
+inline constexpr int kOptionResidualGraph = 4049;
+inline constexpr int kCovarianceStandard = 4065;
+inline constexpr int kCovarianceConsistent = 4066;
+
+// Which bounds the outputs and the restricted model read.
+enum class SampleReference { kEstimation, kDialog };
+
+struct LeastSquaresDialogContext {
+  Workspace* work = nullptr;
+  std::string rememberedEquation;
+  std::string rememberedStatement;
+  int dialogSampleFirst = 0;
+  int dialogSampleLast = 0;
+  SampleReference sampleReference = SampleReference::kEstimation;
+  int dialogRegressionRun = 0;
+  int covarianceChoice = 1;
+  std::string statementText;
+  std::string equationCode;
+  std::string selectionText;
+};
+
+// The one context of the run (tests reset it through resetLeastSquaresMemory).
+LeastSquaresDialogContext& leastSquaresContext();
+
+// Code 8 opens the ordinary dialog, any other code the restricted model's; 0 always.
+int runLeastSquaresDialog(Workspace& work, WindowHandle owner, int methodCode, int first, int last);
+int runWeightedLeastSquaresDialog(Workspace& work, WindowHandle owner, int methodCode, int first,
+                                  int last);
+// Takes the work again and makes the outputs read the estimation sample.
+int setRegressionContext(Workspace& work);
+
+// Named equations kept with the work: add (a new code, a text not blank, fewer than 19
+// kept) and delete by code. True when the list changed.
+bool addNamedEquation(EquationList& list, std::string_view code, std::string_view text);
+bool deleteNamedEquation(EquationList& list, std::string_view code);
+
+// The equation with a picked item appended: after one blank (series, constant) or directly
+// (lags), only while the trimmed equation is shorter than `limit` characters.
+std::string appendToEquation(std::string_view equation, std::string_view item, bool withBlank,
+                             int limit);
+
+// The six lag items and the constant item of the series list.
+inline constexpr std::string_view kLagItems[] = {"(-1)  ", "(-2)  ", "(-3)  ",
+                                                 "(-4)  ", "(-5)  ", "(-6)  "};
+inline constexpr std::string_view kConstantItem = "1 ";
+
+// Shared by the procedures: the lists of series and lags, the named equations, and the five
+// outputs of the last regression for method code 8 or 13.
+namespace least_squares_detail {
+void fillSeriesAndLags(DialogControls& dialog, const Workspace& work);
+void fillNamedEquations(DialogControls& dialog, const EquationList& list);
+// A list choice in the series or lag list: appends to the equation edit; false otherwise.
+bool composeFromList(DialogControls& dialog, int id, int limit);
+// "Alta Ec." and "Baja Ec." and a choice in the code list; false for other ids.
+bool namedEquationCommand(DialogControls& dialog, Workspace& work, int id);
+// The checked output other than the run: 0 nothing checked, else handled.
+bool runOutput(DialogControls& dialog, Workspace& work, int option, int methodCode);
+// The option checked, tested in the dialogs' order; 0 when none.
+int checkedOption(const DialogControls& dialog);
+// Trimmed text of an edit, at most `limit` characters read.
+std::string editText(const DialogControls& dialog, int id, int limit);
+void notice(DialogControls& dialog, std::string_view text);
+// The openers' refusal of a work without a data type; true when refused.
+bool refusedWithoutDataType(const Workspace& work, WindowHandle owner);
+// Takes the work and copies the last equation and statement into the context.
+void takeRemembered(Workspace& work);
+// Dialog 1147 (restricted_model_dialog.cpp).
+int runRestrictedModelDialog(Workspace& work, WindowHandle owner);
+}  // namespace least_squares_detail
+
+}  // namespace tarsil

@@ -1,0 +1,116 @@
+// The weighted least-squares dialog 1148: the ordinary dialog with a weight, running MCP.
+#include <cstring>
+#include <string>
+
+#include "estimation/dialogs/least_squares_dialog.h"
+#include "platform/platform.h"
+#include "services.h"
+
+namespace tarsil {
+namespace {
+
+using namespace least_squares_detail;
+
+constexpr int kEquationRead = 249;
+
+std::string trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+class WeightedDialogProcedure final : public DialogProcedure {
+ public:
+  explicit WeightedDialogProcedure(Workspace& work) : work_(work) {}
+
+  void onInit(DialogControls& dialog) override {
+    LeastSquaresDialogContext& c = leastSquaresContext();
+    c.dialogRegressionRun = 0;
+    fillSeriesAndLags(dialog, work_);
+    fillNamedEquations(dialog, work_.equationList);
+    if (work_.lastRegression.regressionExists == 1) {
+      dialog.setText(kEquationEdit, c.rememberedEquation);
+      c.statementText = c.rememberedStatement;
+    } else {
+      dialog.setText(kEquationEdit, "");
+    }
+    dialog.setText(kWeightEdit, "");
+    dialog.checkRadio(kOptionFitGraph, kOptionResidualGraph, kOptionRun);
+  }
+
+  bool onCommand(DialogControls& dialog, int id, Notification notification) override {
+    if (notification == Notification::kSelectionChanged && composeFromList(dialog, id, 200))
+      return true;
+    if (namedEquationCommand(dialog, work_, id)) return true;
+    if (id == kIdOk) {
+      const int option = checkedOption(dialog);
+      if (option == kOptionRun) runRegression(dialog);
+      else if (option != 0) runOutput(dialog, work_, option, 13);
+      return true;
+    }
+    if (id == kIdCancel) {
+      dialog.endDialog(kIdCancel);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  void runRegression(DialogControls& dialog) {
+    LeastSquaresDialogContext& c = leastSquaresContext();
+    std::string equation = editText(dialog, kEquationEdit, kEquationRead);
+    if (equation.empty()) {
+      // An empty equation runs the named equation whose code is in the code box.
+      const std::string code = editText(dialog, kCodeEdit, kNameLength);
+      const EquationList& list = work_.equationList;
+      std::string padded = code;
+      padded.resize(static_cast<std::size_t>(kNameLength), ' ');
+      for (int i = 0; !code.empty() && i < list.count && i < kEquationSlots; ++i) {
+        if (std::string_view(list.codes[i], kNameLength) == padded && list.texts[i] != nullptr) {
+          equation = trimmed(std::string_view(
+              list.texts[i], strnlen(list.texts[i], static_cast<std::size_t>(kEquationTextSize))));
+          break;
+        }
+      }
+    }
+    const std::string weight = editText(dialog, kWeightEdit, kEquationRead);
+    if (weight.empty()) {
+      notice(dialog, "Introduzca variable ponderación");
+      return;
+    }
+    c.statementText = "MCP ( " + weight + " ) " + equation;
+    c.sampleReference = SampleReference::kDialog;
+    c.dialogRegressionRun = 1;
+    runStatements(work_, dialog.handle(), 1, c.statementText, c.dialogSampleFirst,
+                  c.dialogSampleLast);
+    if (work_.statementState.statementRunFailed != 0) {
+      notice(dialog, "Secuencia de series no válida");
+      return;
+    }
+    // Only a regression that ran is remembered as the last one.
+    work_.lastRegression.regressionExists = 1;
+    work_.lastRegression.lastMethodCode = 13;
+  }
+
+  Workspace& work_;
+};
+
+}  // namespace
+
+int runWeightedLeastSquaresDialog(Workspace& work, WindowHandle owner, int methodCode, int first,
+                                  int last) {
+  (void)methodCode;
+  takeRemembered(work);
+  if (refusedWithoutDataType(work, owner)) return 0;
+  LeastSquaresDialogContext& c = leastSquaresContext();
+  c.sampleReference = SampleReference::kEstimation;
+  c.dialogSampleFirst = first;
+  c.dialogSampleLast = last;
+  c.dialogRegressionRun = 0;
+  WeightedDialogProcedure procedure(work);
+  runDialog(owner, kWeightedDialog, procedure);
+  return 0;
+}
+
+}  // namespace tarsil

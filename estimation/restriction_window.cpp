@@ -1,0 +1,220 @@
+// The result window of the test of linear restrictions (1157, menu "MENU13") and its
+// printout (print kind 9): the last regression, the restrictions as tested and the F line,
+// framed by rules.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "estimation/restriction_test.h"
+#include "platform/platform.h"
+#include "platform/resources.h"
+#include "reports/number_formats.h"
+#include "reports/print_service.h"
+#include "reports/report_text.h"
+#include "services.h"
+
+namespace tarsil {
+namespace {
+
+constexpr std::string_view kTitle = "Contraste de significatividad: Hipótesis nula";
+constexpr int kCommandPrint = 2006;
+constexpr int kCommandExit = 2021;
+constexpr int kShownCharacters = 85;
+constexpr Pen kPen{kBlack, 3, PenStyle::kSolid};
+
+std::vector<std::string> openLines;
+int charsPerRow = 84;
+
+std::string fieldText(const char* field, int size) {
+  return trimmedText(std::string_view(field, strnlen(field, static_cast<std::size_t>(size))));
+}
+
+double scalarOrZero(const Workspace& work, std::string_view name) {
+  const int k = findScalar(work, name);
+  return k < 0 ? 0.0 : work.scalarTable.entries[k].value;
+}
+
+// Row r of the box: rules, lines or nothing. The printout puts its title above the same rows.
+struct BoxLayout {
+  int left = 0;
+  int right = 0;
+  int top = 0;
+  int rowHeight = 1;
+  int charWidth = 1;
+  int y(int row) const { return top + row * rowHeight; }
+};
+
+void rule(Canvas& canvas, const BoxLayout& box, int row) {
+  canvas.line(box.left, box.y(row), box.right, box.y(row));
+}
+
+void lineAt(Canvas& canvas, const BoxLayout& box, int row, const std::string& text) {
+  canvas.textOut(box.left + box.charWidth, box.y(row), firstCharacters(text, kShownCharacters));
+}
+
+// Draws the lines from row `first`: the four lines of the regression, the restrictions and
+// the F line, with their rules and the box's sides down from row `topRule`.
+void drawLines(Canvas& canvas, const BoxLayout& box, const std::vector<std::string>& lines,
+               int first, int topRule) {
+  const int q = std::max(0, static_cast<int>(lines.size()) - 5);
+  for (int i = 0; i < 4 && i < static_cast<int>(lines.size()); ++i)
+    lineAt(canvas, box, first + i, lines[static_cast<std::size_t>(i)]);
+  rule(canvas, box, first + 4);
+  for (int i = 0; i < q; ++i)
+    lineAt(canvas, box, first + 5 + i, lines[static_cast<std::size_t>(4 + i)]);
+  rule(canvas, box, first + 5 + q);
+  if (!lines.empty()) lineAt(canvas, box, first + 6 + q, lines.back());
+  const int bottom = first + 8 + q;
+  rule(canvas, box, bottom);
+  canvas.line(box.left, box.y(topRule), box.left, box.y(bottom));
+  canvas.line(box.right, box.y(topRule), box.right, box.y(bottom));
+}
+
+class RestrictionWindowProcedure final : public WindowProcedure {
+ public:
+  explicit RestrictionWindowProcedure(Workspace& work) : work_(work) {}
+
+  void onCreate(Window& window) override {
+    window.setScrollRange(ScrollBar::kVertical, 0, 20);
+    window.setScrollPosition(ScrollBar::kVertical, 0);
+  }
+
+  void onPaint(Window& window, Canvas& canvas) override {
+    const Size client = window.clientSize();
+    canvas.setFont(FontKind::kFixed);
+    canvas.setPen(kPen);
+    canvas.setTransparentText(true);
+    canvas.setBrush(Brush{kWhite, false});
+    canvas.rectangle(Rect{0, 0, client.width, client.height});
+    const TextMetrics metrics = canvas.textMetrics();
+    box_.rowHeight = std::max(1, metrics.height + metrics.externalLeading);
+    box_.charWidth = std::max(1, metrics.averageCharWidth);
+    box_.left = box_.charWidth;
+    box_.right = box_.left + 85 * box_.charWidth;
+    if (box_.right > client.width - box_.charWidth) box_.right = client.width - box_.charWidth;
+    box_.top = box_.rowHeight;
+    rule(canvas, box_, 0);
+    drawLines(canvas, box_, openLines, 1, 0);
+  }
+
+  void onCommand(Window& window, int id) override {
+    if (id == kCommandPrint) {
+      charsPerRow = std::max(1, (box_.right - box_.left) / box_.charWidth);
+      printByKind(work_, window.handle(), kTitle, 9);
+    } else if (id == kCommandExit || id == kIdCancel) {
+      window.endModal(0);
+    }
+  }
+
+  bool onKeyDown(Window& window, Key key, KeyModifiers) override {
+    if (key != Key::kEscape) return false;
+    window.endModal(0);
+    return true;
+  }
+
+  bool onClose(Window&) override { return true; }
+
+ private:
+  Workspace& work_;
+  BoxLayout box_;
+};
+
+}  // namespace
+
+std::vector<std::string> buildRestrictionReportLines(const Workspace& work) {
+  const RestrictionState& state = restrictionState();
+  const LastRegression& last = work.lastRegression;
+  const SeriesStore& store = work.seriesStore;
+  std::vector<std::string> lines;
+  lines.push_back("Variable Dep.: " +
+                  padRight(fieldText(last.lastDependentName, sizeof last.lastDependentName), 10) +
+                  std::string(44, ' '));
+  std::string names;
+  const int count = std::clamp(last.lastRegressorCount, 0, kMaxSeries);
+  for (int j = 0; j < count && characterCount(names) < 46; ++j) {
+    names += fieldText(last.lastRegressorNames[j], kNameFieldSize);
+    if (j + 1 < count) names += ",";
+  }
+  lines.push_back("Regresores   : " + padRight(names, 54));
+  const int first = std::clamp(work.settings.estimationSampleFirst, 0, kMaxObservations - 1);
+  const int lastObservation = std::clamp(work.settings.estimationSampleLast, 0, kMaxObservations - 1);
+  std::string sample;
+  if (store.periodLabels != nullptr) {
+    auto label = [&](int t) {
+      std::string text(store.periodLabels[t], strnlen(store.periodLabels[t], kPeriodLabelSize));
+      return text.substr(0, text.find_last_not_of(' ') + 1);
+    };
+    sample = label(first) + " - " + label(lastObservation);
+  }
+  lines.push_back("Muestra      : " + padRight(sample, 20) + " Nº Observaciones     : " +
+                  padRight(std::to_string(work.settings.estimationSampleLast -
+                                          work.settings.estimationSampleFirst + 1),
+                           10));
+  lines.push_back(std::string(84, ' '));
+  const int q = std::clamp(state.restrictionCount, 0, kMaxRestrictions);
+  for (int i = 0; i < q; ++i)
+    lines.push_back("  " + state.savedRestrictionTexts[static_cast<std::size_t>(i)]);
+  const double f = scalarOrZero(work, "_FORLARH");
+  const double probability = scalarOrZero(work, "_ESTFH");
+  const double freedom = scalarOrZero(work, "_NORE");
+  // A probability needs residual degrees of freedom above 0.
+  const bool defined = freedom > 0 && std::isfinite(f);
+  lines.push_back(" Estadístico F(" + padLeft(fitReportNumber(q, 0, 4), 3) + "," +
+                  padLeft(fitReportNumber(freedom, 0, 4), 3) + ") :" +
+                  padLeft(defined ? fitReportNumber(f, 4, 11) : undefinedReportField(11), 10) +
+                  "    Prob > F :" +
+                  padLeft(defined ? fitReportNumber(probability, 4, 11) : undefinedReportField(11),
+                          10));
+  return lines;
+}
+
+const std::vector<std::string>& restrictionReportLines() { return openLines; }
+
+int showRestrictionResult(Workspace& work, WindowHandle owner) {
+  openLines = buildRestrictionReportLines(work);
+  WindowSpec spec;
+  spec.className = "contraste";
+  spec.caption = "Contrastes de significatividad: Hipótesis nula";
+  spec.menuName = "MENU13";
+  spec.verticalScrollBar = true;
+  int width = 415;
+  int height = 250;
+  if (const DialogTemplate* layout = platform().resources().findDialog(kRestrictionResultWindow)) {
+    spec.caption = layout->caption;
+    width = layout->width;
+    height = layout->height;
+  }
+  spec.place = Rect{0, 0, width * 2, height * 2};
+  RestrictionWindowProcedure procedure(work);
+  runModalWindow(owner, spec, procedure);
+  openLines.clear();
+  return 0;
+}
+
+int printRestrictionReport(Canvas& page, WindowHandle owner) {
+  (void)owner;
+  page.setFont(FontKind::kFixed);
+  page.setPen(kPen);
+  page.setTransparentText(true);
+  const TextMetrics metrics = page.textMetrics();
+  BoxLayout box;
+  box.rowHeight = std::max(1, metrics.height + metrics.externalLeading);
+  box.charWidth = std::max(1, metrics.averageCharWidth);
+  const Size size = page.size();
+  box.left = ((size.width / box.charWidth - charsPerRow) / 2) * box.charWidth;
+  box.left = std::max(0, box.left);
+  box.right = std::min(box.left + charsPerRow * box.charWidth, size.width);
+  box.top = size.height / 10;
+  rule(page, box, 0);
+  const std::string title(kTitle);
+  const int boxChars = (box.right - box.left) / box.charWidth;
+  const int width = std::min(characterCount(title), boxChars);
+  page.textOut(box.left + ((box.right - box.left) - width * box.charWidth) / 2, box.y(1), title);
+  rule(page, box, 3);
+  drawLines(page, box, openLines, 4, 0);
+  return 0;
+}
+
+}  // namespace tarsil

@@ -1,0 +1,242 @@
+// The covariance, fitted-value and analysis-of-variance tables of a regression, their numbers
+// against an independent computation, their refusals and their printouts.
+//
+// Reference values from R 4 (Debian r-base-core), on the fixture's data:
+//   x1 <- 1:12
+//   x2 <- c(3.1, 1.4, 4.7, 2.2, 5.9, 3.3, 6.8, 4.1, 7.5, 5.2, 8.6, 6.0)
+//   y  <- c(4.2, 4.9, 8.1, 7.3, 11.6, 10.2, 14.9, 13.1, 17.8, 16.0, 20.9, 19.2)
+//   w  <- c(1, 1.5, 0.8, 1.2, 2, 0.5, 1.1, 1.3, 0.9, 1.7, 1.4, 0.6)
+//   m <- lm(y ~ x1 + x2); options(digits = 17); vcov(m); fitted(m)
+//   c(SCR = sum(resid(m)^2), T = sum((y - mean(y))^2)); summary(m)$fstatistic
+//   mw <- lm(y ~ x1 + x2, weights = w^2)    # MCP multiplies every row by w
+//   fitted(mw); c(SCR = sum(w^2 * resid(mw)^2), T = sum((w*y - mean(w*y))^2))
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "reports/result_window.h"
+#include "tests/estimation_dialogs/dialogs_fixture.h"
+
+namespace tarsil::testing {
+namespace {
+
+constexpr double kCov[3][3] = {
+    {0.0777741415593501406, -0.0013694075307535227, -0.0116425284449831780},
+    {-0.0013694075307535227, 0.0020665389357784401, -0.0024618562350625177},
+    {-0.0116425284449831780, -0.0024618562350625177, 0.0056417538720182729}};
+constexpr double kFitted[12] = {4.7219950619755426,  4.2022457445684509,  8.3850193795216565,
+                                7.1128663897369178,  11.6718418608789474, 10.3056384120470010,
+                                14.6765129650946182, 13.2162590572154652, 17.4930831512158775,
+                                16.4090310795255476, 20.6858551735259582, 19.3196517246940154};
+constexpr double kWeightedFitted[12] = {
+    4.8939958118439035,  4.3630204550644995,  8.4926939577157281,  7.2160147834274335,
+    11.7185401948331105, 10.3486480433562029, 14.6647475003846584, 13.2016423717191369,
+    17.4245288515589785, 16.3342756316479090, 20.5571621114877487, 19.1872699600108412};
+constexpr double kScr = 1.2770571487357434;
+constexpr double kTotal = 340.79;
+constexpr double kWeightedScr = 2.0529726024864212;
+constexpr double kWeightedTotal = 818.6568916666665245;
+
+std::string printf15(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+class TablesTest : public DialogsTest {
+ protected:
+  void regress(const std::string& statement) {
+    platform.setDefaultAnswer(MessageAnswer::kNo);  // no report window
+    ASSERT_TRUE(run(statement));
+    platform.setDefaultAnswer(MessageAnswer::kYes);
+  }
+  std::string joinedRegressors() const {
+    std::string joined;
+    for (int j = 0; j < work.lastRegression.lastRegressorCount; ++j)
+      joined += std::string(work.lastRegression.lastRegressorNames[j]) + "#";
+    return joined;
+  }
+};
+
+TEST_F(TablesTest, CovarianceMatrixListsTheLowerTriangle) {
+  regress("MC Y 1 X1 X2");
+  work.settings.decimalsSetting = 6;
+  showCovarianceMatrix(work, kNoWindow, 3, joinedRegressors(), "MC Y 1 X1 X2");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].caption, "Matriz de covarianza");
+  const char* names[3] = {"1", "X1", "X2"};
+  std::vector<std::string> expected;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j <= i; ++j) {
+      // 12 blanks, the row's name and the column's on the first line of a row; 24 blanks and
+      // the column's name on the others; then the element, 15 wide.
+      char text[80];
+      if (j == 0)
+        std::snprintf(text, sizeof text, "%12s%-12s%-12s%15.6f", "", names[i], names[j],
+                      kCov[i][j]);
+      else
+        std::snprintf(text, sizeof text, "%24s%-12s%15.6f", "", names[j], kCov[i][j]);
+      expected.push_back(text);
+    }
+  EXPECT_EQ(shown[0].lines, expected);
+  for (const auto& line : shown[0].lines) EXPECT_EQ(line.size(), 51u);
+}
+
+TEST_F(TablesTest, CovarianceRowsBeyondTheNamesHaveBlankNames) {
+  regress("MC Y 1 X1 X2");
+  showCovarianceMatrix(work, kNoWindow, 2, "1#X1#", "t");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].lines[3].substr(0, 36), std::string(12, ' ') + std::string(12, ' ') +
+                                                 "1           ");
+}
+
+TEST_F(TablesTest, FittedValuesMatchAnIndependentFit) {
+  regress("MC Y 1 X1 X2");
+  work.settings.decimalsSetting = 4;
+  showFittedValues(work, kNoWindow, "Y", 0, 11, "MC Y 1 X1 X2", 0, 8);
+  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_EQ(shown[0].lines.size(), 12u);
+  for (int t = 0; t < 12; ++t) {
+    const std::string label = std::to_string(t + 1);
+    const int slack = 12 - static_cast<int>(label.size());
+    const std::string centred =
+        std::string(static_cast<std::size_t>(slack / 2), ' ') + label +
+        std::string(static_cast<std::size_t>(slack - slack / 2), ' ');
+    EXPECT_EQ(shown[0].lines[static_cast<std::size_t>(t)],
+              centred + printf15("%15.4f", kY[t]) + "  " + printf15("%15.4f", kFitted[t]) + "  " +
+                  printf15("%15.4f", kY[t] - kFitted[t]) + "  ")
+        << t;
+  }
+}
+
+TEST_F(TablesTest, AfterAWeightedRegressionTheTablesUseTheUnweightedFit) {
+  regress("MCP (W) Y 1 X1 X2");
+  work.settings.decimalsSetting = 4;
+  showFittedValues(work, kNoWindow, "Y", 0, 11, "t", 0, 13);
+  showAnovaTable(work, kNoWindow, "Y", 0, 11, "t");
+  ASSERT_EQ(shown.size(), 2u);
+  for (int t = 0; t < 12; ++t)
+    EXPECT_EQ(shown[0].lines[static_cast<std::size_t>(t)].substr(29, 15),
+              printf15("%15.4f", kWeightedFitted[t]))
+        << t;
+  // T over the weighted dependent, as "_SCR", R² and F are.
+  EXPECT_EQ(shown[1].lines[3].substr(15, 10), printf15("%10.4f", kWeightedScr));
+  EXPECT_EQ(shown[1].lines[4].substr(15, 10), printf15("%10.4f", kWeightedTotal));
+  // "Regresión" takes one byte more than its characters.
+  EXPECT_EQ(shown[1].lines[2].substr(16, 10), printf15("%10.4f", kWeightedTotal - kWeightedScr));
+}
+
+TEST_F(TablesTest, ObservationLabelsChangeTheLayout) {
+  regress("MC Y 1 X1 X2");
+  std::snprintf(work.seriesStore.observationLabels[0], kObservationLabelSize, "  Madrid ");
+  showFittedValues(work, kNoWindow, "Y", 0, 1, "t", 1, 8);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].lines[0].substr(0, 20), "   1    Madrid      ");
+  EXPECT_EQ(shown[0].lines[0].size(), 65u);
+}
+
+TEST_F(TablesTest, AnalysisOfVarianceMatchesAnIndependentComputation) {
+  regress("MC Y 1 X1 X2");
+  showAnovaTable(work, kNoWindow, "Y", 0, 11, "MC Y 1 X1 X2");
+  ASSERT_EQ(shown.size(), 1u);
+  const double regression = kTotal - kScr;
+  const std::vector<std::string> expected = {
+      "Fuente de       Suma de    Grados de     Media        F     Prob>F   ",
+      "variación      cuadrados   libertad    cuadrática",
+      "Regresión      " + printf15("%10.4f", regression) + "       2      " +
+          printf15("%10.4f", regression / 2) + "   1196.    0.0000",
+      "Residual       " + printf15("%10.4f", kScr) + "       9      " +
+          printf15("%10.4f", kScr / 9) + " ",
+      "Total          " + printf15("%10.4f", kTotal) + "      11      " +
+          printf15("%10.4f", kTotal / 11) + " "};
+  EXPECT_EQ(shown[0].lines, expected);
+}
+
+TEST_F(TablesTest, AConstantOnlyModelHasNoRegressionFreedom) {
+  regress("MC Y 1");
+  showAnovaTable(work, kNoWindow, "Y", 0, 11, "t");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].lines[2].substr(26, 8), "       0");
+  EXPECT_NE(shown[0].lines[2].find("Indef."), std::string::npos) << shown[0].lines[2];
+}
+
+struct RefusalCase {
+  const char* name;
+  std::function<void(Workspace&)> prepare;
+  int table;  // 1, 2, 3
+  const char* message;
+};
+
+class TableRefusals : public TablesTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(TableRefusals, ShowTheMessageAndNoWindow) {
+  const RefusalCase& c = GetParam();
+  c.prepare(work);
+  if (c.table == 1) showCovarianceMatrix(work, kNoWindow, 2, "1#X1#", "t");
+  if (c.table == 2) showFittedValues(work, kNoWindow, "Y", 0, 11, "t", 0, c.name[0] == 'W' ? 13 : 8);
+  if (c.table == 3) showAnovaTable(work, kNoWindow, "NOHAY", 0, 11, "t");
+  EXPECT_EQ(messages(), std::vector<std::string>{c.message});
+  EXPECT_TRUE(shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, TableRefusals,
+    ::testing::Values(
+        RefusalCase{"NoCovariance", [](Workspace&) {}, 1,
+                    "No existe la matriz de covarianza. Pto 1"},
+        RefusalCase{"NoResiduals", [](Workspace&) {}, 2, "No existe la serie de residuos. Pto 1"},
+        RefusalCase{"WeightedWithoutResn", [](Workspace&) {}, 2,
+                    "No existe la serie de residuos. Pto 1"},
+        RefusalCase{"NoDependent", [](Workspace&) {}, 3,
+                    "No existe la variable dependiente. Pto 1"},
+        RefusalCase{"NoDataType", [](Workspace& w) { w.seriesStore.dataType = kNoDataType; }, 1,
+                    "Tipo de datos no válido"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TablesTest, TheFittedValuesPrintOverContinuationPages) {
+  regress("MC Y 1 X1 X2");
+  platform.printerPageSize = {2480, 400};  // 20 rows below the top tenth
+  printWhenShown = true;
+  showFittedValues(work, kNoWindow, "Y", 0, 11, "MC Y 1 X1 X2", 0, 8);
+  ASSERT_EQ(platform.documents.size(), 2u);
+  EXPECT_EQ(platform.documents[0].name, "Imprime1: Imprimiendo");
+  EXPECT_EQ(platform.documents[1].name, "Imprime: Imprimiendo");
+  int lines = 0;
+  for (int d = 0; d < 2; ++d) {
+    ASSERT_EQ(platform.documents[d].pages.size(), 1u);
+    const auto texts = platform.documents[d].pages[0].texts();
+    const std::string page = "Página.:  " + std::to_string(d + 1);
+    bool header = false;
+    for (const auto& text : texts) {
+      header = header || text.find(page) != std::string::npos;
+      if (text.find("    Valores observados") == std::string::npos &&
+          text.find("Página") == std::string::npos)
+        ++lines;
+    }
+    EXPECT_TRUE(header) << page;
+    EXPECT_TRUE(platform.documents[d].ended);
+  }
+  EXPECT_EQ(lines, 12);
+  EXPECT_EQ(platform.openPrinterDevices, 0);
+}
+
+TEST_F(TablesTest, TheCovarianceAndVariancePrintOnOnePage) {
+  regress("MC Y 1 X1 X2");
+  printWhenShown = true;
+  showCovarianceMatrix(work, kNoWindow, 3, joinedRegressors(), "MC Y 1 X1 X2");
+  showAnovaTable(work, kNoWindow, "Y", 0, 11, "MC Y 1 X1 X2");
+  ASSERT_EQ(platform.documents.size(), 2u);
+  const auto covariance = platform.documents[0].pages[0].texts();
+  ASSERT_EQ(covariance.size(), 8u);  // header, title, six elements
+  EXPECT_NE(covariance[0].find("Matriz de covarianza de los estimadores      Página.:   1"),
+            std::string::npos);
+  const auto variance = platform.documents[1].pages[0].texts();
+  ASSERT_EQ(variance.size(), 7u);  // title, statement, five lines
+  EXPECT_EQ(variance[0], "Análisis de la varianza de la regresión");
+  EXPECT_EQ(variance[1], "MC Y 1 X1 X2");
+}
+
+}  // namespace
+}  // namespace tarsil::testing
