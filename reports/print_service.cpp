@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "reports/post_estimation_tables.h"
+#include "reports/histogram.h"
 #include "reports/report_messages.h"
 #include "services.h"
 
@@ -44,7 +45,7 @@ const PainterEntry kServicePainters[] = {
     {3, nullptr},    // printSeriesListing
     {4, printAutocorrelationTable},
     {6, printAutocorrelationGraph},
-    {8, nullptr},    // printHistogram
+    {8, printHistogram},
     {9, printRestrictionReport},
     {11, nullptr},   // printSeriesGraph
     {12, printCovarianceMatrix},

@@ -21,7 +21,6 @@ namespace tarsil {
 
 int fillSeriesGrid(Workspace& work, WindowHandle owner) TARSIL_WEAK_SERVICE;
 int onForecastCommand(Workspace& work, WindowHandle owner) TARSIL_WEAK_SERVICE;
-int openHistogram(Workspace& work, WindowHandle owner, int first, int last) TARSIL_WEAK_SERVICE;
 int showSeriesDialog(Workspace& work, WindowHandle owner, int first, int last, int kind)
     TARSIL_WEAK_SERVICE;
 
@@ -32,7 +31,6 @@ constexpr bool sameService = std::is_same_v<Declared, Weak>;
 
 static_assert(sameService<decltype(&fillSeriesGrid), int (*)(Workspace&, WindowHandle)>);
 static_assert(sameService<decltype(&onForecastCommand), int (*)(Workspace&, WindowHandle)>);
-static_assert(sameService<decltype(&openHistogram), int (*)(Workspace&, WindowHandle, int, int)>);
 static_assert(sameService<decltype(&showSeriesDialog),
                           int (*)(Workspace&, WindowHandle, int, int, int)>);
 
@@ -71,11 +69,11 @@ MenuServices linkedMenuServices() {
   s.runDescriptiveStatistics = &tarsil::runDescriptiveStatistics;
   s.resetLeastSquaresMemory = &tarsil::resetLeastSquaresMemory;
   s.openRestrictionTest = &tarsil::openRestrictionTest;
+  s.openHistogram = &tarsil::openHistogram;
   // The element list is not in this build.
 
   linkIfPresent(s.fillSeriesGrid, &tarsil::fillSeriesGrid);
   linkIfPresent(s.onForecastCommand, &tarsil::onForecastCommand);
-  linkIfPresent(s.openHistogram, &tarsil::openHistogram);
   linkIfPresent(s.showSeriesDialog, &tarsil::showSeriesDialog);
   return s;
 }

@@ -22,9 +22,4 @@ TARSIL_NOT_ASSEMBLED void runGraphStatement(Workspace&, WindowHandle owner, std:
   showNotAssembled(owner);
 }
 
-TARSIL_NOT_ASSEMBLED void runHistogramStatement(Workspace&, WindowHandle owner, std::string_view,
-                                                int, int) {
-  showNotAssembled(owner);
-}
-
 }  // namespace tarsil

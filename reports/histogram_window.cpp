@@ -1,0 +1,254 @@
+// The histogram window: grey bars over the class bounds, both axes labelled, and its
+// one-page printout (print kind 8).
+#include <algorithm>
+#include <cmath>
+
+#include "platform/platform.h"
+#include "reports/histogram.h"
+#include "reports/report_text.h"
+#include "reports/result_window.h"
+#include "services.h"
+
+namespace tarsil {
+namespace {
+
+constexpr Pen kThinPen{kBlack, 1, PenStyle::kSolid};
+constexpr Pen kAxisPen{kBlack, 2, PenStyle::kSolid};
+constexpr Colour kBarColours[] = {{200, 200, 200}, {225, 225, 225}, {250, 250, 250}};
+constexpr int kMaxScreenBarWidth = 100;
+constexpr int kMaxPrintBarChars = 8;
+
+struct Plot {
+  int left = 0;
+  int right = 0;
+  int top = 0;
+  int bottom = 0;
+  int lineHeight = 1;
+  int charWidth = 1;
+};
+
+struct YRange {
+  double low = 0;
+  double high = 0;
+};
+
+// The smallest and largest class frequency.
+YRange frequencyRange(const HistogramData& data) {
+  YRange range;
+  for (int c = 0; c < data.classCount; ++c) {
+    const double f = data.classFrequencies[static_cast<std::size_t>(c)];
+    if (c == 0 || f < range.low) range.low = f;
+    if (c == 0 || f > range.high) range.high = f;
+  }
+  return range;
+}
+
+// The user's limits replace the defaults; the default minimum is 0, so every bar shows its
+// whole count. A flat range gets 0.1 on top.
+YRange finishRange(YRange range, const HistogramSettings& s) {
+  if (s.yMinimumIsDefault == 0) range.low = s.yAxisMinimum;
+  if (s.yMaximumIsDefault == 0) range.high = s.yAxisMaximum;
+  if (range.low == range.high) range.high += 0.1;
+  return range;
+}
+
+YRange screenRange(const HistogramData& data, const HistogramSettings& s) {
+  YRange range = frequencyRange(data);
+  range.low = 0;
+  return finishRange(range, s);
+}
+
+// On paper the largest frequency is rounded up to a power of ten (10 at least, 10^7 at
+// most); the axis starts at 0 unless the user gave a minimum.
+YRange printRange(const HistogramData& data, const HistogramSettings& s) {
+  YRange range = frequencyRange(data);
+  double top = 10;
+  while (top <= range.high && top < 1e7) top *= 10;
+  range.high = top;
+  range.low = 0;
+  return finishRange(range, s);
+}
+
+// The height of value v on the plot, kept inside [top, bottom] when `clamp`.
+int heightOf(const Plot& p, const YRange& r, double v, bool clamp) {
+  double y = p.bottom - (v - r.low) / (r.high - r.low) * (p.bottom - p.top);
+  if (!std::isfinite(y)) y = p.bottom;
+  const double lowest = clamp ? p.top : -1e6;
+  const double highest = clamp ? p.bottom : 1e6;
+  return static_cast<int>(std::clamp(y, lowest, highest));
+}
+
+void drawBars(Canvas& canvas, const Plot& p, const HistogramData& data, const YRange& r, int x0,
+              int w) {
+  canvas.setPen(kAxisPen);
+  for (int c = 0; c < data.classCount; ++c) {
+    const int height = heightOf(p, r, data.classFrequencies[static_cast<std::size_t>(c)], true);
+    canvas.setBrush(Brush{kBarColours[c % 3], false});
+    canvas.rectangle(Rect{x0 + c * w, height, x0 + (c + 1) * w, p.bottom});
+  }
+}
+
+// The d + 1 Y values from the low end by equal steps.
+template <typename Draw>
+void forEachYLabel(const Plot& p, const YRange& r, int divisions, Draw draw) {
+  const double step = std::fabs(r.high - r.low) / divisions;
+  double v = r.low;
+  for (int i = 0; i <= divisions; ++i, v += step) draw(v, heightOf(p, r, v, false));
+}
+
+class HistogramWindow final : public WindowProcedure {
+ public:
+  void onCreate(Window& window) override { window.setCaption("Representación gráfica"); }
+
+  void onPaint(Window& window, Canvas& canvas) override {
+    const HistogramData& data = histogramData();
+    const HistogramSettings& s = histogramSettings();
+    const Size client = window.clientSize();
+    canvas.setFont(FontKind::kFixed);
+    canvas.setTransparentText(true);
+    canvas.setPen(kThinPen);
+    canvas.setBrush(Brush{kWhite, false});
+    canvas.rectangle(Rect{0, 0, client.width, client.height});
+    const TextMetrics metrics = canvas.textMetrics();
+    Plot& p = plot_;
+    p.charWidth = std::max(1, metrics.averageCharWidth);
+    p.lineHeight = std::max(1, metrics.height + metrics.externalLeading);
+    p.left = 15 * p.charWidth;
+    p.right = client.width - 15 * p.charWidth;
+    p.top = 4 * p.lineHeight;
+    p.bottom = client.height - 4 * p.lineHeight;
+    canvas.setPen(kAxisPen);
+    canvas.line(p.left, p.bottom, p.right, p.bottom);
+    canvas.line(p.left, p.top, p.left, p.bottom);
+    if (data.classCount <= 0) return;
+
+    const int w = std::min((p.right - p.left) / data.classCount, kMaxScreenBarWidth);
+    const YRange r = screenRange(data, s);
+    const int spare = ((p.right - p.left) - data.classCount * w) / 2;
+    const int x0 = spare > 10 ? p.left + spare : p.left;
+    drawBars(canvas, p, data, r, x0, w);
+
+    for (int c = 0; c <= data.classCount; ++c) {
+      const int x = x0 + c * w;
+      canvas.textOut(x, p.bottom + p.lineHeight,
+                     trimmedText(formatHistogramAxisValue(data, data.classBounds[static_cast<std::size_t>(c)])));
+      canvas.line(x, p.bottom - p.lineHeight / 2, x, p.bottom + p.lineHeight / 2);
+    }
+    forEachYLabel(p, r, s.yAxisDivisions, [&](double v, int y) {
+      const std::string text = formatHistogramAxisValue(data, v);
+      const int x = std::max(p.charWidth, p.left - (characterCount(text) + 1) * p.charWidth);
+      canvas.textOut(x, y - p.lineHeight, text);
+      canvas.line(p.left - 5, y, p.left, y);
+    });
+    if (s.titleShown == 1) {
+      titleX_ = p.left + ((p.right - p.left) - characterCount(s.title) * p.charWidth) / 2;
+      titleY_ = s.titleOnTop == 1 ? p.top - 2 * p.lineHeight : p.bottom + 2 * p.lineHeight;
+      canvas.textOut(titleX_, titleY_, s.title);
+    }
+  }
+
+  bool onKeyDown(Window& window, Key key, KeyModifiers) override {
+    if (key != Key::kEscape) return false;
+    window.endModal(0);
+    return true;
+  }
+
+  void onCommand(Window& window, int id) override {
+    if (id == kCommandPrint) {
+      HistogramPrintLayout& layout = histogramPrintLayout();
+      const Plot& p = plot_;
+      layout.plotWidthChars = (p.right - p.left) / p.charWidth;
+      layout.plotHeightLines = (p.bottom - p.top) / p.lineHeight;
+      layout.titleGapLines = (p.top - titleY_) / p.lineHeight;
+      layout.titleOffsetChars = (p.left - titleX_) / p.charWidth;
+      printByKind(*histogramData().work, window.handle(), histogram_text::kPrintTitle,
+                  kHistogramPrintKind);
+    } else if (id == kCommandExit || id == kIdCancel) {
+      window.endModal(0);
+    }
+  }
+
+ private:
+  Plot plot_;
+  int titleX_ = 0;
+  int titleY_ = 0;
+};
+
+}  // namespace
+
+void showHistogramWindow(WindowHandle owner, bool statementForm) {
+  WindowSpec spec;
+  spec.className = statementForm ? "histograma_sentencia" : "histograma";
+  spec.caption = "Representación gráfica";
+  spec.menuName = "MENU13";
+  int width = 410;
+  int height = 255;
+  if (const DialogTemplate* layout = platform().resources().findDialog(kHistogramWindow)) {
+    spec.caption = layout->caption;
+    spec.menuName = layout->menuName;
+    width = layout->width;
+    height = layout->height;
+  }
+  spec.place = Rect{0, 0, width * 2, height * 2};
+  HistogramWindow window;
+  runModalWindow(owner, spec, window);
+  if (statementForm) {
+    HistogramData& data = histogramData();
+    data.classBounds.clear();
+    data.classFrequencies.clear();
+    data.sampleValues.clear();
+    data.classCount = 0;
+  }
+}
+
+int printHistogram(Canvas& page, WindowHandle) {
+  const HistogramData& data = histogramData();
+  const HistogramSettings& s = histogramSettings();
+  const HistogramPrintLayout& layout = histogramPrintLayout();
+  page.setFont(FontKind::kFixed);
+  page.setTransparentText(true);
+  const TextMetrics metrics = page.textMetrics();
+  Plot p;
+  p.charWidth = std::max(1, metrics.averageCharWidth);
+  p.lineHeight = std::max(1, metrics.height + metrics.externalLeading);
+  const Size size = page.size();
+  p.left = std::max(0, (size.width / p.charWidth - layout.plotWidthChars) / 2) * p.charWidth;
+  p.right = std::min(p.left + layout.plotWidthChars * p.charWidth, size.width);
+  p.top = size.height / 10;
+  p.bottom = std::min(p.top + layout.plotHeightLines * p.lineHeight, size.height);
+  if (s.titleShown == 1) {
+    const int x = p.left - layout.titleOffsetChars * p.charWidth;
+    const int y = p.top - layout.titleGapLines * p.lineHeight;
+    const bool wide = characterCount(s.title) * p.charWidth > p.right;
+    page.textOut(x, y, wide ? firstCharacters(s.title, p.right / p.charWidth) : s.title);
+  }
+  page.setPen(kAxisPen);
+  page.line(p.left, p.bottom, p.right, p.bottom);
+  page.line(p.left, p.top, p.left, p.bottom);
+  if (data.classCount <= 0) return 0;
+
+  const int w = std::min((p.right - p.left) / data.classCount, kMaxPrintBarChars * p.charWidth);
+  const YRange r = printRange(data, s);
+  const int spare = ((p.right - p.left) - data.classCount * w) / 2;
+  const int x0 = spare > p.charWidth ? p.left + spare : p.left;
+  drawBars(page, p, data, r, x0, w);
+
+  int lastLabel = 0;
+  for (int c = 0; c <= data.classCount; ++c) {
+    const int x = x0 + c * w;
+    page.line(x, p.bottom - p.charWidth / 2, x, p.bottom + p.charWidth / 2);
+    const std::string text =
+        trimmedText(formatHistogramAxisValue(data, data.classBounds[static_cast<std::size_t>(c)]));
+    if (x - lastLabel > characterCount(text) * p.charWidth) {
+      page.textOut(x, p.bottom + 2 * p.charWidth, text);
+      lastLabel = x;
+    }
+  }
+  forEachYLabel(p, r, s.yAxisDivisions, [&](double v, int y) {
+    page.textOut(p.left - 8 * p.charWidth, y - 10, formatHistogramAxisValue(data, v));
+    page.line(p.left - p.charWidth / 2, y, p.left, y);
+  });
+  return 0;
+}
+
+}  // namespace tarsil

@@ -1,0 +1,634 @@
+// The histogram: class counts written out by hand, the window's bars and labels from the
+// recorded drawing, the printout on the headless printer, the dialog and the statement.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reports/histogram.h"
+#include "services.h"
+#include "statements/statement_interpreter.h"
+#include "tests/support/headless_platform.h"
+#include "workspace.h"
+
+namespace tarsil {
+namespace {
+
+const double kMissing = std::nan("");
+using Op = RecordingCanvas::Op;
+using OpKind = RecordingCanvas::OpKind;
+
+// What a histogram window showed: the state it was opened over and its paint.
+struct Shown {
+  std::vector<double> bounds;       // classCount + 1
+  std::vector<double> frequencies;  // classCount
+  HistogramSettings settings;
+  RecordingCanvas paint;
+};
+
+class HistogramTest : public ::testing::Test {
+ protected:
+  HeadlessPlatform platform;
+  std::unique_ptr<Workspace> workPtr = std::make_unique<Workspace>();
+  Workspace& work = *workPtr;
+  std::vector<Shown> shown;
+  bool printFromWindow = false;
+
+  void SetUp() override {
+    ASSERT_TRUE(createWorkStores(work, kNoWindow));
+    initWorkSession(work);
+    work.seriesStore.dataType = kUndated;
+    work.seriesStore.observationCount = 60;
+    for (int t = 0; t < kMaxObservations; ++t)
+      std::snprintf(work.seriesStore.periodLabels[t], kPeriodLabelSize, "%d", t + 1);
+    for (const char* form : {"histograma", "histograma_sentencia"}) {
+      platform.onModalWindow(form, [this](HeadlessWindow& window) {
+        const HistogramData& data = histogramData();
+        const auto count = static_cast<std::size_t>(data.classCount);
+        shown.push_back({std::vector<double>(data.classBounds.begin(),
+                                             data.classBounds.begin() + count + 1),
+                         std::vector<double>(data.classFrequencies.begin(),
+                                             data.classFrequencies.begin() + count),
+                         histogramSettings(), window.paint()});
+        if (printFromWindow) window.procedure().onCommand(window, 2006);
+        window.procedure().onCommand(window, 2021);
+      });
+    }
+  }
+
+  // A series from observation 0; NaN entries are missing (their slot holds a stale 123).
+  void addSeries(const std::string& name, const std::vector<double>& values) {
+    SeriesStore& store = work.seriesStore;
+    const int column = store.seriesCount++;
+    std::memset(store.seriesNames[column], ' ', kNameLength);
+    std::memcpy(store.seriesNames[column], name.data(), name.size());
+    store.seriesNames[column][kNameLength] = '\0';
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const bool present = !std::isnan(values[i]);
+      store.values[i][column] = present ? values[i] : 123.0;
+      store.presence[i][column] = present ? 1 : 0;
+    }
+    store.firstObservation[column] = 0;
+    store.lastObservation[column] = static_cast<int16_t>(values.size() - 1);
+  }
+
+  void hist(const std::string& statement, int first = 0, int last = 9) {
+    runHistogramStatement(work, kNoWindow, statement, first, last);
+  }
+
+  std::vector<std::string> messageTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& m : platform.messages) texts.push_back(m.text);
+    return texts;
+  }
+};
+
+std::vector<double> oneToTen() { return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}; }
+
+// The filled rectangles after the window's white background: the bars.
+std::vector<Op> bars(const std::vector<Op>& ops) {
+  std::vector<Op> found;
+  for (const Op& op : ops)
+    if (op.kind == OpKind::kRectangle && !(op.brush.colour == kWhite)) found.push_back(op);
+  return found;
+}
+
+std::vector<Op> textsBelow(const std::vector<Op>& ops, int y) {
+  std::vector<Op> found;
+  for (const Op& op : ops)
+    if (op.kind == OpKind::kText && op.rect.top > y) found.push_back(op);
+  return found;
+}
+
+// ---------------------------------------------------------------------------------------
+// Class counts of the statement
+
+struct CountCase {
+  const char* name;
+  std::vector<double> values;
+  std::string statement;
+  int first;
+  int last;
+  std::vector<double> bounds;
+  std::vector<double> counts;
+};
+
+class StatementCounts : public HistogramTest,
+                        public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(StatementCounts, MatchCountsByHand) {
+  const CountCase& c = GetParam();
+  addSeries("X", c.values);
+  hist(c.statement, c.first, c.last);
+  ASSERT_EQ(shown.size(), 1u) << (platform.messages.empty() ? "" : platform.messages[0].text);
+  ASSERT_EQ(shown[0].bounds.size(), c.bounds.size());
+  for (std::size_t k = 0; k < c.bounds.size(); ++k)
+    EXPECT_NEAR(shown[0].bounds[k], c.bounds[k], 1e-12) << "bound " << k;
+  EXPECT_EQ(shown[0].frequencies, c.counts);
+}
+
+// Classes are closed on the left; the last one also holds its upper bound.
+INSTANTIATE_TEST_SUITE_P(
+    Histogram, StatementCounts,
+    ::testing::Values(
+        // Width (10 - 1) / 3 = 3: {1,2,3} {4,5,6} {7,8,9,10}.
+        CountCase{"ThreeClassesOverTheRange", oneToTen(), "HIST X INTERX 3", 0, 9,
+                  {1, 4, 7, 10}, {3, 3, 4}},
+        // Decimal X limits: width (10.5 - 0.5) / 5 = 2, two values a class.
+        CountCase{"DecimalXLimits", oneToTen(), "HIST X MINX 0.5 MAXX 10.5 INTERX 5", 0, 9,
+                  {0.5, 2.5, 4.5, 6.5, 8.5, 10.5}, {2, 2, 2, 2, 2}},
+        // Present values 1, 3, 5, 6 only: the stale 123 of the missing slots is no value.
+        CountCase{"MissingValuesLeftOut", {1, kMissing, 3, kMissing, 5, 6}, "HIST X INTERX 2",
+                  0, 5, {1, 3.5, 6}, {2, 2}},
+        // The sample 3..10 (rows 2..9): width 3.5, {3,4,5,6} {7,8,9,10}.
+        CountCase{"SampleNotFromTheFirstRow", oneToTen(), "HIST X INTERX 2", 2, 9,
+                  {3, 6.5, 10}, {4, 4}},
+        // MINX alone: the last bound is the largest value; values below 4 are outside.
+        CountCase{"MinimumAloneKeepsTheLargestValue", oneToTen(), "HIST X MINX 4 INTERX 2", 0,
+                  9, {4, 7, 10}, {3, 4}},
+        // Values outside MINX..MAXX fall in no class.
+        CountCase{"ValuesOutsideTheLimits", oneToTen(), "HIST X MINX 2 MAXX 4 INTERX 2", 0, 9,
+                  {2, 3, 4}, {1, 2}},
+        // All negative: the last bound is the largest (negative) value.
+        CountCase{"NegativeValues", {-9, -7, -5, -3, -1}, "HIST X INTERX 2", 0, 4,
+                  {-9, -5, -1}, {2, 3}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HistogramTest, IntervalCountsAreClampedAndTheLastWordIsAName) {
+  addSeries("X", oneToTen());
+  struct Case {
+    const char* statement;
+    int classes;
+    int divisions;
+  };
+  const Case cases[] = {
+      {"HIST X", 10, 10},           {"HIST X INTERX 1", 2, 10},
+      {"HIST X INTERX 40", 18, 10}, {"HIST X INTERX 1000000000000", 18, 10},
+      {"HIST X INTERY 2", 10, 4},   {"HIST X INTERY 50", 10, 20},
+      {"HIST X INTERX", 10, 10},    {"HIST INTERX 3 X", 3, 10},
+  };
+  for (const Case& c : cases) {
+    shown.clear();
+    hist(c.statement);
+    ASSERT_EQ(shown.size(), 1u) << c.statement;
+    EXPECT_EQ(static_cast<int>(shown[0].frequencies.size()), c.classes) << c.statement;
+    EXPECT_EQ(shown[0].settings.yAxisDivisions, c.divisions) << c.statement;
+    EXPECT_EQ(shown[0].settings.titleShown, 0) << c.statement;
+  }
+}
+
+TEST_F(HistogramTest, TheLastWordThatNamesASeriesWins) {
+  addSeries("HIST", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  addSeries("Y", {10, 20, 30, 40, 50, 60, 70, 80, 90, 100});
+  hist("HIST INTERX 2");  // the verb names a series
+  hist("HIST Y INTERX 2");
+  hist("HIST Y HIST INTERX 2");
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].bounds, (std::vector<double>{1, 5.5, 10}));
+  EXPECT_EQ(shown[1].bounds, (std::vector<double>{10, 55, 100}));
+  EXPECT_EQ(shown[2].bounds, (std::vector<double>{1, 5.5, 10}));
+}
+
+// ---------------------------------------------------------------------------------------
+// Refusals: the message, no window, the work as it was
+
+struct RefusalCase {
+  const char* name;
+  std::vector<double> values;
+  std::string statement;
+  std::string message;
+};
+
+class StatementRefusals : public HistogramTest,
+                          public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(StatementRefusals, ShowTheirMessageAndOpenNoWindow) {
+  const RefusalCase& c = GetParam();
+  addSeries("X", c.values);
+  std::vector<double> before(10);
+  for (int t = 0; t < 10; ++t) before[t] = work.seriesStore.values[t][0];
+  hist(c.statement);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_TRUE(platform.modalWindows.empty());
+  ASSERT_EQ(messageTexts(), std::vector<std::string>{c.message});
+  EXPECT_EQ(platform.messages[0].caption, "Aviso");
+  EXPECT_EQ(work.seriesStore.seriesCount, 1);
+  for (int t = 0; t < 10; ++t) EXPECT_EQ(work.seriesStore.values[t][0], before[t]);
+}
+
+const std::vector<double> kAllMissing(10, kMissing);
+
+INSTANTIATE_TEST_SUITE_P(
+    Histogram, StatementRefusals,
+    ::testing::Values(
+        RefusalCase{"NoSeriesNamed", oneToTen(), "HIST INTERX 5", "Variable no encontrada"},
+        RefusalCase{"KeywordValueIsNoSeries", oneToTen(), "HIST INTERX X",
+                    "Variable no encontrada"},
+        RefusalCase{"ConstantSeries", std::vector<double>(10, 4.0), "HIST X",
+                    std::string(histogram_text::kConstantSeries)},
+        RefusalCase{"AllMissing", kAllMissing, "HIST X MINX 0 MAXX 1",
+                    std::string(histogram_text::kNoValues)},
+        RefusalCase{"EqualLimits", oneToTen(), "HIST X MINX 5 MAXX 5",
+                    std::string(histogram_text::kBadLimits)},
+        RefusalCase{"LimitsNotIncreasing", oneToTen(), "HIST X MINX 9 MAXX 1",
+                    std::string(histogram_text::kBadLimits)},
+        RefusalCase{"MaximumBelowTheSeries", oneToTen(), "HIST X MAXX -3",
+                    std::string(histogram_text::kBadLimits)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HistogramTest, AWorkWithoutADataTypeIsRefused) {
+  addSeries("X", oneToTen());
+  work.seriesStore.dataType = kNoDataType;
+  hist("HIST X");
+  EXPECT_EQ(openHistogram(work, kNoWindow, 0, 9), 1);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_TRUE(platform.dialogs.empty());
+  ASSERT_EQ(platform.messages.size(), 2u);
+  for (const auto& m : platform.messages) {
+    EXPECT_EQ(m.text, "Tipo de datos no válido");
+    EXPECT_EQ(m.caption, "Proceso cancelado");
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The window's drawing
+
+TEST_F(HistogramTest, BarsAndLabelsFollowTheCounts) {
+  addSeries("X", oneToTen());
+  work.settings.decimalsSetting = 2;
+  hist("HIST X INTERX 3 INTERY 4");  // counts 3, 3, 4 over 1, 4, 7, 10
+  ASSERT_EQ(shown.size(), 1u);
+  const std::vector<Op>& ops = shown[0].paint.ops;
+  // Client 820 x 510, characters 8 wide, lines 16 + 2 high.
+  const int left = 15 * 8, right = 820 - 15 * 8, top = 4 * 18, bottom = 510 - 4 * 18;
+  const int w = std::min((right - left) / 3, 100);  // 100
+  const int x0 = left + ((right - left) - 3 * w) / 2;
+  const std::vector<Op> drawn = bars(ops);
+  ASSERT_EQ(drawn.size(), 3u);
+  const double counts[] = {3, 3, 4};
+  const Colour greys[] = {{200, 200, 200}, {225, 225, 225}, {250, 250, 250}};
+  for (int c = 0; c < 3; ++c) {
+    // The Y axis runs from 0 to the largest count, 4.
+    const int height = static_cast<int>(bottom - counts[c] / 4.0 * (bottom - top));
+    EXPECT_EQ(drawn[c].rect, (Rect{x0 + c * w, height, x0 + (c + 1) * w, bottom})) << c;
+    EXPECT_EQ(drawn[c].brush.colour, greys[c]);
+    EXPECT_EQ(drawn[c].pen.width, 2);
+  }
+  // X labels: every bound, trimmed, at its tick one line below the axis.
+  const char* xLabels[] = {"1.00", "4.00", "7.00", "10.00"};
+  std::vector<Op> below = textsBelow(ops, bottom);
+  ASSERT_EQ(below.size(), 4u);
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_EQ(below[c].text, xLabels[c]);
+    EXPECT_EQ(below[c].rect.left, x0 + c * w);
+    EXPECT_EQ(below[c].rect.top, bottom + 18);
+  }
+  // Y labels: 4 divisions from 0 to 4, " %6.2f", right of one character, a line above.
+  const char* yLabels[] = {"   0.00", "   1.00", "   2.00", "   3.00", "   4.00"};
+  int found = 0;
+  for (const Op& op : ops) {
+    if (op.kind != OpKind::kText || op.rect.left >= left) continue;
+    ASSERT_LT(found, 5);
+    EXPECT_EQ(op.text, yLabels[found]);
+    EXPECT_EQ(op.rect.left, left - 8 * 8);
+    EXPECT_EQ(op.rect.top, static_cast<int>(bottom - found * (bottom - top) / 4.0) - 18);
+    ++found;
+  }
+  EXPECT_EQ(found, 5);
+}
+
+TEST_F(HistogramTest, EqualCountsFillThePlotOnScreenAndHalfOnPaper) {
+  addSeries("X", oneToTen());
+  printFromWindow = true;
+  hist("HIST X INTERX 2");  // counts 5 and 5
+  ASSERT_EQ(shown.size(), 1u);
+  const int top = 4 * 18, bottom = 510 - 4 * 18;
+  for (const Op& bar : bars(shown[0].paint.ops)) {
+    EXPECT_EQ(bar.rect.top, top);
+    EXPECT_EQ(bar.rect.bottom, bottom);
+  }
+  ASSERT_EQ(platform.documents.size(), 1u);
+  EXPECT_EQ(platform.documents[0].name, "Imprime1: Imprimiendo");
+  ASSERT_EQ(platform.documents[0].pages.size(), 1u);
+  const std::vector<Op>& page = platform.documents[0].pages[0].ops;
+  // The Y axis is the vertical line at the plot's left edge.
+  int axisTop = -1, axisBottom = -1, axisX = -1;
+  for (const Op& op : page)
+    if (op.kind == OpKind::kLine && op.rect.left == op.rect.right && axisX < 0 &&
+        op.rect.bottom - op.rect.top > 100) {
+      axisX = op.rect.left, axisTop = op.rect.top, axisBottom = op.rect.bottom;
+    }
+  ASSERT_GT(axisX, 0);
+  // The plot keeps the screen's size in characters and lines.
+  EXPECT_EQ(axisBottom - axisTop, (bottom - top) / 18 * 18);
+  const std::vector<Op> printed = bars(page);
+  ASSERT_EQ(printed.size(), 2u);
+  for (const Op& bar : printed) {
+    // Counts 5 on an axis from 0 to 10: half the plot's height.
+    EXPECT_EQ(bar.rect.top, static_cast<int>(axisBottom - 0.5 * (axisBottom - axisTop)));
+    EXPECT_LE(bar.rect.right - bar.rect.left, 8 * 8);
+  }
+  // Y labels 0, 1, ..., 10 on paper.
+  EXPECT_TRUE(platform.documents[0].pages[0].texts().size() >= 11u);
+  EXPECT_EQ(platform.documents[0].pages[0].texts()[3], "   0.00");
+}
+
+TEST_F(HistogramTest, PaperRoundsTheLargestCountUpAndLeavesOutCrowdedLabels) {
+  std::vector<double> values;
+  for (int t = 0; t < 60; ++t) values.push_back(1e6 + t * 1000.5);
+  addSeries("X", values);
+  work.settings.decimalsSetting = 6;
+  printFromWindow = true;
+  hist("HIST X INTERX 18", 0, 59);
+  ASSERT_EQ(platform.documents.size(), 1u);
+  const std::vector<Op>& page = platform.documents[0].pages[0].ops;
+  int ticks = 0, labels = 0;
+  for (const Op& op : page) {
+    if (op.kind == OpKind::kLine && op.rect.left == op.rect.right && op.rect.bottom - op.rect.top == 8)
+      ++ticks;
+    if (op.kind == OpKind::kText && op.text.rfind("10", 0) == 0) ++labels;
+  }
+  EXPECT_EQ(ticks, 19);  // every bound has its tick
+  EXPECT_GT(labels, 0);
+  EXPECT_LT(labels, 19);  // 14-character labels 8 characters apart: some are left out
+  // Largest count 4 (60 values in 18 classes): the axis ends at 10.
+  bool ten = false;
+  for (const std::string& text : platform.documents[0].pages[0].texts())
+    ten = ten || text == " 10.000000";
+  EXPECT_TRUE(ten);
+}
+
+TEST_F(HistogramTest, AxisValuesFollowTheDecimalsSetting) {
+  work.settings.decimalsSetting = 0;
+  HistogramData data;
+  data.decimalsRef = &work.settings.decimalsSetting;
+  EXPECT_EQ(formatHistogramAxisValue(data, 12), "     12");  // a blank, then six wide
+  work.settings.decimalsSetting = 3;
+  EXPECT_EQ(formatHistogramAxisValue(data, -1.5), " -1.500");
+  EXPECT_EQ(formatHistogramAxisValue(data, 123456789.0), " 123456789.000");  // never cut
+}
+
+TEST_F(HistogramTest, AUsersYMinimumIsKept) {
+  addSeries("X", oneToTen());
+  hist("HIST X INTERX 2 MINY 0.5 MAXY 10 INTERY 5");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].settings.yAxisMinimum, 0.5);
+  EXPECT_EQ(shown[0].settings.yMinimumIsDefault, 0);
+  std::vector<std::string> texts = shown[0].paint.texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "   0.50"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "  10.00"), texts.end());
+}
+
+TEST_F(HistogramTest, ALongTitleOverhangsThePlotEvenly) {
+  addSeries("X", oneToTen());
+  const std::string title(60, 'T');
+  platform.onDialog(kHistogramDialog, [&](HeadlessDialog& d) {
+    d.choose(3001, 0);
+    d.type(238, title);
+    d.press(1);
+    d.press(2);
+  });
+  openHistogram(work, kNoWindow, 0, 9);
+  ASSERT_EQ(shown.size(), 1u);
+  const int left = 120, right = 700;
+  bool found = false;
+  for (const Op& op : shown[0].paint.ops)
+    if (op.kind == OpKind::kText && op.text == title) {
+      found = true;
+      EXPECT_EQ(op.rect.left, left + ((right - left) - 60 * 8) / 2);
+      EXPECT_EQ(op.rect.top, 4 * 18 - 2 * 18);
+    }
+  EXPECT_TRUE(found);
+}
+
+// ---------------------------------------------------------------------------------------
+// The dialog
+
+class HistogramDialogTest : public HistogramTest {
+ protected:
+  // Runs the dialog: the series chosen, `fill` on the controls, then OK and Cancel.
+  void runDialog(const std::function<void(HeadlessDialog&)>& fill, bool chooseSeries = true) {
+    platform.onDialog(kHistogramDialog, [&](HeadlessDialog& d) {
+      if (chooseSeries) d.choose(3001, 0);
+      fill(d);
+      d.press(1);
+      stayedOpen = d.isOpen();
+      d.press(2);
+    });
+    EXPECT_EQ(openHistogram(work, kNoWindow, 0, 9), 0);
+  }
+  bool stayedOpen = false;
+};
+
+TEST_F(HistogramDialogTest, DefaultsGiveTenClassesOverTheSampleRange) {
+  std::vector<double> values;
+  for (int t = 0; t < 50; ++t) values.push_back(std::sin(t * 0.7) * 10 + t * 0.1);
+  addSeries("X", values);
+  platform.onDialog(kHistogramDialog, [&](HeadlessDialog& d) {
+    EXPECT_EQ(d.caption(), "HISTOGRAMA");
+    EXPECT_EQ(d.items(3001), std::vector<std::string>{"X           "});
+    d.choose(3001, 0);
+    d.press(1);
+    d.press(2);
+  });
+  openHistogram(work, kNoWindow, 0, 49);
+  ASSERT_EQ(shown.size(), 1u);
+  const double smallest = *std::min_element(values.begin(), values.end());
+  const double largest = *std::max_element(values.begin(), values.end());
+  ASSERT_EQ(shown[0].bounds.size(), 11u);
+  EXPECT_EQ(shown[0].bounds[0], smallest);
+  EXPECT_EQ(shown[0].bounds[10], largest);  // exactly, or the largest value is lost
+  double total = 0;
+  for (double f : shown[0].frequencies) total += f;
+  EXPECT_EQ(total, 50);
+  for (int k = 0; k < 10; ++k) {
+    EXPECT_NEAR(shown[0].bounds[k + 1] - shown[0].bounds[k], (largest - smallest) / 10, 1e-12);
+    // Each class counted by hand from the values.
+    int expected = 0;
+    for (double v : values)
+      if (v >= shown[0].bounds[k] && (v < shown[0].bounds[k + 1] || (k == 9 && v == largest)))
+        ++expected;
+    EXPECT_EQ(shown[0].frequencies[k], expected) << k;
+  }
+  EXPECT_EQ(shown[0].settings.yAxisDivisions, 4);  // the divisions edit starts empty
+  EXPECT_EQ(shown[0].settings.title, "");          // the blank title trimmed
+  EXPECT_EQ(histogramSettings().titleShown, 1);    // back to the defaults after the window
+}
+
+struct BoundsCase {
+  const char* name;
+  std::vector<std::string> typed;  // edits 120.. in order
+  std::vector<double> bounds;
+  std::vector<double> counts;  // of 1..10
+};
+
+class DialogBounds : public HistogramDialogTest,
+                     public ::testing::WithParamInterface<BoundsCase> {};
+
+TEST_P(DialogBounds, FormClassesFromTheIncreasingRun) {
+  addSeries("X", oneToTen());
+  runDialog([&](HeadlessDialog& d) {
+    d.press(4014);
+    for (std::size_t k = 0; k < GetParam().typed.size(); ++k)
+      d.type(120 + static_cast<int>(k), GetParam().typed[k]);
+  });
+  ASSERT_EQ(shown.size(), 1u) << (platform.messages.empty() ? "" : platform.messages[0].text);
+  EXPECT_EQ(shown[0].bounds, GetParam().bounds);
+  EXPECT_EQ(shown[0].frequencies, GetParam().counts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Histogram, DialogBounds,
+    ::testing::Values(
+        // The sixth edit, empty, reads as 0 and ends the run.
+        BoundsCase{"FiveBounds", {"1", "2", "3", "5", "8"}, {1, 2, 3, 5, 8}, {1, 1, 2, 4}},
+        // The first empty edit (0) is above -3 and joins the run; 0 is not above it.
+        BoundsCase{"NegativeBoundsRunToZero", {"-5", "-4", "-3"}, {-5, -4, -3, 0}, {0, 0, 0}},
+        BoundsCase{"TenBoundsNineClasses",
+                   {"0.5", "1.5", "2.5", "3.5", "4.5", "5.5", "6.5", "7.5", "8.5", "10.5"},
+                   {0.5, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 10.5},
+                   {1, 1, 1, 1, 1, 1, 1, 1, 2}},
+        BoundsCase{"TextAfterTheNumberIgnored", {"1x", " 4.5 y", "1e1z"}, {1, 4.5, 10}, {4, 6}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HistogramDialogTest, RefusalsKeepTheDialogOpen) {
+  addSeries("X", oneToTen());
+  struct Case {
+    const char* name;
+    std::function<void(HeadlessDialog&)> fill;
+    bool chooseSeries;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no series", [](HeadlessDialog&) {}, false, "Serie no válida."},
+      {"equal first bounds",
+       [](HeadlessDialog& d) {
+         d.press(4014);
+         d.type(120, "3");
+         d.type(121, "3");
+         d.type(122, "5");
+       },
+       true, "Introduzca al menos tres límites crecientes"},
+      {"all bounds empty", [](HeadlessDialog& d) { d.press(4014); }, true,
+       "Introduzca al menos tres límites crecientes"},
+      {"limits not increasing",
+       [](HeadlessDialog& d) {
+         d.press(4015);
+         d.type(220, "8");
+         d.type(221, "2");
+         d.type(222, "4");
+       },
+       true, std::string(histogram_text::kBadLimits)},
+  };
+  for (const Case& c : cases) {
+    platform.messages.clear();
+    stayedOpen = false;
+    runDialog(c.fill, c.chooseSeries);
+    EXPECT_TRUE(stayedOpen) << c.name;
+    EXPECT_TRUE(shown.empty()) << c.name;
+    ASSERT_EQ(messageTexts(), std::vector<std::string>{c.message}) << c.name;
+    EXPECT_EQ(platform.messages[0].caption, "Aviso") << c.name;
+  }
+}
+
+TEST_F(HistogramDialogTest, LimitsAndYOptionsAreReadAsTheirKinds) {
+  addSeries("X", oneToTen());
+  struct Case {
+    const char* intervals;
+    const char* divisions;
+    int classes;
+    int shownDivisions;
+  };
+  const Case cases[] = {{"1", "", 2, 4}, {"30", "25", 18, 20}, {"3", "7", 3, 7}};
+  for (const Case& c : cases) {
+    shown.clear();
+    runDialog([&](HeadlessDialog& d) {
+      d.press(4015);
+      d.type(220, "0.5");
+      d.type(221, "10.5");
+      d.type(222, c.intervals);
+      d.type(213, c.divisions);
+      d.press(4105);
+      d.type(215, "2.9");  // a whole number: 2
+      d.press(4025);
+      d.type(216, "12.7");
+    });
+    ASSERT_EQ(shown.size(), 1u) << c.intervals;
+    EXPECT_EQ(static_cast<int>(shown[0].frequencies.size()), c.classes);
+    EXPECT_EQ(shown[0].bounds.front(), 0.5);
+    EXPECT_NEAR(shown[0].bounds.back(), 10.5, 1e-12);
+    EXPECT_EQ(shown[0].settings.yAxisDivisions, c.shownDivisions);
+    EXPECT_EQ(shown[0].settings.yAxisMinimum, 2);
+    EXPECT_EQ(shown[0].settings.yAxisMaximum, 12);
+    EXPECT_EQ(shown[0].settings.yMinimumIsDefault, 0);
+  }
+}
+
+TEST_F(HistogramDialogTest, ConstantAndMissingSeriesAreRefused) {
+  addSeries("C", std::vector<double>(10, 2.5));
+  addSeries("M", kAllMissing);
+  for (int index : {0, 1}) {
+    platform.messages.clear();
+    platform.onDialog(kHistogramDialog, [&](HeadlessDialog& d) {
+      d.choose(3001, index);
+      d.press(1);
+      EXPECT_TRUE(d.isOpen());
+      d.press(2);
+    });
+    openHistogram(work, kNoWindow, 0, 9);
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{std::string(
+                                  index == 0 ? histogram_text::kConstantSeries
+                                             : histogram_text::kNoValues)});
+  }
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(HistogramDialogTest, MenuOpensTheHelpAndTheDecimals) {
+  addSeries("X", oneToTen());
+  platform.onDialog(kHistogramHelp, [](HeadlessDialog& d) {
+    EXPECT_EQ(d.caption(), "Histograma");
+    d.press(1);
+  });
+  platform.onDialog(kHistogramDialog, [](HeadlessDialog& d) {
+    d.menu(2046);
+    d.menu(2007);
+    d.press(2);
+  });
+  openHistogram(work, kNoWindow, 0, 9);
+  const std::vector<int> ids = platform.dialogIds();
+  ASSERT_GE(ids.size(), 3u);
+  EXPECT_EQ(ids[0], kHistogramDialog);
+  EXPECT_EQ(ids[1], kHistogramHelp);
+}
+
+// ---------------------------------------------------------------------------------------
+// Lenient numbers
+
+TEST(HistogramNumbers, AreReadFromTheStartOfTheText) {
+  const std::pair<const char*, double> decimals[] = {
+      {"0.5", 0.5}, {" -3.25e1xyz", -32.5}, {"abc", 0}, {"", 0}, {"7e", 7}, {".5", 0.5},
+      {"+2.", 2},   {"1e999", 0},            {"-", 0}};
+  for (const auto& [text, value] : decimals) EXPECT_EQ(leadingDecimalNumber(text), value) << text;
+  const std::pair<const char*, int> wholes[] = {
+      {"2.9", 2}, {" -12abc", -12}, {"", 0}, {"x5", 0}, {"99999999999999", 2147483647}};
+  for (const auto& [text, value] : wholes) EXPECT_EQ(leadingWholeNumber(text), value) << text;
+}
+
+// ---------------------------------------------------------------------------------------
+// Through the interpreter
+
+TEST_F(HistogramTest, TheInterpreterRunsHistAndGoesOn) {
+  addSeries("X", oneToTen());
+  runStatements(work, kNoWindow, 0, "hist x interx 3\nHIST INTERX 5\nDECI 3", 0, 9);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].frequencies, (std::vector<double>{3, 3, 4}));
+  EXPECT_EQ(messageTexts(), std::vector<std::string>{"Variable no encontrada"});
+  EXPECT_EQ(work.settings.decimalsSetting, 3);  // the statement after the failed HIST ran
+  EXPECT_EQ(work.statementState.statementRunFailed, 0);
+}
+
+}  // namespace
+}  // namespace tarsil
