@@ -1,0 +1,371 @@
+// The forecast computation: predictions, deviations of prediction, and the comparison of
+// predicted with observed values (EAM, ECM, COP, Theil's U and its three components).
+#include "estimation/forecast/forecast.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/message_box.h"
+
+namespace tarsil {
+namespace {
+
+// Names are stored blank-padded to 12 characters and compared whole.
+bool sameName(const char* stored, std::string_view name) {
+  if (name.size() > static_cast<std::size_t>(kNameLength)) return false;
+  char padded[kNameLength];
+  std::memset(padded, ' ', kNameLength);
+  std::memcpy(padded, name.data(), name.size());
+  return std::strncmp(stored, padded, kNameLength) == 0;
+}
+
+int findSeriesColumn(const SeriesStore& store, std::string_view name) {
+  for (int j = 0; j < store.seriesCount && j < kMaxSeries; ++j)
+    if (sameName(store.seriesNames[j], name)) return j;
+  return -1;
+}
+
+int findMatrixSlot(const MatrixTable& table, std::string_view name) {
+  for (int i = 0; i < table.count && i < kMatrixSlots; ++i)
+    if (sameName(table.entries[i].name, name)) return i;
+  return -1;
+}
+
+// A regressor term as the estimation read it: a number (constant column), a series, a series
+// shifted by a lag or lead "X(-1)", or a series at one labelled observation "X[1990]".
+struct Term {
+  double constant = 1;
+  int column = -1;  // -1: a constant
+  int shift = 0;
+  int fixedObservation = -1;
+};
+
+std::string trimmed(std::string_view text) {
+  std::size_t a = 0, b = text.size();
+  while (a < b && text[a] == ' ') ++a;
+  while (b > a && text[b - 1] == ' ') --b;
+  return std::string(text.substr(a, b - a));
+}
+
+std::optional<double> numberTerm(const std::string& text) {
+  std::string_view digits = text;
+  if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
+  if (digits.empty()) return std::nullopt;
+  for (char c : digits)
+    if ((c < '0' || c > '9') && c != '.') return std::nullopt;
+  try {
+    return std::stod(text);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+// The term, or nothing with `missing` naming what no longer exists.
+std::optional<Term> readTerm(const SeriesStore& store, const std::string& text,
+                             std::string& missing) {
+  if (auto number = numberTerm(text)) return Term{*number, -1, 0, -1};
+  Term term;
+  std::string name = text;
+  const auto open = text.find_first_of("([");
+  if (open != std::string::npos) {
+    name = trimmed(text.substr(0, open));
+    const char close = text[open] == '(' ? ')' : ']';
+    const auto end = text.find(close, open + 1);
+    const std::string inside = trimmed(text.substr(
+        open + 1, end == std::string::npos ? std::string::npos : end - open - 1));
+    if (text[open] == '(') {
+      try {
+        std::size_t used = 0;
+        term.shift = std::stoi(inside, &used);
+        if (used != inside.size()) throw std::invalid_argument(inside);
+      } catch (...) {
+        missing = text;
+        return std::nullopt;
+      }
+    } else {
+      for (int t = 0; t < store.observationCount && t < kMaxObservations; ++t) {
+        const char* label = store.periodLabels[t];
+        if (trimmed(std::string_view(label, strnlen(label, kPeriodLabelSize))) == inside) {
+          term.fixedObservation = t;
+          break;
+        }
+      }
+      if (term.fixedObservation < 0) {
+        missing = text;
+        return std::nullopt;
+      }
+    }
+  }
+  term.column = findSeriesColumn(store, name);
+  if (term.column < 0) {
+    missing = name;
+    return std::nullopt;
+  }
+  return term;
+}
+
+std::optional<double> termValue(const SeriesStore& store, const Term& term, int t) {
+  if (term.column < 0) return term.constant;
+  const int at = term.fixedObservation >= 0 ? term.fixedObservation : t + term.shift;
+  if (at < 0 || at >= kMaxObservations || store.presence[at][term.column] == 0)
+    return std::nullopt;
+  return store.values[at][term.column];
+}
+
+// Upper-cased; empty when the name breaks the rule (a letter or "_", then letters, digits or
+// "_", at most 12 characters).
+std::string ruledName(const std::string& typed) {
+  std::string name = trimmed(typed);
+  if (name.empty() || name.size() > static_cast<std::size_t>(kNameLength)) return {};
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    const bool ok = std::isalpha(c) || c == '_' || (i > 0 && std::isdigit(c));
+    if (!ok) return {};
+    name[i] = static_cast<char>(std::toupper(c));
+  }
+  return name;
+}
+
+bool namedObject(const Workspace& work, const std::string& name) {
+  if (findMatrixSlot(work.matrixTable, name) >= 0) return true;
+  for (int i = 0; i < work.scalarCount && i < kScalarSlots; ++i)
+    if (trimmed(std::string_view(work.scalarTable.entries[i].name,
+                                 strnlen(work.scalarTable.entries[i].name, 16))) == name)
+      return true;
+  return false;
+}
+
+double scalarValue(const Workspace& work, const std::string& name) {
+  for (int i = 0; i < work.scalarCount && i < kScalarSlots; ++i)
+    if (trimmed(std::string_view(work.scalarTable.entries[i].name,
+                                 strnlen(work.scalarTable.entries[i].name, 16))) == name)
+      return work.scalarTable.entries[i].value;
+  return 0;
+}
+
+void showRefusal(WindowHandle owner, const std::string& text, int point) {
+  showMessage(owner, text + ". Pto " + std::to_string(point), "Proceso cancelado",
+              MessageIcon::kInformation, MessageButtons::kOk);
+}
+
+void refuse(WindowHandle owner, const std::string& text) {
+  showMessage(owner, text, "Proceso cancelado", MessageIcon::kInformation, MessageButtons::kOk);
+}
+
+void clearColumn(SeriesStore& store, int column) {
+  for (int t = 0; t < kMaxObservations; ++t) {
+    store.values[t][column] = 0;
+    store.presence[t][column] = 0;
+  }
+}
+
+}  // namespace
+
+int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& options,
+                    ForecastResult& result) {
+  SeriesStore& store = work.seriesStore;
+  const int k = work.lastRegression.lastRegressorCount;
+  if (k < 1) {
+    refuse(owner, "Realice una regresión");
+    return 1;
+  }
+  const int betaSlot = findMatrixSlot(work.matrixTable, "_BETA");
+  if (betaSlot < 0 || work.matrixTable.entries[betaSlot].values == nullptr) {
+    showRefusal(owner, "No existe la matriz Beta", 1);
+    return 1;
+  }
+  const int covSlot = findMatrixSlot(work.matrixTable, "_COV");
+  if (covSlot < 0 || work.matrixTable.entries[covSlot].values == nullptr) {
+    showRefusal(owner, "No existe la matriz de covarianza", 1);
+    return 1;
+  }
+  const MatrixEntry& beta = work.matrixTable.entries[betaSlot];
+  const MatrixEntry& cov = work.matrixTable.entries[covSlot];
+  if (beta.rows != k || beta.cols != 1 || cov.rows != k || cov.cols != k) {
+    showRefusal(owner, "Dimensiones matrices no válidas", 1);
+    return 1;
+  }
+  std::vector<std::string> regressors;
+  for (int j = 0; j < k && j < kMaxSeries; ++j)
+    regressors.push_back(trimmed(std::string_view(work.lastRegression.lastRegressorNames[j],
+                                                  strnlen(work.lastRegression.lastRegressorNames[j],
+                                                          kNameFieldSize))));
+  std::vector<Term> terms;
+  for (const std::string& name : regressors) {
+    std::string missing;
+    auto term = readTerm(store, name, missing);
+    if (!term) {
+      showRefusal(owner, "Se ha borrado la variable " + missing, 1);
+      return 1;
+    }
+    terms.push_back(*term);
+  }
+  const std::string dependentName =
+      trimmed(std::string_view(work.lastRegression.lastDependentName, strnlen(work.lastRegression.lastDependentName, 16)));
+  const int dependent = findSeriesColumn(store, dependentName);
+  if (dependent < 0) {
+    showRefusal(owner, "Se ha borrado la variable dependiente", 1);
+    return 1;
+  }
+  if (options.first < 0 || options.last >= kMaxObservations || options.first > options.last) {
+    showRefusal(owner, "Muestra no válida", 11);
+    return 1;
+  }
+
+  // Output names: upper-cased, by the name rule, never a matrix, a scalar, the dependent, a
+  // regressor series or a name typed twice.
+  std::vector<std::string> outputs;
+  for (const std::string* typed : {&options.predictionName, &options.meanDeviationName,
+                                   &options.individualDeviationName}) {
+    const std::string name = ruledName(*typed);
+    bool refused = name.empty() || namedObject(work, name) || name == dependentName;
+    for (const Term& term : terms)
+      if (term.column >= 0 && findSeriesColumn(store, name) == term.column) refused = true;
+    for (const std::string& earlier : outputs)
+      if (earlier == name) refused = true;
+    if (refused) {
+      refuse(owner, "Nombre no válido: " + trimmed(*typed));
+      return 1;
+    }
+    outputs.push_back(name);
+  }
+  int newSeries = 0;
+  for (const std::string& name : outputs)
+    if (findSeriesColumn(store, name) < 0) ++newSeries;
+  if (store.seriesCount + newSeries > kMaxSeriesByStatements) {
+    showRefusal(owner, "Borre algunas series", 1);
+    return 1;
+  }
+  if (store.seriesCount + newSeries + 2 >= kMaxSeries) {
+    showRefusal(owner, "Borre algunas series", 1);
+    return 1;
+  }
+  int columns[3];
+  for (int i = 0; i < 3; ++i) {
+    int column = findSeriesColumn(store, outputs[static_cast<std::size_t>(i)]);
+    if (column < 0) {
+      column = store.seriesCount++;
+      std::memset(store.seriesNames[column], ' ', kNameLength);
+      std::memcpy(store.seriesNames[column], outputs[static_cast<std::size_t>(i)].data(),
+                  outputs[static_cast<std::size_t>(i)].size());
+      store.seriesNames[column][kNameLength] = '\0';
+    }
+    columns[i] = column;
+    clearColumn(store, column);
+  }
+  result.predictionColumn = columns[0];
+  result.meanDeviationColumn = columns[1];
+  result.individualDeviationColumn = columns[2];
+
+  // Predictions and deviations; an observation with a missing regressor value stays missing.
+  const int n = work.lastRegression.lastSampleLast - work.lastRegression.lastSampleFirst + 1;
+  const double scr = scalarValue(work, "_SCR");
+  const double residualVariance = n - k > 0 ? scr / (n - k) : 0;
+  std::vector<double> x(static_cast<std::size_t>(k));
+  for (int t = options.first; t <= options.last; ++t) {
+    bool complete = true;
+    for (int j = 0; j < k && complete; ++j) {
+      const auto value = termValue(store, terms[static_cast<std::size_t>(j)], t);
+      if (value) x[static_cast<std::size_t>(j)] = *value;
+      else complete = false;
+    }
+    if (!complete) continue;
+    double prediction = 0;
+    double q = 0;
+    for (int i = 0; i < k; ++i) {
+      prediction += beta.values[i] * x[static_cast<std::size_t>(i)];
+      for (int j = 0; j < k; ++j)
+        q += x[static_cast<std::size_t>(i)] * cov.values[i * k + j] *
+             x[static_cast<std::size_t>(j)];
+    }
+    q = std::max(q, 0.0);
+    store.values[t][columns[0]] = prediction;
+    store.values[t][columns[1]] = std::sqrt(q);
+    store.values[t][columns[2]] = std::sqrt(residualVariance + q);
+    for (int c : columns) store.presence[t][c] = 1;
+  }
+
+  // Comparison columns: the compared predictions and observations, present where both are.
+  const int a = store.seriesCount;
+  const int o = store.seriesCount + 1;
+  result.comparedPredictionColumn = a;
+  result.comparedObservationColumn = o;
+  clearColumn(store, a);
+  clearColumn(store, o);
+  auto observed = [&](int t) { return t >= 0 && store.presence[t][dependent] != 0; };
+  for (int t = options.first; t <= options.last; ++t) {
+    if (!observed(t) || store.presence[t][columns[0]] == 0) continue;
+    const double p = store.values[t][columns[0]];
+    const double y = store.values[t][dependent];
+    double av = p, ov = y;
+    if (options.mode != EvaluationMode::kOriginal) {
+      if (!observed(t - 1)) continue;
+      const double previous = store.values[t - 1][dependent];
+      av = p - previous;
+      ov = y - previous;
+      if (options.mode == EvaluationMode::kRates) {
+        if (previous == 0) continue;
+        av /= previous;
+        ov /= previous;
+      }
+    }
+    store.values[t][a] = av;
+    store.values[t][o] = ov;
+    store.presence[t][a] = 1;
+    store.presence[t][o] = 1;
+  }
+
+  // Evaluation period and statistics over the observations compared.
+  int first = -1, last = -1, count = 0;
+  double sumAbs = 0, sumSq = 0, sumA = 0, sumO = 0, sumOO = 0;
+  for (int t = options.first; t <= options.last; ++t) {
+    if (store.presence[t][a] == 0) continue;
+    if (first < 0) first = t;
+    last = t;
+    ++count;
+    const double e = store.values[t][a] - store.values[t][o];
+    sumAbs += std::fabs(e);
+    sumSq += e * e;
+    sumA += store.values[t][a];
+    sumO += store.values[t][o];
+    sumOO += store.values[t][o] * store.values[t][o];
+  }
+  if (count < 2) {
+    showRefusal(owner, "Muestra no válida", 11);
+    return 1;
+  }
+  result.evaluationFirst = first;
+  result.evaluationLast = last;
+  result.count = count;
+  const double N = count;
+  const double meanA = sumA / N, meanO = sumO / N;
+  double sAO = 0, sAA = 0, sOO = 0;
+  for (int t = first; t <= last; ++t) {
+    if (store.presence[t][a] == 0) continue;
+    const double da = store.values[t][a] - meanA, d0 = store.values[t][o] - meanO;
+    sAO += d0 * da;
+    sAA += da * da;
+    sOO += d0 * d0;
+  }
+  result.eam = sumAbs / N;
+  result.ecm = sumSq / N;
+  result.cop = sAA * sOO > 0 ? sAO / std::sqrt(sAA * sOO) : 0;
+  result.theil = sumOO / N > 0 ? std::sqrt(result.ecm) / std::sqrt(sumOO / N) : 0;
+  const double sA = std::sqrt(sAA / N), sO = std::sqrt(sOO / N);
+  result.biasShare = result.ecm != 0 ? (meanA - meanO) * (meanA - meanO) / result.ecm : 0;
+  result.varianceShare = result.ecm != 0 ? (sA - sO) * (sA - sO) / result.ecm : 0;
+  result.randomShare = 1 - result.biasShare - result.varianceShare;
+  return 0;
+}
+
+void clearComparisonColumns(Workspace& work, const ForecastResult& result) {
+  for (int column : {result.comparedPredictionColumn, result.comparedObservationColumn})
+    if (column >= work.seriesStore.seriesCount && column < kMaxSeries)
+      clearColumn(work.seriesStore, column);
+}
+
+}  // namespace tarsil
