@@ -127,6 +127,8 @@ int bindLeastSquaresDialogState(Workspace& work);
 int bindWeightedLeastSquaresDialogState(Workspace& work);
 // Page painter of print kind 9: the result of the test of linear restrictions.
 int printRestrictionReport(Canvas& page, WindowHandle owner);
+// Dialog 1214, the series transformation (kind 3 of showSeriesDialog).
+int openSeriesTransformation(Workspace& work, WindowHandle owner, int first, int last);
 
 // ---------------------------------------------------------------------------------------
 // Result reports and graphs (reports/)
@@ -147,6 +149,8 @@ int showAnovaTable(Workspace& work, WindowHandle owner, std::string_view depende
 int computeResidualSeries(Workspace& work, WindowHandle owner, std::string_view dependentName,
                           int first, int last, int regressorCount, std::string_view regressorNames);
 int openHistogram(Workspace& work, WindowHandle owner, int first, int last);
+// Dialog 1184, the listing of series or matrices (kind 2 of showSeriesDialog).
+int openListingSelection(Workspace& work, WindowHandle owner, int first, int last);
 int showSeriesDialog(Workspace& work, WindowHandle owner, int first, int last, int kind);
 int chooseDecimals(int* decimals, WindowHandle owner);
 void parseDecimalsArgument(Workspace& work, std::string_view statement);

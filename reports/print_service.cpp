@@ -12,13 +12,15 @@
 
 namespace tarsil {
 
-// Painters of the analysis windows, referenced weakly: a build without them prints an
+// Painters of the analysis windows and listings, referenced weakly: a build without them prints an
 // empty page for their kinds.
 int printAutocorrelationTable(Canvas& page, WindowHandle owner) __attribute__((weak));
 int printAutocorrelationGraph(Canvas& page, WindowHandle owner) __attribute__((weak));
 int printDescriptiveStats(Canvas& page, WindowHandle owner) __attribute__((weak));
 int printNormalityReport(Canvas& page, WindowHandle owner) __attribute__((weak));
 int printRestrictionReport(Canvas& page, WindowHandle owner) __attribute__((weak));
+int printSeriesListing(Canvas& page, WindowHandle owner) __attribute__((weak));
+int printMatrixListing(Canvas& page, WindowHandle owner) __attribute__((weak));
 
 namespace {
 
@@ -41,8 +43,8 @@ struct PainterEntry {
   PagePainter painter;
 };
 const PainterEntry kServicePainters[] = {
-    {2, nullptr},    // printMatrixListing
-    {3, nullptr},    // printSeriesListing
+    {2, printMatrixListing},
+    {3, printSeriesListing},
     {4, printAutocorrelationTable},
     {6, printAutocorrelationGraph},
     {8, printHistogram},

@@ -31,4 +31,16 @@ inline constexpr std::string_view kMissingValues = "Existen valores missing";
 inline constexpr std::string_view kInternalErrorCaption = "Aviso de error interno";
 inline constexpr std::string_view kBarAbovePlot = "sup %d alto %f filaini %d serie[n] %f n %d yy %d";
 
+inline constexpr std::string_view kChooseTransformation = "Seleccione una transformación";
+inline constexpr std::string_view kNotSeasonal = "Tipos de datos no estacionales";
+inline constexpr std::string_view kNoPanelDifferences =
+    "Diferencias no disponibles para datos de panel";
+inline constexpr std::string_view kChooseValue = "Elija valor";
+inline constexpr std::string_view kChoosePositive = "Elija un valor mayor de cero";
+inline constexpr std::string_view kSelectSeries = "Seleccione una serie";
+inline constexpr std::string_view kDifferencesTooLarge =
+    "Las diferencias deben ser mas pequeñas: %d %d";
+inline constexpr std::string_view kInvalidName = "Nombre no válido: %s";
+inline constexpr std::string_view kDeleteSomeSeries = "Borre algunas series";
+
 }  // namespace tarsil::analysis_text

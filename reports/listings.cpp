@@ -1,0 +1,349 @@
+// Listings of series and matrices: framed, numbered pages of 64-character lines.
+#include "reports/listings.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "platform/platform.h"
+#include "reports/number_formats.h"
+#include "reports/report_messages.h"
+#include "reports/report_text.h"
+#include "services.h"
+
+namespace tarsil {
+namespace {
+
+constexpr int kWorkList = 3001;
+constexpr int kChosenList = 3005;
+constexpr int kAdd = 5010;
+constexpr int kRemove = 5011;
+constexpr int kChosenLabel = 184;
+constexpr int kWorkLabel = 185;
+constexpr int kDecimalsCommand = 2007;
+constexpr int kFrameColumns = 65;
+constexpr int kLineColumns = 64;
+
+void notice(WindowHandle owner, std::string_view text) {
+  showMessage(owner, text, report_text::kNotice);
+}
+
+// Where a continuation page could not be had: what would go on it is lost.
+class DiscardingCanvas final : public Canvas {
+ public:
+  explicit DiscardingCanvas(const Canvas& like)
+      : metrics_(like.textMetrics()), size_(like.size()), dpiX_(like.dotsPerInchX()),
+        dpiY_(like.dotsPerInchY()) {}
+  void textOut(int, int, std::string_view) override {}
+  TextMetrics textMetrics() const override { return metrics_; }
+  int textWidth(std::string_view text) const override {
+    return characterCount(text) * metrics_.averageCharWidth;
+  }
+  void setFont(FontKind) override {}
+  void setTextColour(Colour) override {}
+  void setTextBackground(Colour) override {}
+  void setTransparentText(bool) override {}
+  void moveTo(int, int) override {}
+  void lineTo(int, int) override {}
+  void rectangle(const Rect&) override {}
+  void ellipse(const Rect&) override {}
+  void fillRect(const Rect&, Colour) override {}
+  void setPen(const Pen&) override {}
+  void setBrush(const Brush&) override {}
+  void drawBitmap(std::string_view, int, int) override {}
+  Size size() const override { return size_; }
+  int dotsPerInchX() const override { return dpiX_; }
+  int dotsPerInchY() const override { return dpiY_; }
+
+ private:
+  TextMetrics metrics_;
+  Size size_;
+  int dpiX_;
+  int dpiY_;
+};
+
+// The page layout and line accounting shared by both listings.
+class ListingPrinter {
+ public:
+  ListingPrinter(Canvas& first, WindowHandle owner, std::string titleFormat, std::string name)
+      : page_(&first), owner_(owner), titleFormat_(std::move(titleFormat)),
+        name_(std::move(name)) {
+    measure();
+  }
+
+  // The header of the block or matrix in progress, drawn again on every page it runs onto.
+  void setHeader(std::string header, bool cut) {
+    header_ = std::move(header);
+    headerCut_ = cut;
+    headerDrawn_ = false;
+  }
+
+  void dataLine(const std::string& text) {
+    if (count_ > linesPerPage_) startPage();
+    if (!headerDrawn_) drawHeader();
+    draw(position_++, text, true);
+    ++count_;
+  }
+
+  // Closes the last page; 0, or 1 when its continuation could not be ended.
+  int finish() {
+    if (pageNumber_ == 0) return 0;
+    closeFrame();
+    if (pageNumber_ > 1 && !endContinuationPrinting()) {
+      notice(owner_, "Ha habido un error en la impresión");
+      return 1;
+    }
+    return 0;
+  }
+
+ private:
+  void measure() {
+    page_->setFont(FontKind::kFixed);
+    page_->setTransparentText(true);
+    page_->setPen(Pen{kBlack, 1, PenStyle::kSolid});
+    const TextMetrics metrics = page_->textMetrics();
+    lineHeight_ = std::max(1, metrics.height);
+    charWidth_ = std::max(1, metrics.averageCharWidth);
+    const Size size = page_->size();
+    left_ = (size.width - kFrameColumns * charWidth_) / 2;
+    right_ = std::min(left_ + kFrameColumns * charWidth_, size.width);
+    linesPerPage_ = size.height / lineHeight_;
+  }
+  int lineY(int line) const { return lineHeight_ + line * lineHeight_; }
+  void rule(int line) { page_->line(left_, lineY(line), right_, lineY(line)); }
+  // A text padded or cut to 64 characters, centred in the frame.
+  void draw(int line, const std::string& text, bool cut) {
+    const std::string padded = padRight(firstCharacters(text, kLineColumns), kLineColumns);
+    const int frame = right_ - left_;
+    const int length = characterCount(padded);
+    const int w = length * charWidth_ <= frame ? length : frame / charWidth_;
+    page_->textOut(left_ + (frame - w * charWidth_) / 2, lineY(line),
+                   cut ? firstCharacters(padded, w) : padded);
+  }
+  void drawHeader() {
+    rule(position_);
+    draw(position_ + 1, header_, headerCut_);
+    rule(position_ + 3);
+    position_ += 4;
+    count_ += 6;
+    headerDrawn_ = true;
+  }
+  void closeFrame() {
+    ++position_;
+    rule(position_);
+    page_->line(left_, lineHeight_, left_, lineY(position_));
+    page_->line(right_, lineHeight_, right_, lineY(position_));
+  }
+  void startPage() {
+    if (pageNumber_ > 0) {
+      closeFrame();
+      Canvas* next = startNewPrintPage(owner_, pageNumber_ == 1 ? 1 : 0);
+      if (next != nullptr) {
+        page_ = next;
+      } else {
+        discarded_ = std::make_unique<DiscardingCanvas>(*page_);
+        page_ = discarded_.get();
+      }
+      measure();
+    }
+    position_ = 0;
+    ++pageNumber_;
+    char title[160];
+    std::snprintf(title, sizeof title, titleFormat_.c_str(), name_.c_str(), pageNumber_);
+    rule(0);
+    draw(1, title, false);
+    position_ = 3;
+    count_ = 10;
+    headerDrawn_ = false;
+  }
+
+  Canvas* page_;
+  WindowHandle owner_;
+  std::string titleFormat_;
+  std::string name_;
+  std::unique_ptr<DiscardingCanvas> discarded_;
+  std::string header_;
+  bool headerCut_ = false;
+  bool headerDrawn_ = false;
+  int lineHeight_ = 1;
+  int charWidth_ = 1;
+  int left_ = 0;
+  int right_ = 0;
+  int linesPerPage_ = 1;
+  int count_ = 1000;  // the first line always starts page 1
+  int position_ = 0;
+  int pageNumber_ = 0;
+};
+
+std::string listingValue(double value, int decimals) {
+  std::string text;
+  if (!formatNumber15(decimals, value, text)) formatNumber15(2, value, text);
+  return text;
+}
+
+void moveSelected(DialogControls& d, int from, int to) {
+  const int index = d.selectedIndex(from);
+  if (index < 0 || d.addItem(to, d.itemText(from, index)) < 0) {
+    notice(d.handle(), "Error al crear la lista");
+    return;
+  }
+  d.removeItem(from, index);
+  d.selectItem(from, d.itemCount(from) > 1 ? 1 : -1);
+  d.selectItem(to, d.itemCount(to) > 1 ? 1 : -1);
+}
+
+class ListingDialog final : public DialogProcedure {
+ public:
+  void onInit(DialogControls& d) override {
+    ListingSelection& s = listingSelection();
+    s.names.clear();
+    const bool series = s.mode == 0;
+    d.setText(kChosenLabel, series ? "Series seleccionadas" : "Matrices seleccionadas");
+    d.setText(kWorkLabel,
+              series ? "Series en el archivo de trabajo" : "Matrices en el archivo de trabajo");
+    d.setCaption(series ? "Selección de series" : "Selección de matrices");
+    const Workspace& work = *s.work;
+    const int count = series ? work.seriesStore.seriesCount : work.matrixTable.count;
+    for (int i = 0; i < count; ++i) {
+      const std::string name = series ? storedName(work.seriesStore.seriesNames[i], kNameFieldSize)
+                                      : trimmedText(work.matrixTable.entries[i].name);
+      if (d.addItem(kWorkList, name) < 0) notice(d.handle(), "Error al crear la lista");
+    }
+    d.setFocus(kWorkList);
+  }
+
+  bool onCommand(DialogControls& d, int id, Notification notification) override {
+    ListingSelection& s = listingSelection();
+    switch (id) {
+      case kAdd: moveSelected(d, kWorkList, kChosenList); return true;
+      case kRemove: moveSelected(d, kChosenList, kWorkList); return true;
+      case kWorkList:
+        if (notification == Notification::kDoubleClicked) moveSelected(d, kWorkList, kChosenList);
+        return true;
+      case kChosenList:
+        if (notification == Notification::kDoubleClicked) moveSelected(d, kChosenList, kWorkList);
+        return true;
+      case kDecimalsCommand:
+        chooseDecimals(&s.work->settings.decimalsSetting, d.handle());
+        return true;
+      case kIdOk:
+        s.names.clear();
+        for (int i = 0; i < d.itemCount(kChosenList); ++i)
+          s.names.push_back(padRight(trimmedText(d.itemText(kChosenList, i)), kNameFieldSize - 1));
+        if (s.mode == 0) printByKind(*s.work, d.handle(), "Listado de Series", 3);
+        else printByKind(*s.work, d.handle(), "Listado de Matrices", 2);
+        return true;  // the dialog stays for another listing
+      case kIdCancel: d.endDialog(kIdCancel); return true;
+      default: return false;
+    }
+  }
+};
+
+}  // namespace
+
+ListingSelection& listingSelection() {
+  static ListingSelection s;
+  return s;
+}
+
+int printSeriesListing(Canvas& page, WindowHandle owner) {
+  const ListingSelection& s = listingSelection();
+  if (s.names.empty() || s.work == nullptr) {
+    notice(owner, "No existen series a listar");
+    return 0;
+  }
+  const Workspace& work = *s.work;
+  const SeriesStore& store = work.seriesStore;
+  const bool labels = work.settings.observationLabelsFlag != 0;
+  const int decimals = work.settings.decimalsSetting;
+  const int perBlock = labels ? 2 : 3;
+  ListingPrinter printer(page, owner, "        %s                Página.: %3d  ",
+                         "Listado de Series");
+  for (std::size_t start = 0; start < s.names.size(); start += perBlock) {
+    std::vector<int> columns;
+    std::string header = store.dataType == kUndated ? "  Observac.   " : "  Período     ";
+    if (labels) header += "  Etiquetas   ";
+    for (std::size_t i = start; i < std::min(s.names.size(), start + perBlock); ++i) {
+      const int column = findSeries(work, s.names[i]);
+      columns.push_back(column);
+      header += padLeft(column >= 0 ? storedName(store.seriesNames[column], kNameFieldSize)
+                                    : trimmedText(s.names[i]),
+                        14) +
+                " ";
+    }
+    printer.setHeader(header, false);
+    for (int t = std::max(0, s.first); t <= s.last && t < kMaxObservations; ++t) {
+      std::string line = centredText(storedName(store.periodLabels[t], kPeriodLabelSize), 14);
+      if (labels) {
+        char label[40];
+        std::snprintf(label, sizeof label, "%15s",
+                      storedName(store.observationLabels[t], kObservationLabelSize).c_str());
+        line += label;
+      }
+      for (int column : columns) {
+        const bool present = column >= 0 && store.presence[t][column] != 0;
+        const std::string entry =
+            (present ? listingValue(store.values[t][column], decimals) : std::string(15, ' ')) +
+            " ";
+        if (characterCount(line) + characterCount(entry) >= kFrameColumns) {
+          printer.dataLine(line);
+          line.clear();
+        }
+        line += entry;
+      }
+      printer.dataLine(line);
+    }
+  }
+  return printer.finish();
+}
+
+int printMatrixListing(Canvas& page, WindowHandle owner) {
+  const ListingSelection& s = listingSelection();
+  if (s.names.empty() || s.work == nullptr) {
+    notice(owner, "No existen matrices a listar");
+    return 0;
+  }
+  const Workspace& work = *s.work;
+  const int decimals = work.settings.decimalsSetting;
+  ListingPrinter printer(page, owner, "      %s                Página.: %3d  ",
+                         "Listado de Matrices");
+  for (const std::string& name : s.names) {
+    const int slot = findMatrix(work, name);
+    if (slot < 0) continue;
+    const MatrixEntry& m = work.matrixTable.entries[slot];
+    char header[120];
+    std::snprintf(header, sizeof header, "  Nombre Matriz..: %12s     Nº Filas: %3d Nº Col.: %3d  ",
+                  name.c_str(), m.rows, m.cols);
+    printer.setHeader(header, true);
+    for (int r = 0; r < m.rows; ++r) {
+      std::string line = "{";
+      for (int c = 0; c < m.cols; ++c) {
+        if (c > 0 && c % 4 == 0) {
+          printer.dataLine(line);
+          line = " ";
+        }
+        line += listingValue(m.values[r * m.cols + c], decimals) + " ";
+      }
+      // A line of four values is full: its brace goes on a line of its own.
+      if (characterCount(line) + 1 > kLineColumns) {
+        printer.dataLine(line);
+        line = " ";
+      }
+      printer.dataLine(line + "}");
+    }
+  }
+  return printer.finish();
+}
+
+int openListingSelection(Workspace& work, WindowHandle owner, int first, int last) {
+  ListingSelection& s = listingSelection();
+  s.work = &work;
+  s.first = first;
+  s.last = last;
+  s.mode = work.settings.editorMode != 0 ? 1 : 0;
+  ListingDialog dialog;
+  runDialog(owner, kListingSelectionDialog, dialog);
+  return 0;
+}
+
+}  // namespace tarsil

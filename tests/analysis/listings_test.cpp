@@ -1,0 +1,166 @@
+// Printed listings of series and matrices: blocks, lines, pages and frames, through the
+// headless printer.
+#include "reports/listings.h"
+
+#include "tests/analysis/analysis_fixture.h"
+
+namespace tarsil {
+namespace {
+
+class ListingTest : public AnalysisTest {
+ protected:
+  ListingSelection& selection = listingSelection();
+  void select(std::vector<std::string> names, int first, int last, int mode = 0) {
+    for (auto& n : names) n += std::string(12 - n.size(), ' ');
+    selection = ListingSelection{&work, first, last, mode, names};
+  }
+  // Every text printed, page after page, without the trailing blanks of the 64 columns.
+  std::vector<std::vector<std::string>> pages() const {
+    std::vector<std::vector<std::string>> result;
+    for (const PrintedDocument& document : platform.documents)
+      for (const PrintedPage& page : document.pages) {
+        std::vector<std::string> texts;
+        for (std::string text : page.texts()) {
+          while (!text.empty() && text.back() == ' ') text.pop_back();
+          texts.push_back(text);
+        }
+        result.push_back(texts);
+      }
+    return result;
+  }
+  void addMatrix(const std::string& name, int rows, int cols) {
+    MatrixEntry& m = work.matrixTable.entries[work.matrixTable.count++];
+    std::snprintf(m.name, sizeof m.name, "%-12s", name.c_str());
+    m.rows = static_cast<int16_t>(rows);
+    m.cols = static_cast<int16_t>(cols);
+    work.matrixHandles[work.matrixTable.count - 1] = std::make_unique<double[]>(40001);
+    m.values = work.matrixHandles[work.matrixTable.count - 1].get();
+    for (int i = 0; i < rows * cols; ++i) m.values[i] = i + 0.5;
+  }
+};
+
+TEST_F(ListingTest, ASeriesListingRunsOverThreeFramedNumberedPages) {
+  std::vector<double> a, b, c;
+  for (int t = 0; t < 120; ++t) {
+    a.push_back(t);
+    b.push_back(t * 0.5);
+    c.push_back(-t);
+  }
+  b[3] = kMissing;
+  addSeries("A", a);
+  addSeries("B", b);
+  addSeries("C", c);
+  work.settings.decimalsSetting = 2;
+  select({"A", "B", "C"}, 0, 119);
+  platform.printerPageSize = Size{1200, 1000};  // 62 lines of 16 pixels a page
+  EXPECT_EQ(printByKind(work, kNoWindow, "Listado de Series", 3), 0);
+  const auto printed = pages();
+  ASSERT_EQ(printed.size(), 3u);
+  EXPECT_EQ(platform.documents[0].name, "Imprime1: Imprimiendo");
+  EXPECT_EQ(platform.documents[1].name, "Imprime: Imprimiendo");
+  for (int p = 0; p < 3; ++p) {
+    EXPECT_EQ(printed[p][0], "        Listado de Series                Página.:   " + std::to_string(p + 1));
+    EXPECT_EQ(printed[p][1], "  Observac.                A              B              C");
+  }
+  // 47 observations a page: title, header and its rules leave the rest of the 62 lines.
+  EXPECT_EQ(printed[0].size(), 2u + 47);
+  EXPECT_EQ(printed[2].size(), 2u + 120 - 94);
+  EXPECT_EQ(printed[0][2], "      1                  0.00            0.00            0.00");
+  // A missing value prints as 15 blanks and one.
+  EXPECT_EQ(printed[0][5], "      4                  3.00" + std::string(16, ' ') + "           -3.00");
+  EXPECT_EQ(platform.openPrinterDevices, 0);
+  for (const PrintedDocument& document : platform.documents) EXPECT_TRUE(document.ended);
+}
+
+TEST_F(ListingTest, FourSeriesMakeBlocksOfThreeAndOneOrTwoAndTwoWithLabels) {
+  for (const char* name : {"A", "B", "C", "D"}) addSeries(name, {1, 2});
+  select({"A", "B", "C", "D"}, 0, 1);
+  printByKind(work, kNoWindow, "", 3);
+  auto printed = pages();
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printed[0][1], "  Observac.                A              B              C");
+  EXPECT_EQ(printed[0][4], "  Observac.                D");
+
+  platform.documents.clear();
+  work.settings.observationLabelsFlag = 1;
+  work.seriesStore.dataType = kAnnual;
+  std::snprintf(work.seriesStore.observationLabels[0], kObservationLabelSize, "UNO");
+  printByKind(work, kNoWindow, "", 3);
+  printed = pages();
+  EXPECT_EQ(printed[0][1], "  Período       Etiquetas                A              B");
+  EXPECT_EQ(printed[0][2], "      1                   UNO           1.00            1.00");
+  EXPECT_EQ(printed[0][4], "  Período       Etiquetas                C              D");
+}
+
+TEST_F(ListingTest, MatrixRowsInBracesFourValuesALine) {
+  work.settings.decimalsSetting = 1;
+  addMatrix("UNO", 1, 1);
+  addMatrix("CINCO", 1, 5);
+  addMatrix("CUATRO", 1, 4);
+  select({"UNO", "CINCO", "NADA", "CUATRO"}, 0, 0, 1);
+  printByKind(work, kNoWindow, "", 2);
+  const auto printed = pages();
+  ASSERT_EQ(printed.size(), 1u);
+  const std::vector<std::string> expected = {
+      "      Listado de Matrices                Página.:   1",
+      "  Nombre Matriz..: UNO              Nº Filas:   1 Nº Col.:   1",
+      "{            0.5 }",
+      "  Nombre Matriz..: CINCO            Nº Filas:   1 Nº Col.:   5",
+      "{            0.5             1.5             2.5             3.5",
+      "             4.5 }",
+      "  Nombre Matriz..: CUATRO           Nº Filas:   1 Nº Col.:   4",
+      "{            0.5             1.5             2.5             3.5",
+      " }",
+  };
+  EXPECT_EQ(printed[0], expected);
+}
+
+TEST_F(ListingTest, ASeventeenBySeventeenMatrixContinuesWithItsHeaderOnEachPage) {
+  addMatrix("M17", 17, 17);
+  select({"M17"}, 0, 0, 1);
+  platform.printerPageSize = Size{1200, 1000};
+  printByKind(work, kNoWindow, "", 2);
+  const auto printed = pages();
+  // 17 rows of five lines: 85 lines, 47 a page.
+  ASSERT_EQ(printed.size(), 2u);
+  std::size_t lines = 0;
+  int rowsOpened = 0, rowsClosed = 0;
+  for (const auto& page : printed) {
+    EXPECT_EQ(page[1], "  Nombre Matriz..: M17              Nº Filas:  17 Nº Col.:  17");
+    for (std::size_t i = 2; i < page.size(); ++i) {
+      ++lines;
+      rowsOpened += page[i].front() == '{';
+      rowsClosed += page[i].back() == '}';
+    }
+  }
+  EXPECT_EQ(lines, 85u);
+  EXPECT_EQ(rowsOpened, 17);
+  EXPECT_EQ(rowsClosed, 17);
+}
+
+TEST_F(ListingTest, AnEmptySelectionSaysSoAndTheDialogPrintsWhatIsChosen) {
+  addSeries("A", {1, 2});
+  addSeries("B", {3, 4});
+  select({}, 0, 1);
+  printByKind(work, kNoWindow, "", 3);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "No existen series a listar");
+
+  platform.documents.clear();
+  platform.onDialog(kListingSelectionDialog, [](HeadlessDialog& d) {
+    EXPECT_EQ(d.caption(), "Selección de series");
+    EXPECT_EQ(d.text(184), "Series seleccionadas");
+    d.choose(3001, 1);
+    d.press(5010);
+    d.press(kIdOk);
+    EXPECT_TRUE(d.isOpen());
+    d.press(kIdCancel);
+  });
+  openListingSelection(work, kNoWindow, 0, 1);
+  const auto printed = pages();
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printed[0][1], "  Observac.                B");
+}
+
+}  // namespace
+}  // namespace tarsil
