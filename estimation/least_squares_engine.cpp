@@ -14,7 +14,7 @@
 #include "estimation/least_squares.h"
 #include "estimation/messages.h"
 #include "estimation/result_names.h"
-#include "estimation/specification_tests.h"
+#include "estimation/model_tests.h"
 #include "estimation/work_objects.h"
 #include "platform/message_box.h"
 #include "services.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "estimation/specification_tests.h"
+#include "estimation/model_tests.h"
 #include "estimation/test_messages.h"
 #include "estimation/test_support.h"
 #include "estimation/work_objects.h"

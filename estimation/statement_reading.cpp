@@ -10,7 +10,7 @@
 
 #include "estimation/estimation_run.h"
 #include "estimation/messages.h"
-#include "estimation/specification_tests.h"
+#include "estimation/model_tests.h"
 #include "estimation/work_objects.h"
 #include "services.h"
 

@@ -1,4 +1,4 @@
-// The texts of the specification tests (Goldfeld-Quandt, White, Durbin h, Wallis, ranks) and
+// The texts of the model tests (Goldfeld-Quandt, White, Durbin h, Wallis, ranks) and
 // of their dialogs, exactly as the user sees them.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Helpers shared by the specification tests.
+// Helpers shared by the model tests.
 #include "estimation/test_support.h"
 
 #include <cstdio>

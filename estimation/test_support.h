@@ -1,4 +1,4 @@
-// What the specification tests share: evaluating a series expression of the language into a
+// What the model tests share: evaluating a series expression of the language into a
 // named series one level deeper, reading series over a sample, and their message boxes.
 #pragma once
 

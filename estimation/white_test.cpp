@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "estimation/messages.h"
-#include "estimation/specification_tests.h"
+#include "estimation/model_tests.h"
 #include "estimation/test_messages.h"
 #include "estimation/work_objects.h"
 #include "services.h"

@@ -1,4 +1,4 @@
-// The specification tests' pieces that the engine calls and that tests check on their own.
+// The model tests' pieces that the engine calls and that tests check on their own.
 #pragma once
 
 #include <vector>

@@ -1,8 +1,8 @@
-// The specification tests run as statements through the runner, against values computed
+// The model tests run as statements through the runner, against values computed
 // once with R from the same data (commands in each comment), and their refusals.
 #include <cmath>
 
-#include "estimation/specification_tests.h"
+#include "estimation/model_tests.h"
 #include "estimation/work_objects.h"
 #include "tests/estimation/engine_fixture.h"
 
@@ -25,7 +25,7 @@ std::vector<double> sequence(int n) {
   return values;
 }
 
-class SpecificationTest : public EngineTest {
+class ModelTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
@@ -80,7 +80,7 @@ class SpecificationTest : public EngineTest {
 
 // --- White --------------------------------------------------------------------------------------
 
-TEST_F(SpecificationTest, WhiteMatchesTheAuxiliaryRegression) {
+TEST_F(ModelTest, WhiteMatchesTheAuxiliaryRegression) {
   // w1 <- summary(lm(I(e^2) ~ x + z + I(x^2) + I(z^2)))$r.squared
   // w2 <- summary(lm(I(e^2) ~ x + z + I(x^2) + I(z^2) + I(x*z)))$r.squared
   // n*w1, pchisq(n*w1, 4, lower.tail=FALSE); n*w2, pchisq(n*w2, 5, lower.tail=FALSE)
@@ -119,7 +119,7 @@ TEST_F(SpecificationTest, WhiteMatchesTheAuxiliaryRegression) {
   }
 }
 
-TEST_F(SpecificationTest, WhiteAddsTheConstantAndDropsASquareEqualToItsRegressor) {
+TEST_F(ModelTest, WhiteAddsTheConstantAndDropsASquareEqualToItsRegressor) {
   // d <- x %% 2; e <- resid(lm(y ~ 0 + d + x))
   // w <- summary(lm(I(e^2) ~ d + x + I(x^2)))$r.squared              n*w, pchisq(n*w, 3, ...)
   // wpc <- summary(lm(I(e^2) ~ d + x + I(x^2) + I(d*x)))$r.squared   n*wpc, pchisq(n*wpc, 4, ...)
@@ -147,7 +147,7 @@ TEST_F(SpecificationTest, WhiteAddsTheConstantAndDropsASquareEqualToItsRegressor
   }
 }
 
-TEST_F(SpecificationTest, WhiteReadsLaggedRegressorsThroughTheirTemporaries) {
+TEST_F(ModelTest, WhiteReadsLaggedRegressorsThroughTheirTemporaries) {
   // yy <- y[2:20]; xl <- x[1:19]; e <- resid(lm(yy ~ xl))
   // w <- summary(lm(I(e^2) ~ xl + I(xl^2)))$r.squared; 19*w, pchisq(19*w, 2, lower.tail=FALSE)
   ASSERT_TRUE(runText("MC Y 1 X(-1)\nCWH")) << lastMessage();
@@ -162,7 +162,7 @@ TEST_F(SpecificationTest, WhiteReadsLaggedRegressorsThroughTheirTemporaries) {
   EXPECT_EQ(seriesNames(), (std::vector<std::string>{"Y", "X", "Z", "_RES"}));
 }
 
-TEST_F(SpecificationTest, WhiteTakesTheUnweightedResidualsAfterAWeightedRegression) {
+TEST_F(ModelTest, WhiteTakesTheUnweightedResidualsAfterAWeightedRegression) {
   addSeries("W", std::vector<double>(20, 1.0));
   ASSERT_TRUE(runText("MCP (W) Y 1 X")) << lastMessage();
   // The report's residual routine is not linked here: stand in for its "_RESN".
@@ -174,7 +174,7 @@ TEST_F(SpecificationTest, WhiteTakesTheUnweightedResidualsAfterAWeightedRegressi
   for (int t = 0; t < 20; ++t) EXPECT_DOUBLE_EQ(squares[t], unweighted[t] * unweighted[t]) << t;
 }
 
-TEST_F(SpecificationTest, WhiteRefusals) {
+TEST_F(ModelTest, WhiteRefusals) {
   const struct {
     const char* statement;
     std::string message;
@@ -195,7 +195,7 @@ TEST_F(SpecificationTest, WhiteRefusals) {
   }
 }
 
-TEST_F(SpecificationTest, WhiteWithoutResidualsOrRoomForItsSeries) {
+TEST_F(ModelTest, WhiteWithoutResidualsOrRoomForItsSeries) {
   work.settings.estimationSampleLast = 19;
   EXPECT_FALSE(runText("CWH"));
   EXPECT_EQ(lastMessage(), "No existen los residuos. Pto 1634");
@@ -210,7 +210,7 @@ TEST_F(SpecificationTest, WhiteWithoutResidualsOrRoomForItsSeries) {
   EXPECT_EQ(work.seriesStore.seriesCount, kMaxSeriesByStatements);
 }
 
-TEST_F(SpecificationTest, WhitePastSeventeenRegressorsIsRefused) {
+TEST_F(ModelTest, WhitePastSeventeenRegressorsIsRefused) {
   // Five regressors with cross products: 1 + 5 + 5 + 10 = 21 columns, none equal to another.
   for (int k = 2; k <= 4; ++k) {
     std::vector<double> values;
@@ -227,7 +227,7 @@ TEST_F(SpecificationTest, WhitePastSeventeenRegressorsIsRefused) {
   EXPECT_EQ(work.settings.estimationSampleLast, 19);
 }
 
-TEST_F(SpecificationTest, WhiteNeverTakesAUsersSeries) {
+TEST_F(ModelTest, WhiteNeverTakesAUsersSeries) {
   ASSERT_TRUE(runText("MC Y 1 X Z"));
   addSeries("_TMP1", {42.0});
   EXPECT_FALSE(runText("CWH"));
@@ -238,7 +238,7 @@ TEST_F(SpecificationTest, WhiteNeverTakesAUsersSeries) {
 
 // --- Wallis -------------------------------------------------------------------------------------
 
-TEST_F(SpecificationTest, WallisMatchesItsDefinitionAfterARegression) {
+TEST_F(ModelTest, WallisMatchesItsDefinitionAfterARegression) {
   // sum((e[5:n]-e[1:(n-4)])^2)/sum(e[5:n]^2)
   ASSERT_TRUE(runText("MC Y 1 X Z\nCWA"));
   EXPECT_EQ(lastReport().code, 101);
@@ -246,7 +246,7 @@ TEST_F(SpecificationTest, WallisMatchesItsDefinitionAfterARegression) {
   EXPECT_FALSE(hasScalar("_DWWA"));
 }
 
-TEST_F(SpecificationTest, WallisOnResidualsGivenDirectly) {
+TEST_F(ModelTest, WallisOnResidualsGivenDirectly) {
   // d4 = sum_{t=F+4..L} (e_t - e_(t-4))^2 / sum_{t=F+4..L} e_t^2; none without a denominator.
   const struct {
     const char* name;
@@ -281,7 +281,7 @@ TEST_F(SpecificationTest, WallisOnResidualsGivenDirectly) {
   }
 }
 
-TEST_F(SpecificationTest, WallisRefusals) {
+TEST_F(ModelTest, WallisRefusals) {
   EXPECT_FALSE(runText("CWA"));
   EXPECT_EQ(platform.messages.back().text, "Realize previamente una regresión");
   EXPECT_EQ(platform.messages.back().caption, "Aviso");
@@ -305,7 +305,7 @@ TEST_F(SpecificationTest, WallisRefusals) {
 
 // --- Durbin h -----------------------------------------------------------------------------------
 
-TEST_F(SpecificationTest, DurbinHAfterARegressionOnTheLaggedDependent) {
+TEST_F(ModelTest, DurbinHAfterARegressionOnTheLaggedDependent) {
   // yy <- y[2:n]; yl <- y[1:(n-1)]; xx <- x[2:n]; mh <- lm(yy ~ yl + xx); eh <- resid(mh)
   // dw <- sum(diff(eh)^2)/sum(eh^2); v <- vcov(mh)[2,2]; nh <- n-1
   // h <- (1-dw/2)*sqrt(nh/(1-nh*v)); 2*(1-pnorm(abs(h)))
@@ -318,7 +318,7 @@ TEST_F(SpecificationTest, DurbinHAfterARegressionOnTheLaggedDependent) {
   EXPECT_NEAR(scalar("_DW"), 1.66929006824283, 1e-10);
 }
 
-TEST_F(SpecificationTest, DurbinHFromTheStoredResults) {
+TEST_F(ModelTest, DurbinHFromTheStoredResults) {
   // h = (1 - DW/2) sqrt(n / (1 - n V)); with DW 1.6, n 50, V 0.01: h = 0.2 * 10 = 2,
   // 2*(1-pnorm(2)) = 0.0455002638963584 (R).
   const struct {
@@ -358,7 +358,7 @@ TEST_F(SpecificationTest, DurbinHFromTheStoredResults) {
   }
 }
 
-TEST_F(SpecificationTest, DurbinHRefusals) {
+TEST_F(ModelTest, DurbinHRefusals) {
   EXPECT_FALSE(runText("CDU"));
   EXPECT_EQ(platform.messages.back().text, "No se encuentra la matriz de covarianza");
   EXPECT_EQ(platform.messages.back().caption, "Aviso");
@@ -407,7 +407,7 @@ TEST(RankCorrelation, UndefinedWhereTheFormulaBreaks) {
   }
 }
 
-TEST_F(SpecificationTest, RankTestMatchesSpearmanWithLowestTiedRanks) {
+TEST_F(ModelTest, RankTestMatchesSpearmanWithLowestTiedRanks) {
   // rk <- function(v) rank(v, ties.method="min"); r <- cor(rk(o), rk(abs(e)))
   // t <- r*sqrt(n-2)/sqrt(1-r^2); 2*pt(-abs(t), n-2)     with o = x, then o = z
   const struct {
@@ -430,7 +430,7 @@ TEST_F(SpecificationTest, RankTestMatchesSpearmanWithLowestTiedRanks) {
   }
 }
 
-TEST_F(SpecificationTest, RankTestRefusals) {
+TEST_F(ModelTest, RankTestRefusals) {
   EXPECT_FALSE(runText("CRA X"));
   EXPECT_EQ(lastMessage(), "Realize primero una regresión. P11");
   EXPECT_EQ(seriesNames(), (std::vector<std::string>{"Y", "X", "Z"}));
@@ -455,7 +455,7 @@ TEST_F(SpecificationTest, RankTestRefusals) {
 
 // --- Goldfeld-Quandt ----------------------------------------------------------------------------
 
-TEST_F(SpecificationTest, GoldfeldQuandtMatchesTheSubSampleRegressions) {
+TEST_F(ModelTest, GoldfeldQuandtMatchesTheSubSampleRegressions) {
   // sd <- sum(resid(lm(y[1:8] ~ x[1:8] + z[1:8]))^2)
   // sn <- sum(resid(lm(y[13:20] ~ x[13:20] + z[13:20]))^2)
   // f <- (sn/5)/(sd/5); pf(f, 5, 5, lower.tail=FALSE); swapped: pf(1/f, 5, 5, lower.tail=FALSE)
@@ -491,7 +491,7 @@ TEST_F(SpecificationTest, GoldfeldQuandtMatchesTheSubSampleRegressions) {
   }
 }
 
-TEST_F(SpecificationTest, GoldfeldQuandtTiesLeaveTheExchangeSortsOrder) {
+TEST_F(ModelTest, GoldfeldQuandtTiesLeaveTheExchangeSortsOrder) {
   // Ordering values 2, 2, 1 end as 1, then the 2 of the second observation, then the first's.
   std::vector<double> ordering = sequence(20);
   ordering[0] = 2, ordering[1] = 2, ordering[2] = 1;
@@ -504,13 +504,13 @@ TEST_F(SpecificationTest, GoldfeldQuandtTiesLeaveTheExchangeSortsOrder) {
   for (int t = 0; t < 20; ++t) EXPECT_EQ(seriesValue("Y", t), kY[t]);
 }
 
-TEST_F(SpecificationTest, GoldfeldQuandtWithoutAVarianceToCompare) {
+TEST_F(ModelTest, GoldfeldQuandtWithoutAVarianceToCompare) {
   // Sub-samples of 3 observations with 3 regressors: no degrees of freedom, so no F.
   ASSERT_TRUE(runText("MC Y 1 X Z\nCGQ ( X ) 1 3 18 20")) << lastMessage();
   EXPECT_FALSE(reportedScalar("_ESTFG"));
 }
 
-TEST_F(SpecificationTest, GoldfeldQuandtRefusals) {
+TEST_F(ModelTest, GoldfeldQuandtRefusals) {
   const struct {
     const char* statement;
     std::string message;
@@ -539,7 +539,7 @@ TEST_F(SpecificationTest, GoldfeldQuandtRefusals) {
   }
 }
 
-TEST_F(SpecificationTest, GoldfeldQuandtNeedsTheRegressionsSampleAndData) {
+TEST_F(ModelTest, GoldfeldQuandtNeedsTheRegressionsSampleAndData) {
   EXPECT_FALSE(runText("CGQ ( X ) 1 8 13 20"));
   EXPECT_EQ(lastMessage(), "Realize una regresión. Pto 842");
   EXPECT_EQ(seriesNames(), (std::vector<std::string>{"Y", "X", "Z"}));

@@ -4,7 +4,7 @@
 # then the White and the Goldfeld-Quandt tests opened from the menu "Contrastes", filled in
 # by keyboard and run with OK.
 #
-#   specification_tests.sh <tarsil> <folder> [<white.png> <goldfeld-quandt.png>]
+#   model_tests.sh <tarsil> <folder> [<white.png> <goldfeld-quandt.png>]
 #
 # Checks that each dialog opens from its menu entry, that OK brings up the test's result
 # window without an error box, and that "Salir" and "Cancela" close them again. The result
@@ -23,9 +23,9 @@ timeout_seconds=20
 pid=
 wm=
 
-[ -n "${DISPLAY:-}" ] || { echo "specification_tests: no X display, skipped"; exit 77; }
+[ -n "${DISPLAY:-}" ] || { echo "model_tests: no X display, skipped"; exit 77; }
 for tool in xdotool import; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "specification_tests: no $tool, skipped"; exit 77; }
+  command -v "$tool" >/dev/null 2>&1 || { echo "model_tests: no $tool, skipped"; exit 77; }
 done
 
 mkdir -p "$folder" || exit 1
@@ -37,7 +37,7 @@ finish() {
 trap finish EXIT
 
 fail() {
-  echo "specification_tests: $*" >&2
+  echo "model_tests: $*" >&2
   import -window root "$folder/failure.png" >/dev/null 2>&1 || true
   exit 1
 }
