@@ -176,15 +176,12 @@ class PanelBuilder {
   void add(const char* text, int individual) {
     int t = labels_.count();
     if (!labels_.add(text)) return;
-    if (!withLabels_) return;
+    // Only individuals 1 to 50 have a label; any other keeps what the reader stored.
+    if (!withLabels_ || individual < 1 || individual > kPanelIndividuals) return;
     char* label = store_.observationLabels[t];
-    if (individual >= 1 && individual <= kPanelIndividuals) {
-      workfile::copyIntoField(fieldText(panel_.individualLabels[individual - 1], kNameFieldSize),
-                              label, kObservationLabelSize);
-    } else {
-      label[0] = '\0';
-    }
-    padWithBlanks(label, kObservationLabelSize);
+    const char* own = panel_.individualLabels[individual - 1];
+    setTextField(label, kObservationLabelSize, textOfField(own, kLabelFieldSize), kLabelLength);
+    padFieldToCharacters(label, kObservationLabelSize, kLabelLength);
   }
 
   // Calls visit(period) for each period of the constant range; stops when visit says so.

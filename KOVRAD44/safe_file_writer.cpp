@@ -41,6 +41,9 @@ SafeFileWriter::~SafeFileWriter() { discard(); }
 bool SafeFileWriter::create(const std::string& target) {
   discard();
   target_ = resolvedTarget(target);
+  // The rename would replace a file the user may not write; refuse it as opening it for
+  // writing would be refused. (A file that does not exist yet is created.)
+  if (faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) return false;
   std::string pattern = target_ + ".tmp-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');

@@ -15,7 +15,8 @@ class SafeFileWriter {
   SafeFileWriter(const SafeFileWriter&) = delete;
   SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
-  // Creates the temporary file in the target's folder; false when it cannot be created.
+  // Creates the temporary file in the target's folder; false when it cannot be created or when
+  // the target exists and the user may not write it.
   bool create(const std::string& target);
   // Buffers the bytes; false once any write has failed.
   bool write(const void* data, std::size_t size);

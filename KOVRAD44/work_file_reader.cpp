@@ -1,5 +1,6 @@
-// Reads a TR2 work file into the stores. The whole file is checked by a dry run of the same
-// record loop before the work is touched, so a file that breaks the format changes nothing.
+// Reads a TR2 work file into the stores. The file is read once; its bytes are checked by a
+// dry run of the same record loop before the work is touched, so a file that breaks the
+// format changes nothing, and then those same bytes are applied.
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -30,7 +31,7 @@ void appendToField(char* field, std::size_t fieldSize, std::string_view piece) {
 void resetPanel(PanelStructure& panel) {
   panel.variableMode = 0;
   panel.firstConcept = 0;
-  for (auto& label : panel.individualLabels) blankField(label, kNameFieldSize);
+  for (auto& label : panel.individualLabels) blankTextField(label, kLabelFieldSize, kLabelLength);
   panel.count = 0;
   for (PanelIndividualGroup& group : panel.individualGroups) {
     group.individual = 0;
@@ -62,6 +63,8 @@ struct Cursors {
   bool groupStarted = false;
   int32_t lastIndividual = 0;
   int rangeLength = 0;
+  bool dataTypeRead = false;
+  int16_t dataType = 0;  // the last one read wins
 };
 
 template <bool kApply>
@@ -75,6 +78,8 @@ class RecordPass {
   // False at the first record that breaks the format.
   bool run(RecordFile& file) {
     if (!file.forEach([this](const unsigned char* record) { return apply(record); })) return false;
+    // A data type the program does not know would leave a work nothing can handle.
+    if (c_.dataTypeRead && (c_.dataType < kUndated || c_.dataType > kPanel)) return false;
     return c_.matrixCount <= c_.matrixSlot + 1;
   }
 
@@ -95,7 +100,7 @@ class RecordPass {
   }
 
   bool workNameRecord(const unsigned char* r) {
-    auto name = readText(r, 8, kRecordSize, kWorkNameSize - 1);
+    auto name = readText(r, 8, kRecordSize, kWorkNameLength);
     if (!name) return false;
     if constexpr (kApply) setField(work_.seriesStore.workName, kWorkNameSize, *name);
     return true;
@@ -106,9 +111,11 @@ class RecordPass {
     if (!piece) return false;
     c_.rangeLength = (first ? 0 : c_.rangeLength) + static_cast<int>(piece->size());
     if (c_.rangeLength > kRangeTextSize - 1) return false;
+    c_.dataTypeRead = true;
+    c_.dataType = static_cast<int16_t>(readInt32(r, 16));
     if constexpr (kApply) {
       SeriesStore& store = work_.seriesStore;
-      store.dataType = static_cast<int16_t>(readInt32(r, 16));
+      store.dataType = c_.dataType;
       if (first) {
         setField(store.rangeText, kRangeTextSize, *piece);
       } else {
@@ -159,7 +166,7 @@ class RecordPass {
         return true;
       }
       case 'd': {
-        auto label = readText(r, 16, kRecordSize, kNameLength);
+        auto label = readText(r, 16, kRecordSize, kLabelLength);
         if (!label || c_.observation < 0) return false;
         if constexpr (kApply) {
           setField(store.observationLabels[c_.observation], kObservationLabelSize, *label);
@@ -174,7 +181,7 @@ class RecordPass {
           int t = c_.observation;
           int32_t flag = readInt32(r, 16);
           store.values[t][j] = readDouble(r, 24);
-          store.presence[t][j] = flag;
+          store.presence[t][j] = flag != 0 ? 1 : 0;  // any non-zero flag means present
           if (flag != 0) {
             store.lastObservation[j] = static_cast<int16_t>(t);
             if (store.firstObservation[j] < 0) store.firstObservation[j] = static_cast<int16_t>(t);
@@ -284,10 +291,10 @@ class RecordPass {
         }
         return true;
       case 'e': {
-        auto label = readText(r, 12, kRecordSize, kNameLength);
+        auto label = readText(r, 12, kRecordSize, kLabelLength);
         if (!label || c_.individualLabel >= kPanelIndividuals) return false;
         if constexpr (kApply) {
-          setField(panel.individualLabels[c_.individualLabel], kNameFieldSize, *label);
+          setField(panel.individualLabels[c_.individualLabel], kLabelFieldSize, *label);
         }
         ++c_.individualLabel;
         return true;
@@ -413,30 +420,16 @@ int readWorkFile(Workspace& work, const std::string& path, WindowHandle owner) {
   clearSeriesStore(work);
   releaseMatrices(work);
   resetPanel(work.panelStructure);
+  // The bytes the check accepted: every record applies as it did there.
   RecordPass<true> pass(work, &blocks);
-  // The check saw the same records, so this pass fails only if the file changed meanwhile.
-  bool applied = pass.run(file);
+  pass.run(file);
 
-  for (int k = 0; k < check.matrixRecords(); ++k) {
-    if (k < pass.matrixRecords()) {
-      work.matrixBlockStates[k] = kBlockAllocated;
-    } else {
-      work.matrixBlockStates[k] = kNoBlock;  // its block went back with the unused ones
-      work.matrixTable.entries[k].values = nullptr;
-    }
-  }
-  if (work.matrixTable.count > pass.matrixRecords()) {
-    work.matrixTable.count = static_cast<int16_t>(pass.matrixRecords());
-  }
+  for (int k = 0; k < pass.matrixRecords(); ++k) work.matrixBlockStates[k] = kBlockAllocated;
   SeriesStore& store = work.seriesStore;
   for (int j = 0; j < store.seriesCount; ++j) {
     if (store.firstObservation[j] < 0) store.firstObservation[j] = 0;
   }
   setCursor(CursorShape::kArrow);
-  if (!applied) {
-    showReadError(owner);
-    return 0;
-  }
   return 1;
 }
 

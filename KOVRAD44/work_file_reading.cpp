@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -17,55 +18,48 @@ namespace workfile {
 
 namespace {
 
-constexpr std::size_t kRecordsPerRead = 1024;  // small enough to stay on the heap
+// Closes a descriptor when it goes out of scope.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) close(fd);
+  }
+};
 
 }  // namespace
 
-RecordFile::~RecordFile() {
-  if (descriptor_ >= 0) close(descriptor_);
-}
-
 bool RecordFile::open(const std::string& path, int recordSize) {
-  // Non-blocking, so that a pipe or device named by mistake cannot hang the open.
-  descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (descriptor_ < 0) return false;
-  struct stat info;
-  if (fstat(descriptor_, &info) != 0 || !S_ISREG(info.st_mode)) return false;
   recordSize_ = recordSize;
-  buffer_.resize(static_cast<std::size_t>(recordSize) * kRecordsPerRead);
-  return true;
-}
-
-bool RecordFile::rewind() {
-  if (descriptor_ < 0 || lseek(descriptor_, 0, SEEK_SET) != 0) return false;
-  filled_ = 0;
-  position_ = 0;
-  atEnd_ = false;
-  return true;
-}
-
-const unsigned char* RecordFile::next() {
-  std::size_t size = static_cast<std::size_t>(recordSize_);
-  if (filled_ - position_ < size) {
-    // Keep the piece of a record that the last read ended in, and read on after it.
-    std::size_t rest = filled_ - position_;
-    std::memmove(buffer_.data(), buffer_.data() + position_, rest);
-    filled_ = rest;
-    position_ = 0;
-    while (filled_ < size) {
-      ssize_t got = read(descriptor_, buffer_.data() + filled_, buffer_.size() - filled_);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) return nullptr;
-      if (got == 0) {
-        atEnd_ = filled_ == 0;  // a piece shorter than a record is not an end
-        return nullptr;
-      }
-      filled_ += static_cast<std::size_t>(got);
-    }
+  bytes_.clear();
+  // Non-blocking, so that a pipe or device named by mistake cannot hang the open.
+  Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  if (file.fd < 0) return false;
+  struct stat info;
+  if (fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (static_cast<std::size_t>(info.st_size) > kMaxFileBytes) return false;
+  try {
+    bytes_.resize(static_cast<std::size_t>(info.st_size));
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  const unsigned char* record = buffer_.data() + position_;
-  position_ += size;
-  return record;
+  // Read to the end, also if the file grew since fstat; never past the largest size.
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == bytes_.size()) {
+      if (bytes_.size() >= kMaxFileBytes) return false;
+      bytes_.resize(std::min(kMaxFileBytes, bytes_.size() + (std::size_t{1} << 16)));
+    }
+    ssize_t got = read(file.fd, bytes_.data() + filled, bytes_.size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      bytes_.clear();
+      return false;
+    }
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  bytes_.resize(filled);
+  return true;
 }
 
 void blankField(char* field, int size) {
@@ -96,7 +90,7 @@ void clearSeriesData(Workspace& work) {
   std::memset(store.presence, 0, sizeof(int32_t) * kMaxObservations * kMaxSeries);
   for (auto& name : store.seriesNames) blankField(name, kNameFieldSize);
   for (int t = 0; t < kMaxObservations; ++t) {
-    blankField(store.observationLabels[t], kObservationLabelSize);
+    blankTextField(store.observationLabels[t], kObservationLabelSize, kLabelLength);
   }
   EquationList& list = work.equationList;
   list.count = 0;

@@ -10,41 +10,34 @@
 
 namespace tarsil::workfile {
 
-// A regular file read as fixed-size records, in passes: the readers check the whole file
-// in one pass and apply it in another, without holding it all in memory.
+// A regular file read once, whole, as fixed-size records: the readers check these bytes in
+// one pass and apply the very same bytes in another, so a file that changes on disk in
+// between cannot leave a half-read work.
 class RecordFile {
  public:
-  RecordFile() = default;
-  ~RecordFile();
-  RecordFile(const RecordFile&) = delete;
-  RecordFile& operator=(const RecordFile&) = delete;
+  // Larger than any work file either writer makes (about 65 MB at full capacity); a bigger
+  // file is not a work file and is not read into memory.
+  static constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
 
-  // False when the path is not a regular file that can be opened for reading.
+  // False when the path is not a regular file that can be read whole, or is too large.
   bool open(const std::string& path, int recordSize);
 
-  // Calls visit(record) for each record from the start; false when visit refuses one, when a
-  // read fails, or when the file ends inside a record.
+  // Calls visit(record) for each whole record from the start; false when visit refuses one
+  // or when the file ends inside a record.
   template <typename Visit>
-  bool forEach(Visit visit) {
-    if (!rewind()) return false;
-    for (;;) {
-      const unsigned char* record = next();
-      if (record == nullptr) return atEnd_;
-      if (!visit(record)) return false;
+  bool forEach(Visit visit) const {
+    const std::size_t size = static_cast<std::size_t>(recordSize_);
+    if (size == 0) return false;
+    const std::size_t whole = bytes_.size() - bytes_.size() % size;
+    for (std::size_t at = 0; at < whole; at += size) {
+      if (!visit(bytes_.data() + at)) return false;
     }
+    return whole == bytes_.size();
   }
 
  private:
-  bool rewind();
-  // The next whole record, or nullptr at the end (atEnd_) or on a failure.
-  const unsigned char* next();
-
-  int descriptor_ = -1;
   int recordSize_ = 0;
-  std::vector<unsigned char> buffer_;
-  std::size_t filled_ = 0;
-  std::size_t position_ = 0;
-  bool atEnd_ = false;
+  std::vector<unsigned char> bytes_;
 };
 
 // Fills a NUL-ended field of `size` bytes with blanks.

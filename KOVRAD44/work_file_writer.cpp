@@ -88,7 +88,7 @@ int writtenObservationCount(const Workspace& work) {
 bool writeSettings(RecordWriter& out, const Workspace& work) {
   const SeriesStore& store = work.seriesStore;
   unsigned char* r = out.start('c');
-  writeText(r, 8, fileTextOf(store.workName, kWorkNameSize), kWorkNameSize - 1);
+  writeText(r, 8, fileTextOf(store.workName, kWorkNameSize), kWorkNameLength);
   if (!out.emit()) return false;
 
   std::string range = slicedField(store.rangeText, kRangeTextSize, kRangeTextSize);
@@ -164,7 +164,7 @@ bool writePanel(RecordWriter& out, const Workspace& work) {
   if (!out.emit()) return false;
   for (const auto& label : panel.individualLabels) {
     r = out.start('p', 'e');
-    writeText(r, 12, fileTextOf(label, kNameFieldSize), kNameLength);
+    writeText(r, 12, fileTextOf(label, kLabelFieldSize), kLabelLength);
     if (!out.emit()) return false;
   }
   if (panel.variableMode == 0) {
@@ -225,7 +225,7 @@ bool writeSeries(RecordWriter& out, const Workspace& work) {
       if (!out.emit()) return false;
     }
     unsigned char* r = out.start('s', 'd');
-    writeText(r, 16, fileTextOf(store.observationLabels[t], kObservationLabelSize), kNameLength);
+    writeText(r, 16, fileTextOf(store.observationLabels[t], kObservationLabelSize), kLabelLength);
     if (!out.emit()) return false;
     for (int j = 0; j < store.seriesCount; ++j) {
       r = out.start('s', 'v');

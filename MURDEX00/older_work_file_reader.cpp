@@ -1,6 +1,7 @@
 // Leefichatrabajo: reads older work files of 56-byte records. Series records carry their
-// own observation and series numbers; s/c empties the series and the matrices. The whole
-// file is checked by a dry run of the same record loop before the work is touched.
+// own observation and series numbers; s/c empties the series and the matrices. The file is
+// read once; its bytes are checked by a dry run of the same record loop before the work is
+// touched, and then those same bytes are applied.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,6 +30,8 @@ struct Shadow {
   long element = 0;
   long elementCapacity = 0;
   bool hasBlock[kMatrixSlots] = {};
+  bool dataTypeRead = false;
+  int16_t dataType = 0;  // of the last s/c
 };
 
 template <bool kApply>
@@ -43,6 +46,8 @@ class OlderRecordPass {
 
   bool run(RecordFile& file) {
     if (!file.forEach([this](const unsigned char* record) { return apply(record); })) return false;
+    // A data type the program does not know would leave a work nothing can handle.
+    if (s_.dataTypeRead && (s_.dataType < kUndated || s_.dataType > kPanel)) return false;
     // Every matrix below the count must own its block.
     for (int k = 0; k < s_.matrixCount; ++k) {
       if (!s_.hasBlock[k]) return false;
@@ -57,7 +62,7 @@ class OlderRecordPass {
     char sub = static_cast<char>(r[8]);
     switch (r[0]) {
       case 'c': {
-        auto name = readText(r, 8, kRecordSize, kWorkNameSize - 1);
+        auto name = readText(r, 8, kRecordSize, kWorkNameLength);
         if (!name) return false;
         if constexpr (kApply) setField(work_.seriesStore.workName, kWorkNameSize, *name);
         return true;
@@ -75,8 +80,10 @@ class OlderRecordPass {
       case 'c': {
         auto range = readText(r, 20, 52, kRangeTextSize - 1);
         if (!range) return false;
+        s_.dataTypeRead = true;
+        s_.dataType = static_cast<int16_t>(readInt32(r, 16));
         if constexpr (kApply) {
-          store.dataType = static_cast<int16_t>(readInt32(r, 16));
+          store.dataType = s_.dataType;
           setField(store.rangeText, kRangeTextSize, *range);
           work_.settings.observationLabelsFlag = readInt32(r, 52);
           clearSeriesStoreOld(work_);
@@ -100,7 +107,7 @@ class OlderRecordPass {
       }
       case 'd': {
         int32_t t = readInt32(r, 16);
-        auto label = readText(r, 20, kRecordSize, kNameLength);
+        auto label = readText(r, 20, kRecordSize, kLabelLength);
         if (!label || t < 0 || t >= kMaxObservations) return false;
         if constexpr (kApply) setField(store.observationLabels[t], kObservationLabelSize, *label);
         return true;
@@ -111,7 +118,7 @@ class OlderRecordPass {
         if (t < 0 || t >= kMaxObservations || i < 0 || i >= kMaxSeries) return false;
         if constexpr (kApply) {
           store.values[t][i] = readDouble(r, 24);
-          store.presence[t][i] = readInt32(r, 16);
+          store.presence[t][i] = readInt32(r, 16) != 0 ? 1 : 0;  // any non-zero flag: present
         }
         return true;
       }
@@ -218,20 +225,9 @@ int Leefichatrabajo(Workspace& work, const std::string& path, WindowHandle owner
 
   setCursor(CursorShape::kHourglass);
   work.scalarCount = 0;
+  // The bytes the check accepted: every record applies as it did there.
   OlderRecordPass<true> pass(work, &blocks);
-  // The check saw the same records, so this pass fails only if the file changed meanwhile;
-  // then no slot may be left counted without its block.
-  if (!pass.run(file)) {
-    for (int k = 0; k < kMatrixSlots; ++k) {
-      if (work.matrixHandles[k] != nullptr) continue;
-      work.matrixBlockStates[k] = kNoBlock;
-      work.matrixTable.entries[k].values = nullptr;
-      if (k < work.matrixTable.count) work.matrixTable.count = static_cast<int16_t>(k);
-    }
-    setCursor(CursorShape::kArrow);
-    showMessage(owner, "Error de lectura", kFileCaption, MessageIcon::kError, MessageButtons::kOk);
-    return 0;
-  }
+  pass.run(file);
 
   SeriesStore& store = work.seriesStore;
   if (store.dataType == kUndated) {

@@ -24,8 +24,8 @@ inline std::size_t evaluatorCell(int row, int entry) {
 }
 inline constexpr int kPendingFunctions = 12;
 
-// The 12 level buffers of one run: level 0 holds the statement, levels 1..11 nested
-// parentheses and generated sub-statements.
+// The 12 level buffers of a run: level 0 holds the statement, levels 1..11 nested
+// parentheses and generated sub-statements. Kept between runs; each run starts them empty.
 struct StatementLines {
   std::array<std::string, kStatementLevels> levels;
   int32_t currentLineLevel = 0;
@@ -35,6 +35,8 @@ struct StatementLines {
 
 struct StatementState {
   StatementLines lines;
+  // Runs under way: more than one while a run is started from inside another.
+  int32_t runsUnderWay = 0;
   char seriesTargetName[16] = {};
   char scalarTargetName[16] = {};
   char matrixTargetName[16] = {};

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fixed_text.h"
 #include "platform/window_handle.h"
 #include "statement_state.h"
 
@@ -29,8 +30,13 @@ inline constexpr int kPanelGroupPeriods = 25;
 inline constexpr int kNameFieldSize = 13;  // 12 characters and the terminator
 inline constexpr int kNameLength = 12;
 inline constexpr int kPeriodLabelSize = 30;
-inline constexpr int kObservationLabelSize = 13;
-inline constexpr int kWorkNameSize = 10;
+// Free-text fields (labels, the work name) count characters of the work files' single-byte
+// set and hold them in UTF-8 (fixed_text.h), with room for their longest form and the terminator.
+inline constexpr int kLabelLength = 12;
+inline constexpr int kLabelFieldSize = kLabelLength * kMaxCharBytes + 1;
+inline constexpr int kObservationLabelSize = kLabelFieldSize;
+inline constexpr int kWorkNameLength = 9;
+inline constexpr int kWorkNameSize = kWorkNameLength * kMaxCharBytes + 1;
 inline constexpr int kRangeTextSize = 30;
 inline constexpr int kMaxRegressors = 17;
 
@@ -153,7 +159,7 @@ struct PanelIndividualGroup {
 struct PanelStructure {
   int32_t variableMode;
   int32_t firstConcept;
-  char individualLabels[kPanelIndividuals][kNameFieldSize];
+  char individualLabels[kPanelIndividuals][kLabelFieldSize];
   int32_t count;
   union {
     int32_t periodKind;

@@ -147,10 +147,8 @@ void resetPanelStructure(PanelStructure& panel) {
 namespace {
 
 void blankLabels(PanelStructure& panel) {
-  for (auto& label : panel.individualLabels) {
-    std::memset(label, ' ', kNameLength);
-    label[kNameLength] = '\0';
-  }
+  for (auto& label : panel.individualLabels)
+    blankTextField(label, kLabelFieldSize, kLabelLength);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // statements of a selection (or one handed-in statement) and stops at the first failure.
 #include <algorithm>
 #include <new>
+#include <optional>
+#include <utility>
 
 #include "platform/message_box.h"
 #include "statements/expression_evaluator.h"
@@ -43,7 +45,9 @@ int runStatements(Workspace& work, WindowHandle owner, int handedIn, std::string
   }
   // The stacks and level buffers are allocated by the first run and kept for the following
   // ones: a run is often a single statement, and 1.8 MB allocated and cleared per run would
-  // cost more than the statement. A run started while another is under way shares them.
+  // cost more than the statement. Every run starts from empty level buffers; a run started
+  // while another is under way (from a window that a statement of it shows) uses the same
+  // buffers and gives the outer run its statement lines back when it ends.
   if (state.evaluatorValues.empty() && !allocateEvaluatorStacks(state)) {
     reportOutOfMemory(2001, 2001, owner);
     return 0;
@@ -52,10 +56,14 @@ int runStatements(Workspace& work, WindowHandle owner, int handedIn, std::string
     showCancelled(owner, "No hay datos a procesar. Punto 3.");
     return 0;
   }
+  std::optional<StatementLines> outerLines;
+  if (state.runsUnderWay > 0) outerLines = state.lines;
   if (!allocateLevelBuffers(state.lines, text.size(), handedIn)) {
+    if (outerLines) state.lines = std::move(*outerLines);
     reportOutOfMemory(1062, 1065, owner);
     return 0;
   }
+  ++state.runsUnderWay;
 
   setCursor(CursorShape::kHourglass);
   std::size_t position = 0;
@@ -79,6 +87,8 @@ int runStatements(Workspace& work, WindowHandle owner, int handedIn, std::string
     state.statementRunFailed = 0;
   }
 
+  --state.runsUnderWay;
+  if (outerLines) state.lines = std::move(*outerLines);
   setCursor(CursorShape::kArrow);
   return 0;
 }

@@ -187,9 +187,9 @@ class PanelLabelWriter {
     writeLabel(store_, count_, label);
     if (withLabels_ && individual >= 1 && individual <= kPanelIndividuals) {
       char* target = store_.observationLabels[count_];
-      std::memcpy(target, panel_.individualLabels[individual - 1], kNameLength);
-      target[kNameLength] = '\0';
-      padWithBlanks(target, kObservationLabelSize);
+      const char* own = panel_.individualLabels[individual - 1];
+      setTextField(target, kObservationLabelSize, textOfField(own, kLabelFieldSize), kLabelLength);
+      padFieldToCharacters(target, kObservationLabelSize, kLabelLength);
     }
     ++count_;
   }
@@ -300,7 +300,7 @@ int initNewWork(Workspace& work, WindowHandle owner) {
   }
   if (store.observationLabels != nullptr && store.periodLabels != nullptr) {
     for (int t = 0; t < kMaxObservations; ++t) {
-      fillChars(store.observationLabels[t], ' ', kObservationLabelSize);
+      blankTextField(store.observationLabels[t], kObservationLabelSize, kLabelLength);
       fillChars(store.periodLabels[t], ' ', kPeriodLabelSize);
     }
     buildPeriodLabels(work);

@@ -92,10 +92,7 @@ bool cancel(DataTypeSession& session, DialogControls& dialog) {
 }  // namespace
 
 int typedIndividualNumber(std::string_view typed) {
-  const std::string_view number = trimmedText(typed);
-  if (number.empty()) return 0;
-  if (!isAllDigits(number) || number.size() > 4) return -1;
-  return readDecimal(number);
+  return readSignedDecimal(cutCharacters(withoutLeadingBlanks(typed), 4, 4));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -172,6 +169,8 @@ bool ConstantPanelDialogProc::accept(DialogControls& dialog) {
   Workspace& work = session_.work;
   PanelStructure& scratch = work.panelScratch;
   RangeMemory& memory = work.rangeMemory;
+  // No other test on the number, but a negative count would build a panel without a single
+  // observation.
   const int individuals = typedIndividualNumber(dialog.text(kNumberBox));
   if (individuals < 0) {
     warn(dialog, text::kIndividualsAboveZero);
@@ -508,7 +507,7 @@ void PanelLabelsDialogProc::fillList(DialogControls& dialog) {
   dialog.clearItems(kFirstList);
   char line[64];
   for (int i = 0; i < kPanelIndividuals; ++i) {
-    const std::string label(fieldText(scratch.individualLabels[i], kNameFieldSize));
+    const std::string label(fieldText(scratch.individualLabels[i], kLabelFieldSize));
     std::snprintf(line, sizeof line, "%2d---\"%s\"", i + 1, label.c_str());
     addLine(dialog, kFirstList, line);
   }
@@ -525,9 +524,12 @@ bool PanelLabelsDialogProc::onCommand(DialogControls& dialog, int id, Notificati
         return true;
       }
       // At most 12 characters (never a split one), blanks removed, padded to 12.
-      const std::string typed = cutCharacters(dialog.text(kPeriodBox), kNameLength, kNameLength);
       char* label = scratch.individualLabels[number - 1];
-      writeField(label, kNameFieldSize, fitWithBlanks(trimmedText(typed), kNameLength));
+      const std::string typed = dialog.text(kPeriodBox);
+      setTextField(label, kLabelFieldSize,
+                   trimmedText(leadingCharacters(typed, kLabelLength, kLabelFieldSize - 1)),
+                   kLabelLength);
+      padFieldToCharacters(label, kLabelFieldSize, kLabelLength);
       fillList(dialog);
       return true;
     }
@@ -536,8 +538,8 @@ bool PanelLabelsDialogProc::onCommand(DialogControls& dialog, int id, Notificati
       if (selected < 0 || selected >= kPanelIndividuals) return true;
       char* label = scratch.individualLabels[selected];
       dialog.setText(kNumberBox, numberText(selected + 1));
-      dialog.setText(kPeriodBox, fieldText(label, kNameFieldSize));
-      writeField(label, kNameFieldSize, std::string(kNameLength, ' '));
+      dialog.setText(kPeriodBox, fieldText(label, kLabelFieldSize));
+      blankTextField(label, kLabelFieldSize, kLabelLength);
       fillList(dialog);
       return true;
     }

@@ -79,8 +79,8 @@ class PanelLabelsDialogProc final : public DialogProcedure {
   DataTypeSession& session_;
 };
 
-// The number typed in an individual-number box (at most 4 digits, blanks around allowed);
-// 0 for a blank box, -1 for anything that is not such a number.
+// The decimal value of an individual-number box: its first 4 characters after the leading
+// blanks, read by their leading number ("12abc" is 12); 0 when there is none.
 int typedIndividualNumber(std::string_view typed);
 
 }  // namespace tarsil

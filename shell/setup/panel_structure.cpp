@@ -81,10 +81,8 @@ void preparePanelScratch(Workspace& work) {
     copyPanelFields(panel, scratch);
   } else {
     resetPanelStructure(scratch);
-    for (auto& label : scratch.individualLabels) {
-      std::memset(label, ' ', kNameLength);
-      label[kNameLength] = '\0';
-    }
+    for (auto& label : scratch.individualLabels)
+      blankTextField(label, kLabelFieldSize, kLabelLength);
   }
 }
 

@@ -26,12 +26,6 @@ TypedPeriod splitPeriod(std::string_view typed) {
   return {std::string(whole.substr(0, point)), std::string(whole.substr(point + 1))};
 }
 
-// Blank, or digits within the field's width.
-bool fitsField(std::string_view piece, std::size_t width) {
-  const std::string_view trimmed = trimmedText(piece);
-  return trimmed.empty() || (isAllDigits(trimmed) && trimmed.size() <= width);
-}
-
 bool allBlank(std::string_view piece) { return trimmedText(piece).empty(); }
 
 void store(char* field, std::size_t size, std::string_view value) { writeField(field, size, value); }
@@ -44,12 +38,10 @@ RangeCheck checkAnnual(RangeMemory& memory, std::string_view startText, std::str
   const std::string_view end = withoutLeadingBlanks(endText);
   store(memory.rangeStartYear, sizeof memory.rangeStartYear, fitWithBlanks(start, 4));
   store(memory.rangeEndYear, sizeof memory.rangeEndYear, fitWithBlanks(end, 4));
-  if (!fitsField(start, 4)) return refuse(text::kStartYearInvalid);
-  if (!fitsField(end, 4)) return refuse(text::kEndYearInvalid);
 
   if (allBlank(memory.rangeStartYear) && allBlank(memory.rangeEndYear)) return {true, {}};
-  const int first = readDecimal(memory.rangeStartYear);
-  const int last = readDecimal(memory.rangeEndYear);
+  const int first = readSignedDecimal(memory.rangeStartYear);
+  const int last = readSignedDecimal(memory.rangeEndYear);
   if (first < 1900 && first != 0) return refuse(text::kStartYearInvalid);
   if (last > 0 && first > last) return refuse(text::kYearRangeInvalid);
   if (last < 1900 && last != 0) return refuse(text::kEndYearInvalid);
@@ -78,21 +70,14 @@ RangeCheck checkSubAnnual(RangeMemory& memory, RangeKind kind, std::string_view 
 
   const std::string_view startSubMessage = monthly ? text::kStartMonthInvalid : text::kStartQuarterInvalid;
   const std::string_view endSubMessage = monthly ? text::kEndMonthInvalid : text::kEndQuarterInvalid;
-  // The whole typed texts are checked, so nothing cut by the box limit passes unseen.
-  const TypedPeriod wholeStart = splitPeriod(startText);
-  const TypedPeriod wholeEnd = splitPeriod(endText);
-  if (!fitsField(wholeStart.year, 4)) return refuse(text::kStartYearInvalid);
-  if (!fitsField(wholeEnd.year, 4)) return refuse(text::kEndYearInvalid);
-  if (!fitsField(wholeStart.sub, subWidth)) return refuse(startSubMessage);
-  if (!fitsField(wholeEnd.sub, subWidth)) return refuse(endSubMessage);
 
   if (allBlank(memory.rangeStartYear) && allBlank(memory.rangeEndYear) && allBlank(startSub) &&
       allBlank(endSub))
     return {true, {}};
-  const int firstYear = readDecimal(memory.rangeStartYear);
-  const int lastYear = readDecimal(memory.rangeEndYear);
-  const int firstSub = readDecimal(startSub);
-  const int lastSub = readDecimal(endSub);
+  const int firstYear = readSignedDecimal(memory.rangeStartYear);
+  const int lastYear = readSignedDecimal(memory.rangeEndYear);
+  const int firstSub = readSignedDecimal(startSub);
+  const int lastSub = readSignedDecimal(endSub);
   const int subPeriods = monthly ? 12 : 4;
   if (firstYear < 1900 && firstYear != 0) return refuse(text::kStartYearInvalid);
   if (lastYear > 0 && firstYear > lastYear) return refuse(text::kYearRangeInvalid);

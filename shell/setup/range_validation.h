@@ -17,12 +17,12 @@ struct RangeCheck {
 };
 
 // Reads the two typed texts (first and last period as typed in the range boxes) into the
-// remembered range texts, then checks them in order. The remembered texts keep what was
-// typed also when the check refuses it. On acceptance a start quarter (month) not given
-// becomes 1 (01) and an end one 4 (12).
-// Beyond the range rules, a year or sub-period that is not made of digits, or that is longer
-// than its field (4 digits, 1 for a quarter, 2 for a month), is refused with the message of
-// that field, so a mistyped period is never cut or read as something else.
+// remembered range texts, then checks them in order. Each piece is cut to its field (4
+// characters for a year, 1 for a quarter, 2 for a month) and read by its leading number, as
+// readSignedDecimal does: "2001x" is 2001, "19955" 1995, a month "123" 12, and a piece
+// without digits counts as 0. The remembered texts keep what was typed also when the check
+// refuses it. On acceptance a start quarter (month) not given becomes 1 (01) and an end one
+// 4 (12).
 RangeCheck validateRange(RangeMemory& memory, RangeKind kind, std::string_view startText,
                          std::string_view endText);
 

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "fixed_text.h"
+
 namespace tarsil {
 
 std::string_view trimmedText(std::string_view text) {
@@ -26,6 +28,15 @@ int readDecimal(std::string_view text) {
     if (value > kSaturation) value = kSaturation;
   }
   return static_cast<int>(value);
+}
+
+int readSignedDecimal(std::string_view text) {
+  std::string_view rest = withoutLeadingBlanks(text);
+  const bool negative = !rest.empty() && rest.front() == '-';
+  if (!rest.empty() && (rest.front() == '-' || rest.front() == '+')) rest.remove_prefix(1);
+  // A second sign is not a digit: "+-5" reads as 0.
+  const int value = rest.empty() || rest.front() == ' ' ? 0 : readDecimal(rest);
+  return negative ? -value : value;
 }
 
 double readPeriodValue(std::string_view text) {
@@ -57,23 +68,11 @@ bool isPeriodText(std::string_view text) {
 }
 
 std::string cutCharacters(std::string_view text, std::size_t maxChars, std::size_t maxBytes) {
-  std::size_t bytes = 0;
-  std::size_t chars = 0;
-  while (bytes < text.size() && chars < maxChars) {
-    const auto lead = static_cast<unsigned char>(text[bytes]);
-    std::size_t length = 1;
-    if (lead >= 0xF0) length = 4;
-    else if (lead >= 0xE0) length = 3;
-    else if (lead >= 0xC0) length = 2;
-    if (bytes + length > text.size() || bytes + length > maxBytes) break;
-    bytes += length;
-    ++chars;
-  }
-  return std::string(text.substr(0, bytes));
+  return std::string(leadingCharacters(text, maxChars, maxBytes));
 }
 
 std::string fitWithBlanks(std::string_view text, std::size_t width) {
-  std::string fitted(text.substr(0, width));
+  std::string fitted(leadingCharacters(text, width, width));
   fitted.resize(width, ' ');
   return fitted;
 }

@@ -14,6 +14,10 @@ std::string_view withoutLeadingBlanks(std::string_view text);
 // A whole number read the standard way: leading blanks skipped, reading stops at the first
 // character that is not a digit; nothing gives 0. Values too large saturate at 999999999.
 int readDecimal(std::string_view text);
+// The decimal value of a typed number, as the C library reads one: leading blanks skipped, an
+// optional sign, then digits up to the first character that is not one; nothing gives 0.
+// Values too large saturate at +-999999999.
+int readSignedDecimal(std::string_view text);
 // The leading number of a period text, with its fractional part (1995.1, 1995.02, 7);
 // leading blanks skipped, 0 when there is none. Independent of the locale.
 double readPeriodValue(std::string_view text);
@@ -24,7 +28,7 @@ bool isPeriodText(std::string_view text);
 // The first `maxChars` characters of a UTF-8 text that fit in `maxBytes` bytes; a character
 // is never split.
 std::string cutCharacters(std::string_view text, std::size_t maxChars, std::size_t maxBytes);
-// The text cut or padded with blanks to exactly `width` bytes.
+// The text cut (never inside a character) or padded with blanks to `width` bytes.
 std::string fitWithBlanks(std::string_view text, std::size_t width);
 // Copies the text into a field of `size` bytes: at most size-1 bytes, always terminated.
 void writeField(char* field, std::size_t size, std::string_view text);

@@ -315,6 +315,27 @@ TEST_F(EstimationDispatchTest, LeastSquaresTakeTheRunsSample) {
   EXPECT_EQ(trimmedName(work.lastRegression.lastDependentName), "Y");
 }
 
+TEST_F(EstimationDispatchTest, ARunStartedInsideAnotherGivesItsLinesBack) {
+  work.settings.regressionDisplayFlag = 1;  // the report's window opens inside the run
+  std::vector<std::string> outerLines;
+  std::vector<std::string> afterInnerRun;
+  platform.onModalWindow("listo", [&](HeadlessWindow&) {
+    const auto& levels = work.statementState.lines.levels;
+    outerLines.assign(levels.begin(), levels.end());
+    runStatements(work, kNoWindow, 1, "ESC DENTRO = 2 * (3 + 4)", first, last);
+    EXPECT_FALSE(failed());
+    afterInnerRun.assign(levels.begin(), levels.end());
+  });
+  run("MC Y 1 X\nESC FUERA = 5");
+  EXPECT_FALSE(failed()) << firstMessage();
+  EXPECT_EQ(scalar("DENTRO"), 14.0);
+  EXPECT_EQ(scalar("FUERA"), 5.0);
+  ASSERT_FALSE(outerLines.empty());
+  EXPECT_EQ(outerLines[0].substr(0, 2), "MC");
+  EXPECT_EQ(afterInnerRun, outerLines);
+  EXPECT_EQ(work.statementState.runsUnderWay, 0);
+}
+
 TEST_F(EstimationDispatchTest, FailedEstimationStopsTheRun) {
   run("MC Y 1 NADA\nSER A = 1");
   EXPECT_TRUE(failed());

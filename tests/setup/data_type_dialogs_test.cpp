@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "services.h"
 #include "setup_test_work.h"
@@ -156,9 +157,9 @@ TEST(DataTypeCommand, RefusedRangeStaysOpenAndKeepsTheTypedTexts) {
     d.type(105, "1995");
     d.press(kIdOk);
     d.type(104, "");
-    d.type(105, "abc");
+    d.type(105, "18x9");  // read as 18
     d.press(kIdOk);
-    d.type(105, "199555");
+    d.type(105, "-1995");  // cut to 4 characters: -199
     d.press(kIdOk);
     EXPECT_TRUE(d.isOpen());
     d.press(kIdCancel);
@@ -170,10 +171,10 @@ TEST(DataTypeCommand, RefusedRangeStaysOpenAndKeepsTheTypedTexts) {
                                       "Año máximo no válido", "Año máximo no válido"}));
   EXPECT_EQ(w.platform.messages[1].caption, "Proceso cancelado");
   w.expectUnchanged();
-  // The next range dialog shows the last years typed.
+  // The next range dialog shows the last years typed, refused ones too.
   w.platform.onDialog(1116, [](HeadlessDialog& d) {
     EXPECT_EQ(d.text(104), "");
-    EXPECT_EQ(d.text(105), "1995");
+    EXPECT_EQ(d.text(105), "-199");
     d.press(kIdCancel);
   });
   onDataTypeCommand(w.work, kNoWindow);
@@ -207,13 +208,20 @@ TEST(DataTypeCommand, NameAndTypeAreRequiredAndTheNameIsCutTo8) {
   EXPECT_STREQ(none.work.seriesStore.workName, "Proyec01");
 }
 
-TEST(DataTypeCommand, NameWithAccentsIsCutOnWholeCharacters) {
-  SetupWork w;
-  w.platform.onDialog(1111, chooseType("AÑOÑÑÑÑÑÑ", 4002));
-  w.platform.onDialog(1124, typeRange("", ""));
-  onDataTypeCommand(w.work, kNoWindow);
-  // The field holds 9 bytes: as many whole characters as fit.
-  EXPECT_STREQ(w.work.seriesStore.workName, "AÑOÑÑ");
+TEST(DataTypeCommand, NameIsCutTo8CharactersWhateverTheirBytes) {
+  // Typed name and the name kept: 8 characters, each of one to three bytes in UTF-8.
+  const std::pair<const char*, const char*> cases[] = {
+      {"ÑANDÚ123", "ÑANDÚ123"},
+      {"AÑOÑÑÑÑÑÑ", "AÑOÑÑÑÑÑ"},
+      {"€€€€€€€€€", "€€€€€€€€"},
+  };
+  for (const auto& [typed, kept] : cases) {
+    SetupWork w;
+    w.platform.onDialog(1111, chooseType(typed, 4002));
+    w.platform.onDialog(1124, typeRange("", ""));
+    onDataTypeCommand(w.work, kNoWindow);
+    EXPECT_STREQ(w.work.seriesStore.workName, kept) << typed;
+  }
 }
 
 TEST(DataTypeCommand, HelpOpensTheRangePage) {

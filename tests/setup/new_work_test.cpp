@@ -263,14 +263,14 @@ TEST(NewWorkPanelVariable, ObservationLabelsComeFromTheIndividualsUpTo50) {
   panel.firstConcept = 1;
   panel.periodKind = 1;
   panel.count = 51;
-  std::memcpy(panel.individualLabels[0], "ESPAÑA     ", 13);  // 12 bytes: the Ñ takes two
-  std::memcpy(panel.individualLabels[49], "ULTIMO      ", 13);
+  std::strcpy(panel.individualLabels[0], "ESPAÑA      ");  // 12 characters in 13 bytes
+  std::strcpy(panel.individualLabels[49], "ULTIMO      ");
   w.work.seriesStore.dataType = kPanel;
   w.work.settings.observationLabelsFlag = 1;
   w.setRangeText("2000#2001");
   initNewWork(w.work, kNoWindow);
   ASSERT_EQ(w.work.seriesStore.observationCount, 102);
-  EXPECT_EQ(w.observationLabel(0), "ESPAÑA     ");
+  EXPECT_EQ(w.observationLabel(0), "ESPAÑA      ");
   EXPECT_EQ(w.observationLabel(98), "ULTIMO      ");   // individual 50
   EXPECT_EQ(w.observationLabel(100), std::string(12, ' '));  // individual 51: no label
 }

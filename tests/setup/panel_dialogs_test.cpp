@@ -67,6 +67,10 @@ TEST(ConstantPanelDialog, BuildsTheWorkWithItsDefaults) {
       {{}, "2", 4060, "1995.3", "1996", 12, "1995#3#1996#4", "1995.3-1", "1996.4-2"},
       // A derived end stops at 9999.
       {{}, "1", 4059, "9000", "", 1000, "9000#9999", "9000-1", "9999-1"},
+      // Each box is cut to its width and read by its leading number.
+      {{}, "2abc", 4059, "1990x", "19915", 4, "1990#1991", "1990-1", "1991-2"},
+      {{}, "12345", 4059, "1990", "1990", 1234, "1990#1990", "1990-1", "1990-1234"},
+      {{}, "2", 4061, "1995.123", "1995.12x", 2, "1995#12#1995#12", "1995.12-1", "1995.12-2"},
   };
   for (const ConstantCase& c : cases) {
     SetupWork w;
@@ -81,7 +85,8 @@ TEST(ConstantPanelDialog, BuildsTheWorkWithItsDefaults) {
     EXPECT_EQ(w.label(0), c.first);
     EXPECT_EQ(w.label(c.count - 1), c.last);
     EXPECT_EQ(w.work.panelStructure.variableMode, 0);
-    EXPECT_EQ(w.work.panelStructure.count, std::atoi(c.individuals));
+    const std::string firstFour = std::string(c.individuals).substr(0, 4);
+    EXPECT_EQ(w.work.panelStructure.count, std::atoi(firstFour.c_str()));
   }
 }
 
@@ -98,25 +103,24 @@ TEST(ConstantPanelDialog, RefusalsKeepTheDialogOpen) {
     d.press(kIdCancel);
   });
   w.platform.onDialog(1120, [](HeadlessDialog& d) {
-    d.type(251, "abc");
+    d.type(251, "-3");
     d.press(kIdOk);
-    d.type(251, "12345");
-    d.press(kIdOk);
+    EXPECT_TRUE(d.isOpen());
     d.type(251, "0");
     d.type(252, "1850");
     d.press(kIdOk);
     EXPECT_TRUE(d.isOpen());
+    d.type(251, "abc");  // no number: 0 individuals, accepted here
     d.type(252, "");
-    d.press(kIdOk);  // 0 individuals is accepted here
+    d.press(kIdOk);
     EXPECT_FALSE(d.isOpen());
   });
   onDataTypeCommand(w.work, kNoWindow);
   EXPECT_EQ(w.messageTexts(),
-            (std::vector<std::string>{"Individuos ha de ser mayor de cero",
-                                      "Individuos ha de ser mayor de cero", "Año mínimo no válido",
+            (std::vector<std::string>{"Individuos ha de ser mayor de cero", "Año mínimo no válido",
                                       "Introduzca datos"}));
-  EXPECT_EQ(w.platform.messages[2].caption, "Proceso cancelado");
-  EXPECT_EQ(w.platform.messages[3].caption, "Aviso");
+  EXPECT_EQ(w.platform.messages[1].caption, "Proceso cancelado");
+  EXPECT_EQ(w.platform.messages[2].caption, "Aviso");
   EXPECT_EQ(w.work.seriesStore.dataType, kNoDataType);
 }
 
@@ -307,15 +311,26 @@ TEST(PanelLabelsDialog, LabelsGoToTheIndividualsObservations) {
     d.type(252, " Uno ");
     d.press(5036);
     EXPECT_EQ(d.items(3001)[1], " 2---\"NOMBRE MUY L\"");
+    // Twelve characters whatever their bytes: cut and padded by characters.
+    d.type(251, "3");
+    d.type(252, "Año último €uro");
+    d.press(5036);
+    d.type(251, "4");
+    d.type(252, "Ñandú");
+    d.press(5036);
+    EXPECT_EQ(d.items(3001)[2], " 3---\"Año último €\"");
+    EXPECT_EQ(d.items(3001)[3], " 4---\"Ñandú       \"");
     d.press(kIdOk);
   });
-  w.platform.onDialog(1120, constantPeriods("2", 4059, "2000", "2001"));
+  w.platform.onDialog(1120, constantPeriods("4", 4059, "2000", "2001"));
   onDataTypeCommand(w.work, kNoWindow);
   EXPECT_EQ(w.messageTexts(), (std::vector<std::string>{"Orden de individúo no correcto"}));
   EXPECT_EQ(w.work.settings.observationLabelsFlag, 1);
-  ASSERT_EQ(w.work.seriesStore.observationCount, 4);
+  ASSERT_EQ(w.work.seriesStore.observationCount, 8);
   EXPECT_EQ(w.observationLabel(0), "Uno         ");
   EXPECT_EQ(w.observationLabel(2), "NOMBRE MUY L");
+  EXPECT_EQ(w.observationLabel(4), "Año último €");
+  EXPECT_EQ(w.observationLabel(6), "Ñandú       ");
 }
 
 TEST(PanelLabelsDialog, NothingWhileTheLabelsBoxIsClear) {

@@ -56,13 +56,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "5900", ""},
         RangeCase{"Span4000", A, "1900", "5899", "", "1900", "", "5899", ""},
         RangeCase{"BlankStartEnd1950", A, "", "1950", "", "    ", "", "1950", ""},
-        // Mistyped years are refused, never cut or read as something else.
-        RangeCase{"StartNotANumber", A, "abcd", "", "Año mínimo no válido", "abcd", "", "    ", ""},
+        // Each year is cut to 4 characters and read by its leading number.
+        RangeCase{"EndTooLong", A, "1995", "20055", "", "1995", "", "2005", ""},
+        RangeCase{"TrailingLetter", A, "2001x", "2005", "", "2001", "", "2005", ""},
+        RangeCase{"StartNotANumberCountsAs0", A, "abcd", "", "", "abcd", "", "    ", ""},
         RangeCase{"StartWithBlankInside", A, "19 5", "", "Año mínimo no válido", "19 5", "", "    ",
                   ""},
-        RangeCase{"EndTooLong", A, "1995", "20055", "Año máximo no válido", "1995", "", "2005", ""},
         RangeCase{"EndNegative", A, "1995", "-2000", "Año máximo no válido", "1995", "", "-200",
-                  ""}),
+                  ""},
+        RangeCase{"StartLeadingDigitsTooSmall", A, "18x9", "1990", "Año mínimo no válido", "18x9",
+                  "", "1990", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,12 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "2000", " "},
         RangeCase{"EndQuarter5", Q, "1995", "2000.5", "Trimestre máximo no válido", "1995", " ",
                   "2000", "5"},
-        RangeCase{"QuarterTooLong", Q, "1995.12", "2000", "Trimestre mínimo no válido", "1995", "1",
-                  "2000", " "},
-        RangeCase{"QuarterNotANumber", Q, "1995", "2000.x", "Trimestre máximo no válido", "1995",
-                  " ", "2000", "x"},
-        RangeCase{"YearTooLong", Q, "19955.1", "2000", "Año mínimo no válido", "1995", "1", "2000",
-                  " "},
+        RangeCase{"QuarterCutToOneCharacter", Q, "1995.12", "2000", "", "1995", "1", "2000", "4"},
+        RangeCase{"QuarterNotANumberCountsAs0", Q, "1995", "2000.x", "", "1995", "1", "2000", "4"},
+        RangeCase{"YearCutToFourCharacters", Q, "19955.1", "2000", "", "1995", "1", "2000", "4"},
+        RangeCase{"NegativeQuarter", Q, "1995.-", "2000", "", "1995", "1", "2000", "4"},
         RangeCase{"Span", Q, "1000.1", "2000", "Año mínimo no válido", "1000", "1", "2000", " "},
         RangeCase{"SpanOver4000", Q, "1990", "2990.1", "Año máximo excesivamente grande", "1990",
                   " ", "2990", "1"}),
@@ -100,8 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "2000", "  "},
         RangeCase{"EndMonth13", M, "1995", "2000.13", "Mes máximo no válido", "1995", "  ", "2000",
                   "13"},
-        RangeCase{"MonthTooLong", M, "1995.123", "2000", "Mes mínimo no válido", "1995", "12",
-                  "2000", "  "},
+        RangeCase{"MonthCutToTwoCharacters", M, "1995.123", "2000", "", "1995", "12", "2000", "12"},
+        RangeCase{"MonthWithTrailingLetter", M, "1995.1x", "2000.2x", "", "1995", "1x", "2000",
+                  "2x"},
         RangeCase{"BlankStartCountsAsYear0", M, "   ", "1996.1", "Año máximo excesivamente grande",
                   "    ", "  ", "1996", "01"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -138,6 +140,11 @@ TEST(TypedNumbers, DecimalReadingStopsAtTheFirstNonDigit) {
   EXPECT_DOUBLE_EQ(readPeriodValue(" 1995.02 "), 1995.02);
   EXPECT_DOUBLE_EQ(readPeriodValue("1995.3-2"), 1995.3);
   EXPECT_EQ(readPeriodValue("abc"), 0.0);
+  // The C library's reading of a typed number, written out for each text.
+  const std::pair<const char*, int> signedCases[] = {
+      {" -200", -200}, {"+12", 12}, {"12ab", 12}, {"-", 0}, {"- 5", 0}, {"+-5", 0}, {"", 0}};
+  for (const auto& [typed, value] : signedCases)
+    EXPECT_EQ(readSignedDecimal(typed), value) << typed;
 }
 
 }  // namespace

@@ -89,6 +89,43 @@ TEST(OlderWorkFile, UndatedWorksGetTheRangeOfTheirObservationCount) {
   EXPECT_EQ(work->seriesStore.observationCount, 4000);
 }
 
+TEST(OlderWorkFile, PresenceFlagsAreStoredAsOneForAnyNonZero) {
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  RecordBuilder r(56);
+  r.record('s', 'c').i32(16, kAnnual).text(20, "1990#1995");
+  r.record('s', 'e').i32(16, 0).text(20, "Y");
+  const int32_t flags[] = {0, 1, 7, -1, INT32_MIN};
+  for (int t = 0; t < 5; ++t) r.record('s', 'v').i32(16, flags[t]).f64(24, t).i32(32, t).i32(36, 0);
+  std::string path = folder.file("flags.dat");
+  writeBytes(path, r.bytes());
+  auto work = makeWork();
+  ASSERT_EQ(Leefichatrabajo(*work, path, kNoWindow), 1);
+  const int32_t expected[] = {0, 1, 1, 1, 1};
+  for (int t = 0; t < 5; ++t) EXPECT_EQ(work->seriesStore.presence[t][0], expected[t]) << t;
+}
+
+TEST(OlderWorkFile, ReadsTheFileOnceAndAppliesTheBytesItChecked) {
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  RecordBuilder r(56);
+  r.record('s', 'c').i32(16, kUndated);
+  r.record('s', 'e').i32(16, 0).text(20, "Y");
+  for (int t = 0; t < 4000; ++t) r.record('s', 'v').i32(16, 1).f64(24, t).i32(32, t).i32(36, 0);
+  std::string path = folder.file("once.dat");
+  writeBytes(path, r.bytes());
+  const long long size = static_cast<long long>(r.bytes().size());
+  auto work = makeWork();
+  const long long before = testing::bytesReadSoFar();
+  if (before < 0) GTEST_SKIP() << "the kernel does not count the bytes read";
+  ASSERT_EQ(Leefichatrabajo(*work, path, kNoWindow), 1);
+  const long long taken = testing::bytesReadSoFar() - before;
+  // The check and the reading of the work take the file's bytes from one read of it.
+  EXPECT_GE(taken, size);
+  EXPECT_LT(taken, size + size / 2);
+  EXPECT_EQ(work->seriesStore.values[3999][0], 3999.0);
+}
+
 struct LabelCase {
   const char* name;
   int16_t dataType;
@@ -216,6 +253,10 @@ INSTANTIATE_TEST_SUITE_P(
                      [](RecordBuilder& r) {
                        for (int k = 0; k < 61; ++k) r.record('e').text(8, "E");
                      }},
+        BadOlderFile{"DataTypeBelowTheKnownOnes",
+                     [](RecordBuilder& r) { r.record('s', 'c').i32(16, -1); }},
+        BadOlderFile{"DataTypeAboveTheKnownOnes",
+                     [](RecordBuilder& r) { r.record('s', 'c').i32(16, 5); }},
         BadOlderFile{"RangeWithoutTerminator",
                      [](RecordBuilder& r) { r.record('s', 'c').text(20, std::string(32, '1')); }}),
     [](const ::testing::TestParamInfo<BadOlderFile>& info) { return std::string(info.param.name); });

@@ -109,13 +109,19 @@ TEST(PeriodLabels, PanelObservationLabelsNameTheirIndividual) {
   resetPanelStructure(panel);
   for (auto& label : panel.individualLabels) std::strcpy(label, "            ");
   std::strcpy(panel.individualLabels[0], "Uno");
+  std::strcpy(panel.individualLabels[1], "Ñandú");
   panel.count = 52;  // individuals above 50 have no label
   panel.periodKind = 1;
   setText(work->seriesStore.rangeText, kRangeTextSize, "1990#1990");
+  // What the reader stored: the label of an individual without a label of its own stays.
+  std::strcpy(work->seriesStore.observationLabels[50], "Leída");
+  std::strcpy(work->seriesStore.observationLabels[51], "Del fichero ");
   varini3(*work, kNoWindow);
   EXPECT_EQ(work->seriesStore.observationCount, 52);
   EXPECT_STREQ(work->seriesStore.observationLabels[0], "Uno         ");
-  EXPECT_STREQ(work->seriesStore.observationLabels[51], "            ");
+  EXPECT_STREQ(work->seriesStore.observationLabels[1], "Ñandú       ");  // 12 characters
+  EXPECT_STREQ(work->seriesStore.observationLabels[50], "Leída");
+  EXPECT_STREQ(work->seriesStore.observationLabels[51], "Del fichero ");
 }
 
 TEST(PeriodLabels, HugePanelCountsWithAnEmptyRangeEndAtOnce) {

@@ -1,7 +1,10 @@
 // Saving never destroys the previous file: a save that fails leaves it as it was.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -113,6 +116,62 @@ TEST(SafeSave, StoresThatCannotBeWrittenFailWithoutTouchingTheFile) {
   EXPECT_EQ(writeWorkFile(*work, path, kNoWindow), 0);
   EXPECT_EQ(fileBytes(path), std::vector<unsigned char>{9});
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"M.TR2"});
+}
+
+// What the child process of the test below reports by its exit code.
+enum ProtectedSaveOutcome {
+  kRefusedAsItShould = 0,
+  kNoUnprivilegedUser = 77,
+  kSaved = 1,
+  kWrongMessage = 2,
+  kOldFileChanged = 3,
+  kLeftovers = 4,
+};
+
+// Saves over a read-only file as a user who may not write it: a user that is not root keeps
+// its own identity; root takes the identity of "nobody", for which the same holds.
+int saveOverProtectedFile(const TemporaryFolder& folder, const std::string& path,
+                          const std::vector<unsigned char>& old) {
+  if (geteuid() == 0 &&
+      (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+    return kNoUnprivilegedUser;
+  }
+  HeadlessPlatform platform;
+  auto work = makeWork();
+  work->seriesStore.dataType = kUndated;
+  if (writeWorkFile(*work, path, kNoWindow) != 0) return kSaved;
+  if (platform.messages.size() != 1 ||
+      platform.messages[0].text != "No se puede crear el fichero: " + path ||
+      platform.messages[0].caption != "Acceso a ficheros de trabajo" || platform.beeps != 1) {
+    return kWrongMessage;
+  }
+  if (fileBytes(path) != old) return kOldFileChanged;
+  if (folder.entries() != std::vector<std::string>{"LOCKED.TR2"}) return kLeftovers;
+  return kRefusedAsItShould;
+}
+
+TEST(SafeSave, AWriteProtectedFileIsRefusedAndKept) {
+  TemporaryFolder folder;
+  std::string path = folder.file("LOCKED.TR2");
+  const std::vector<unsigned char> old(80, 'o');
+  writeBytes(path, old);
+  chmod(path.c_str(), 0444);
+  // The folder is open to everyone, so only the file's own protection stands in the way.
+  chmod(folder.path().c_str(), 0777);
+
+  // In a child process, so that root can give up its rights for the save.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(saveOverProtectedFile(folder, path, old));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kNoUnprivilegedUser) GTEST_SKIP() << "no unprivileged user to act as";
+  EXPECT_EQ(WEXITSTATUS(status), kRefusedAsItShould)
+      << "1 saved, 2 wrong message, 3 old file changed, 4 files left behind";
+  struct stat info;
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0444u);
 }
 
 TEST(SafeSave, ReplacingKeepsThePermissionsOfTheOldFile) {

@@ -211,7 +211,7 @@ void definePanel(Workspace& work, const PanelCase& c) {
   PanelStructure& panel = work.panelStructure;
   resetPanelStructure(panel);
   for (auto& label : panel.individualLabels) std::strcpy(label, "            ");
-  std::strcpy(panel.individualLabels[0], "España     ");  // 12 bytes in UTF-8
+  std::strcpy(panel.individualLabels[0], "España      ");  // 12 characters in 13 bytes
   std::strcpy(panel.individualLabels[1], "Francia     ");
   panel.variableMode = c.variableMode;
   panel.firstConcept = c.firstConcept;
@@ -284,7 +284,7 @@ TEST_P(PanelRoundTrip, KeepsTheOrganisationAndRebuildsItsLabels) {
   }
   // Observation labels carry each observation's individual.
   std::string first = back->seriesStore.observationLabels[0];
-  EXPECT_TRUE(first == "España     " || first == "Francia     ") << first;
+  EXPECT_TRUE(first == "España      " || first == "Francia     ") << first;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -426,6 +426,60 @@ TEST(WorkFileFormat, TextsAreWindows1252InTheFile) {
   EXPECT_STREQ(back->seriesStore.observationLabels[0], "Año 1€ ?");
 }
 
+// The record of `kind`/`subKind` at or after record `from` of a file's bytes; nullptr if none.
+const unsigned char* findRecord(const std::vector<unsigned char>& bytes, char kind, char subKind,
+                                std::size_t from = 0) {
+  for (std::size_t at = from * 40; at + 40 <= bytes.size(); at += 40) {
+    if (bytes[at] == static_cast<unsigned char>(kind) &&
+        (subKind == 0 || bytes[at + 8] == static_cast<unsigned char>(subKind)))
+      return bytes.data() + at;
+  }
+  return nullptr;
+}
+
+TEST(WorkFileFormat, FullWidthTextsKeepEveryCharacterThroughOpenAndSave) {
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  // Texts of their full width with letters outside ASCII: one byte each in the file, two or
+  // three in the program.
+  const std::string name = "\xD1" "AND\xDA" "1234";          // ÑANDÚ1234, 9 characters
+  const std::string label = "A\xD1O \xDALTIMO \x80";         // AÑO ÚLTIMO €, 12
+  const std::string individual = "A\xE7ores \xD1uble";        // Açores Ñuble, 12
+  RecordBuilder r(40);
+  r.record('c').text(8, name);
+  r.record('s', 'c').i32(16, kPanel).text(20, "1990#1990").i32(32, 1);
+  r.record('m', 'n').i32(16, 0);
+  r.record('p', 'r').i32(12, 0).i32(16, 0);
+  for (int i = 0; i < kPanelIndividuals; ++i) r.record('p', 'e').text(12, i == 0 ? individual : "");
+  r.record('p', 'c').i32(12, 1).i32(16, 1);
+  r.record('s', 'e').text(16, "Y");
+  r.record('s', 'p').text(16, "1990-1");
+  r.record('s', 'q');
+  r.record('s', 'r');
+  r.record('s', 'd').text(16, label);
+  r.record('s', 'v').i32(16, 1).f64(24, 2.5);
+  std::string path = folder.file("elsewhere.tr2");
+  writeBytes(path, r.bytes());
+
+  auto work = makeWork();
+  ASSERT_EQ(readWorkFile(*work, path, kNoWindow), 1);
+  EXPECT_STREQ(work->seriesStore.workName, "ÑANDÚ1234");
+  EXPECT_STREQ(work->seriesStore.observationLabels[0], "AÑO ÚLTIMO €");
+  EXPECT_STREQ(work->panelStructure.individualLabels[0], "Açores Ñuble");
+
+  // Saved again (the work takes the file's name), the same bytes go back into the file.
+  std::string again = folder.file("ÑANDÚ1234.TR2");
+  ASSERT_EQ(writeWorkFile(*work, again, kNoWindow), 1);
+  std::vector<unsigned char> bytes = fileBytes(again);
+  auto textAt = [](const unsigned char* record, int offset) {
+    return record == nullptr ? std::string("(none)")
+                             : std::string(reinterpret_cast<const char*>(record + offset));
+  };
+  EXPECT_EQ(textAt(findRecord(bytes, 'c', 0), 8), name);
+  EXPECT_EQ(textAt(findRecord(bytes, 's', 'd'), 16), label);
+  EXPECT_EQ(textAt(findRecord(bytes, 'p', 'e'), 12), individual);
+}
+
 // Records of a crafted file; the reader takes what the writer would not produce.
 RecordBuilder settings(int16_t dataType, const std::string& range, int labelsFlag = 0) {
   RecordBuilder r(40);
@@ -460,8 +514,9 @@ TEST(WorkFileReader, TheLastOfTheThreeSettingsRecordsWins) {
   HeadlessPlatform platform;
   TemporaryFolder folder;
   RecordBuilder r(40);
-  r.record('s', 'c').i32(16, kAnnual).text(20, "1990#1995").i32(32, 0);
-  r.record('s', 'y').i32(16, kQuarterly).i32(32, 1);
+  // Only the data type that wins must be one the program knows.
+  r.record('s', 'c').i32(16, 5).text(20, "1990#1995").i32(32, 0);
+  r.record('s', 'y').i32(16, -1).i32(32, 1);
   r.record('s', 'z').i32(16, kMonthly).i32(32, 0);
   std::string path = folder.file("settings.tr2");
   writeBytes(path, r.bytes());
@@ -470,6 +525,49 @@ TEST(WorkFileReader, TheLastOfTheThreeSettingsRecordsWins) {
   ASSERT_EQ(readWorkFile(*work, path, kNoWindow), 1);
   EXPECT_EQ(work->seriesStore.dataType, kMonthly);
   EXPECT_EQ(work->settings.observationLabelsFlag, 0);
+}
+
+TEST(WorkFileReader, PresenceFlagsAreStoredAsOneForAnyNonZero) {
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  RecordBuilder r = settings(kUndated, "   1#4000");
+  r.record('s', 'e').text(16, "Y");
+  const int32_t flags[] = {0, 1, 7, -1, INT32_MIN, 0};
+  for (int32_t flag : flags) {
+    r.record('s', 'p').text(16, "x");
+    r.record('s', 'v').i32(16, flag).f64(24, 3.0);
+  }
+  std::string path = folder.file("flags.tr2");
+  writeBytes(path, r.bytes());
+  auto work = makeWork();
+  ASSERT_EQ(readWorkFile(*work, path, kNoWindow), 1);
+  const int32_t expected[] = {0, 1, 1, 1, 1, 0};
+  for (int t = 0; t < 6; ++t) EXPECT_EQ(work->seriesStore.presence[t][0], expected[t]) << t;
+  EXPECT_EQ(work->seriesStore.firstObservation[0], 1);
+  EXPECT_EQ(work->seriesStore.lastObservation[0], 4);
+}
+
+TEST(WorkFileReader, ReadsTheFileOnceAndAppliesTheBytesItChecked) {
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  RecordBuilder r = settings(kUndated, "   1#4000");
+  r.record('s', 'e').text(16, "Y");
+  for (int t = 0; t < 2000; ++t) {
+    r.record('s', 'p').text(16, "x");
+    r.record('s', 'v').i32(16, 1).f64(24, t);
+  }
+  std::string path = folder.file("once.tr2");
+  writeBytes(path, r.bytes());
+  const long long size = static_cast<long long>(r.bytes().size());
+  auto work = makeWork();
+  const long long before = testing::bytesReadSoFar();
+  if (before < 0) GTEST_SKIP() << "the kernel does not count the bytes read";
+  ASSERT_EQ(readWorkFile(*work, path, kNoWindow), 1);
+  const long long taken = testing::bytesReadSoFar() - before;
+  // The check and the reading of the work take the file's bytes from one read of it.
+  EXPECT_GE(taken, size);
+  EXPECT_LT(taken, size + size / 2);
+  EXPECT_EQ(work->seriesStore.values[1999][0], 1999.0);
 }
 
 TEST(WorkFileReader, IndividualGroupsFollowTheIndividualNumbers) {
@@ -661,6 +759,11 @@ INSTANTIATE_TEST_SUITE_P(
                 [](RecordBuilder& r) {
                   r.record('p', 'i').byte(12, 'r').text(16, "1990").i32(28, 1).i32(32, 26);
                 }},
+        BadFile{"DataTypeBelowTheKnownOnes",
+                [](RecordBuilder& r) { r.record('s', 'y').i32(16, -1); }},
+        BadFile{"DataTypeAboveTheKnownOnes",
+                [](RecordBuilder& r) { r.record('s', 'z').i32(16, 5); }},
+        BadFile{"NoDataTypeChosen", [](RecordBuilder& r) { r.record('s', 'z').i32(16, 6); }},
         BadFile{"RangeTextLongerThanItsField",
                 [](RecordBuilder& r) {
                   r.record('s', 'y').text(20, "0123456789");

@@ -125,6 +125,18 @@ inline std::vector<unsigned char> hexFixture(const std::string& path) {
   return bytes;
 }
 
+// Bytes this process has taken through read() so far, as the kernel counts them; -1 when the
+// count is not available.
+inline long long bytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return -1;
+}
+
 // Builds records of a fixed size for crafted files: kind, sub-kind and fields by offset.
 class RecordBuilder {
  public:

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "workspace.h"
 
@@ -24,16 +26,26 @@ inline Workspace& fuzzWork() {
   return *work;
 }
 
+// The path of the inputs' file. The file is removed from its folder as soon as it is made
+// and lives on only as an open descriptor, reached by its /proc path: no run leaves a file
+// behind, however it ends.
+inline const std::string& fuzzFilePath() {
+  static const std::string path = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-work-XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = mkstemp(name.data());
+    if (fd < 0) std::abort();
+    unlink(name.data());
+    return "/proc/self/fd/" + std::to_string(fd);
+  }();
+  return path;
+}
+
 // Whole records only: a partial one is refused at once, which the unit tests cover.
 template <typename Reader>
 int fuzzWorkFile(const uint8_t* data, std::size_t size, std::size_t recordSize, Reader read) {
-  static const std::string path = [] {
-    char name[] = "/tmp/fuzz-work-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0) std::abort();
-    close(fd);
-    return std::string(name);
-  }();
+  const std::string& path = fuzzFilePath();
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return 0;
   std::fwrite(data, 1, size - size % recordSize, file);
