@@ -204,7 +204,7 @@ TEST(AsciiImport, LabelsAreCutToTwelveCharactersNotBytes) {
   AsciiTransferOptions options = variable();
   options.labelsField = 1;
   importAsciiText(w.work, options, {}, "Año largo 12345,1\nñandú,2\n", false, 0, 19);
-  EXPECT_EQ(w.label(0), "Año largo 1") << "12 characters, then whole characters within the field";
+  EXPECT_EQ(w.label(0), "Año largo 12") << "12 characters, whatever their bytes";
   EXPECT_EQ(w.label(1), "ñandú     ");
 }
 
