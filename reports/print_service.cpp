@@ -18,6 +18,7 @@ int printAutocorrelationTable(Canvas& page, WindowHandle owner) __attribute__((w
 int printAutocorrelationGraph(Canvas& page, WindowHandle owner) __attribute__((weak));
 int printDescriptiveStats(Canvas& page, WindowHandle owner) __attribute__((weak));
 int printNormalityReport(Canvas& page, WindowHandle owner) __attribute__((weak));
+int printForecastReport(Canvas& page, WindowHandle owner) __attribute__((weak));
 int printRestrictionReport(Canvas& page, WindowHandle owner) __attribute__((weak));
 int printSeriesListing(Canvas& page, WindowHandle owner) __attribute__((weak));
 int printMatrixListing(Canvas& page, WindowHandle owner) __attribute__((weak));
@@ -56,7 +57,7 @@ const PainterEntry kServicePainters[] = {
     {15, nullptr},   // printResidualGraph
     {18, printDescriptiveStats},
     {19, printAnovaTable},
-    {20, nullptr},   // printForecastReport
+    {20, printForecastReport},
     {21, printNormalityReport},
     {22, nullptr},   // printPredictionDiagram
     {23, printMainListing},

@@ -20,7 +20,6 @@
 namespace tarsil {
 
 int fillSeriesGrid(Workspace& work, WindowHandle owner) TARSIL_WEAK_SERVICE;
-int onForecastCommand(Workspace& work, WindowHandle owner) TARSIL_WEAK_SERVICE;
 int showSeriesDialog(Workspace& work, WindowHandle owner, int first, int last, int kind)
     TARSIL_WEAK_SERVICE;
 
@@ -30,7 +29,6 @@ template <typename Declared, typename Weak>
 constexpr bool sameService = std::is_same_v<Declared, Weak>;
 
 static_assert(sameService<decltype(&fillSeriesGrid), int (*)(Workspace&, WindowHandle)>);
-static_assert(sameService<decltype(&onForecastCommand), int (*)(Workspace&, WindowHandle)>);
 static_assert(sameService<decltype(&showSeriesDialog),
                           int (*)(Workspace&, WindowHandle, int, int, int)>);
 
@@ -70,10 +68,10 @@ MenuServices linkedMenuServices() {
   s.resetLeastSquaresMemory = &tarsil::resetLeastSquaresMemory;
   s.openRestrictionTest = &tarsil::openRestrictionTest;
   s.openHistogram = &tarsil::openHistogram;
+  s.onForecastCommand = &tarsil::onForecastCommand;
   // The element list is not in this build.
 
   linkIfPresent(s.fillSeriesGrid, &tarsil::fillSeriesGrid);
-  linkIfPresent(s.onForecastCommand, &tarsil::onForecastCommand);
   linkIfPresent(s.showSeriesDialog, &tarsil::showSeriesDialog);
   return s;
 }
