@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/message_box.h"
+#include "reports/regressor_terms.h"
 #include "reports/report_messages.h"
 #include "reports/report_text.h"
 #include "services.h"
@@ -26,91 +27,6 @@ int seriesColumn(const SeriesStore& store, std::string_view name) {
   for (int j = 0; j < store.seriesCount && j < kMaxSeries; ++j)
     if (sameStoredName(store.seriesNames[j], name)) return j;
   return -1;
-}
-
-const ScalarEntry* scalarNamed(const Workspace& work, std::string_view name) {
-  for (int i = 0; i < work.scalarCount && i < kScalarSlots; ++i)
-    if (sameStoredName(work.scalarTable.entries[i].name, name)) return &work.scalarTable.entries[i];
-  return nullptr;
-}
-
-// A number as the language writes one: digits and ".", with an optional leading "-".
-std::optional<double> numberTerm(std::string_view text) {
-  std::string_view digits = text;
-  if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
-  if (digits.empty()) return std::nullopt;
-  for (char c : digits)
-    if ((c < '0' || c > '9') && c != '.') return std::nullopt;
-  try {
-    return std::stod(std::string(text));
-  } catch (...) {
-    return std::nullopt;
-  }
-}
-
-// One regressor term as the estimation read it: a number or a scalar (a constant column), a
-// series, a shifted series "X(-1)" / "X(+1)", or a series at one observation "X[1990]".
-struct Term {
-  double constant = 0;
-  int column = -1;  // -1: a constant
-  int shift = 0;
-  int fixedObservation = -1;
-};
-
-std::optional<Term> readTerm(const Workspace& work, const std::string& text,
-                             std::string& missingName) {
-  const SeriesStore& store = work.seriesStore;
-  if (auto number = numberTerm(text)) return Term{*number, -1, 0, -1};
-  if (const ScalarEntry* scalar = scalarNamed(work, trimmedText(text)))
-    return Term{scalar->value, -1, 0, -1};
-  std::string name = text;
-  Term term;
-  const auto open = text.find_first_of("([");
-  if (open != std::string::npos) {
-    name = text.substr(0, open);
-    const char close = text[open] == '(' ? ')' : ']';
-    const auto end = text.find(close, open + 1);
-    const std::string inside =
-        trimmedText(text.substr(open + 1, end == std::string::npos ? std::string::npos
-                                                                    : end - open - 1));
-    if (text[open] == '(') {
-      try {
-        std::size_t used = 0;
-        term.shift = std::stoi(inside, &used);
-        if (used != inside.size()) throw std::invalid_argument(inside);
-      } catch (...) {
-        missingName = text;
-        return std::nullopt;
-      }
-    } else {
-      for (int t = 0; t < store.observationCount && t < kMaxObservations; ++t) {
-        const char* label = store.periodLabels[t];
-        if (trimmedText(std::string_view(label, strnlen(label, kPeriodLabelSize))) == inside) {
-          term.fixedObservation = t;
-          break;
-        }
-      }
-      if (term.fixedObservation < 0) {
-        missingName = text;
-        return std::nullopt;
-      }
-    }
-  }
-  term.column = seriesColumn(store, trimmedText(name));
-  if (term.column < 0) {
-    missingName = trimmedText(name);
-    return std::nullopt;
-  }
-  return term;
-}
-
-// The term's value at observation t, or nothing where it is missing.
-std::optional<double> termValue(const SeriesStore& store, const Term& term, int t) {
-  if (term.column < 0) return term.constant;
-  const int at = term.fixedObservation >= 0 ? term.fixedObservation : t + term.shift;
-  if (at < 0 || at >= kMaxObservations || store.presence[at][term.column] == 0)
-    return std::nullopt;
-  return store.values[at][term.column];
 }
 
 std::vector<std::string> splitNames(std::string_view joined, int count) {
@@ -155,10 +71,10 @@ int computeResidualSeries(Workspace& work, WindowHandle owner, std::string_view 
     showRefusal(owner, report_text::kBadDimensions, 1);
     return 1;
   }
-  std::vector<Term> terms;
+  std::vector<RegressorTerm> terms;
   for (const std::string& name : names) {
     std::string missing;
-    auto term = readTerm(work, name, missing);
+    auto term = readRegressorTerm(work, name, missing);
     if (!term) {
       showRefusal(owner, std::string(report_text::kVariableDeleted) + missing, 1);
       return 1;
@@ -193,7 +109,7 @@ int computeResidualSeries(Workspace& work, WindowHandle owner, std::string_view 
     double fitted = 0;
     bool complete = true;
     for (int j = 0; j < k && complete; ++j) {
-      const auto value = termValue(store, terms[static_cast<std::size_t>(j)], t);
+      const auto value = regressorTermValue(store, terms[static_cast<std::size_t>(j)], t);
       if (value) fitted += beta.values[j] * *value;
       else complete = false;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/message_box.h"
+#include "reports/regressor_terms.h"
 
 namespace tarsil {
 namespace {
@@ -35,85 +36,11 @@ int findMatrixSlot(const MatrixTable& table, std::string_view name) {
   return -1;
 }
 
-// A regressor term as the estimation read it: a number (constant column), a series, a series
-// shifted by a lag or lead "X(-1)", or a series at one labelled observation "X[1990]".
-struct Term {
-  double constant = 1;
-  int column = -1;  // -1: a constant
-  int shift = 0;
-  int fixedObservation = -1;
-};
-
 std::string trimmed(std::string_view text) {
   std::size_t a = 0, b = text.size();
   while (a < b && text[a] == ' ') ++a;
   while (b > a && text[b - 1] == ' ') --b;
   return std::string(text.substr(a, b - a));
-}
-
-std::optional<double> numberTerm(const std::string& text) {
-  std::string_view digits = text;
-  if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
-  if (digits.empty()) return std::nullopt;
-  for (char c : digits)
-    if ((c < '0' || c > '9') && c != '.') return std::nullopt;
-  try {
-    return std::stod(text);
-  } catch (...) {
-    return std::nullopt;
-  }
-}
-
-// The term, or nothing with `missing` naming what no longer exists.
-std::optional<Term> readTerm(const SeriesStore& store, const std::string& text,
-                             std::string& missing) {
-  if (auto number = numberTerm(text)) return Term{*number, -1, 0, -1};
-  Term term;
-  std::string name = text;
-  const auto open = text.find_first_of("([");
-  if (open != std::string::npos) {
-    name = trimmed(text.substr(0, open));
-    const char close = text[open] == '(' ? ')' : ']';
-    const auto end = text.find(close, open + 1);
-    const std::string inside = trimmed(text.substr(
-        open + 1, end == std::string::npos ? std::string::npos : end - open - 1));
-    if (text[open] == '(') {
-      try {
-        std::size_t used = 0;
-        term.shift = std::stoi(inside, &used);
-        if (used != inside.size()) throw std::invalid_argument(inside);
-      } catch (...) {
-        missing = text;
-        return std::nullopt;
-      }
-    } else {
-      for (int t = 0; t < store.observationCount && t < kMaxObservations; ++t) {
-        const char* label = store.periodLabels[t];
-        if (trimmed(std::string_view(label, strnlen(label, kPeriodLabelSize))) == inside) {
-          term.fixedObservation = t;
-          break;
-        }
-      }
-      if (term.fixedObservation < 0) {
-        missing = text;
-        return std::nullopt;
-      }
-    }
-  }
-  term.column = findSeriesColumn(store, name);
-  if (term.column < 0) {
-    missing = name;
-    return std::nullopt;
-  }
-  return term;
-}
-
-std::optional<double> termValue(const SeriesStore& store, const Term& term, int t) {
-  if (term.column < 0) return term.constant;
-  const int at = term.fixedObservation >= 0 ? term.fixedObservation : t + term.shift;
-  if (at < 0 || at >= kMaxObservations || store.presence[at][term.column] == 0)
-    return std::nullopt;
-  return store.values[at][term.column];
 }
 
 // Upper-cased; empty when the name breaks the rule (a letter or "_", then letters, digits or
@@ -194,10 +121,10 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
     regressors.push_back(trimmed(std::string_view(work.lastRegression.lastRegressorNames[j],
                                                   strnlen(work.lastRegression.lastRegressorNames[j],
                                                           kNameFieldSize))));
-  std::vector<Term> terms;
+  std::vector<RegressorTerm> terms;
   for (const std::string& name : regressors) {
     std::string missing;
-    auto term = readTerm(store, name, missing);
+    auto term = readRegressorTerm(work, name, missing);
     if (!term) {
       showRefusal(owner, "Se ha borrado la variable " + missing, 1);
       return 1;
@@ -223,7 +150,7 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
                                    &options.individualDeviationName}) {
     const std::string name = ruledName(*typed);
     bool refused = name.empty() || namedObject(work, name) || name == dependentName;
-    for (const Term& term : terms)
+    for (const RegressorTerm& term : terms)
       if (term.column >= 0 && findSeriesColumn(store, name) == term.column) refused = true;
     for (const std::string& earlier : outputs)
       if (earlier == name) refused = true;
@@ -269,7 +196,7 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
   for (int t = options.first; t <= options.last; ++t) {
     bool complete = true;
     for (int j = 0; j < k && complete; ++j) {
-      const auto value = termValue(store, terms[static_cast<std::size_t>(j)], t);
+      const auto value = regressorTermValue(store, terms[static_cast<std::size_t>(j)], t);
       if (value) x[static_cast<std::size_t>(j)] = *value;
       else complete = false;
     }

@@ -1,0 +1,104 @@
+// Reading a regressor term back from its name in the last regression's record.
+#include "reports/regressor_terms.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "reports/report_text.h"
+
+namespace tarsil {
+namespace {
+
+bool sameStoredName(const char* stored, std::string_view name) {
+  if (name.size() > static_cast<std::size_t>(kNameLength)) return false;
+  char padded[kNameFieldSize];
+  std::memset(padded, ' ', kNameLength);
+  std::memcpy(padded, name.data(), name.size());
+  return std::strncmp(stored, padded, kNameLength) == 0;
+}
+
+int seriesColumn(const SeriesStore& store, std::string_view name) {
+  for (int j = 0; j < store.seriesCount && j < kMaxSeries; ++j)
+    if (sameStoredName(store.seriesNames[j], name)) return j;
+  return -1;
+}
+
+const ScalarEntry* scalarNamed(const Workspace& work, std::string_view name) {
+  for (int i = 0; i < work.scalarCount && i < kScalarSlots; ++i)
+    if (sameStoredName(work.scalarTable.entries[i].name, name)) return &work.scalarTable.entries[i];
+  return nullptr;
+}
+
+// A number as the language writes one: digits and ".", with an optional leading "-".
+std::optional<double> numberTerm(std::string_view text) {
+  std::string_view digits = text;
+  if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
+  if (digits.empty()) return std::nullopt;
+  for (char c : digits)
+    if ((c < '0' || c > '9') && c != '.') return std::nullopt;
+  try {
+    return std::stod(std::string(text));
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<RegressorTerm> readRegressorTerm(const Workspace& work, const std::string& text,
+                                               std::string& missingName) {
+  const SeriesStore& store = work.seriesStore;
+  if (auto number = numberTerm(text)) return RegressorTerm{*number, -1, 0, -1};
+  if (const ScalarEntry* scalar = scalarNamed(work, trimmedText(text)))
+    return RegressorTerm{scalar->value, -1, 0, -1};
+  std::string name = text;
+  RegressorTerm term;
+  const auto open = text.find_first_of("([");
+  if (open != std::string::npos) {
+    name = text.substr(0, open);
+    const char close = text[open] == '(' ? ')' : ']';
+    const auto end = text.find(close, open + 1);
+    const std::string inside =
+        trimmedText(text.substr(open + 1, end == std::string::npos ? std::string::npos
+                                                                    : end - open - 1));
+    if (text[open] == '(') {
+      try {
+        std::size_t used = 0;
+        term.shift = std::stoi(inside, &used);
+        if (used != inside.size()) throw std::invalid_argument(inside);
+      } catch (...) {
+        missingName = text;
+        return std::nullopt;
+      }
+    } else {
+      for (int t = 0; t < store.observationCount && t < kMaxObservations; ++t) {
+        const char* label = store.periodLabels[t];
+        if (trimmedText(std::string_view(label, strnlen(label, kPeriodLabelSize))) == inside) {
+          term.fixedObservation = t;
+          break;
+        }
+      }
+      if (term.fixedObservation < 0) {
+        missingName = text;
+        return std::nullopt;
+      }
+    }
+  }
+  term.column = seriesColumn(store, trimmedText(name));
+  if (term.column < 0) {
+    missingName = trimmedText(name);
+    return std::nullopt;
+  }
+  return term;
+}
+
+std::optional<double> regressorTermValue(const SeriesStore& store, const RegressorTerm& term,
+                                         int t) {
+  if (term.column < 0) return term.constant;
+  const int at = term.fixedObservation >= 0 ? term.fixedObservation : t + term.shift;
+  if (at < 0 || at >= kMaxObservations || store.presence[at][term.column] == 0)
+    return std::nullopt;
+  return store.values[at][term.column];
+}
+
+}  // namespace tarsil

@@ -1,0 +1,29 @@
+// Regressor terms of the last regression read back as the estimation read them, for what
+// evaluates the equation again after it ran (the forecast, the residuals "_RESN").
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "workspace.h"
+
+namespace tarsil {
+
+// A number or a scalar (a constant column), a series, a shifted series "X(-1)" / "X(+1)", or a
+// series at one labelled observation "X[1990]".
+struct RegressorTerm {
+  double constant = 0;
+  int column = -1;  // -1: a constant
+  int shift = 0;
+  int fixedObservation = -1;
+};
+
+// The term of `text`, or nothing with `missingName` naming what no longer exists.
+std::optional<RegressorTerm> readRegressorTerm(const Workspace& work, const std::string& text,
+                                               std::string& missingName);
+
+// The term's value at observation t, or nothing where it is missing.
+std::optional<double> regressorTermValue(const SeriesStore& store, const RegressorTerm& term,
+                                         int t);
+
+}  // namespace tarsil
