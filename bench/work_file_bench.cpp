@@ -1,5 +1,5 @@
 // Saving and opening a full-capacity work file (100 series x 4000 observations, 29 matrices
-// of 40,000 elements, 59 scalars, 19 equations).
+// of 40,000 elements, 59 scalars, 19 equations), directly and through the menu's commands.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "KOVRAD44/work_file_library.h"
+#include "tests/support/headless_platform.h"
 #include "workspace.h"
 
 namespace {
@@ -81,5 +82,34 @@ void openFullWork(benchmark::State& state) {
   }
 }
 BENCHMARK(openFullWork)->Unit(benchmark::kMillisecond);
+
+// The same through the menu's commands: save (to the file of the last save) and open (its
+// question answered and the file chosen in the dialog).
+void saveFullWorkByCommand(benchmark::State& state) {
+  HeadlessPlatform platform;
+  BenchWork bench;
+  platform.queueFileName(bench.path);
+  if (masfichabrir(bench.work, kNoWindow, kCommandSaveWorkAs) != 1) std::abort();
+  for (auto _ : state) {
+    if (masfichabrir(bench.work, kNoWindow, kCommandSaveWork) != 1) {
+      state.SkipWithError("save failed");
+    }
+  }
+}
+BENCHMARK(saveFullWorkByCommand)->Unit(benchmark::kMillisecond);
+
+void openFullWorkByCommand(benchmark::State& state) {
+  HeadlessPlatform platform;
+  BenchWork bench;
+  platform.queueFileName(bench.path);
+  if (masfichabrir(bench.work, kNoWindow, kCommandSaveWorkAs) != 1) std::abort();
+  for (auto _ : state) {
+    platform.queueFileName(bench.path);
+    if (masfichabrir(bench.work, kNoWindow, kCommandOpenWork) != 1) {
+      state.SkipWithError("open failed");
+    }
+  }
+}
+BENCHMARK(openFullWorkByCommand)->Unit(benchmark::kMillisecond);
 
 }  // namespace
