@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 #include "workspace.h"
@@ -35,6 +36,31 @@ T dotProduct(const T* a, const T* b, int count) {
   return (s0 + s1) + (s2 + s3);
 }
 
+// The same sums in double precision, two partial sums to a register: each lane adds the
+// same products in the same order as above, so the result is the same to the last bit.
+template <>
+double dotProduct<double>(const double* a, const double* b, int count) {
+  typedef double Pair __attribute__((vector_size(16)));
+  Pair s01 = {0, 0};
+  Pair s23 = {0, 0};
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    Pair a01, b01, a23, b23;
+    std::memcpy(&a01, a + i, sizeof a01);
+    std::memcpy(&b01, b + i, sizeof b01);
+    std::memcpy(&a23, a + i + 2, sizeof a23);
+    std::memcpy(&b23, b + i + 2, sizeof b23);
+    s01 += a01 * b01;
+    s23 += a23 * b23;
+  }
+  double s0 = s01[0];
+  const double s1 = s01[1];
+  const double s2 = s23[0];
+  const double s3 = s23[1];
+  for (; i < count; ++i) s0 += a[i] * b[i];
+  return (s0 + s1) + (s2 + s3);
+}
+
 // The Householder factorisation of X (column-major, n x k) in the precision T: the upper
 // triangle holds R, below it the reflection vectors; diagonal[j] is R(j, j) and scale[j]
 // the factor of reflection j.
@@ -51,8 +77,11 @@ struct Factorisation {
   // False on a deficient rank.
   bool decompose(const double* x) {
     a.resize(static_cast<std::size_t>(n) * k);
-    for (int i = 0; i < n; ++i) {
-      for (int j = 0; j < k; ++j) a[static_cast<std::size_t>(j) * n + i] = x[static_cast<std::size_t>(i) * k + j];
+    // Column by column, so that the writes run through memory in order.
+    for (int j = 0; j < k; ++j) {
+      T* column = &a[static_cast<std::size_t>(j) * n];
+      const double* from = x + j;
+      for (int i = 0; i < n; ++i) column[i] = from[static_cast<std::size_t>(i) * k];
     }
     diagonal.assign(k, 0);
     scale.assign(k, 0);
@@ -76,28 +105,27 @@ struct Factorisation {
   }
 
   // Q' v, in place (n values).
-  void applyTransposedQ(std::vector<T>& v) const {
+  void applyTransposedQ(T* v) const {
     for (int j = 0; j < k; ++j) {
       const T* column = &a[static_cast<std::size_t>(j) * n];
-      const T dot = dotProduct(column + j, v.data() + j, n - j) * scale[j];
+      const T dot = dotProduct(column + j, v + j, n - j) * scale[j];
       for (int i = j; i < n; ++i) v[i] -= dot * column[i];
     }
   }
 
-  // Solves R b = c (the first k entries of c).
-  std::vector<T> solveUpper(const std::vector<T>& c) const {
-    std::vector<T> b(k);
+  // Solves R b = c (the first k entries of c) into b.
+  void solveUpper(const std::vector<T>& c, std::vector<T>& b) const {
+    b.resize(k);
     for (int j = k - 1; j >= 0; --j) {
       T sum = c[j];
       for (int c2 = j + 1; c2 < k; ++c2) sum -= r(j, c2) * b[c2];
       b[j] = sum / diagonal[j];
     }
-    return b;
   }
 
-  // R^-1, row-major upper triangle.
-  std::vector<T> inverseOfR() const {
-    std::vector<T> ri(static_cast<std::size_t>(k) * k, 0);
+  // R^-1, row-major upper triangle, into ri.
+  void inverseOfR(std::vector<T>& ri) const {
+    ri.assign(static_cast<std::size_t>(k) * k, 0);
     for (int j = 0; j < k; ++j) {
       ri[j * k + j] = 1 / diagonal[j];
       for (int i = j - 1; i >= 0; --i) {
@@ -106,22 +134,15 @@ struct Factorisation {
         ri[i * k + j] = -sum / diagonal[i];
       }
     }
-    return ri;
   }
 };
 
-// Condition number of R in the 1-norm, with every column scaled to unit length.
+// Condition number of R in the 1-norm, with every column scaled to unit length (the
+// squared lengths of the columns of X in `length`).
 template <typename T>
-double conditionOfR(const Factorisation<T>& f, const std::vector<T>& ri, const double* x) {
-  const int n = f.n;
+double conditionOfR(const Factorisation<T>& f, const std::vector<T>& ri,
+                    const std::vector<double>& length) {
   const int k = f.k;
-  std::vector<double> length(k, 0.0);
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < k; ++j) {
-      const double v = x[static_cast<std::size_t>(i) * k + j];
-      length[j] += v * v;
-    }
-  }
   double normR = 0, normInverse = 0;
   for (int j = 0; j < k; ++j) {
     const double unit = std::sqrt(length[j]);
@@ -148,28 +169,83 @@ bool accurateInDouble(const Factorisation<T>& f, const std::vector<T>& ri, const
   const int k = f.k;
   std::vector<double> length(k, 0.0);
   for (int i = 0; i < f.n; ++i) {
-    for (int j = 0; j < k; ++j) length[j] += x[static_cast<std::size_t>(i) * k + j] * x[static_cast<std::size_t>(i) * k + j];
+    for (int j = 0; j < k; ++j) {
+      const double v = x[static_cast<std::size_t>(i) * k + j];
+      length[j] += v * v;
+    }
   }
   double scaledBeta = 0;
   for (int j = 0; j < k; ++j) scaledBeta += static_cast<double>(b[j] * b[j]) * length[j];
   double residual = 0;
   for (long double v : r) residual += static_cast<double>(v * v);
-  const double condition = conditionOfR(f, ri, x);
+  const double condition = conditionOfR(f, ri, length);
   const double ratio = scaledBeta > 0 ? std::sqrt(residual / scaledBeta) : 1e300;
   const double bound = 2.2e-16 * condition * (1 + condition * ratio);
   return bound < kDoubleErrorLimit;
 }
 
-std::vector<long double> residualsOf(const double* x, const double* y, int n, int k,
-                                     const std::vector<long double>& b) {
-  std::vector<long double> r(n);
-  for (int i = 0; i < n; ++i) {
+// r = y - X b in extended precision, each row summed in the order of its columns. Four
+// rows at a time, so that their sums do not wait on each other.
+void residualsOf(const double* x, const double* y, int n, int k, const long double* b,
+                 long double* r) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const double* row0 = x + static_cast<std::size_t>(i) * k;
+    const double* row1 = row0 + k;
+    const double* row2 = row1 + k;
+    const double* row3 = row2 + k;
+    long double fit0 = 0, fit1 = 0, fit2 = 0, fit3 = 0;
+    for (int j = 0; j < k; ++j) {
+      const long double bj = b[j];
+      fit0 += static_cast<long double>(row0[j]) * bj;
+      fit1 += static_cast<long double>(row1[j]) * bj;
+      fit2 += static_cast<long double>(row2[j]) * bj;
+      fit3 += static_cast<long double>(row3[j]) * bj;
+    }
+    r[i] = static_cast<long double>(y[i]) - fit0;
+    r[i + 1] = static_cast<long double>(y[i + 1]) - fit1;
+    r[i + 2] = static_cast<long double>(y[i + 2]) - fit2;
+    r[i + 3] = static_cast<long double>(y[i + 3]) - fit3;
+  }
+  for (; i < n; ++i) {
     long double fit = 0;
     const double* row = x + static_cast<std::size_t>(i) * k;
     for (int j = 0; j < k; ++j) fit += static_cast<long double>(row[j]) * b[j];
     r[i] = static_cast<long double>(y[i]) - fit;
   }
-  return r;
+}
+
+// The working memory of a fit in the precision T, kept from one fit to the next: a run of
+// regressions (a loop of estimations) then neither allocates nor clears its large blocks.
+template <typename T>
+struct FitMemory {
+  Factorisation<T> f;
+  std::vector<T> ri;          // R^-1
+  std::vector<T> c;           // Q' y
+  std::vector<T> first;       // the first solution
+  std::vector<T> rt;          // Q' r
+  std::vector<T> correction;  // the refinement step
+};
+
+struct FitScratch {
+  FitMemory<double> inDouble;
+  FitMemory<long double> inExtended;
+  std::vector<long double> b;  // coefficients
+  std::vector<long double> r;  // residuals
+};
+
+FitScratch& fitScratch() {
+  static thread_local FitScratch scratch;
+  return scratch;
+}
+
+template <typename T>
+FitMemory<T>& fitMemory(FitScratch& scratch) {
+  if constexpr (std::is_same_v<T, double>) {
+    return scratch.inDouble;
+  } else {
+    return scratch.inExtended;
+  }
 }
 
 // The fit in the precision T; false (with the status set) on a deficient rank, or when T is
@@ -178,25 +254,33 @@ template <typename T>
 bool fitInPrecision(const double* x, const double* y, LeastSquaresFit& fit) {
   const int n = fit.n;
   const int k = fit.k;
-  Factorisation<T> f;
+  FitScratch& scratch = fitScratch();
+  FitMemory<T>& memory = fitMemory<T>(scratch);
+  Factorisation<T>& f = memory.f;
   f.n = n;
   f.k = k;
   if (!f.decompose(x)) {
     fit.status = FitStatus::kSingular;
     return false;
   }
-  const std::vector<T> ri = f.inverseOfR();
-  std::vector<T> c(y, y + n);
-  f.applyTransposedQ(c);
-  const std::vector<T> first = f.solveUpper(c);
-  std::vector<long double> b(first.begin(), first.end());
+  std::vector<T>& ri = memory.ri;
+  f.inverseOfR(ri);
+  std::vector<T>& c = memory.c;
+  c.assign(y, y + n);
+  f.applyTransposedQ(c.data());
+  f.solveUpper(c, memory.first);
+  std::vector<long double>& b = scratch.b;
+  b.assign(memory.first.begin(), memory.first.end());
   // One refinement step: the correction from the residuals of the first solution.
-  std::vector<long double> r = residualsOf(x, y, n, k, b);
-  std::vector<T> rt(r.begin(), r.end());
-  f.applyTransposedQ(rt);
-  const std::vector<T> correction = f.solveUpper(rt);
-  for (int j = 0; j < k; ++j) b[j] += correction[j];
-  r = residualsOf(x, y, n, k, b);
+  std::vector<long double>& r = scratch.r;
+  r.resize(n);
+  residualsOf(x, y, n, k, b.data(), r.data());
+  std::vector<T>& rt = memory.rt;
+  rt.assign(r.begin(), r.end());
+  f.applyTransposedQ(rt.data());
+  f.solveUpper(rt, memory.correction);
+  for (int j = 0; j < k; ++j) b[j] += memory.correction[j];
+  residualsOf(x, y, n, k, b.data(), r.data());
   if (std::is_same_v<T, double> && !accurateInDouble(f, ri, x, b, r)) return false;
 
   fit.beta.assign(b.begin(), b.end());
@@ -275,24 +359,30 @@ bool invertSymmetric(std::vector<Real>& m, int q) {
 
 }  // namespace
 
-LeastSquaresFit fitLeastSquares(const double* x, const double* y, int n, int k) {
-  LeastSquaresFit fit;
+void fitLeastSquares(const double* x, const double* y, int n, int k, LeastSquaresFit& fit) {
+  fit.status = FitStatus::kDone;
   fit.n = n;
   fit.k = k;
+  fit.residualSumOfSquares = 0.0;
   if (k > kMaxRegressors) {
     fit.status = FitStatus::kTooManyRegressors;
-    return fit;
+    return;
   }
   if (k < 1 || n < k) {
     fit.status = FitStatus::kSingular;
-    return fit;
+    return;
   }
-  if (fitInPrecision<double>(x, y, fit)) return fit;
+  if (fitInPrecision<double>(x, y, fit)) return;
   if (fit.status == FitStatus::kSingular) {
     // Double precision may miss a column that extended precision still tells apart.
     fit.status = FitStatus::kDone;
   }
   fitInPrecision<long double>(x, y, fit);
+}
+
+LeastSquaresFit fitLeastSquares(const double* x, const double* y, int n, int k) {
+  LeastSquaresFit fit;
+  fitLeastSquares(x, y, n, k, fit);
   return fit;
 }
 

@@ -25,6 +25,10 @@ struct LeastSquaresFit {
 // powers of one variable, nearly collinear columns) keep their digits. Refuses more than
 // kMaxRegressors columns (kTooManyRegressors) and a design of deficient rank (kSingular).
 LeastSquaresFit fitLeastSquares(const double* x, const double* y, int n, int k);
+// The same into `fit`, whose vectors keep their memory from one fit to the next. The fit's
+// working memory is kept between fits too (one set per thread), so a run of regressions
+// neither allocates nor clears large blocks.
+void fitLeastSquares(const double* x, const double* y, int n, int k, LeastSquaresFit& fit);
 
 // Heteroscedasticity-consistent covariance (X'X)^-1 S0 (X'X)^-1 with S0 = sum e_i^2 x_i x_i',
 // and with lags > 0 the Bartlett-weighted autocorrelation-consistent one:

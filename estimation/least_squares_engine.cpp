@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,7 +113,9 @@ double scalarValue(const Workspace& work, std::string_view name, bool& found) {
 struct CoreData {
   int n = 0;
   int k = 0;
-  std::vector<double> x;  // n x k, weighted in a weighted estimation
+  // n x k, weighted in a weighted estimation: the values of "_XIND", which stays in place
+  // until the estimation's objects are removed at its end.
+  const double* x = nullptr;
   std::vector<double> y;
   LeastSquaresFit fit;
   std::vector<double> covariance;
@@ -138,15 +141,14 @@ int weightData(EstimationRun& run, CoreData& data) {
       return failWith(run, text::kMissingValues, 8511);
     }
   }
+  double* ydep = work.matrixTable.entries[findMatrix(work, "_YDEP")].values;
+  double* xind = work.matrixTable.entries[findMatrix(work, "_XIND")].values;
   for (int i = 0; i < data.n; ++i) {
     const double w = work.seriesStore.values[first + i][column];
     data.y[i] *= w;
-    for (int j = 0; j < data.k; ++j) data.x[static_cast<std::size_t>(i) * data.k + j] *= w;
+    ydep[i] = data.y[i];
+    for (int j = 0; j < data.k; ++j) xind[static_cast<std::size_t>(i) * data.k + j] *= w;
   }
-  MatrixEntry& ydep = work.matrixTable.entries[findMatrix(work, "_YDEP")];
-  std::copy(data.y.begin(), data.y.end(), ydep.values);
-  MatrixEntry& xind = work.matrixTable.entries[findMatrix(work, "_XIND")];
-  std::copy(data.x.begin(), data.x.end(), xind.values);
   return 1;
 }
 
@@ -179,7 +181,7 @@ int buildDataMatrices(EstimationRun& run, CoreData& data) {
     return failWith(run, formatMessage(text::kInvalidSequenceOf, run.listText), 651);
   }
   data.y.assign(y.values, y.values + data.n);
-  data.x.assign(x.values, x.values + static_cast<std::size_t>(data.n) * data.k);
+  data.x = x.values;
   if (weighted(run) && !weightData(run, data)) return 0;
   return 1;
 }
@@ -196,7 +198,7 @@ int reportFitFailure(EstimationRun& run, FitStatus status) {
 
 // Coefficients, residuals, residual sum of squares and covariance (the core).
 int computeCore(EstimationRun& run, CoreData& data) {
-  data.fit = fitLeastSquares(data.x.data(), data.y.data(), data.n, data.k);
+  fitLeastSquares(data.x, data.y.data(), data.n, data.k, data.fit);
   if (data.fit.status != FitStatus::kDone) return reportFitFailure(run, data.fit.status);
   const int n = data.n;
   const int k = data.k;
@@ -222,7 +224,7 @@ int computeCore(EstimationRun& run, CoreData& data) {
   const int kind = run.methodCode == kStatementMc ? last.covarianceKind : kCovarianceOrdinary;
   if (kind == kCovarianceWhite || kind == kCovarianceAutocorrelation) {
     const int lags = kind == kCovarianceWhite ? 0 : last.covarianceLags;
-    data.covariance = computeConsistentCovariance(data.x.data(), fit, lags);
+    data.covariance = computeConsistentCovariance(data.x, fit, lags);
     std::vector<bool> keep(k);
     for (int j = 0; j < k; ++j) keep[j] = !isConstantTerm(run.termNames[j]);
     data.waldCount = static_cast<int>(std::count(keep.begin(), keep.end(), true));
@@ -447,10 +449,36 @@ int endRun(EstimationRun& run) {
   return 1;
 }
 
+// The core data of the estimations under way, kept from one estimation to the next so that
+// their vectors keep their memory; one per level, as a test may estimate inside another.
+class CoreDataLease {
+ public:
+  CoreDataLease() {
+    if (depth_ == pool_.size()) pool_.push_back(std::make_unique<CoreData>());
+    data_ = pool_[depth_++].get();
+  }
+  ~CoreDataLease() { --depth_; }
+  CoreDataLease(const CoreDataLease&) = delete;
+  CoreDataLease& operator=(const CoreDataLease&) = delete;
+  CoreData& data() { return *data_; }
+
+ private:
+  static thread_local std::vector<std::unique_ptr<CoreData>> pool_;
+  static thread_local std::size_t depth_;
+  CoreData* data_ = nullptr;
+};
+
+thread_local std::vector<std::unique_ptr<CoreData>> CoreDataLease::pool_;
+thread_local std::size_t CoreDataLease::depth_ = 0;
+
 }  // namespace
 
 int estimateRegression(EstimationRun& run) {
-  CoreData data;
+  CoreDataLease lease;
+  CoreData& data = lease.data();
+  data.x = nullptr;
+  data.sum = data.mean = data.waldStatistic = 0.0;
+  data.waldCount = 0;
   if (!buildDataMatrices(run, data)) return 0;
   if (!computeCore(run, data)) return 0;
   if (!computeStatistics(run, data)) return 0;

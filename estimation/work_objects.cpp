@@ -191,16 +191,12 @@ int storeResultSeries(Workspace& work, WindowHandle owner, std::string_view name
     store.firstObservation[column] = static_cast<int16_t>(first);
     store.lastObservation[column] = static_cast<int16_t>(first + count - 1);
   }
+  // One pass down the column: each observation gets its value or is cleared.
   for (int t = 0; t < kMaxObservations; ++t) {
-    store.values[t][column] = 0.0;
-    store.presence[t][column] = 0;
-  }
-  for (int i = 0; i < count; ++i) {
-    const int t = first + i;
-    if (t < 0 || t >= kMaxObservations) continue;
-    if (valid != nullptr && !valid[i]) continue;
-    store.values[t][column] = values[i];
-    store.presence[t][column] = 1;
+    const int i = t - first;
+    const bool present = i >= 0 && i < count && (valid == nullptr || valid[i]);
+    store.values[t][column] = present ? values[i] : 0.0;
+    store.presence[t][column] = present ? 1 : 0;
   }
   fillSeriesGrid(work, owner);
   return 0;
