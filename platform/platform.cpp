@@ -25,6 +25,7 @@ class NullPlatform final : public Platform {
   }
   std::unique_ptr<EditControl> createEditControl(Window&, int) override { return nullptr; }
   int runModalWindow(WindowHandle, const WindowSpec&, WindowProcedure&) override { return -1; }
+  void setWindowCaption(WindowHandle, std::string_view) override {}
   int runMessageLoop() override { return 0; }
   void quit(int) override {}
   void pauseWithoutInput(int) override {}
@@ -65,6 +66,10 @@ std::unique_ptr<PrinterDevice> openDefaultPrinter() {
 std::unique_ptr<Window> createWindow(const WindowSpec& spec, WindowProcedure& procedure,
                                      Window* parent) {
   return currentPlatform->createWindow(spec, procedure, parent);
+}
+
+void setWindowCaption(WindowHandle window, std::string_view caption) {
+  platform().setWindowCaption(window, caption);
 }
 
 int runModalWindow(WindowHandle owner, const WindowSpec& spec, WindowProcedure& procedure) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/canvas.h"
 #include "platform/dialog.h"
@@ -46,6 +47,9 @@ class Platform : public MessageService {
   virtual int runModalWindow(WindowHandle owner, const WindowSpec& spec,
                              WindowProcedure& procedure) = 0;
 
+  // Sets the caption of the window or dialog `window`; nothing when there is none.
+  virtual void setWindowCaption(WindowHandle window, std::string_view caption) = 0;
+
   // Runs the program's message loop until quit(code); returns the code.
   virtual int runMessageLoop() = 0;
   virtual void quit(int exitCode) = 0;
@@ -67,6 +71,7 @@ std::unique_ptr<PrinterDevice> openDefaultPrinter();
 std::unique_ptr<Window> createWindow(const WindowSpec& spec, WindowProcedure& procedure,
                                      Window* parent = nullptr);
 int runModalWindow(WindowHandle owner, const WindowSpec& spec, WindowProcedure& procedure);
+void setWindowCaption(WindowHandle window, std::string_view caption);
 
 // A dialog procedure from two lambdas, for short dialogs and tests.
 template <typename Init, typename Command>

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "platform/platform.h"
 #include "reports/number_formats.h"
 #include "reports/report_messages.h"
 #include "reports/report_text.h"
@@ -356,6 +357,9 @@ int ReportWriter::summaryLines(int index, std::string_view suffix) {
 }
 
 int ReportWriter::regressionBlock(int code) {
+  // The caption stays after the report closes: the main window keeps it after a statement run.
+  if (const auto caption = regressionOwnerCaption(code, c_.covarianceKind, c_.covarianceLags))
+    setWindowCaption(owner_, *caption);
   const MatrixEntry* dependent = matrix("_YDEP");
   if (dependent == nullptr) {
     showRefusal(owner_, report_text::kSequenceInvalid, 86);
@@ -447,6 +451,21 @@ int ReportWriter::whiteAuxiliaryBlock() {
 }
 
 }  // namespace
+
+std::optional<std::string> regressionOwnerCaption(int code, int covarianceKind,
+                                                  int covarianceLags) {
+  if (code == 13) return "Mínimos cuadrados ponderados";
+  if (code != 8) return std::nullopt;
+  switch (covarianceKind) {
+    case kCovarianceOrdinary: return "Mínimos cuadrados ordinarios";
+    case kCovarianceWhite:
+      return "Mínimos C.: Matriz de covarianzas consistente bajo heterocedasticidad";
+    case kCovarianceAutocorrelation:
+      return "Mínimos C.: Matriz de covarianzas consistente bajo autocorrelacion (" +
+             std::to_string(covarianceLags) + " r.)";
+    default: return std::nullopt;
+  }
+}
 
 std::string joinReportNames(const std::vector<std::string>& names, std::string_view separator,
                             int limit, bool* stopped) {

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "platform/platform.h"
 #include "reports/post_estimation_tables.h"
 #include "reports/print_service.h"
+#include "reports/regression_report.h"
 #include "reports/report_text.h"
 #include "services.h"
 
@@ -226,7 +228,7 @@ class ReportPrintout {
     pageHeader();
     const bool withTable = hasCoefficientTable(c_);
     for (const ReportRow& item : reportRows(c_, lines_, 0)) {
-      if (row_ > box_.rowsPerPage - 3 && !changePage()) return 1;
+      if (row_ > box_.rowsPerPage - 3) changePage();
       const int y = box_.rowY(row_);
       if (item.rule) {
         page_->line(box_.left, y, box_.right, y);
@@ -298,20 +300,21 @@ class ReportPrintout {
     page_->line(box_.left, box_.rowY(0), box_.left, bottom);
     page_->line(box_.right, box_.rowY(0), box_.right, bottom);
   }
-  // Closes this page and goes on on a continuation; false (after its message) stops.
-  bool changePage() {
+  // Closes this page and goes on on a continuation. A continuation that cannot be started
+  // (its message shown) loses its page: the lines go nowhere until the next page change,
+  // which tries again.
+  void changePage() {
     closeBox();
     Canvas* next = startNewPrintPage(owner_, pages_ == 1 ? 1 : 0);
-    if (next == nullptr) {
-      endContinuationPrinting();  // releases the failed continuation
-      return false;
-    }
     ++pages_;
+    if (next == nullptr) {
+      lost_ = std::make_unique<LostPage>(*page_);
+      next = lost_.get();
+    }
     page_ = next;
     page_->setFont(FontKind::kFixed);
     box_ = printBoxFor(*page_, c_.printColumns);
     pageHeader();
-    return true;
   }
 
   ReportContext& c_;
@@ -321,6 +324,7 @@ class ReportPrintout {
   PrintBox box_;
   int row_ = 0;
   int pages_ = 1;
+  std::unique_ptr<LostPage> lost_;
   int tableTop_[2] = {-1, -1};
 };
 
@@ -347,15 +351,10 @@ std::string resultWindowCaption(const ReportContext& c) {
     case 3: return "Análisis de la varianza";
     default: break;
   }
+  if (const auto caption = regressionOwnerCaption(c.code, c.covarianceKind, c.covarianceLags))
+    return *caption;
   switch (c.code) {
-    case 8:
-      if (c.covarianceKind == kCovarianceWhite)
-        return "Mínimos C.: Matriz de covarianzas consistente bajo heterocedasticidad";
-      if (c.covarianceKind == kCovarianceAutocorrelation)
-        return "Mínimos C.: Matriz de covarianzas consistente bajo autocorrelacion (" +
-               std::to_string(c.covarianceLags) + " r.)";
-      return "Mínimos cuadrados ordinarios";
-    case 13: return "Mínimos cuadrados ponderados";
+    case 8: return "Mínimos cuadrados ordinarios";
     case 9: return "Contrastes de significatividad: Modelo restringido";
     case 104: return "Contrastes de heteroscedasticidad: Rangos";
     case 11: return "Contrastes de heteroscedasticidad: Goldfeld y Quandt";

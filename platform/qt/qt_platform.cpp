@@ -331,6 +331,10 @@ std::unique_ptr<EditControl> QtPlatform::createEditControl(Window& parent, int i
   return std::make_unique<QtEditControl>(window->clientWidget(), id);
 }
 
+void QtPlatform::setWindowCaption(WindowHandle window, std::string_view caption) {
+  if (QWidget* widget = widgetOf(window)) widget->window()->setWindowTitle(toQString(caption));
+}
+
 int QtPlatform::runModalWindow(WindowHandle owner, const WindowSpec& spec,
                                WindowProcedure& procedure) {
   WindowSpec modal = spec;

@@ -30,6 +30,7 @@ class QtPlatform final : public Platform {
   std::unique_ptr<EditControl> createEditControl(Window& parent, int id) override;
   int runModalWindow(WindowHandle owner, const WindowSpec& spec,
                      WindowProcedure& procedure) override;
+  void setWindowCaption(WindowHandle window, std::string_view caption) override;
   int runMessageLoop() override;
   void quit(int exitCode) override;
   void pauseWithoutInput(int milliseconds) override;

@@ -34,6 +34,7 @@ TEST(TableAndAxisNumbers, OnlyZeroToSixDecimalsWrite) {
 }
 
 struct FitCase {
+  const char* name;
   double value;
   int decimals;
   int size;
@@ -50,21 +51,22 @@ TEST_P(FitReportNumberTest, Fits) {
 INSTANTIATE_TEST_SUITE_P(
     Fields, FitReportNumberTest,
     ::testing::Values(
-        FitCase{0.5, 4, 10, "   0.5000"},            // right-aligned in size - 1
-        FitCase{2.0, 0, 3, " 2"},
-        FitCase{-123456.5, 6, 14, "-123456.50000"},  // decimals cut, integer kept
-        FitCase{-12345.6789, 4, 10, "-12345.67"},
-        FitCase{123456789.25, 4, 10, "123456789"},   // integer part exactly fills the field
-        FitCase{120, 0, 3, "120"},                   // counts widen
-        FitCase{1000, 0, 4, "1000"},
-        FitCase{-5, 0, 3, "-5"},
-        FitCase{1234567890.5, 4, 10, "1.235E+09"},   // others switch to an exponent
-        FitCase{-1234567890.5, 4, 10, "-1.23E+09"},
-        FitCase{1234567.0, 4, 7, " 1E+06"},
-        FitCase{-0.123, 2, 6, "-0.12"},
-        FitCase{std::numeric_limits<double>::quiet_NaN(), 4, 10, "   Indef."},
-        FitCase{std::numeric_limits<double>::infinity(), 4, 7, "Indef."},
-        FitCase{std::numeric_limits<double>::quiet_NaN(), 0, 3, "Indef."}));
+        FitCase{"RightAligned", 0.5, 4, 10, "   0.5000"},  // right-aligned in size - 1
+        FitCase{"Count", 2.0, 0, 3, " 2"},
+        FitCase{"DecimalsCut", -123456.5, 6, 14, "-123456.50000"},  // integer kept
+        FitCase{"NegativeDecimalsCut", -12345.6789, 4, 10, "-12345.67"},
+        FitCase{"IntegerFillsTheField", 123456789.25, 4, 10, "123456789"},
+        FitCase{"CountWidens", 120, 0, 3, "120"},
+        FitCase{"FourDigitCount", 1000, 0, 4, "1000"},
+        FitCase{"NegativeCount", -5, 0, 3, "-5"},
+        FitCase{"Exponent", 1234567890.5, 4, 10, "1.235E+09"},  // others switch to an exponent
+        FitCase{"NegativeExponent", -1234567890.5, 4, 10, "-1.23E+09"},
+        FitCase{"ShortestExponent", 1234567.0, 4, 7, " 1E+06"},
+        FitCase{"NegativeFraction", -0.123, 2, 6, "-0.12"},
+        FitCase{"NaN", std::numeric_limits<double>::quiet_NaN(), 4, 10, "   Indef."},
+        FitCase{"Infinity", std::numeric_limits<double>::infinity(), 4, 7, "Indef."},
+        FitCase{"NaNCount", std::numeric_limits<double>::quiet_NaN(), 0, 3, "Indef."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarsil

@@ -197,6 +197,45 @@ TEST_F(ResultWindowTest, PrintCommandPrintsTheReportAndTheWindowStays) {
   EXPECT_EQ(printed[14], "Estadís. Durbin-Watson:    3.0236  Est. Autocorrelación :   -0.5224");
 }
 
+// The regression block gives the window that asked for the report its caption, and the
+// caption stays after the report closes (the main window after a statement run).
+TEST_F(ResultWindowTest, OrdinaryAndWeightedReportsLeaveTheirCaptionOnTheOwner) {
+  struct Case {
+    std::string name;
+    int code;
+    int kind;
+    int lags;
+    std::string caption;
+  };
+  const Case cases[] = {
+      {"Ordinary", 8, kCovarianceOrdinary, 0, "Mínimos cuadrados ordinarios"},
+      {"Heteroscedasticity", 8, kCovarianceWhite, 0,
+       "Mínimos C.: Matriz de covarianzas consistente bajo heterocedasticidad"},
+      {"Autocorrelation", 8, kCovarianceAutocorrelation, 3,
+       "Mínimos C.: Matriz de covarianzas consistente bajo autocorrelacion (3 r.)"},
+      {"Weighted", 13, kCovarianceOrdinary, 0, "Mínimos cuadrados ponderados"},
+      {"White", 12, kCovarianceOrdinary, 0, "Tarsil: PROYEC01"},
+      {"Restricted", 9, kCovarianceOrdinary, 0, "Tarsil: PROYEC01"},
+  };
+  WindowProcedure mainProcedure;
+  WindowSpec spec;
+  spec.caption = "Tarsil";
+  std::unique_ptr<Window> main = createWindow(spec, mainProcedure);
+  ASSERT_NE(main, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    main->setCaption("Tarsil: PROYEC01");
+    work->lastRegression.covarianceKind = c.kind;
+    work->lastRegression.covarianceLags = c.lags;
+    work->lastRegression.showAuxiliaryOption = 1;
+    testing::setSecondaryRegressors(*work, "_RESCUAD", {"1", "X", "_TMP1"});
+    showRegressionReport(*work, main->handle(), c.code, work->settings.estimationSampleFirst,
+                         work->settings.estimationSampleLast);
+    ASSERT_FALSE(platform.modalWindows.empty());
+    EXPECT_EQ(main->caption(), c.caption);
+  }
+}
+
 // A page of 250 pixels holds 6 report rows under its title: the report goes on over
 // continuation documents.
 TEST_F(ResultWindowTest, LongReportContinuesOnFurtherDocuments) {
@@ -229,9 +268,10 @@ TEST_F(ResultWindowTest, LongReportContinuesOnFurtherDocuments) {
   EXPECT_EQ(platform.openPrinterDevices, 0);
 }
 
-TEST_F(ResultWindowTest, FailedContinuationStopsThePrintoutWithOneMessage) {
-  platform.printerPageSize = Size{800, 300};
-  platform.failStartPageAt = 1;  // the second page
+// A continuation that cannot be started loses its own page with its message; the page
+// change after it tries again, and the rest of the report prints as it would have.
+TEST_F(ResultWindowTest, FailedContinuationLosesOnlyItsPage) {
+  platform.printerPageSize = Size{800, 250};  // three pages, as above
   int result = -1;
   platform.onModalWindow("listo", [&](HeadlessWindow& w) {
     w.paint();
@@ -239,14 +279,26 @@ TEST_F(ResultWindowTest, FailedContinuationStopsThePrintoutWithOneMessage) {
     result = printResultWindow(w.handle(), 0);
     w.procedure().onCommand(w, kCommandExit);
   });
+  show(8);  // every page prints: starts of pages 0, 1 and 2
+  ASSERT_EQ(platform.documents.size(), 3u);
+  std::vector<std::vector<std::string>> whole;
+  for (const auto& document : platform.documents) whole.push_back(document.pages.at(0).texts());
+  platform.documents.clear();
+  platform.messages.clear();
+
+  platform.failStartPageAt = 4;  // the second page of the next printout
   show(8);
-  EXPECT_EQ(result, 1);
+  EXPECT_EQ(result, 0);
   ASSERT_EQ(platform.messages.size(), 2u);
   EXPECT_EQ(platform.messages[1].text, "Error imprimiedo. 2");
   EXPECT_EQ(platform.messages[1].caption, "Aviso");
-  ASSERT_EQ(platform.documents.size(), 2u);
-  EXPECT_TRUE(platform.documents[0].ended);  // the first page is printed
+  ASSERT_EQ(platform.documents.size(), 3u);
+  EXPECT_TRUE(platform.documents[0].ended);
   EXPECT_TRUE(platform.documents[1].aborted);
+  EXPECT_TRUE(platform.documents[2].ended);
+  EXPECT_EQ(platform.documents[0].pages.at(0).texts(), whole[0]);
+  EXPECT_EQ(platform.documents[2].pages.at(0).texts(), whole[2]);
+  EXPECT_EQ(whole[2].back(), "Estadís. Durbin-Watson:    3.0236  Est. Autocorrelación :   -0.5224");
   EXPECT_FALSE(continuationOpen());
   EXPECT_EQ(platform.openPrinterDevices, 0);
 }

@@ -658,6 +658,7 @@ int HeadlessPlatform::runDialog(WindowHandle, int templateId, DialogProcedure& p
                          : resources_.findMenu(dialogTemplate->menuName);
   HeadlessDialog dialog(*dialogTemplate, procedure, newHandle(),
                         menu != nullptr ? menuCommandIds(*menu) : std::vector<int>{});
+  openDialogs_.push_back(&dialog);
   procedure.onInit(dialog);
   if (dialog.isOpen() && onEveryDialog) onEveryDialog(dialog);
   if (dialog.isOpen()) {
@@ -670,10 +671,17 @@ int HeadlessPlatform::runDialog(WindowHandle, int templateId, DialogProcedure& p
     dialog.close();
     if (dialog.isOpen()) dialog.endDialog(kIdCancel);
   }
+  openDialogs_.pop_back();
   dialogs[index].caption = dialog.caption();
   dialogs[index].result = dialog.result();
   dialogs[index].leftOpen = leftOpen;
   return dialog.result();
+}
+
+void HeadlessPlatform::setWindowCaption(WindowHandle window, std::string_view caption) {
+  if (HeadlessWindow* found = findWindow(window)) found->setCaption(caption);
+  for (HeadlessDialog* dialog : openDialogs_)
+    if (dialog->handle() == window) dialog->setCaption(caption);
 }
 
 std::optional<std::string> HeadlessPlatform::askOpenFileName(WindowHandle,

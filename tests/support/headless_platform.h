@@ -378,6 +378,7 @@ class HeadlessPlatform final : public Platform {
   std::unique_ptr<EditControl> createEditControl(Window& parent, int id) override;
   int runModalWindow(WindowHandle owner, const WindowSpec& spec,
                      WindowProcedure& procedure) override;
+  void setWindowCaption(WindowHandle window, std::string_view caption) override;
   int runMessageLoop() override { return quitCode.value_or(0); }
   void quit(int exitCode) override { quitCode = exitCode; }
   void pauseWithoutInput(int milliseconds) override;
@@ -388,6 +389,7 @@ class HeadlessPlatform final : public Platform {
 
  private:
   const ResourceSet& resources_;
+  std::vector<HeadlessDialog*> openDialogs_;  // innermost last
   std::deque<MessageAnswer> answers_;
   MessageAnswer defaultAnswer_ = MessageAnswer::kYes;
   // Scripts waiting by key; `used` when the one left has run (a new script replaces it).
