@@ -114,11 +114,22 @@ question=$(wait_window '^Aviso$' "the question whether to see the regression")
 expect_no_window '^Proceso cancelado$' "running the statements"
 focus "$question"
 keys Return  # "Sí", the default button
-report=$(wait_window "$report_name" "the result window")
+# The report names the main window after the method too, so the result window is the other
+# window of that name.
+report_window() { xdotool search --onlyvisible --name "$report_name" 2>/dev/null | grep -vx "$main"; }
+report=""
+for _ in $(seq $((timeout_seconds * 5))); do
+  report=$(report_window | head -n 1)
+  [ -n "$report" ] && break
+  sleep 0.2
+done
+[ -n "$report" ] || fail "no result window after ${timeout_seconds}s"
 # The caption is set as the report is painted.
-wait_window '^Mínimos cuadrados ordinarios$' "the caption of the ordinary least-squares report" \
-  >/dev/null
 sleep 1
+[ "$(xdotool getwindowname "$report")" = "Mínimos cuadrados ordinarios" ] ||
+  fail "the result window's caption: $(xdotool getwindowname "$report")"
+[ "$(xdotool getwindowname "$main")" = "Mínimos cuadrados ordinarios" ] ||
+  fail "the main window's caption after the report: $(xdotool getwindowname "$main")"
 check_frame_on_screen "$report" "result window"
 focus "$report"
 snapshot "$report" "$folder/report.png"
@@ -143,12 +154,18 @@ sleep 2
 kill -0 "$pid" 2>/dev/null || fail "the program ended while printing"
 expect_no_window '^Aviso$' "printing the report"
 expect_no_window '^Proceso cancelado$' "printing the report"
-xdotool search --onlyvisible --name "$report_name" >/dev/null 2>&1 ||
-  fail "the result window went away while printing"
+[ -n "$(report_window)" ] || fail "the result window went away while printing"
 
 # "Salir" closes the result window and gives the main window back.
 focus "$report"
 keys alt+s
-wait_gone "$report_name" "closing the result window with Salir"
+for _ in $(seq $((timeout_seconds * 5))); do
+  [ -z "$(report_window)" ] && break
+  sleep 0.2
+done
+[ -z "$(report_window)" ] || fail "the result window did not close with Salir"
 kill -0 "$pid" 2>/dev/null || fail "the program ended with the result window"
+# The main window keeps the report's caption after a statement run's report.
+[ "$(xdotool getwindowname "$main")" = "Mínimos cuadrados ordinarios" ] ||
+  fail "the main window's caption after the report closed: $(xdotool getwindowname "$main")"
 exit 0
