@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "fixed_text.h"
 #include "shell/app/text_files.h"
 
 namespace tarsil {
@@ -88,8 +89,10 @@ class Importer {
   void storeLabel(int t, std::string_view cell) {
     if (t < 0) return;
     const std::string text = cellText(cell, options_);
-    storeField(store_.observationLabels[t], kObservationLabelSize, firstChars(text, kLabelChars),
-               kNameLength);
+    // Padded by characters, as every other writer of labels pads them.
+    char* label = store_.observationLabels[t];
+    setTextField(label, kObservationLabelSize, text, kLabelChars);
+    padFieldToCharacters(label, kObservationLabelSize, kLabelChars);
   }
   void nameColumn(int column, std::string_view name) {
     if (column < 0 || column >= kMaxSeries) return;

@@ -205,7 +205,7 @@ TEST(AsciiImport, LabelsAreCutToTwelveCharactersNotBytes) {
   options.labelsField = 1;
   importAsciiText(w.work, options, {}, "Año largo 12345,1\nñandú,2\n", false, 0, 19);
   EXPECT_EQ(w.label(0), "Año largo 12") << "12 characters, whatever their bytes";
-  EXPECT_EQ(w.label(1), "ñandú     ");
+  EXPECT_EQ(w.label(1), "ñandú       ") << "padded to 12 characters, not 12 bytes";
 }
 
 TEST(AsciiImport, BinaryBytesReadAsMissingCells) {
