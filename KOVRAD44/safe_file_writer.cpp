@@ -9,11 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace tarsil::workfile {
 namespace {
-
-constexpr std::size_t kBufferSize = 1 << 20;
 
 // A symbolic link is replaced through its target, so that the link itself survives.
 std::string resolvedTarget(const std::string& path) {
@@ -51,29 +50,30 @@ bool SafeFileWriter::create(const std::string& target) {
   if (descriptor_ < 0) return false;
   temporary_ = name.data();
   failed_ = false;
-  buffer_.clear();
-  buffer_.reserve(kBufferSize);
+  // Not cleared: only the bytes written to it are ever read.
+  if (buffer_ == nullptr) buffer_.reset(new unsigned char[kBufferSize]);
+  used_ = 0;
   return true;
 }
 
-bool SafeFileWriter::write(const void* data, std::size_t size) {
-  if (failed_ || descriptor_ < 0) return false;
+bool SafeFileWriter::writeThrough(const void* data, std::size_t size) {
   const unsigned char* bytes = static_cast<const unsigned char*>(data);
   while (size > 0) {
-    std::size_t room = kBufferSize - buffer_.size();
+    std::size_t room = kBufferSize - used_;
     std::size_t part = size < room ? size : room;
-    buffer_.insert(buffer_.end(), bytes, bytes + part);
+    std::memcpy(buffer_.get() + used_, bytes, part);
+    used_ += part;
     bytes += part;
     size -= part;
-    if (buffer_.size() == kBufferSize && !flushBuffer()) return false;
+    if (used_ == kBufferSize && !flushBuffer()) return false;
   }
   return true;
 }
 
 bool SafeFileWriter::flushBuffer() {
   std::size_t done = 0;
-  while (done < buffer_.size()) {
-    ssize_t written = ::write(descriptor_, buffer_.data() + done, buffer_.size() - done);
+  while (done < used_) {
+    ssize_t written = ::write(descriptor_, buffer_.get() + done, used_ - done);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       failed_ = true;
@@ -81,7 +81,7 @@ bool SafeFileWriter::flushBuffer() {
     }
     done += static_cast<std::size_t>(written);
   }
-  buffer_.clear();
+  used_ = 0;
   return true;
 }
 

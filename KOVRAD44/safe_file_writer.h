@@ -3,8 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace tarsil::workfile {
 
@@ -18,13 +19,25 @@ class SafeFileWriter {
   // Creates the temporary file in the target's folder; false when it cannot be created or when
   // the target exists and the user may not write it.
   bool create(const std::string& target);
-  // Buffers the bytes; false once any write has failed.
-  bool write(const void* data, std::size_t size);
+  // Buffers the bytes; false once any write has failed. Small pieces (a record) only go to
+  // the buffer, which is written out each time it fills.
+  bool write(const void* data, std::size_t size) {
+    if (failed_ || descriptor_ < 0) return false;
+    if (size < kBufferSize - used_) {
+      std::memcpy(buffer_.get() + used_, data, size);
+      used_ += size;
+      return true;
+    }
+    return writeThrough(data, size);
+  }
   // Writes what is buffered, syncs, closes and renames over the target; false on failure,
   // in which case the target is untouched and the temporary removed.
   bool commit();
 
  private:
+  static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+
+  bool writeThrough(const void* data, std::size_t size);
   bool flushBuffer();
   void discard();
 
@@ -32,7 +45,8 @@ class SafeFileWriter {
   std::string temporary_;
   int descriptor_ = -1;
   bool failed_ = false;
-  std::vector<unsigned char> buffer_;
+  std::unique_ptr<unsigned char[]> buffer_;  // kBufferSize bytes, of which used_ hold data
+  std::size_t used_ = 0;
 };
 
 }  // namespace tarsil::workfile

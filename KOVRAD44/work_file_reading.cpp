@@ -2,6 +2,7 @@
 #include "KOVRAD44/work_file_reading.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,37 +29,69 @@ struct Descriptor {
 
 }  // namespace
 
+RecordFile::~RecordFile() { release(); }
+
+void RecordFile::release() {
+  if (bytes_ != nullptr) munmap(bytes_, capacity_);
+  bytes_ = nullptr;
+  size_ = 0;
+  capacity_ = 0;
+}
+
+// Memory for `capacity` bytes that keeps those already read. It is taken from the system
+// as it is, not cleared (the read fills it), and in large pages where the system offers
+// them: a full work file takes tens of megabytes, and touching them page by page for the
+// first time would cost more than reading them.
+bool RecordFile::reserve(std::size_t capacity) {
+  constexpr std::size_t kLargePage = std::size_t{2} << 20;
+  void* memory = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return false;
+  if (capacity >= kLargePage) madvise(memory, capacity, MADV_HUGEPAGE);  // only a hint
+  unsigned char* bytes = static_cast<unsigned char*>(memory);
+  const std::size_t kept = size_;
+  if (kept > 0) std::memcpy(bytes, bytes_, kept);
+  release();
+  bytes_ = bytes;
+  size_ = kept;
+  capacity_ = capacity;
+  return true;
+}
+
 bool RecordFile::open(const std::string& path, int recordSize) {
   recordSize_ = recordSize;
-  bytes_.clear();
+  release();
   // Non-blocking, so that a pipe or device named by mistake cannot hang the open.
   Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (file.fd < 0) return false;
   struct stat info;
   if (fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
   if (static_cast<std::size_t>(info.st_size) > kMaxFileBytes) return false;
-  try {
-    bytes_.resize(static_cast<std::size_t>(info.st_size));
-  } catch (const std::bad_alloc&) {
+  // Room for the whole file and its end: the read that finds the end needs no more memory.
+  constexpr std::size_t kSlack = std::size_t{1} << 16;
+  if (!reserve(std::min(kMaxFileBytes, static_cast<std::size_t>(info.st_size) + kSlack))) {
     return false;
   }
   // Read to the end, also if the file grew since fstat; never past the largest size.
-  std::size_t filled = 0;
   for (;;) {
-    if (filled == bytes_.size()) {
-      if (bytes_.size() >= kMaxFileBytes) return false;
-      bytes_.resize(std::min(kMaxFileBytes, bytes_.size() + (std::size_t{1} << 16)));
+    if (size_ == capacity_) {
+      if (capacity_ >= kMaxFileBytes) {
+        release();
+        return false;
+      }
+      if (!reserve(std::min(kMaxFileBytes, capacity_ + std::max(kSlack, capacity_ / 2)))) {
+        release();
+        return false;
+      }
     }
-    ssize_t got = read(file.fd, bytes_.data() + filled, bytes_.size() - filled);
+    ssize_t got = read(file.fd, bytes_ + size_, capacity_ - size_);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      bytes_.clear();
+      release();
       return false;
     }
     if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
+    size_ += static_cast<std::size_t>(got);
   }
-  bytes_.resize(filled);
   return true;
 }
 

@@ -19,6 +19,11 @@ class RecordFile {
   // file is not a work file and is not read into memory.
   static constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
 
+  RecordFile() = default;
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
   // False when the path is not a regular file that can be read whole, or is too large.
   bool open(const std::string& path, int recordSize);
 
@@ -28,16 +33,22 @@ class RecordFile {
   bool forEach(Visit visit) const {
     const std::size_t size = static_cast<std::size_t>(recordSize_);
     if (size == 0) return false;
-    const std::size_t whole = bytes_.size() - bytes_.size() % size;
+    const std::size_t whole = size_ - size_ % size;
     for (std::size_t at = 0; at < whole; at += size) {
-      if (!visit(bytes_.data() + at)) return false;
+      if (!visit(bytes_ + at)) return false;
     }
-    return whole == bytes_.size();
+    return whole == size_;
   }
 
  private:
+  bool reserve(std::size_t capacity);
+  void release();
+
   int recordSize_ = 0;
-  std::vector<unsigned char> bytes_;
+  // The file's bytes: size_ of them read into memory of capacity_ bytes of its own.
+  unsigned char* bytes_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 // Fills a NUL-ended field of `size` bytes with blanks.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "letrix.h"
 #include "services.h"
@@ -112,8 +113,16 @@ std::string characterAt(const std::string& text, std::size_t i) {
   return text.substr(i, end - i);
 }
 
-// Pushes one column per item of the brace list of the current level.
-int parseBraceList(Workspace& work, StatementLines& lines, WindowHandle owner) {
+// A series item of a brace list: its stack entry and its column in the series store.
+struct SeriesItem {
+  int entry = 0;
+  int column = 0;
+};
+
+// Reads the brace list of the current level: pushes the numbers and scalars, and notes the
+// series for copySeriesItems.
+int readBraceItems(Workspace& work, StatementLines& lines, WindowHandle owner,
+                   std::vector<SeriesItem>& series) {
   StatementState& state = work.statementState;
   const std::string& text = lines.current();
   const int size = static_cast<int>(text.size());
@@ -144,12 +153,7 @@ int parseBraceList(Workspace& work, StatementLines& lines, WindowHandle owner) {
         }
       } else if (isSeriesName(work, token)) {
         if (full) return refuseMatrix(owner, "Excesivos datos temporales", 391);
-        const int j = findSeries(work, token);
-        const SeriesStore& store = work.seriesStore;
-        for (int t = 0; t < kMaxObservations; ++t) {
-          state.evaluatorValues[stackIndex(t, entry)] = store.values[t][j];
-          state.evaluatorValidity[stackIndex(t, entry)] = store.presence[t][j] != 0 ? 1 : 0;
-        }
+        series.push_back({entry, findSeries(work, token)});
       } else {
         return refuseMatrix(owner, "Secuencia desconocida: [" + token + "]", 23);
       }
@@ -157,6 +161,28 @@ int parseBraceList(Workspace& work, StatementLines& lines, WindowHandle owner) {
     }
     skipMatrixBlanks(text, position);
   }
+}
+
+// Copies the noted series into their stack entries. The store keeps each observation's
+// values side by side, so the series are copied together, observation by observation.
+void copySeriesItems(Workspace& work, const std::vector<SeriesItem>& series) {
+  if (series.empty()) return;
+  StatementState& state = work.statementState;
+  const SeriesStore& store = work.seriesStore;
+  for (int t = 0; t < kMaxObservations; ++t) {
+    for (const SeriesItem& item : series) {
+      state.evaluatorValues[stackIndex(t, item.entry)] = store.values[t][item.column];
+      state.evaluatorValidity[stackIndex(t, item.entry)] = store.presence[t][item.column] != 0 ? 1 : 0;
+    }
+  }
+}
+
+// Pushes one column per item of the brace list of the current level.
+int parseBraceList(Workspace& work, StatementLines& lines, WindowHandle owner) {
+  std::vector<SeriesItem> series;
+  const int done = readBraceItems(work, lines, owner, series);
+  copySeriesItems(work, series);
+  return done;
 }
 
 // Stores the pushed columns over the rows first..last as the target matrix.
