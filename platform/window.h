@@ -112,6 +112,9 @@ class Window {
   virtual void setCursor(CursorShape shape) = 0;
   // Enables or checks an item of the window's menu.
   virtual void enableMenuItem(int id, bool enabled) = 0;
+  // Gives the window a menu of the resources ("MENU3") in place of the one it had; a child
+  // window shows it at the top of its frame. An empty name removes the menu.
+  virtual void setMenu(std::string_view menuName) { (void)menuName; }
 
   // Ends the modal run of runModalWindow with `result`.
   virtual void endModal(int result) = 0;

@@ -9,6 +9,7 @@
 #include "platform/qt/qt_platform.h"
 #include "resources/embedded.h"
 #include "shell/app/main_window.h"
+#include "shell/editor/editor_window.h"
 #include "shell/menu/menu_commands.h"
 #include "workspace.h"
 
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
   tarsil::QtPlatform platform(*resources);
   auto work = std::make_unique<tarsil::Workspace>();
   tarsil::ShellHooks hooks;
+  tarsil::SeriesMatrixEditor editor(*work);  // the series/matrix editor's window procedure
+  hooks.editorProcedure = &editor;
   tarsil::MenuCommands menu(*work);  // the main menu's command table and the save command
   menu.install(hooks);
   return tarsil::runProgram(*work, std::move(hooks));

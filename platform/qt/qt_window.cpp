@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
@@ -14,6 +15,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cstdlib>
 
@@ -166,7 +168,7 @@ QtWindow::QtWindow(const WindowSpec& spec, WindowProcedure& procedure, QtWindow*
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
     frame->setWindowTitle(toQString(spec.caption));
     if (!spec.menuName.empty())
-      if (const Menu* menu = resources.findMenu(spec.menuName)) buildMenu(frame, *menu);
+      if (const Menu* menu = resources.findMenu(spec.menuName)) buildMenu(frame->menuBar(), *menu);
     body = new QWidget(frame);
     frame->setCentralWidget(body);
     frame_ = frame;
@@ -188,6 +190,7 @@ QtWindow::QtWindow(const WindowSpec& spec, WindowProcedure& procedure, QtWindow*
     const bool wanted = i == 0 ? spec.horizontalScrollBar : spec.verticalScrollBar;
     if (!wanted) continue;
     auto* scroll = new QScrollBar(i == 0 ? Qt::Horizontal : Qt::Vertical, body);
+    scroll->setFocusPolicy(Qt::NoFocus);  // the keyboard stays with the client area
     scroll->setRange(0, 0);
     const auto which = i == 0 ? ScrollBar::kHorizontal : ScrollBar::kVertical;
     // The procedure decides the position: Qt's own step is replaced by the kept one.
@@ -214,6 +217,23 @@ QtWindow::QtWindow(const WindowSpec& spec, WindowProcedure& procedure, QtWindow*
     if (i == 0) layout->addWidget(scroll, 1, 0);
     else layout->addWidget(scroll, 0, 1);
   }
+  if (!spec.topLevel && !spec.caption.empty()) {
+    // A child window with a caption shows it in a strip above its client area, with its
+    // menu (setMenu) below the strip.
+    auto* header = new QWidget(body);
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    childCaption_ = new QLabel(toQString(spec.caption), header);
+    childCaption_->setAutoFillBackground(true);
+    childCaption_->setContentsMargins(6, 2, 6, 2);
+    QPalette captionPalette = childCaption_->palette();
+    captionPalette.setColor(QPalette::Window, captionPalette.color(QPalette::Highlight));
+    captionPalette.setColor(QPalette::WindowText, captionPalette.color(QPalette::HighlightedText));
+    childCaption_->setPalette(captionPalette);
+    column->addWidget(childCaption_);
+    layout->setMenuBar(header);
+  }
   if (!spec.topLevel) {
     const Rect& p = spec.place;
     if (p.right > p.left) body->setGeometry(p.left, p.top, p.right - p.left, p.bottom - p.top);
@@ -235,9 +255,8 @@ QtWindow::~QtWindow() {
   }
 }
 
-void QtWindow::buildMenu(QMainWindow* window, const Menu& menu) {
-  fillMenuBar(window->menuBar(), menu, [this](int id) { procedure_.onCommand(*this, id); },
-              menuActions_);
+void QtWindow::buildMenu(QMenuBar* bar, const Menu& menu) {
+  fillMenuBar(bar, menu, [this](int id) { procedure_.onCommand(*this, id); }, menuActions_);
 }
 
 QWidget* QtWindow::clientWidget() const { return client_; }
@@ -259,6 +278,7 @@ WindowHandle QtWindow::handle() const {
 
 void QtWindow::setCaption(std::string_view caption) {
   if (frame_) frame_->setWindowTitle(toQString(caption));
+  if (childCaption_ != nullptr) childCaption_->setText(toQString(caption));
 }
 
 std::string QtWindow::caption() const { return frame_ ? toUtf8(frame_->windowTitle()) : ""; }
@@ -368,6 +388,25 @@ void QtWindow::setCursor(CursorShape shape) { client_->setCursor(qtCursor(shape)
 void QtWindow::enableMenuItem(int id, bool enabled) {
   const auto range = menuActions_.equal_range(id);
   for (auto it = range.first; it != range.second; ++it) it->second->setEnabled(enabled);
+}
+
+void QtWindow::setMenu(std::string_view menuName) {
+  QMenuBar* bar = nullptr;
+  if (auto* main = qobject_cast<QMainWindow*>(frame_.data())) {
+    bar = main->menuBar();
+  } else if (childCaption_ != nullptr) {
+    if (childMenu_ == nullptr) {
+      childMenu_ = new QMenuBar(childCaption_->parentWidget());
+      childCaption_->parentWidget()->layout()->addWidget(childMenu_);
+    }
+    bar = childMenu_;
+  }
+  if (bar == nullptr) return;
+  bar->clear();
+  menuActions_.clear();
+  const Menu* menu = menuName.empty() ? nullptr : resources_.findMenu(menuName);
+  if (menu != nullptr) buildMenu(bar, *menu);
+  bar->setVisible(menu != nullptr);
 }
 
 void QtWindow::endModal(int result) {

@@ -11,7 +11,9 @@
 #include "platform/window.h"
 
 class QAction;
+class QLabel;
 class QMainWindow;
+class QMenuBar;
 
 class QScrollBar;
 class QEventLoop;
@@ -59,6 +61,7 @@ class QtWindow final : public Window {
   void destroyCaret() override;
   void setCursor(CursorShape shape) override;
   void enableMenuItem(int id, bool enabled) override;
+  void setMenu(std::string_view menuName) override;
   void endModal(int result) override;
   void requestClose() override;
 
@@ -67,7 +70,7 @@ class QtWindow final : public Window {
 
  private:
   friend class ClientArea;
-  void buildMenu(QMainWindow* window, const Menu& menu);
+  void buildMenu(QMenuBar* bar, const Menu& menu);
   QScrollBar* bar(ScrollBar which) const;
   // Scrolls by lines (negative: up or left) as the scroll bar's arrows do; false when the
   // window has no such scroll bar.
@@ -80,6 +83,8 @@ class QtWindow final : public Window {
   ClientArea* client_ = nullptr;
   QScrollBar* bars_[2] = {nullptr, nullptr};
   QWidget* caret_ = nullptr;
+  QMenuBar* childMenu_ = nullptr;     // a child window's own menu bar
+  QLabel* childCaption_ = nullptr;    // a child window's caption strip
   std::multimap<int, QAction*> menuActions_;
   bool childMaximised_ = false;
   QEventLoop* modalLoop_ = nullptr;

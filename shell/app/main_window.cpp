@@ -139,6 +139,10 @@ void MainWindow::dispatchCommand(int id) {
   if (isMenuOneCommand(id)) showNotAssembled(owner);
 }
 
+void MainWindow::editorShown() {
+  if (editor_ && hooks_.editorProcedure != nullptr) hooks_.editorProcedure->onFocus(*editor_, true);
+}
+
 bool MainWindow::closingSequence() {
   if (ending_) return true;
   const WindowHandle owner = window_ ? window_->handle() : kNoWindow;

@@ -39,6 +39,8 @@ class MainWindow final : public WindowProcedure {
   bool create();
   // Hands a command to the command table; the commands the shell owns run here.
   void dispatchCommand(int id);
+  // The main menu showed the editor: it takes the focus in its mode.
+  void editorShown();
   // The saving question and the end: true when the program is ending.
   bool closingSequence();
 

@@ -285,6 +285,7 @@ void MenuCommands::editorCommand(int id, WindowHandle main) {
   editor.showMaximised();
   editor.setFocus();
   editor.setCaption(id == kCommandSeriesEditor ? "Editor de series" : "Editor de matrices");
+  shell->editorShown();
 }
 
 int MenuCommands::runWorkFileCommand(int id) {

@@ -6,6 +6,7 @@
 #include "services.h"
 #include "shell/app/main_window.h"
 #include "shell/ascii/ascii_transfer.h"
+#include "shell/editor/element_list.h"
 #include "shell/setup/data_type.h"
 #include "shell/setup/sample_dialogs.h"
 #include "statements/statement_files.h"
@@ -19,7 +20,6 @@
 
 namespace tarsil {
 
-int fillSeriesGrid(Workspace& work, WindowHandle owner) TARSIL_WEAK_SERVICE;
 int showSeriesDialog(Workspace& work, WindowHandle owner, int first, int last, int kind)
     TARSIL_WEAK_SERVICE;
 
@@ -28,7 +28,6 @@ namespace {
 template <typename Declared, typename Weak>
 constexpr bool sameService = std::is_same_v<Declared, Weak>;
 
-static_assert(sameService<decltype(&fillSeriesGrid), int (*)(Workspace&, WindowHandle)>);
 static_assert(sameService<decltype(&showSeriesDialog),
                           int (*)(Workspace&, WindowHandle, int, int, int)>);
 
@@ -69,9 +68,9 @@ MenuServices linkedMenuServices() {
   s.openRestrictionTest = &tarsil::openRestrictionTest;
   s.openHistogram = &tarsil::openHistogram;
   s.onForecastCommand = &tarsil::onForecastCommand;
-  // The element list is not in this build.
+  s.showElementList = &tarsil::showElementList;
 
-  linkIfPresent(s.fillSeriesGrid, &tarsil::fillSeriesGrid);
+  s.fillSeriesGrid = &tarsil::fillSeriesGrid;
   linkIfPresent(s.showSeriesDialog, &tarsil::showSeriesDialog);
   return s;
 }

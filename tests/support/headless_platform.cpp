@@ -490,6 +490,7 @@ HeadlessWindow::HeadlessWindow(HeadlessPlatform& platform, const WindowSpec& spe
       caption_(spec.caption),
       visible_(spec.visible) {
   (void)parent;
+  menuName_ = spec.menuName;
   const Rect& p = spec.place;
   client_ = p.right > p.left ? Size{p.right - p.left, p.bottom - p.top} : Size{1024, 700};
   platform_.windows.push_back(this);

@@ -245,11 +245,17 @@ class HeadlessWindow final : public Window {
   void destroyCaret() override { caretVisible_ = false; }
   void setCursor(CursorShape shape) override { cursor_ = shape; }
   void enableMenuItem(int id, bool enabled) override { menuEnabled_[id] = enabled; }
+  void setMenu(std::string_view menuName) override {
+    menuName_ = menuName;
+    menuEnabled_.clear();
+  }
+  const std::string& menuName() const { return menuName_; }
   void endModal(int result) override;
   void requestClose() override;
 
   std::map<int, bool> menuEnabled_;
   std::pair<int, int> scrollRange[2] = {{0, 0}, {0, 0}};
+  std::string menuName_;
 
  private:
   HeadlessPlatform& platform_;

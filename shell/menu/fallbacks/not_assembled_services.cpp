@@ -8,9 +8,6 @@
 
 namespace tarsil {
 
-// The series/matrix editor is not in this build: there is no grid to refill.
-TARSIL_NOT_ASSEMBLED int fillSeriesGrid(Workspace&, WindowHandle) { return 0; }
-
 // The listing of the statement text is printed only from "Imprimir selección".
 TARSIL_NOT_ASSEMBLED int printMainListing(Canvas&, WindowHandle owner) {
   showNotAssembled(owner);

@@ -1,0 +1,330 @@
+// The editor as a user meets it: moving among the cells with the keys and the mouse, typing
+// in the entry box, committing, scrolling, painting.
+#include "shell/editor/editor_window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "tests/editor/editor_test_work.h"
+
+namespace tarsil::testing {
+namespace {
+
+struct MoveCase {
+  const char* name;
+  int columnOffset;  // where the grid stands before the key
+  int start;         // the current cell (clicked) before the key
+  Key key;
+  bool shift;
+  int expectedCell;
+  int expectedColumnOffset;
+  int expectedRowOffset;
+};
+
+class SeriesNavigation : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(SeriesNavigation, KeysMoveTheCurrentCellAndPageAtTheEdges) {
+  const MoveCase& c = GetParam();
+  EditorWork w;
+  if (c.columnOffset != 0)
+    w.editor.onScroll(*w.window, ScrollBar::kHorizontal, ScrollAction::kThumbPosition,
+                      c.columnOffset);
+  w.click(c.start);
+  ASSERT_EQ(w.editor.currentCell(), c.start);
+  w.press(c.key, c.shift);
+  EXPECT_EQ(w.editor.currentCell(), c.expectedCell);
+  EXPECT_EQ(w.editor.view().columnOffset, c.expectedColumnOffset);
+  EXPECT_EQ(w.editor.view().rowOffset, c.expectedRowOffset);
+  EXPECT_EQ(w.editor.focus(), SeriesMatrixEditor::Focus::kCell);
+  EXPECT_EQ(w.editor.focusedCell(), c.expectedCell);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SeriesNavigation,
+    ::testing::Values(
+        MoveCase{"TabNextColumn", 0, 17, Key::kTab, false, 34, 0, 0},
+        MoveCase{"TabFromLastColumnPagesRight", 0, 90, Key::kTab, false, 17, 5, 0},
+        MoveCase{"TabAtRightEndStays", 95, 85, Key::kTab, false, 17, 95, 0},
+        MoveCase{"ShiftTabFromFirstColumnPagesLeft", 10, 20, Key::kTab, true, 17, 5, 0},
+        MoveCase{"ShiftTabPreviousColumn", 0, 40, Key::kTab, true, 23, 0, 0},
+        MoveCase{"DownFromRow16PagesDown", 0, 33, Key::kDown, false, 18, 0, 16},
+        MoveCase{"EnterFromLastCellPagesDown", 0, 101, Key::kReturn, false, 86, 0, 16},
+        MoveCase{"EnterMovesDown", 0, 20, Key::kReturn, false, 21, 0, 0},
+        MoveCase{"UpFromFirstEditableWraps", 0, 17, Key::kUp, false, 101, 0, 0},
+        MoveCase{"UpFromRowOneReachesTheCode", 0, 35, Key::kUp, false, 34, 0, 0},
+        MoveCase{"PageDown", 0, 50, Key::kPageDown, false, 17, 0, 16},
+        MoveCase{"PageUpAtTheTop", 0, 50, Key::kPageUp, false, 17, 0, 0},
+        MoveCase{"Home", 0, 60, Key::kHome, false, 17, 0, 0},
+        MoveCase{"End", 0, 20, Key::kEnd, false, 101, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EditorNavigation, PagingRightBesideLabelsMovesByFourAndStopsAt96) {
+  EditorWork w;
+  w.work.settings.observationLabelsFlag = 1;
+  for (int i = 0; i < 30; ++i)
+    w.editor.onScroll(*w.window, ScrollBar::kHorizontal, ScrollAction::kPageDown, 0);
+  EXPECT_EQ(w.editor.view().columnOffset, 96);
+  w.editor.onScroll(*w.window, ScrollBar::kHorizontal, ScrollAction::kPageUp, 0);
+  EXPECT_EQ(w.editor.view().columnOffset, 92);
+  EXPECT_EQ(w.editor.currentCell(), 18);
+}
+
+TEST(EditorNavigation, VerticalThumbAndWheelScrollWithinTheStore) {
+  EditorWork w;
+  w.click(40);
+  w.editor.onScroll(*w.window, ScrollBar::kVertical, ScrollAction::kThumbTrack, 5000);
+  EXPECT_EQ(w.editor.view().rowOffset, 3984);
+  EXPECT_EQ(w.headless().scrollPosition(ScrollBar::kVertical), 3984);
+  w.editor.onScroll(*w.window, ScrollBar::kVertical, ScrollAction::kLineUp, 0);
+  EXPECT_EQ(w.editor.view().rowOffset, 3983);
+  EXPECT_EQ(w.editor.currentCell(), 40);  // a vertical scroll keeps the current cell
+  // The horizontal thumb moves the grid only when it is released.
+  w.editor.onScroll(*w.window, ScrollBar::kHorizontal, ScrollAction::kThumbTrack, 7);
+  EXPECT_EQ(w.editor.view().columnOffset, 0);
+  w.editor.onScroll(*w.window, ScrollBar::kHorizontal, ScrollAction::kThumbPosition, 7);
+  EXPECT_EQ(w.editor.view().columnOffset, 7);
+}
+
+TEST(EditorNavigation, ClicksOnPeriodsTheLabelsHeaderAndThePositionBoxChangeNothing) {
+  EditorWork w;
+  w.work.settings.observationLabelsFlag = 1;
+  w.click(40);
+  for (const int cell : {0, 5, 17, kPositionBoxCell}) {
+    w.click(cell);
+    EXPECT_EQ(w.editor.currentCell(), 40) << cell;
+  }
+  w.click(20);  // a label cell
+  EXPECT_EQ(w.editor.currentCell(), 20);
+}
+
+TEST(EditorEntry, TypingOvertypesTheCellsFullTextAndEnterStoresIt) {
+  // The value 12.34 shows with ten decimals, seven blanks before it; typed digits replace
+  // characters from the first column on.
+  const std::pair<const char*, double> cases[] = {{"5", 5.0}, {"123456789", 123456789.34}};
+  for (const auto& [typed, stored] : cases) {
+    EditorWork w;
+    w.addSeries("X", {12.34});
+    w.click(18);
+    EXPECT_EQ(w.editor.entryText(), "       12.3400000000 ");
+    w.type(typed);
+    EXPECT_EQ(w.editor.focus(), SeriesMatrixEditor::Focus::kEntryBox);
+    w.press(Key::kReturn);
+    EXPECT_DOUBLE_EQ(w.value(0, 0), stored) << typed;
+    EXPECT_TRUE(w.present(0, 0));
+    EXPECT_EQ(w.editor.currentCell(), 19);
+    EXPECT_EQ(w.editor.entryText(), std::string(21, ' '));  // blank after the commit
+  }
+}
+
+TEST(EditorEntry, ValuePositionsKeepOnlyDigitsPointsAndMinus) {
+  struct Case {
+    const char* typed;
+    double stored;
+    bool present;
+  };
+  // Letters move the caret and store nothing: "ab7" leaves "  7". A text that reads as no
+  // number ("-") stores 0; only a blank text stores a missing value.
+  const Case cases[] = {{"1-2", 1.0, true},  {"1.2.3", 1.2, true}, {"-4.5", -4.5, true},
+                        {"ab7", 7.0, true},  {"-", 0.0, true},     {"x", 0.0, false}};
+  for (const Case& c : cases) {
+    EditorWork w;
+    w.addSeries("X", {9.0});
+    w.click(18);
+    w.enter(c.typed);
+    EXPECT_DOUBLE_EQ(w.value(0, 0), c.stored) << c.typed;
+    EXPECT_EQ(w.present(0, 0), c.present) << c.typed;
+  }
+}
+
+TEST(EditorEntry, EscapeThenEnterStoresMissingAndBlanksACode) {
+  EditorWork w;
+  w.addSeries("X", {3.0, 4.0});
+  w.click(18);
+  w.press(Key::kEscape);
+  w.press(Key::kReturn);
+  EXPECT_FALSE(w.present(0, 0));
+  EXPECT_DOUBLE_EQ(w.value(0, 0), 0.0);
+  EXPECT_TRUE(w.present(1, 0));
+  w.click(17);
+  EXPECT_EQ(w.editor.entryText().substr(0, 9), "X        ");
+  w.press(Key::kEscape);
+  w.press(Key::kReturn);
+  EXPECT_EQ(w.code(0), "");
+}
+
+TEST(EditorEntry, ValuesNeedACodeAndAPeriod) {
+  EditorWork w;  // 24 quarters
+  w.click(35);   // a column without a code
+  w.enter("7");
+  EXPECT_FALSE(w.present(0, 1));
+  w.addSeries("X", {});
+  w.editor.onScroll(*w.window, ScrollBar::kVertical, ScrollAction::kThumbPosition, 20);
+  w.click(18 + 5);  // observation 24: past the work's range, its period label is blank
+  w.enter("7");
+  EXPECT_FALSE(w.present(24, 0));
+  w.click(18 + 3);  // observation 23, the last quarter
+  w.enter("7");
+  EXPECT_TRUE(w.present(23, 0));
+}
+
+TEST(EditorEntry, CodesAreStoredAsTypedAndCheckedAtTheNextCommit) {
+  EditorWork w;
+  w.click(17);
+  w.enter("abc");
+  EXPECT_EQ(w.code(0), "abc");
+  w.editor.onScroll(*w.window, ScrollBar::kVertical, ScrollAction::kLineDown, 0);
+  EXPECT_EQ(w.code(0), "ABC");
+  EXPECT_TRUE(w.platform.messages.empty());
+}
+
+TEST(EditorEntry, LabelsAreStoredPaddedToTwelve) {
+  EditorWork w;
+  w.work.settings.observationLabelsFlag = 1;
+  w.click(19);
+  w.enter("Madrid");
+  EXPECT_EQ(std::string(w.work.seriesStore.observationLabels[1]), "Madrid      ");
+  EXPECT_EQ(w.editor.currentCell(), 20);
+}
+
+TEST(EditorEntry, AClickWhileTypingDropsTheText) {
+  EditorWork w;
+  w.addSeries("X", {1.0, 2.0});
+  w.click(18);
+  w.type("99");
+  w.click(19);
+  EXPECT_DOUBLE_EQ(w.value(0, 0), 1.0);
+  EXPECT_EQ(w.editor.entryText(), "        2.0000000000 ");
+}
+
+TEST(EditorEntry, CaretKeysBackspaceDeleteAndTheWrapAtTheLastColumn) {
+  EditorWork w;
+  w.addSeries("X", {});
+  w.click(18);
+  w.press(Key::kBackspace);  // at column 0: nothing
+  EXPECT_EQ(w.editor.entryCaret(), 0);
+  w.type("12345");
+  w.press(Key::kLeft);
+  w.press(Key::kLeft);
+  w.press(Key::kDelete);  // removes the 4
+  w.press(Key::kBackspace);  // removes the 3
+  EXPECT_EQ(w.editor.entryText().substr(0, 5), "125  ");
+  w.press(Key::kHome);  // commits and makes the first editable cell current
+  EXPECT_DOUBLE_EQ(w.value(0, 0), 125.0);
+  EXPECT_EQ(w.editor.currentCell(), 17);
+
+  EditorWork wrap;
+  wrap.click(17);
+  wrap.type("ABCDEFGHIJKLMNOPQRSTU");  // the 21st character goes to column 0
+  EXPECT_EQ(wrap.editor.entryText(), "UBCDEFGHIJKLMNOPQRST ");
+}
+
+TEST(EditorEntry, LeftOrRightInACellOpensTheFullValueAndDownStoresIt) {
+  EditorWork w;
+  w.addSeries("X", {1.123456789012});
+  w.click(18);
+  w.press(Key::kRight);
+  EXPECT_EQ(w.editor.focus(), SeriesMatrixEditor::Focus::kEntryBox);
+  EXPECT_EQ(w.editor.entryCaret(), 1);
+  w.press(Key::kDown);
+  EXPECT_DOUBLE_EQ(w.value(0, 0), 1.1234567890);  // ten decimals come back
+}
+
+TEST(EditorEntry, MatrixNameBoxAndElementsOutsideTheLayout) {
+  EditorWork w(kQuarterly, "1995#1#2000#4", 1);
+  EXPECT_EQ(w.editor.currentCell(), kNameBoxCell);
+  w.type("abcdefghij");
+  w.press(Key::kReturn);
+  EXPECT_EQ(std::string(w.work.workingMatrix.name), "abcdefgh");
+  EXPECT_EQ(w.editor.currentCell(), 18);
+  w.editor.onScroll(*w.window, ScrollBar::kHorizontal, ScrollAction::kThumbPosition, 38);
+  w.click(51);  // column 3 shows the layout's column 40, which does not exist
+  w.enter("5");
+  for (int k = 0; k < kMatrixBlockSize; ++k) ASSERT_EQ(w.work.workingMatrix.present[k], 0);
+}
+
+TEST(EditorEntry, MatrixHeaderTakesNoKeysOnlyAClickLeavesIt) {
+  EditorWork w(kQuarterly, "1995#1#2000#4", 1);
+  w.click(36);
+  w.press(Key::kUp);
+  EXPECT_EQ(w.editor.currentCell(), 35);
+  w.press(Key::kUp);
+  EXPECT_EQ(w.editor.currentCell(), 34);  // the column number header
+  w.press(Key::kDown);
+  EXPECT_EQ(w.editor.currentCell(), 34);
+  w.click(52);
+  EXPECT_EQ(w.editor.currentCell(), 52);
+}
+
+TEST(EditorWindow, PaintsTheVisibleCellsAndMarksTheCurrentOne) {
+  EditorWork w;
+  w.addSeries("X", {1.5});
+  w.click(18);
+  RecordingCanvas canvas = w.headless().paint();
+  EXPECT_TRUE(canvas.hasText("        1.50"));
+  EXPECT_TRUE(canvas.hasText("1995.1; X"));
+  EXPECT_TRUE(canvas.hasText("        1.5000000000"));
+  // 102 cells plus the position box and the entry box; only the current cell is bordered.
+  EXPECT_EQ(canvas.count(RecordingCanvas::OpKind::kText), 104);
+  EXPECT_EQ(canvas.count(RecordingCanvas::OpKind::kRectangle), 3);
+  EXPECT_TRUE(w.headless().caretVisible());
+  EXPECT_EQ(w.headless().menuName(), "MENU3");
+}
+
+TEST(EditorWindow, UndatedWorksOfferDeletingAndSorting) {
+  for (const int type : {kUndated, kAnnual}) {
+    EditorWork w(type, type == kUndated ? "" : "1990#    #2000#    ");
+    EXPECT_EQ(w.headless().menuEnabled_[kEditorDeleteObservation], type == kUndated);
+    EXPECT_EQ(w.headless().menuEnabled_[kEditorSortSeries], type == kUndated);
+  }
+}
+
+TEST(EditorWindow, ARefusedCodeStopsACommandButNotAScroll) {
+  EditorWork w;
+  w.addSeries("A", {1.0});
+  w.addSeries("A", {2.0});
+  w.editor.onScroll(*w.window, ScrollBar::kVertical, ScrollAction::kPageDown, 0);
+  EXPECT_TRUE(w.platform.messages.empty());
+  EXPECT_EQ(w.editor.view().rowOffset, 16);
+  w.command(kEditorRestoreScreen);
+  EXPECT_EQ(w.lastMessage(), "Códigos repetidos : A");
+  EXPECT_EQ(w.platform.messages.back().caption, "Proceso cancelado");
+  EXPECT_EQ(w.editor.view().rowOffset, 16);  // the command did nothing more
+}
+
+TEST(EditorWindow, ClosingCommitsCompactsAndRecomputesTheBounds) {
+  EditorWork w;
+  w.click(34);  // series typed in column 2, column 1 left empty
+  w.enter("y");
+  w.click(36);
+  w.enter("4");
+  w.enter("5");
+  w.command(kEditorExit);
+  EXPECT_FALSE(w.window->isVisible());
+  EXPECT_EQ(w.work.seriesStore.seriesCount, 1);
+  EXPECT_EQ(w.code(0), "Y");
+  EXPECT_DOUBLE_EQ(w.value(1, 0), 4.0);
+  EXPECT_EQ(w.work.seriesStore.firstObservation[0], 1);
+  EXPECT_EQ(w.work.seriesStore.lastObservation[0], 2);
+}
+
+TEST(EditorWindow, DecimalsRefillTheGrid) {
+  // The program links the decimals dialog through the estimation menu; so does this test.
+  int (*volatile linked)(Workspace&, WindowHandle) = &chooseEditorDecimals;
+  ASSERT_NE(linked, nullptr);
+  EditorWork w;
+  w.addSeries("X", {1.25});
+  w.click(40);
+  w.platform.onDialog(1211, [](HeadlessDialog& d) {
+    d.press(6005);  // "Cuatro decimales"
+    d.press(kIdOk);
+  });
+  w.command(kEditorDecimals);
+  EXPECT_EQ(w.work.settings.decimalsSetting, 4);
+  EXPECT_EQ(w.editor.cellText(18), "      1.2500");
+  EXPECT_EQ(w.editor.currentCell(), 17);  // the view is reset
+  EXPECT_EQ(w.editor.focusedCell(), 17);
+}
+
+}  // namespace
+}  // namespace tarsil::testing

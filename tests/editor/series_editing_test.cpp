@@ -1,0 +1,171 @@
+// The series editor's operations: code checks, compaction, deleting, sorting.
+#include "shell/editor/series_editing.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/editor/editor_cells.h"
+#include "tests/editor/editor_test_work.h"
+
+namespace tarsil::testing {
+namespace {
+
+struct CodeCase {
+  const char* name;
+  std::vector<const char*> codes;
+  const char* message;  // "" when accepted
+};
+
+class CodeChecks : public ::testing::TestWithParam<CodeCase> {};
+
+TEST_P(CodeChecks, RefuseWithTheirMessageAndKeepTheData) {
+  const CodeCase& c = GetParam();
+  EditorWork w;
+  for (const char* code : c.codes) w.addSeries(code, {1.0, 2.0});
+  w.addMatrix("M", 1, 1);
+  std::memcpy(w.work.scalarTable.entries[0].name, "S           ", 13);
+  w.work.scalarCount = 1;
+  std::string message;
+  const int accepted = commitSeriesCells(w.work, 1, message);
+  EXPECT_EQ(accepted, std::string(c.message).empty() ? 1 : 0);
+  EXPECT_EQ(message, c.message);
+  for (int j = 0; j < static_cast<int>(c.codes.size()); ++j)
+    EXPECT_DOUBLE_EQ(w.value(1, j), 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CodeChecks,
+    ::testing::Values(
+        CodeCase{"Accepted", {"X", "y2", "_Z", "A B", "X^2"}, ""},
+        CodeCase{"Duplicate", {"A", "B", "A"}, "Códigos repetidos : A"},
+        CodeCase{"FirstCharacter", {"1X"}, "Primer caracter código no válido1X"},
+        CodeCase{"TooLong", {"ABCDEFGHI"}, "Código de serie no válido:ABCDEFGHI"},
+        CodeCase{"Sign", {"X-Y"}, "Código de serie no válido:X-Y"},
+        CodeCase{"UnderscoreInside", {"X_"}, "Código de serie no válido:X_"},
+        // Compared once upper-cased: one name space for all three kinds.
+        CodeCase{"LowerCaseMatrixName", {"m"}, "Código de serie no válido, igual a matriz:m"},
+        CodeCase{"ScalarName", {"S"}, "Código de serie no válido, igual a escalar:S"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SeriesEditing, CasesDifferingOnlyInCasePassOneCommitAndNotTheNext) {
+  EditorWork w;
+  w.addSeries("abc", {1.0});
+  w.addSeries("ABC", {2.0});
+  std::string message;
+  EXPECT_EQ(commitSeriesCells(w.work, 0, message), 1);
+  EXPECT_EQ(w.code(0), "ABC");
+  EXPECT_EQ(commitSeriesCells(w.work, 0, message), 0);
+  EXPECT_EQ(message, "Códigos repetidos : ABC");
+}
+
+TEST(SeriesEditing, ErasedCodesLoseTheirDataAndCompactionClosesTheColumns) {
+  EditorWork w;
+  w.addSeries("A", {1.0, 1.5});
+  w.addSeries("B", {2.0, 2.5});
+  w.addSeries("C", {3.0, 3.5});
+  writeNameField(w.work.seriesStore.seriesNames[1], "");
+  std::string message;
+  ASSERT_EQ(commitSeriesCells(w.work, 0, message), 1);
+  EXPECT_FALSE(w.present(0, 1));  // cleared at once
+  EXPECT_EQ(w.work.seriesStore.seriesCount, 3);  // counted at the next compaction
+  ASSERT_EQ(commitSeriesCells(w.work, 1, message), 1);
+  EXPECT_EQ(w.work.seriesStore.seriesCount, 2);
+  EXPECT_EQ(w.code(1), "C");
+  EXPECT_DOUBLE_EQ(w.value(1, 1), 3.5);
+  EXPECT_EQ(w.code(2), "");
+  EXPECT_FALSE(w.present(0, 2));
+}
+
+TEST(SeriesEditing, DeleteAllSeriesAsksNothingAndClearsLabelsToo) {
+  EditorWork w;
+  w.work.settings.observationLabelsFlag = 1;
+  w.addSeries("A", {1.0});
+  writeNameField(w.work.seriesStore.observationLabels[0], "Madrid");
+  w.command(kEditorDeleteAllSeries);
+  EXPECT_TRUE(w.platform.messages.empty());
+  EXPECT_EQ(w.work.seriesStore.seriesCount, 0);
+  EXPECT_EQ(w.code(0), "");
+  EXPECT_FALSE(w.present(0, 0));
+  EXPECT_EQ(std::string(w.work.seriesStore.observationLabels[0]), std::string(12, ' '));
+}
+
+TEST(SeriesEditing, DeletingAnObservationMovesTheLaterOnesUp) {
+  EditorWork w(kUndated, "");
+  w.addSeries("A", {10, 11, 12, 13});
+  w.addSeries("B", {20, 21, 22, 23}, 2);
+  w.work.seriesStore.presence[3999][0] = 1;
+  w.work.seriesStore.values[3999][0] = 99;
+  w.editor.onScroll(*w.window, ScrollBar::kVertical, ScrollAction::kThumbPosition, 1);
+  w.click(18);  // observation 1
+  w.platform.queueAnswer(MessageAnswer::kOk);
+  w.command(kEditorDeleteObservation);
+  EXPECT_EQ(w.lastMessage(), "¿Está seguro de desear eliminar la presente observación?");
+  EXPECT_EQ(w.platform.messages.back().icon, MessageIcon::kStop);
+  EXPECT_DOUBLE_EQ(w.value(0, 0), 10);
+  EXPECT_DOUBLE_EQ(w.value(1, 0), 12);
+  EXPECT_FALSE(w.present(1, 1));  // B's missing observation 2 moved up with its flag
+  EXPECT_DOUBLE_EQ(w.value(3998, 0), 99);
+  EXPECT_FALSE(w.present(3999, 0));
+  EXPECT_EQ(w.editor.view().rowOffset, 0);
+
+  // Cancel, or a code cell (which names no observation), delete nothing.
+  w.click(18);
+  w.platform.queueAnswer(MessageAnswer::kCancel);
+  w.command(kEditorDeleteObservation);
+  EXPECT_DOUBLE_EQ(w.value(0, 0), 10);
+  const std::size_t asked = w.platform.messages.size();
+  w.click(17);
+  w.command(kEditorDeleteObservation);
+  EXPECT_EQ(w.platform.messages.size(), asked);
+  EXPECT_DOUBLE_EQ(w.value(0, 0), 10);
+}
+
+TEST(SeriesEditing, SortMovesWholeObservationsWithTheirMissingFlags) {
+  struct Case {
+    bool descending;
+    std::vector<double> y;
+    int missingRow;  // where X's missing observation (stored as 0) ends
+  };
+  const Case cases[] = {{false, {30, 20, 40, 10}, 0}, {true, {10, 40, 20, 30}, 3}};
+  for (const Case& c : cases) {
+    EditorWork w(kUndated, "");
+    w.addSeries("X", {3, 1, 0, 2}, 2);
+    w.addSeries("Y", {10, 20, 30, 40});
+    // Y beyond the sample stays where it is: the sample ends at X's last observation.
+    w.work.seriesStore.presence[5][1] = 1;
+    w.work.seriesStore.values[5][1] = 50;
+    w.platform.onDialog(kSortDialog, [&c](HeadlessDialog& d) {
+      EXPECT_EQ(d.items(kSortSeriesList), (std::vector<std::string>{"X           ", "Y           "}));
+      d.choose(kSortSeriesList, 0);
+      if (c.descending) d.press(kSortDescendingCheck);
+      d.press(kIdOk);
+    });
+    w.command(kEditorSortSeries);
+    for (int t = 0; t < 4; ++t) EXPECT_DOUBLE_EQ(w.value(t, 1), c.y[t]) << t;
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(w.present(t, 0), t != c.missingRow) << t;
+    EXPECT_DOUBLE_EQ(w.value(5, 1), 50);
+  }
+}
+
+TEST(SeriesEditing, SortWithoutAChoiceSaysSoAndStaysOpen) {
+  EditorWork w(kUndated, "");
+  w.addSeries("X", {2, 1});
+  w.platform.onDialog(kSortDialog, [](HeadlessDialog& d) {
+    d.press(kIdOk);
+    EXPECT_TRUE(d.isOpen());
+    d.press(kIdCancel);
+  });
+  w.command(kEditorSortSeries);
+  EXPECT_EQ(w.lastMessage(), "Serie desconocida");
+  EXPECT_DOUBLE_EQ(w.value(0, 0), 2);
+}
+
+TEST(SeriesEditing, FillSeriesGridNormalisesCodesAndRefreshesTheGrid) {
+  EditorWork w;
+  w.addSeries("  Z", {4.0});
+  fillSeriesGrid(w.work, kNoWindow);
+  EXPECT_EQ(std::string(w.work.seriesStore.seriesNames[0]), "Z           ");
+  EXPECT_EQ(w.editor.cellText(18), "        4.00");
+}
+
+}  // namespace
+}  // namespace tarsil::testing
