@@ -142,21 +142,6 @@ bool isAllBlank(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
 }
 
-void normaliseName(char (&field)[kNameFieldSize]) {
-  const std::string text(fieldText(field, kNameFieldSize));
-  const std::string_view kept = withoutLeadingBlanks(text);
-  writeNameField(field, kept);
-}
-
-void normaliseSeriesCodes(SeriesStore& store) {
-  for (auto& name : store.seriesNames) normaliseName(name);
-}
-
-void normaliseObservationLabels(SeriesStore& store) {
-  if (store.observationLabels == nullptr) return;
-  for (int t = 0; t < kMaxObservations; ++t) normaliseName(store.observationLabels[t]);
-}
-
 bool isNamedColumn(const SeriesStore& store, int column) {
   if (column < 0 || column >= kMaxSeries) return false;
   return !isAllBlank(fieldText(store.seriesNames[column], kNameFieldSize));

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/series_grid.h"
 #include "workspace.h"
 
 namespace tarsil {
@@ -80,10 +81,6 @@ std::string formatCellText(std::string_view text, int decimals);
 double readTypedNumber(std::string_view text);
 bool isAllBlank(std::string_view text);
 
-// Leading blanks moved to the end (length kept) and blank-filled to 12 characters.
-void normaliseName(char (&field)[kNameFieldSize]);
-void normaliseSeriesCodes(SeriesStore& store);
-void normaliseObservationLabels(SeriesStore& store);
 // A series column is named when its code is neither empty nor all blanks.
 bool isNamedColumn(const SeriesStore& store, int column);
 

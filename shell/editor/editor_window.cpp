@@ -47,14 +47,6 @@ bool inside(const Rect& r, Point p) {
 
 SeriesMatrixEditor* seriesMatrixEditor() { return currentEditor; }
 
-int fillSeriesGrid(Workspace& work, WindowHandle) {
-  SeriesStore& store = work.seriesStore;
-  if (work.settings.observationLabelsFlag != 0) normaliseObservationLabels(store);
-  normaliseSeriesCodes(store);
-  if (currentEditor != nullptr) currentEditor->refillGrid();
-  return 0;
-}
-
 int fillMatrixGrid(Workspace&, WindowHandle) {
   if (currentEditor != nullptr) currentEditor->refillGrid();
   return 0;
@@ -62,11 +54,15 @@ int fillMatrixGrid(Workspace&, WindowHandle) {
 
 SeriesMatrixEditor::SeriesMatrixEditor(Workspace& work) : work_(work) {
   currentEditor = this;
+  setSeriesGridRefill([this] { refillGrid(); });
   entry_.assign(kEntryBoxWidth, U' ');
 }
 
 SeriesMatrixEditor::~SeriesMatrixEditor() {
-  if (currentEditor == this) currentEditor = nullptr;
+  if (currentEditor == this) {
+    currentEditor = nullptr;
+    setSeriesGridRefill({});
+  }
 }
 
 std::string SeriesMatrixEditor::entryText() const { return fromCharacters(entry_); }

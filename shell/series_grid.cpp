@@ -1,0 +1,48 @@
+#include "shell/series_grid.h"
+
+#include <cstring>
+#include <utility>
+
+#include "services.h"
+
+namespace tarsil {
+namespace {
+
+std::function<void()>& gridRefill() {
+  static std::function<void()> refill;
+  return refill;
+}
+
+}  // namespace
+
+void normaliseName(char (&field)[kNameFieldSize]) {
+  std::size_t length = strnlen(field, kNameLength);
+  std::size_t first = 0;
+  while (first < length && field[first] == ' ') ++first;
+  // Whole bytes move left, so a character is never cut.
+  std::memmove(field, field + first, length - first);
+  length -= first;
+  std::memset(field + length, ' ', kNameLength - length);
+  field[kNameLength] = '\0';
+}
+
+void normaliseSeriesCodes(SeriesStore& store) {
+  for (auto& name : store.seriesNames) normaliseName(name);
+}
+
+void normaliseObservationLabels(SeriesStore& store) {
+  if (store.observationLabels == nullptr) return;
+  for (int t = 0; t < kMaxObservations; ++t) normaliseName(store.observationLabels[t]);
+}
+
+void setSeriesGridRefill(std::function<void()> refill) { gridRefill() = std::move(refill); }
+
+int fillSeriesGrid(Workspace& work, WindowHandle) {
+  SeriesStore& store = work.seriesStore;
+  if (work.settings.observationLabelsFlag != 0) normaliseObservationLabels(store);
+  normaliseSeriesCodes(store);
+  if (gridRefill()) gridRefill()();
+  return 0;
+}
+
+}  // namespace tarsil
