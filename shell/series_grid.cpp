@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "fixed_text.h"
 #include "services.h"
 
 namespace tarsil {
@@ -30,9 +31,18 @@ void normaliseSeriesCodes(SeriesStore& store) {
   for (auto& name : store.seriesNames) normaliseName(name);
 }
 
+void normaliseLabel(char (&field)[kObservationLabelSize]) {
+  const std::string_view text = textOfField(field, kObservationLabelSize);
+  std::size_t first = 0;
+  while (first < text.size() && text[first] == ' ') ++first;
+  std::memmove(field, field + first, text.size() - first);
+  field[text.size() - first] = '\0';
+  padFieldToCharacters(field, kObservationLabelSize, kLabelLength);
+}
+
 void normaliseObservationLabels(SeriesStore& store) {
   if (store.observationLabels == nullptr) return;
-  for (int t = 0; t < kMaxObservations; ++t) normaliseName(store.observationLabels[t]);
+  for (int t = 0; t < kMaxObservations; ++t) normaliseLabel(store.observationLabels[t]);
 }
 
 void setSeriesGridRefill(std::function<void()> refill) { gridRefill() = std::move(refill); }

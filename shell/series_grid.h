@@ -11,6 +11,8 @@ namespace tarsil {
 
 // Leading blanks moved to the end (the length kept), blank-filled to 12 characters.
 void normaliseName(char (&field)[kNameFieldSize]);
+// An observation label alike, counted in characters (its field holds UTF-8).
+void normaliseLabel(char (&field)[kObservationLabelSize]);
 void normaliseSeriesCodes(SeriesStore& store);
 void normaliseObservationLabels(SeriesStore& store);
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fixed_text.h"
 #include "shell/setup/text_fields.h"
 
 namespace tarsil {
@@ -343,6 +344,11 @@ void writeNameField(char (&field)[kNameFieldSize], std::string_view text) {
   std::memset(field, ' ', kNameLength);
   std::memcpy(field, kept.data(), kept.size());
   field[kNameLength] = '\0';
+}
+
+void writeLabelField(char (&field)[kObservationLabelSize], std::string_view text) {
+  setTextField(field, kObservationLabelSize, text, kLabelLength);
+  padFieldToCharacters(field, kObservationLabelSize, kLabelLength);
 }
 
 }  // namespace tarsil

@@ -103,5 +103,7 @@ std::u32string toCharacters(std::string_view text);
 std::string fromCharacters(std::u32string_view text);
 // Writes the text into a name field: whole characters up to 12 bytes, blank-filled to 12.
 void writeNameField(char (&field)[kNameFieldSize], std::string_view text);
+// Writes the text into an observation label: its first 12 characters, blank-filled to 12.
+void writeLabelField(char (&field)[kObservationLabelSize], std::string_view text);
 
 }  // namespace tarsil

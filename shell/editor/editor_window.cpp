@@ -37,6 +37,7 @@ constexpr Rect kNameBox{152, 10, 222, 30};
 constexpr Rect kPositionBox{1, 35, 181, 55};
 constexpr Rect kEntryBox{182, 35, 352, 55};
 constexpr int kListingKind = 2;
+constexpr int kCaretWidth = 2;  // a bar before the character, which stays readable
 constexpr char kNameLabelText[] = "Código matriz.......:";
 
 bool inside(const Rect& r, Point p) {
@@ -287,7 +288,7 @@ void SeriesMatrixEditor::focusCell(int cell) {
   if (!isHeaderCell(cell)) {
     markedCell_ = cell < kGridCellCount ? cell : -1;
     if (window_ != nullptr) {
-      window_->createCaret(charWidth_, charHeight_);
+      window_->createCaret(kCaretWidth, charHeight_);
       caretShown_ = true;
     }
   }
@@ -300,7 +301,7 @@ void SeriesMatrixEditor::focusEntryBox() {
     loseFocus();
     focus_ = Focus::kEntryBox;
     if (window_ != nullptr) {
-      window_->createCaret(charWidth_, charHeight_);
+      window_->createCaret(kCaretWidth, charHeight_);
       caretShown_ = true;
     }
   }
@@ -517,7 +518,7 @@ bool SeriesMatrixEditor::commitEntryText() {
       }
       case CellRole::kLabel: {
         const int t = cellObservation(cell, view_);
-        if (t >= 0 && t < kMaxObservations) writeNameField(store.observationLabels[t], first(kNameLength));
+        if (t >= 0 && t < kMaxObservations) writeLabelField(store.observationLabels[t], first(kLabelLength));
         break;
       }
       case CellRole::kValue: {

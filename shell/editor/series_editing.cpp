@@ -123,7 +123,7 @@ void clearAllSeriesData(Workspace& work) {
   for (int t = 0; t < kMaxObservations; ++t) {
     std::fill_n(store.values[t], kMaxSeries, 0.0);
     std::fill_n(store.presence[t], kMaxSeries, 0);
-    writeNameField(store.observationLabels[t], "");
+    writeLabelField(store.observationLabels[t], "");
   }
   for (auto& name : store.seriesNames) writeNameField(name, "");
 }
@@ -140,7 +140,7 @@ bool removeObservation(Workspace& work, int t) {
   const int last = kMaxObservations - 1;
   std::fill_n(store.values[last], kMaxSeries, 0.0);
   std::fill_n(store.presence[last], kMaxSeries, 0);
-  writeNameField(store.observationLabels[last], "");
+  writeLabelField(store.observationLabels[last], "");
   return true;
 }
 

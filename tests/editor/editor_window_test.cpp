@@ -185,6 +185,13 @@ TEST(EditorEntry, LabelsAreStoredPaddedToTwelve) {
   w.enter("Madrid");
   EXPECT_EQ(std::string(w.work.seriesStore.observationLabels[1]), "Madrid      ");
   EXPECT_EQ(w.editor.currentCell(), 20);
+  // A label read from a file keeps twelve whole characters, accents included, and the grid
+  // shows all of them.
+  writeLabelField(w.work.seriesStore.observationLabels[2], "  Castellón de la Plana");
+  EXPECT_EQ(std::string(w.work.seriesStore.observationLabels[2]), "  Castellón ");
+  fillSeriesGrid(w.work, w.work.mainWindow);
+  EXPECT_EQ(std::string(w.work.seriesStore.observationLabels[2]), "Castellón   ");
+  EXPECT_EQ(w.editor.cellText(20), "Castellón   ");
 }
 
 TEST(EditorEntry, AClickWhileTypingDropsTheText) {

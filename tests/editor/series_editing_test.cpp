@@ -79,7 +79,7 @@ TEST(SeriesEditing, DeleteAllSeriesAsksNothingAndClearsLabelsToo) {
   EditorWork w;
   w.work.settings.observationLabelsFlag = 1;
   w.addSeries("A", {1.0});
-  writeNameField(w.work.seriesStore.observationLabels[0], "Madrid");
+  writeLabelField(w.work.seriesStore.observationLabels[0], "Madrid");
   w.command(kEditorDeleteAllSeries);
   EXPECT_TRUE(w.platform.messages.empty());
   EXPECT_EQ(w.work.seriesStore.seriesCount, 0);
