@@ -1,5 +1,6 @@
 #include "platform/qt/qt_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -109,7 +110,22 @@ class ClientArea final : public QWidget {
           static_cast<QtWindow*>(owner)->fitToParent();
     window_.procedure().onSize(window_, {width(), height()});
   }
+  // Alt and a letter of the window's own menu bar open that menu, before the main window's
+  // menu letters see the key.
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::ShortcutOverride &&
+        window_.childMenuItemFor(*static_cast<QKeyEvent*>(event)) != nullptr) {
+      event->accept();
+      return true;
+    }
+    return QWidget::event(event);
+  }
   void keyPressEvent(QKeyEvent* event) override {
+    if (QAction* item = window_.childMenuItemFor(*event)) {
+      if (item->menu() != nullptr) window_.childMenu_->setActiveAction(item);
+      else item->trigger();
+      return;
+    }
     const KeyModifiers modifiers{(event->modifiers() & Qt::ShiftModifier) != 0,
                                  (event->modifiers() & Qt::ControlModifier) != 0};
     const Key key = keyOf(event->key());
@@ -388,6 +404,22 @@ void QtWindow::setCursor(CursorShape shape) { client_->setCursor(qtCursor(shape)
 void QtWindow::enableMenuItem(int id, bool enabled) {
   const auto range = menuActions_.equal_range(id);
   for (auto it = range.first; it != range.second; ++it) it->second->setEnabled(enabled);
+}
+
+QAction* QtWindow::childMenuItemFor(const QKeyEvent& event) const {
+  if (childMenu_ == nullptr || !childMenu_->isVisible()) return nullptr;
+  if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return nullptr;
+  const int key = event.key();
+  if (!((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)))
+    return nullptr;
+  for (QAction* action : childMenu_->actions()) {
+    if (!action->isEnabled() || !action->isVisible()) continue;
+    const QString text = action->text();
+    const qsizetype at = text.indexOf(QLatin1Char('&'));
+    if (at >= 0 && at + 1 < text.size() && text.at(at + 1).toUpper().unicode() == key)
+      return action;
+  }
+  return nullptr;
 }
 
 void QtWindow::setMenu(std::string_view menuName) {

@@ -17,6 +17,7 @@ class QMenuBar;
 
 class QScrollBar;
 class QEventLoop;
+class QKeyEvent;
 
 namespace tarsil {
 
@@ -75,6 +76,9 @@ class QtWindow final : public Window {
   // Scrolls by lines (negative: up or left) as the scroll bar's arrows do; false when the
   // window has no such scroll bar.
   bool scrollLines(ScrollBar which, int lines);
+  // The top-level item of a child window's own menu bar whose letter is pressed with Alt;
+  // nullptr when there is none. That menu wins over the main window's letters.
+  QAction* childMenuItemFor(const QKeyEvent& event) const;
 
   WindowSpec spec_;
   WindowProcedure& procedure_;
