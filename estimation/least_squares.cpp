@@ -38,8 +38,7 @@ T dotProduct(const T* a, const T* b, int count) {
 
 // The same sums in double precision, two partial sums to a register: each lane adds the
 // same products in the same order as above, so the result is the same to the last bit.
-template <>
-double dotProduct<double>(const double* a, const double* b, int count) {
+double dotProductNarrow(const double* a, const double* b, int count) {
   typedef double Pair __attribute__((vector_size(16)));
   Pair s01 = {0, 0};
   Pair s23 = {0, 0};
@@ -59,6 +58,73 @@ double dotProduct<double>(const double* a, const double* b, int count) {
   const double s3 = s23[1];
   for (; i < count; ++i) s0 += a[i] * b[i];
   return (s0 + s1) + (s2 + s3);
+}
+
+// v[i] -= factor * column[i] for i in from..n-1.
+void subtractMultipleNarrow(double* v, const double* column, double factor, int from, int n) {
+  for (int i = from; i < n; ++i) v[i] -= factor * column[i];
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same loops on processors with 256-bit vectors: the four partial sums in one register,
+// four elements at a time. Multiplications and additions stay separate operations (no fused
+// multiply-add), so every result is the same to the last bit as the narrow loops give.
+__attribute__((target("avx2"))) double dotProductWide(const double* a, const double* b,
+                                                      int count) {
+  typedef double Quad __attribute__((vector_size(32)));
+  Quad s = {0, 0, 0, 0};
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    Quad x, y;
+    std::memcpy(&x, a + i, sizeof x);
+    std::memcpy(&y, b + i, sizeof y);
+    s += x * y;
+  }
+  double s0 = s[0];
+  const double s1 = s[1];
+  const double s2 = s[2];
+  const double s3 = s[3];
+  for (; i < count; ++i) s0 += a[i] * b[i];
+  return (s0 + s1) + (s2 + s3);
+}
+
+__attribute__((target("avx2"))) void subtractMultipleWide(double* v, const double* column,
+                                                          double factor, int from, int n) {
+  for (int i = from; i < n; ++i) v[i] -= factor * column[i];
+}
+
+bool haveWideVectors() {
+  static const bool have = __builtin_cpu_supports("avx2") != 0;
+  return have;
+}
+
+template <>
+double dotProduct<double>(const double* a, const double* b, int count) {
+  return haveWideVectors() ? dotProductWide(a, b, count) : dotProductNarrow(a, b, count);
+}
+
+void subtractMultiple(double* v, const double* column, double factor, int from, int n) {
+  if (haveWideVectors()) {
+    subtractMultipleWide(v, column, factor, from, n);
+  } else {
+    subtractMultipleNarrow(v, column, factor, from, n);
+  }
+}
+#else
+template <>
+double dotProduct<double>(const double* a, const double* b, int count) {
+  return dotProductNarrow(a, b, count);
+}
+
+void subtractMultiple(double* v, const double* column, double factor, int from, int n) {
+  subtractMultipleNarrow(v, column, factor, from, n);
+}
+#endif
+
+// v[i] -= factor * column[i] for i in from..n-1, in the precision T.
+template <typename T>
+void subtractMultiple(T* v, const T* column, T factor, int from, int n) {
+  for (int i = from; i < n; ++i) v[i] -= factor * column[i];
 }
 
 // The Householder factorisation of X (column-major, n x k) in the precision T: the upper
@@ -98,7 +164,7 @@ struct Factorisation {
       for (int c = j + 1; c < k; ++c) {
         T* other = &a[static_cast<std::size_t>(c) * n];
         const T dot = dotProduct(column + j, other + j, n - j) * scale[j];
-        for (int i = j; i < n; ++i) other[i] -= dot * column[i];
+        subtractMultiple(other, column, dot, j, n);
       }
     }
     return true;
@@ -109,7 +175,7 @@ struct Factorisation {
     for (int j = 0; j < k; ++j) {
       const T* column = &a[static_cast<std::size_t>(j) * n];
       const T dot = dotProduct(column + j, v + j, n - j) * scale[j];
-      for (int i = j; i < n; ++i) v[i] -= dot * column[i];
+      subtractMultiple(v, column, dot, j, n);
     }
   }
 
