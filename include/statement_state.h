@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ inline std::size_t evaluatorCell(int row, int entry) {
   return static_cast<std::size_t>(entry) * kEvaluatorRows + static_cast<std::size_t>(row);
 }
 inline constexpr int kPendingFunctions = 12;
+
+// The rows of each period label, built once per run for the observation picks.
+struct PeriodLabelIndex;
 
 // The 12 level buffers of a run: level 0 holds the statement, levels 1..11 nested
 // parentheses and generated sub-statements. Kept between runs; each run starts them empty.
@@ -68,6 +72,29 @@ struct StatementState {
   int32_t bareRandomCall = 0;
   // Why the last series, observation or scalar store refused (StoreRefusal codes).
   int32_t storeRefusal = 0;
+  // 1 while a statement of a run is evaluated and stored: nothing reads the column stack
+  // outside the evaluation's rows, so those rows are left as they are, and a number or a
+  // scalar stays one number (entryUniform, uniformValue) until some operation needs its rows.
+  int32_t onlySampleRows = 0;
+  std::array<int8_t, kEvaluatorEntries> entryUniform{};
+  std::array<double, kEvaluatorEntries> uniformValue{};
+  // Bounds for finding observations by label when they differ from the computed rows
+  // (searchBoundsSet 1): the self-referencing SER computes one row but searches the sample.
+  int32_t searchBoundsSet = 0;
+  int32_t searchFirst = 0;
+  int32_t searchLast = -1;
+  // The entry and series column of the latest series pushed over the evaluation's rows only
+  // (-1 when the latest push wrote every row): a pick right after it reads the series.
+  int32_t partialSeriesEntry = -1;
+  int32_t partialSeriesColumn = -1;
+  // The period-label index: kept only while runs are under way (runsUnderWay > 0), since
+  // the labels change only between runs.
+  int32_t runsUnderWay = 0;
+  std::shared_ptr<PeriodLabelIndex> labelIndex;
+  // 1 runs every statement by the plain road: whole columns, label searches row by row,
+  // every observation of a self-referencing SER over the whole sample, loop lines read as
+  // text on every pass. The tests and the fuzzer compare both roads.
+  int32_t plainRoadOnly = 0;
 };
 
 }  // namespace tarsil

@@ -280,15 +280,26 @@ int pushValue(Workspace& work, double value) {
   StatementState& state = work.statementState;
   if (state.evaluatorDepth >= kEvaluatorEntries || !stacksReady(state)) return 0;
   const int d = state.evaluatorDepth;
-  for (int t = 0; t < kMaxObservations; ++t) {
-    stackValue(state, t, d) = value;
-    stackValidity(state, t, d) = 1;
+  const std::size_t slot = static_cast<std::size_t>(d);
+  if (state.onlySampleRows != 0) {
+    state.entryUniform[slot] = 1;
+    state.uniformValue[slot] = value;
+  } else {
+    state.entryUniform[slot] = 0;
+    for (int t = 0; t < kMaxObservations; ++t) {
+      stackValue(state, t, d) = value;
+      stackValidity(state, t, d) = 1;
+    }
   }
   ++state.evaluatorDepth;
   return 1;
 }
 
 int pushSeries(Workspace& work, std::string_view name) {
+  return pushSeriesRows(work, name, true);
+}
+
+int pushSeriesRows(Workspace& work, std::string_view name, bool allRows, bool noRows) {
   StatementState& state = work.statementState;
   if (name.size() > static_cast<std::size_t>(kNameLength)) return 0;
   if (state.evaluatorDepth >= kEvaluatorEntries || !stacksReady(state)) return 0;
@@ -296,12 +307,41 @@ int pushSeries(Workspace& work, std::string_view name) {
   const SeriesStore& store = work.seriesStore;
   if (j < 0 || store.values == nullptr || store.presence == nullptr) return 0;
   const int d = state.evaluatorDepth;
-  for (int t = 0; t < kMaxObservations; ++t) {
+  state.entryUniform[static_cast<std::size_t>(d)] = 0;
+  RowRange rows{0, kMaxObservations - 1};
+  state.partialSeriesEntry = -1;
+  if (!allRows && state.onlySampleRows != 0) {
+    rows = noRows ? RowRange{0, -1} : sampleRows(state);
+    state.partialSeriesEntry = d;
+    state.partialSeriesColumn = j;
+  }
+  for (int t = rows.first; t <= rows.last; ++t) {
     stackValue(state, t, d) = store.values[t][j];
     stackValidity(state, t, d) = store.presence[t][j] != 0 ? 1 : 0;
   }
   ++state.evaluatorDepth;
   return 1;
+}
+
+void materializeEntry(StatementState& state, int entry) {
+  if (!entryIsUniform(state, entry) || !stacksReady(state)) return;
+  const double value = state.uniformValue[static_cast<std::size_t>(entry)];
+  state.entryUniform[static_cast<std::size_t>(entry)] = 0;
+  const RowRange rows = sampleRows(state);
+  for (int t = rows.first; t <= rows.last; ++t) {
+    stackValue(state, t, entry) = value;
+    stackValidity(state, t, entry) = 1;
+  }
+}
+
+double entryValueAt(const StatementState& state, int row, int entry) {
+  if (entryIsUniform(state, entry)) return state.uniformValue[static_cast<std::size_t>(entry)];
+  return state.evaluatorValues[evaluatorCell(row, entry)];
+}
+
+bool entryValidAt(const StatementState& state, int row, int entry) {
+  if (entryIsUniform(state, entry)) return true;
+  return state.evaluatorValidity[evaluatorCell(row, entry)] != 0;
 }
 
 int pushConstant(Workspace& work, std::string_view text) {
@@ -332,7 +372,19 @@ int prepareUnaryMinus(Workspace& work) {
   StatementState& state = work.statementState;
   if (state.evaluatorDepth < 1 || state.evaluatorDepth >= kEvaluatorEntries) return 0;
   const int top = state.evaluatorDepth - 1;
-  for (int t = 0; t < kMaxObservations; ++t) {
+  const std::size_t topSlot = static_cast<std::size_t>(top);
+  if (entryIsUniform(state, top)) {
+    // The operand moves up; its place holds 0, valid as the operand was.
+    state.entryUniform[topSlot + 1] = 1;
+    state.uniformValue[topSlot + 1] = state.uniformValue[topSlot];
+    state.uniformValue[topSlot] = 0.0;
+    ++state.evaluatorDepth;
+    return 1;
+  }
+  state.entryUniform[topSlot + 1] = 0;
+  RowRange rows{0, kMaxObservations - 1};
+  if (state.onlySampleRows != 0) rows = sampleRows(state);
+  for (int t = rows.first; t <= rows.last; ++t) {
     stackValue(state, t, top + 1) = stackValue(state, t, top);
     stackValidity(state, t, top + 1) = stackValidity(state, t, top);
     stackValue(state, t, top) = 0.0;
@@ -352,12 +404,30 @@ int applyBinaryOperator(Workspace& work) {
   if (!known) return 0;
   const int b = state.evaluatorDepth - 1;
   const int a = b - 1;
-  const RowRange rows = sampleRows(state);
-  for (int t = rows.first; t <= rows.last; ++t) {
-    double& left = stackValue(state, t, a);
-    left = applyOperatorToken(op, left, stackValue(state, t, b), known);
-    int8_t& valid = stackValidity(state, t, a);
-    valid = valid != 0 && stackValidity(state, t, b) != 0 ? 1 : 0;
+  const std::size_t aSlot = static_cast<std::size_t>(a);
+  const std::size_t bSlot = static_cast<std::size_t>(b);
+  if (entryIsUniform(state, a) && entryIsUniform(state, b)) {
+    state.uniformValue[aSlot] =
+        applyOperatorToken(op, state.uniformValue[aSlot], state.uniformValue[bSlot], known);
+  } else if (entryIsUniform(state, b)) {
+    // A number or scalar on the right: valid in every row, so the flags stay.
+    const double right = state.uniformValue[bSlot];
+    const RowRange rows = sampleRows(state);
+    for (int t = rows.first; t <= rows.last; ++t) {
+      double& left = stackValue(state, t, a);
+      left = applyOperatorToken(op, left, right, known);
+      int8_t& valid = stackValidity(state, t, a);
+      valid = valid != 0 ? 1 : 0;
+    }
+  } else {
+    materializeEntry(state, a);
+    const RowRange rows = sampleRows(state);
+    for (int t = rows.first; t <= rows.last; ++t) {
+      double& left = stackValue(state, t, a);
+      left = applyOperatorToken(op, left, stackValue(state, t, b), known);
+      int8_t& valid = stackValidity(state, t, a);
+      valid = valid != 0 && stackValidity(state, t, b) != 0 ? 1 : 0;
+    }
   }
   --state.evaluatorDepth;
   --state.operatorCount;
@@ -370,6 +440,16 @@ int applyLogicalOperator(Workspace& work, std::string_view logicalOperator) {
   const bool isAnd = logicalOperator == "AND";
   const int b = state.evaluatorDepth - 1;
   const int a = b - 1;
+  if (entryIsUniform(state, a) && entryIsUniform(state, b)) {
+    const std::size_t aSlot = static_cast<std::size_t>(a);
+    const bool left = state.uniformValue[aSlot] > 0.0;
+    const bool right = state.uniformValue[static_cast<std::size_t>(b)] > 0.0;
+    state.uniformValue[aSlot] = (isAnd ? left && right : left || right) ? 1.0 : 0.0;
+    --state.evaluatorDepth;
+    return 1;
+  }
+  materializeEntry(state, a);
+  materializeEntry(state, b);
   const RowRange rows = sampleRows(state);
   for (int t = rows.first; t <= rows.last; ++t) {
     const bool left = stackValue(state, t, a) > 0.0;
@@ -461,7 +541,9 @@ int evaluateToken(Workspace& work, std::string& token, int& position, StatementL
   }
   if (isLogicalOperator(token)) return evaluateLogical(work, token, position, lines);
   if (isSeriesName(work, token)) {
-    if (!pushSeries(work, token)) return 6;
+    // A pick reads its one observation from the work: its column's rows are not written.
+    const bool picked = state.onlySampleRows != 0 && charAt(lines.current(), position) == '[';
+    if (!pushSeriesRows(work, token, false, picked)) return 6;
     if (state.tokenState == 1) return 7;
     if (!applyLagLead(work, token, position, lines)) return 8;
     if (!pickObservation(work, token, position, lines)) return 88;

@@ -54,6 +54,40 @@ inline int8_t& stackValidity(StatementState& state, int row, int entry) {
   return state.evaluatorValidity[evaluatorCell(row, entry)];
 }
 
+// Whether entry holds one number, valid, over the evaluation's rows without having them
+// written (only while onlySampleRows is 1).
+inline bool entryIsUniform(const StatementState& state, int entry) {
+  return entry >= 0 && entry < kEvaluatorEntries &&
+         state.entryUniform[static_cast<std::size_t>(entry)] != 0;
+}
+// Writes a uniform entry's number into the evaluation's rows, valid, and makes it an
+// ordinary column; nothing for an ordinary one.
+void materializeEntry(StatementState& state, int entry);
+// Value and validity of an entry at a row of the evaluation, uniform or not.
+double entryValueAt(const StatementState& state, int row, int entry);
+bool entryValidAt(const StatementState& state, int row, int entry);
+
+// Sets onlySampleRows for the life of the object (a statement's evaluation and store),
+// restoring the former setting after.
+class SampleRowsOnly {
+ public:
+  explicit SampleRowsOnly(StatementState& state) : state_(state), saved_(state.onlySampleRows) {
+    if (state.plainRoadOnly == 0) state.onlySampleRows = 1;
+  }
+  ~SampleRowsOnly() { state_.onlySampleRows = saved_; }
+  SampleRowsOnly(const SampleRowsOnly&) = delete;
+  SampleRowsOnly& operator=(const SampleRowsOnly&) = delete;
+
+ private:
+  StatementState& state_;
+  int32_t saved_;
+};
+
+// A run's period-label index: made at the first run (nested runs share it) and dropped
+// when the outermost run ends.
+void beginLabelIndexRun(StatementState& state);
+void endLabelIndexRun(StatementState& state);
+
 // --- Tokens ---------------------------------------------------------------------------
 
 // Reads the next token of `text` at `position`: blanks skipped, "(" as a token of its own
@@ -77,6 +111,9 @@ double decimalTextValue(std::string_view text);
 // Handles one token: 1 done, else the check point of its failure.
 int evaluateToken(Workspace& work, std::string& token, int& position, StatementLines& lines);
 int pushSeries(Workspace& work, std::string_view name);
+// As pushSeries; with allRows false (and onlySampleRows 1) only the evaluation's rows, or
+// none with noRows (an observation pick follows and reads the work).
+int pushSeriesRows(Workspace& work, std::string_view name, bool allRows, bool noRows = false);
 int pushConstant(Workspace& work, std::string_view text);
 int pushScalar(Workspace& work, std::string_view name);
 // Pushes one number, valid, in every row: 1, or 0 when 50 entries are in use.
@@ -109,6 +146,8 @@ bool periodLabelMatches(std::string_view periodLabel, std::string_view label);
 // label names a scalar, the first of those rows whose label reads as the scalar's value;
 // -1 when none.
 int findObservationRow(const Workspace& work, std::string_view label, int first, int last);
+// The first row of first..last whose period label matches the label; -1 when none.
+int findLabelledRow(const Workspace& work, std::string_view label, int first, int last);
 
 // --- Stores ---------------------------------------------------------------------------
 

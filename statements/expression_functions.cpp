@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "kovrad05.h"
 #include "statements/expression_evaluator.h"
@@ -335,6 +340,13 @@ int applyFunction(Workspace& work) {
   const int needed = std::max(entry->arguments, 1);
   if (state.evaluatorDepth < needed) return 0;
   const int top = state.evaluatorDepth - 1;
+  if (!isReduction(f) && !isRandom(f) && needed == 1 && entryIsUniform(state, top)) {
+    double& x = state.uniformValue[static_cast<std::size_t>(top)];
+    x = applyUnary(f, x);
+    --state.functionCount;
+    return 1;
+  }
+  for (int entry = top - needed + 1; entry <= top; ++entry) materializeEntry(state, entry);
   if (needed == 2) {
     applyBinaryFunction(state, f, top - 1, top);
     --state.evaluatorDepth;
@@ -362,6 +374,7 @@ int applyProbability(Workspace& work, std::string_view name) {
   if (state.evaluatorDepth < arguments) return 0;
   const int top = state.evaluatorDepth - 1;
   const int statistic = top - (arguments - 1);
+  for (int entry = statistic; entry <= top; ++entry) materializeEntry(state, entry);
   const RowRange rows = sampleRows(state);
   for (int t = rows.first; t <= rows.last; ++t) {
     const double x = stackValue(state, t, statistic);
@@ -400,7 +413,24 @@ int applyLagLead(Workspace& work, std::string& token, int& position, StatementLi
     k = static_cast<int>(rows) * sign;
   }
   if (state.evaluatorDepth < 1) return 0;
-  shiftEntry(state, state.evaluatorDepth - 1, k);
+  const int top = state.evaluatorDepth - 1;
+  if (top == state.partialSeriesEntry) {
+    // The series was pushed over the computed rows only: they take its shifted rows.
+    const SeriesStore& store = work.seriesStore;
+    const int j = state.partialSeriesColumn;
+    const int move = std::clamp(k, -kMaxObservations, kMaxObservations);
+    const RowRange rows = sampleRows(state);
+    for (int r = rows.first; r <= rows.last; ++r) {
+      const int source = r + move;
+      const bool inside = source >= 0 && source < kMaxObservations;
+      stackValue(state, r, top) = inside ? store.values[source][j] : 0.0;
+      stackValidity(state, r, top) = inside && store.presence[source][j] != 0 ? 1 : 0;
+    }
+    state.partialSeriesEntry = -1;
+  } else {
+    materializeEntry(state, top);
+    shiftEntry(state, top, k);
+  }
   skipBlanks(text, p);
   if (charAt(text, p) != ')') return 0;
   position = p + 1;
@@ -416,17 +446,105 @@ bool periodLabelMatches(std::string_view periodLabel, std::string_view label) {
   return readLabelNumber(periodLabel, a) && readLabelNumber(label, b) && a == b;
 }
 
-int findObservationRow(const Workspace& work, std::string_view label, int first, int last) {
+namespace {
+
+// The rows of one label text (trimmed) and of one label number, in increasing order.
+const PeriodLabelIndex* labelIndexOf(const Workspace& work);
+
+int firstRowBetween(const std::vector<int>& rows, int first, int last) {
+  const auto it = std::lower_bound(rows.begin(), rows.end(), first);
+  return it != rows.end() && *it <= last ? *it : -1;
+}
+
+int earlier(int a, int b) {
+  if (a < 0) return b;
+  if (b < 0) return a;
+  return std::min(a, b);
+}
+
+}  // namespace
+
+struct PeriodLabelIndex {
+  const void* labels = nullptr;  // the label block the index was made from
+  std::unordered_map<std::string, std::vector<int>> byText;
+  std::vector<std::pair<double, int>> byNumber;  // ordered by number, then row
+
+  int firstWithNumber(double value, int first, int last) const {
+    if (std::isnan(value)) return -1;
+    const auto it = std::lower_bound(byNumber.begin(), byNumber.end(), std::make_pair(value, first));
+    return it != byNumber.end() && it->first == value && it->second <= last ? it->second : -1;
+  }
+};
+
+namespace {
+
+const PeriodLabelIndex* labelIndexOf(const Workspace& work) {
+  const StatementState& state = work.statementState;
+  const SeriesStore& store = work.seriesStore;
+  if (state.runsUnderWay <= 0 || state.plainRoadOnly != 0 || store.periodLabels == nullptr) {
+    return nullptr;
+  }
+  auto& index = const_cast<StatementState&>(state).labelIndex;
+  if (index != nullptr && index->labels == store.periodLabels) return index.get();
+  auto made = std::make_shared<PeriodLabelIndex>();
+  made->labels = store.periodLabels;
+  made->byNumber.reserve(kMaxObservations);
+  for (int t = 0; t < kMaxObservations; ++t) {
+    const std::string_view label = periodLabelOf(store, t);
+    made->byText[std::string(trimmed(label))].push_back(t);
+    double value = 0.0;
+    if (readLabelNumber(label, value)) made->byNumber.emplace_back(value, t);
+  }
+  std::sort(made->byNumber.begin(), made->byNumber.end());
+  index = std::move(made);
+  return index.get();
+}
+
+}  // namespace
+
+void beginLabelIndexRun(StatementState& state) {
+  // A run may follow changes of the labels: its index is made anew.
+  state.labelIndex.reset();
+  ++state.runsUnderWay;
+}
+
+void endLabelIndexRun(StatementState& state) {
+  if (state.runsUnderWay > 0) --state.runsUnderWay;
+  state.labelIndex.reset();
+}
+
+int findLabelledRow(const Workspace& work, std::string_view label, int first, int last) {
   const SeriesStore& store = work.seriesStore;
   if (store.periodLabels == nullptr) return -1;
   first = std::max(first, 0);
   last = std::min(last, kMaxObservations - 1);
+  if (const PeriodLabelIndex* index = labelIndexOf(work)) {
+    int row = -1;
+    const auto found = index->byText.find(std::string(trimmed(label)));
+    if (found != index->byText.end()) row = firstRowBetween(found->second, first, last);
+    double value = 0.0;
+    if (readLabelNumber(label, value)) row = earlier(row, index->firstWithNumber(value, first, last));
+    return row;
+  }
   for (int t = first; t <= last; ++t) {
     if (periodLabelMatches(periodLabelOf(store, t), label)) return t;
   }
+  return -1;
+}
+
+int findObservationRow(const Workspace& work, std::string_view label, int first, int last) {
+  const SeriesStore& store = work.seriesStore;
+  if (store.periodLabels == nullptr) return -1;
+  const int row = findLabelledRow(work, label, first, last);
+  if (row >= 0) return row;
+  first = std::max(first, 0);
+  last = std::min(last, kMaxObservations - 1);
   const int scalar = label.empty() ? -1 : findScalar(work, label);
   if (scalar < 0) return -1;
   const double wanted = work.scalarTable.entries[scalar].value;
+  if (const PeriodLabelIndex* index = labelIndexOf(work)) {
+    return index->firstWithNumber(wanted, first, last);
+  }
   for (int t = first; t <= last; ++t) {
     double value = 0.0;
     if (readLabelNumber(periodLabelOf(store, t), value) && value == wanted) return t;
@@ -441,15 +559,33 @@ int pickObservation(Workspace& work, std::string& token, int& position, Statemen
   int p = position + 1;
   readExpressionToken(text, p, token);
   const RowRange rows = sampleRows(state);
-  const int row = findObservationRow(work, token, rows.first, rows.last);
+  const RowRange search =
+      state.searchBoundsSet != 0 ? RowRange{state.searchFirst, state.searchLast} : rows;
+  const int row = findObservationRow(work, token, search.first, search.last);
   if (row < 0 || state.evaluatorDepth < 1) return 0;
   const int top = state.evaluatorDepth - 1;
+  materializeEntry(state, top);
   // The picked observation stands in every sample row, present or missing as it is.
-  const double value = stackValue(state, row, top);
-  const int8_t valid = stackValidity(state, row, top);
-  for (int t = rows.first; t <= rows.last; ++t) {
-    stackValue(state, t, top) = value;
-    stackValidity(state, t, top) = valid;
+  double value = 0.0;
+  int8_t valid = 0;
+  if (top == state.partialSeriesEntry) {
+    // The series' column was not (or not wholly) written: its observation comes from the work.
+    const SeriesStore& store = work.seriesStore;
+    value = store.values[row][state.partialSeriesColumn];
+    valid = store.presence[row][state.partialSeriesColumn] != 0 ? 1 : 0;
+    state.partialSeriesEntry = -1;
+  } else {
+    value = stackValue(state, row, top);
+    valid = stackValidity(state, row, top);
+  }
+  if (valid != 0 && state.onlySampleRows != 0) {
+    state.entryUniform[static_cast<std::size_t>(top)] = 1;
+    state.uniformValue[static_cast<std::size_t>(top)] = value;
+  } else {
+    for (int t = rows.first; t <= rows.last; ++t) {
+      stackValue(state, t, top) = value;
+      stackValidity(state, t, top) = valid;
+    }
   }
   skipBlanks(text, p);
   if (charAt(text, p) != ']') return 0;

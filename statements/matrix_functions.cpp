@@ -123,6 +123,7 @@ bool pushConstantColumn(StatementState& state, double value) {
     state.evaluatorValues[stackIndex(t, state.evaluatorDepth)] = value;
     state.evaluatorValidity[stackIndex(t, state.evaluatorDepth)] = 1;
   }
+  state.entryUniform[static_cast<std::size_t>(state.evaluatorDepth)] = 0;
   ++state.evaluatorDepth;
   return true;
 }

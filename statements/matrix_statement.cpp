@@ -157,6 +157,7 @@ int readBraceItems(Workspace& work, StatementLines& lines, WindowHandle owner,
       } else {
         return refuseMatrix(owner, "Secuencia desconocida: [" + token + "]", 23);
       }
+      state.entryUniform[static_cast<std::size_t>(entry)] = 0;
       ++state.evaluatorDepth;
     }
     skipMatrixBlanks(text, position);

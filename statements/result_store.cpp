@@ -72,22 +72,18 @@ int storeObservationAt(Workspace& work, std::string_view label, bool wholeData) 
     state.storeRefusal = kStoreNoSeries;
     return 0;
   }
-  int row = findObservationRow(work, label, state.evaluatorFirst, state.evaluatorLast);
+  const bool searchBounds = state.searchBoundsSet != 0;
+  int row = findObservationRow(work, label, searchBounds ? state.searchFirst : state.evaluatorFirst,
+                               searchBounds ? state.searchLast : state.evaluatorLast);
   SeriesStore& store = work.seriesStore;
   if (row < 0 && wholeData && store.periodLabels != nullptr) {
     const int count = std::clamp(store.observationCount, 0, kMaxObservations);
-    for (int t = 0; t < count && row < 0; ++t) {
-      const char* periodLabel = store.periodLabels[t];
-      if (periodLabelMatches(std::string_view(periodLabel, strnlen(periodLabel, kPeriodLabelSize)),
-                             label)) {
-        row = t;
-      }
-    }
+    row = findLabelledRow(work, label, 0, count - 1);
   }
   if (row < 0) return 1;  // no observation has that label: nothing is stored
   const int source = firstValidSampleRow(work);
   const int top = state.evaluatorDepth - 1;
-  store.values[row][j] = source >= 0 ? stackValue(state, source, top) : 0.0;
+  store.values[row][j] = source >= 0 ? entryValueAt(state, source, top) : 0.0;
   store.presence[row][j] = source >= 0 ? 1 : 0;
   fillSeriesGrid(work, state.evaluatorOwner);
   --state.evaluatorDepth;
@@ -105,6 +101,9 @@ int firstValidSampleRow(const Workspace& work) {
     return -1;
   }
   const int top = state.evaluatorDepth - 1;
+  if (entryIsUniform(state, top)) {
+    return state.evaluatorFirst <= state.evaluatorLast ? state.evaluatorFirst : -1;
+  }
   for (int t = state.evaluatorFirst; t <= state.evaluatorLast; ++t) {
     if (state.evaluatorValidity[evaluatorCell(t, top)] != 0) {
       return t;
@@ -142,6 +141,7 @@ int storeSeriesResult(Workspace& work) {
   // One pass over the column: the valid sample rows take the top entry, every other row
   // becomes missing.
   const int top = state.evaluatorDepth - 1;
+  materializeEntry(state, top);
   const int first = state.evaluatorFirst;
   const int last = state.evaluatorLast;
   for (int t = 0; t < kMaxObservations; ++t) {
@@ -220,7 +220,7 @@ int storeScalarResult(Workspace& work) {
   ScalarEntry& entry = work.scalarTable.entries[k];
   std::memset(entry.name, 0, sizeof entry.name);
   writeName(entry.name, name);
-  entry.value = stackValue(state, row, state.evaluatorDepth - 1);
+  entry.value = entryValueAt(state, row, state.evaluatorDepth - 1);
   return 0;
 }
 
@@ -233,7 +233,7 @@ int showResult(Workspace& work, WindowHandle owner) {
     return 1;
   }
   char text[512];
-  std::snprintf(text, sizeof text, " %8.4lf ", stackValue(state, row, state.evaluatorDepth - 1));
+  std::snprintf(text, sizeof text, " %8.4lf ", entryValueAt(state, row, state.evaluatorDepth - 1));
   showMessage(owner, text, evaluator_text::kResultCaption);
   return 0;
 }

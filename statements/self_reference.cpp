@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/message_box.h"
+#include "shell/name_rule.h"
 #include "statements/expression_evaluator.h"
 #include "statements/statement_interpreter.h"
 
@@ -32,6 +33,62 @@ std::string_view periodLabel(const Workspace& work, int t) {
   const char* label = work.seriesStore.periodLabels[t];
   return std::string_view(label, strnlen(label, kPeriodLabelSize));
 }
+
+// Whether every row of the rest of a self-referencing expression depends on that row of
+// its operands alone, and never on the target: numbers, scalars, other series (lags and
+// leads included), operators, parentheses and the row-by-row functions. Anything else
+// (whole-sample functions, trends, random draws, probabilities, picks, matrices, unknown
+// words) keeps the whole-sample evaluation of every observation.
+bool restIsRowLocal(const Workspace& work, std::string_view rest, std::string_view target) {
+  static constexpr std::string_view kRowFunctions[] = {"LOG", "LN", "RCUAD", "ABS", "EXP", "NOT",
+                                                      "AND", "OR"};
+  std::size_t i = 0;
+  while (i < rest.size()) {
+    const char c = rest[i];
+    if (c == ' ' || c == '(' || c == ')' || isOperatorChar(c) != 0) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < rest.size() && rest[end] != ' ' && rest[end] != '(' && rest[end] != ')' &&
+           isOperatorChar(rest[end]) == 0) {
+      ++end;
+    }
+    const std::string_view word = rest.substr(i, end - i);
+    i = end;
+    for (char w : word) {
+      if (isExpressionChar(w) == 0) return false;  // "[", ",", "_" and the like
+    }
+    if (word == target) return false;
+    if (isNumber(word) != 0) continue;
+    bool rowFunction = false;
+    for (std::string_view f : kRowFunctions) rowFunction = rowFunction || word == f;
+    if (rowFunction) continue;
+    if (isFunctionName(std::string(word).c_str()) != 0 ||
+        isMatrixFunctionName(std::string(word).c_str()) != 0) {
+      return false;
+    }
+    if (findSeries(work, word) >= 0 || findScalar(work, word) >= 0) continue;
+    return false;
+  }
+  return true;
+}
+
+// Observations are searched by label over the sample while fewer rows are computed.
+class SearchBounds {
+ public:
+  SearchBounds(StatementState& state, int first, int last, bool set) : state_(state) {
+    state.searchBoundsSet = set ? 1 : 0;
+    state.searchFirst = first;
+    state.searchLast = last;
+  }
+  ~SearchBounds() { state_.searchBoundsSet = 0; }
+  SearchBounds(const SearchBounds&) = delete;
+  SearchBounds& operator=(const SearchBounds&) = delete;
+
+ private:
+  StatementState& state_;
+};
 
 }  // namespace
 
@@ -69,6 +126,11 @@ int runObsAssignment(Workspace& work, std::size_t position, WindowHandle owner,
 
   const int from = static_cast<int>(std::max<long>(static_cast<long>(first) + lag, lag));
   const int to = std::min(last, kMaxObservations - 1);
+  // When the rest computes each row from that row alone, an observation's value is the
+  // expression's at the first sample row where the rest is valid (the picked observation
+  // stands in every row): once that row is known, only it is computed.
+  const bool rowLocal = state.plainRoadOnly == 0 && restIsRowLocal(work, rest, name);
+  int restRow = -1;
   for (int t = from; t <= to; ++t) {
     const std::string labelNow = trimmed(periodLabel(work, t));
     const std::string labelBefore = trimmed(periodLabel(work, t - static_cast<int>(lag)));
@@ -76,10 +138,14 @@ int runObsAssignment(Workspace& work, std::size_t position, WindowHandle owner,
     lines.current() = head + name + "[" + labelBefore + "] " + rest;
     int expression = static_cast<int>(head.size());
     state.evaluatorDepth = 0;
-    if (evaluateExpression(work, lines, expression, first, last) == 0) {
+    const SearchBounds search(state, first, last, restRow >= 0);
+    const int rowFirst = restRow >= 0 ? restRow : first;
+    const int rowLast = restRow >= 0 ? restRow : last;
+    if (evaluateExpression(work, lines, expression, rowFirst, rowLast) == 0) {
       showCancelled(owner, "Error en el cálculo");
       return -1;
     }
+    if (rowLocal && restRow < 0) restRow = firstValidSampleRow(work);
     if (storeObservationInSample(work, periodLabel(work, t)) == 0) {
       showCancelled(owner, "Error en las asignaciones");
       return -1;

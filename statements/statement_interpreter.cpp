@@ -296,11 +296,13 @@ int runAssignment(Workspace& work, StatementLines& lines, std::size_t pos, Windo
     return 0;
   }
   addPrecedenceParentheses(line, pos, line.size());
+  if (kind == kStatementMat) {
+    return runMatrixStatement(work, lines, static_cast<int>(pos), owner, first, last) != 0 ? 1 : 0;
+  }
+  // The stores below read only the evaluation's rows of the column stack.
+  const SampleRowsOnly sampleRowsOnly(state);
 
   switch (kind) {
-    case kStatementMat:
-      return runMatrixStatement(work, lines, static_cast<int>(pos), owner, first, last) != 0 ? 1
-                                                                                           : 0;
     case kStatementSer: {
       if (line[pos] == '{') return storeMatrixColumn(work, line, pos, owner);
       const int handled = runObsAssignment(work, pos, owner, lines, first, last);
@@ -517,6 +519,7 @@ int executeStatement(Workspace& work, const StatementSource& source, WindowHandl
         return 0;
       }
       addPrecedenceParentheses(line, pos, line.size());
+      const SampleRowsOnly sampleRowsOnly(state);
       if (evaluateRest(work, state.lines, pos, first, last) == 0) return 0;
       return showResult(work, owner) == 0 ? 1 : 0;
     }

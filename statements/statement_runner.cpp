@@ -28,11 +28,24 @@ bool allocateLevelBuffers(StatementLines& lines, std::size_t selectionLength, in
   return true;
 }
 
+// The period-label index lives while the run is under way.
+class LabelIndexRun {
+ public:
+  explicit LabelIndexRun(StatementState& state) : state_(state) { beginLabelIndexRun(state); }
+  ~LabelIndexRun() { endLabelIndexRun(state_); }
+  LabelIndexRun(const LabelIndexRun&) = delete;
+  LabelIndexRun& operator=(const LabelIndexRun&) = delete;
+
+ private:
+  StatementState& state_;
+};
+
 }  // namespace
 
 int runStatements(Workspace& work, WindowHandle owner, int handedIn, std::string_view text,
                   int first, int last) {
   StatementState& state = work.statementState;
+  const LabelIndexRun labelIndexRun(state);
   state.evaluatorOwner = owner;
   resetEvaluatorState(state);
   state.statementRunFailed = 1;

@@ -1,0 +1,78 @@
+// Statements in a REPITE loop, run as a selection through runStatements on an undated work of
+// 11 series x 4000 observations. Each benchmark runs its loop with 1 pass and with many: the
+// cost of one pass is (time(n) - time(1)) / (n - 1).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "services.h"
+#include "tests/support/headless_platform.h"
+#include "workspace.h"
+
+namespace {
+
+using namespace tarsil;
+
+// P, W, X and X1 .. X8, every observation present.
+std::unique_ptr<Workspace> makeWork() {
+  auto work = std::make_unique<Workspace>();
+  createWorkStores(*work, kNoWindow);
+  initWorkSession(*work);
+  SeriesStore& store = work->seriesStore;
+  store.dataType = kUndated;
+  store.observationCount = kMaxObservations;
+  initNewWork(*work, kNoWindow);
+  const char* names[] = {"P", "W", "X", "X1", "X2", "X3", "X4", "X5", "X6", "X7", "X8"};
+  int j = 0;
+  for (const char* name : names) {
+    std::snprintf(store.seriesNames[j], kNameFieldSize, "%-12s", name);
+    for (int t = 0; t < kMaxObservations; ++t) {
+      store.values[t][j] = 1.0 + std::sin(t * 0.01 + j) * 0.5 + t * 0.001;
+      store.presence[t][j] = 1;
+    }
+    ++j;
+  }
+  store.seriesCount = static_cast<uint16_t>(j);
+  return work;
+}
+
+void runLoop(benchmark::State& state, const std::string& body, const std::string& before = "") {
+  HeadlessPlatform platform;
+  auto work = makeWork();
+  const int passes = static_cast<int>(state.range(0));
+  const std::string text = before + "REPITE I DESDE 1 HASTA " + std::to_string(passes) + "\n" +
+                           body + "\nFINREPITE\n";
+  for (auto _ : state) {
+    runStatements(*work, kNoWindow, 0, text, 0, kMaxObservations - 1);
+    benchmark::DoNotOptimize(work->seriesStore.values[kMaxObservations - 1][0]);
+  }
+  if (work->statementState.statementRunFailed != 0) state.SkipWithError("the run failed");
+  state.SetItemsProcessed(state.iterations() * passes);  // loop passes per second
+}
+
+void BM_LoopScalarStatement(benchmark::State& state) {
+  runLoop(state, "ESC S = S + I * 2", "ESC S = 0\n");
+}
+BENCHMARK(BM_LoopScalarStatement)->Arg(1)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_LoopSeriesStatement(benchmark::State& state) {
+  runLoop(state, "SER Z = LOG(P) * 2 + X1(-1)");
+}
+BENCHMARK(BM_LoopSeriesStatement)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+void BM_LoopSelfReferencingSeries(benchmark::State& state) {
+  runLoop(state, "SER W = W(-1) * 0.5 + X1");
+}
+BENCHMARK(BM_LoopSelfReferencingSeries)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// One observation store per pass, each picking the observation it stores.
+void BM_LoopObservationPicks(benchmark::State& state) {
+  runLoop(state, "OBS X[I] = X[I]*2");
+}
+BENCHMARK(BM_LoopObservationPicks)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,253 @@
+// Statements run by the fast road (sample rows only, numbers kept as numbers, label index,
+// self-referencing SER one row per observation, loop lines read once) and by the plain road
+// (plainRoadOnly) leave the same work: every series and scalar to the last bit, the same
+// messages and the same failure.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "services.h"
+#include "statements/expression_evaluator.h"
+#include "tests/interpreter/stubs.h"
+#include "tests/support/headless_platform.h"
+#include "workspace.h"
+
+namespace tarsil {
+namespace {
+
+void setName(char* field, std::string_view name) {
+  std::memset(field, ' ', kNameLength);
+  std::memcpy(field, name.data(), name.size());
+  field[kNameLength] = '\0';
+}
+
+void setLabel(SeriesStore& store, int t, std::string_view label) {
+  std::memset(store.periodLabels[t], ' ', kPeriodLabelSize - 1);
+  store.periodLabels[t][kPeriodLabelSize - 1] = '\0';
+  std::memcpy(store.periodLabels[t], label.data(), label.size());
+}
+
+enum class Labels { kUndated, kQuarterly, kMonthly, kRepeated };
+
+// A work of 60 observations: P, X1 (some missing), X2 (missing at first), W (its first
+// observations given), a scalar K and a matrix M.
+void prepareWork(Workspace& work, Labels labels) {
+  initWorkSession(work);
+  SeriesStore& store = work.seriesStore;
+  store.dataType = labels == Labels::kQuarterly ? kQuarterly
+                   : labels == Labels::kMonthly ? kMonthly
+                                                : kUndated;
+  store.observationCount = 60;
+  const char* names[] = {"P", "X1", "X2", "W"};
+  store.seriesCount = 4;
+  for (int j = 0; j < 4; ++j) setName(store.seriesNames[j], names[j]);
+  // Repeated labels, numbers written two ways, blanks: the first match decides.
+  const char* repeated[] = {"A", "B", "A", " 1.50", "1.5", "0", "-0", "", "7", "07"};
+  for (int t = 0; t < kMaxObservations; ++t) {
+    char label[32] = "";
+    if (t < 60) {
+      switch (labels) {
+        case Labels::kUndated: std::snprintf(label, sizeof label, "%4d", t + 1); break;
+        case Labels::kQuarterly:
+          std::snprintf(label, sizeof label, "%4d.%1d", 1990 + t / 4, t % 4 + 1);
+          break;
+        case Labels::kMonthly:
+          std::snprintf(label, sizeof label, "%4d.%02d ", 1990 + t / 12, t % 12 + 1);
+          break;
+        case Labels::kRepeated: std::snprintf(label, sizeof label, "%s", repeated[t % 10]); break;
+      }
+    }
+    setLabel(store, t, label);
+    for (int j = 0; j < 4; ++j) {
+      const double x = 1.0 + std::sin(t * 0.7 + j) * 0.9 + t * 0.01;
+      bool present = t < 60;
+      if (j == 1) present = present && t % 7 != 3;
+      if (j == 2) present = present && t >= 5;
+      if (j == 3) present = present && t < 2;
+      store.values[t][j] = present ? x : 0.0;
+      store.presence[t][j] = present ? 1 : 0;
+    }
+  }
+  work.scalarCount = 2;
+  setName(work.scalarTable.entries[0].name, "K");
+  work.scalarTable.entries[0].value = labels == Labels::kQuarterly ? 1991.3 : 4.0;
+  setName(work.scalarTable.entries[1].name, "S");
+  work.scalarTable.entries[1].value = 0.1;
+  work.matrixTable.count = 1;
+  MatrixEntry& m = work.matrixTable.entries[0];
+  m.values = allocateMatrixBlock(work, 0);
+  setName(m.name, "M");
+  m.rows = 2;
+  m.cols = 2;
+  m.values[0] = 2;
+  m.values[1] = 0.5;
+  m.values[2] = -1;
+  m.values[3] = 3;
+  work.settings.estimationSampleFirst = 0;
+  work.settings.estimationSampleLast = 59;
+  StatementState& state = work.statementState;
+  state.uniformSeeded = 1;
+  state.uniformSeed = 12345;
+  state.normalSeeded = 1;
+  state.normalSeed = 54321;
+}
+
+struct Outcome {
+  std::vector<std::string> messages;
+  int failed = 0;
+};
+
+class BothRoads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    interpreter_stubs::reset();
+    ASSERT_TRUE(createWorkStores(*fast, kNoWindow));
+    ASSERT_TRUE(createWorkStores(*plain, kNoWindow));
+  }
+
+  Outcome runOn(Workspace& work, const std::string& text, int first, int last, int handedIn) {
+    platform.messages.clear();
+    runStatements(work, kNoWindow, handedIn, text, first, last);
+    Outcome outcome;
+    for (const MessageRecord& m : platform.messages) {
+      outcome.messages.push_back(m.caption + " | " + m.text);
+    }
+    outcome.failed = work.statementState.statementRunFailed;
+    return outcome;
+  }
+
+  // Runs the text on both works and compares everything the run may have written.
+  void expectSameWork(const std::string& text, Labels labels = Labels::kUndated, int first = 0,
+                      int last = 59, int handedIn = 0) {
+    prepareWork(*fast, labels);
+    prepareWork(*plain, labels);
+    plain->statementState.plainRoadOnly = 1;
+    const Outcome a = runOn(*fast, text, first, last, handedIn);
+    const Outcome b = runOn(*plain, text, first, last, handedIn);
+    EXPECT_EQ(a.messages, b.messages) << text;
+    EXPECT_EQ(a.failed, b.failed) << text;
+    const SeriesStore& x = fast->seriesStore;
+    const SeriesStore& y = plain->seriesStore;
+    ASSERT_EQ(x.seriesCount, y.seriesCount) << text;
+    for (int j = 0; j < x.seriesCount; ++j) {
+      ASSERT_STREQ(x.seriesNames[j], y.seriesNames[j]) << text;
+      EXPECT_EQ(x.firstObservation[j], y.firstObservation[j]) << text;
+      EXPECT_EQ(x.lastObservation[j], y.lastObservation[j]) << text;
+      int differences = 0;
+      for (int t = 0; t < kMaxObservations; ++t) {
+        const bool same = x.presence[t][j] == y.presence[t][j] &&
+                          std::memcmp(&x.values[t][j], &y.values[t][j], sizeof(double)) == 0;
+        if (!same && ++differences <= 3) {
+          ADD_FAILURE() << text << ": series " << x.seriesNames[j] << " row " << t << ": "
+                        << x.values[t][j] << "/" << x.presence[t][j] << " against "
+                        << y.values[t][j] << "/" << y.presence[t][j];
+        }
+      }
+    }
+    ASSERT_EQ(fast->scalarCount, plain->scalarCount) << text;
+    for (int k = 0; k < fast->scalarCount; ++k) {
+      const ScalarEntry& p = fast->scalarTable.entries[k];
+      const ScalarEntry& q = plain->scalarTable.entries[k];
+      EXPECT_STREQ(p.name, q.name) << text;
+      EXPECT_EQ(std::memcmp(&p.value, &q.value, sizeof(double)), 0)
+          << text << ": scalar " << p.name << " " << p.value << " against " << q.value;
+    }
+  }
+
+  HeadlessPlatform platform;
+  std::unique_ptr<Workspace> fast = std::make_unique<Workspace>();
+  std::unique_ptr<Workspace> plain = std::make_unique<Workspace>();
+};
+
+// Scalar and series statements over numbers, scalars, series, lags, functions and picks.
+TEST_F(BothRoads, Statements) {
+  const char* statements[] = {
+      "ESC S = S + 4 * 2", "ESC S = -5", "ESC S = - K * 3 + 1", "ESC S = 1 / 0",
+      "ESC S = LOG(100) + ABS(-3) - EXP(1) * RCUAD(2)", "ESC S = LN(0) + NOT(0)",
+      "ESC S = (K > 3) AND (2 < 1) OR 1", "ESC S = 2 ** 10 + K ** 0.5",
+      "ESC S = K >= 4", "ESC S = K <> 4", "ESC S = MEDSER(P)", "ESC S = SUMSER(3)",
+      "ESC S = MAXSER(-2) + MINSER(X1)", "ESC S = DESSER(X1) + P", "ESC S = X1",
+      "ESC S = X2 + 1", "ESC S = X1[5] + 1", "ESC S = X1[K] * 2", "ESC S = P[1991.3]",
+      "ESC S = M[2,1] * K", "ESC S = PROBN(1.5) + PROBT(2, 10)", "ESC S = TEND",
+      "ESC S = POT(2, K)", "ESC S = RND", "ESC P = 1", "ESC S = NADA + 1",
+      "SER Z = LOG(P) * 2 + X1(-1)", "SER Z = -P + 3", "SER Z = 2 - X1", "SER Z = -(P) * -2",
+      "SER Z = P(2) + X1(-3) / 0", "SER Z = X1(-K) + X2(K)", "SER Z = (P > 1) AND (X1 < 2)",
+      "SER Z = 1 AND 0 OR P", "SER Z = TEND", "SER Z = TEND(1, 0.5) + P",
+      "SER Z = PROG(2, X1)", "SER Z = MEDSER(P) + P", "SER Z = SUMSER(3)", "SER Z = 7",
+      "SER Z = K", "SER Z = DESSER(X1) * X2", "SER Z = MAXSER(-2) - X1", "SER Z = POT(P, 2)",
+      "SER Z = POT(2, 3) + 1", "SER Z = PROBN(P)", "SER Z = PROBT(P, 10) + PROBC(K, 3)",
+      "SER Z = X1[5] + P", "SER Z = X1[K] * 2", "SER Z = P[1991.3] - X2", "SER Z = M[1,2] + P",
+      "SER Z = NOT(P > 1.5)", "SER Z = RCUAD(-P) + ABS(-X1)", "SER Z = RND + P",
+      "SER Z = RNDN * 0", "SER Z = X2 * 3 - 3 * X2", "SER P = P * 2", "SER K = 1",
+      "SER Z = NADA", "SER Z = 2 +", "CAL 3 * 4", "CAL P", "CAL X2", "OBS X1[3] = 7",
+      "OBS X1[K] = P[2] * 2", "OBS X1[9999] = 1", "OBS X2[4] = X2", "OBS X1[A] = 5",
+      "OBS X1[1.5] = -1", "OBS X1[0] = 3", "OBS X1[07] = 2", "SER Z = X1[A] + X1[B]",
+      "SER Z = X1[1.50] * X1[7]", "ESC S = X1[0] + X1[A]",
+  };
+  for (const Labels labels : {Labels::kUndated, Labels::kQuarterly, Labels::kRepeated}) {
+    for (const char* statement : statements) expectSameWork(statement, labels);
+    for (const char* statement : statements) expectSameWork(statement, labels, 3, 40);
+  }
+  // Handed-in statements, and a sample moved by MUEST for the statements that follow.
+  expectSameWork("SER Z = LOG(P) + X1(-1)", Labels::kUndated, 0, 59, 1);
+  expectSameWork("MUEST 5 30\nSER Z = P * 2 + K\nESC S = Z + 1\nOBS Z[10] = Z[12]");
+}
+
+// SER X = X(-k) ...: one observation after another, whether each is computed at its own row
+// or over the whole sample; whole-sample functions, trends, draws and picks keep the whole
+// sample for every observation.
+TEST_F(BothRoads, SelfReferencingSeries) {
+  const char* statements[] = {
+      "SER W = W(-1) * 0.5 + X1",       "SER W = W(-1) * 0.5 + X2",
+      "SER W = W(-2) + X1(-1) * 2",     "SER W = W(-1) + W",
+      "SER W = W(-1) * 0.5 + MEDSER(X1)", "SER W = W(-1) + SUMSER(W)",
+      "SER W = W(-1) + MAXSER(P) - MINSER(X1)", "SER W = W(-1) + P[3]",
+      "SER W = -W(-1) + 1",             "SER W = W(-1) + K * LOG(P)",
+      "SER W = W(-1) + TEND",           "SER W = W(-1) + RNDN",
+      "SER W = W(-1) * (X1 > 1) + NOT(X2)", "SER W = W(-1) + X2(3) / X1(-K)",
+      "SER W = W(-1) + M[1,1]",         "SER W = W(-1) + PROBN(P)",
+      "SER W = W(-3)",                  "SER W = W(-1) + NADA",
+      "SER X1 = X1(-1) + 1",            "SER X2 = X2(-1) * 2 + P",
+  };
+  for (const Labels labels :
+       {Labels::kUndated, Labels::kQuarterly, Labels::kMonthly, Labels::kRepeated}) {
+    for (const char* statement : statements) expectSameWork(statement, labels);
+    for (const char* statement : statements) expectSameWork(statement, labels, 1, 45);
+  }
+}
+
+// The label index finds what the search row by row finds, over any bounds.
+TEST(LabelIndex, FindsTheRowsOfTheSearchRowByRow) {
+  HeadlessPlatform platform;
+  auto work = std::make_unique<Workspace>();
+  ASSERT_TRUE(createWorkStores(*work, kNoWindow));
+  for (const Labels labels :
+       {Labels::kUndated, Labels::kQuarterly, Labels::kMonthly, Labels::kRepeated}) {
+    prepareWork(*work, labels);
+    const char* queries[] = {"A", "B", "C", " A ", "1.5", "1.50", "0", "-0", "", " ",
+                             "7", "07", "K", "S", "1991.3", "1991.30", "1990.1", "1990.01",
+                             "1995.12", "12", "60", "61", "0012", ".5", "1e3"};
+    const int bounds[][2] = {{0, 59}, {0, 3999}, {3, 40}, {10, 10}, {20, 5}, {-3, 4},
+                             {55, 4005}};
+    for (const char* query : queries) {
+      for (const auto& b : bounds) {
+        const int plainRow = findObservationRow(*work, query, b[0], b[1]);
+        const int plainLabelled = findLabelledRow(*work, query, b[0], b[1]);
+        beginLabelIndexRun(work->statementState);
+        EXPECT_EQ(findObservationRow(*work, query, b[0], b[1]), plainRow)
+            << "[" << query << "] " << b[0] << ".." << b[1];
+        EXPECT_EQ(findLabelledRow(*work, query, b[0], b[1]), plainLabelled)
+            << "[" << query << "] " << b[0] << ".." << b[1];
+        endLabelIndexRun(work->statementState);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarsil
