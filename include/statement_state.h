@@ -87,9 +87,9 @@ struct StatementState {
   // (-1 when the latest push wrote every row): a pick right after it reads the series.
   int32_t partialSeriesEntry = -1;
   int32_t partialSeriesColumn = -1;
-  // The period-label index: kept only while runs are under way (runsUnderWay > 0), since
+  // The period-label index: kept only while runs are under way (labelIndexRuns > 0), since
   // the labels change only between runs.
-  int32_t runsUnderWay = 0;
+  int32_t labelIndexRuns = 0;
   std::shared_ptr<PeriodLabelIndex> labelIndex;
   // 1 runs every statement by the plain road: whole columns, label searches row by row,
   // every observation of a self-referencing SER over the whole sample, loop lines read as

@@ -481,7 +481,7 @@ namespace {
 const PeriodLabelIndex* labelIndexOf(const Workspace& work) {
   const StatementState& state = work.statementState;
   const SeriesStore& store = work.seriesStore;
-  if (state.runsUnderWay <= 0 || state.plainRoadOnly != 0 || store.periodLabels == nullptr) {
+  if (state.labelIndexRuns <= 0 || state.plainRoadOnly != 0 || store.periodLabels == nullptr) {
     return nullptr;
   }
   auto& index = const_cast<StatementState&>(state).labelIndex;
@@ -505,11 +505,11 @@ const PeriodLabelIndex* labelIndexOf(const Workspace& work) {
 void beginLabelIndexRun(StatementState& state) {
   // A run may follow changes of the labels: its index is made anew.
   state.labelIndex.reset();
-  ++state.runsUnderWay;
+  ++state.labelIndexRuns;
 }
 
 void endLabelIndexRun(StatementState& state) {
-  if (state.runsUnderWay > 0) --state.runsUnderWay;
+  if (state.labelIndexRuns > 0) --state.labelIndexRuns;
   state.labelIndex.reset();
 }
 
