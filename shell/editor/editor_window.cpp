@@ -140,9 +140,13 @@ void SeriesMatrixEditor::onPaint(Window&, Canvas& canvas) {
     canvas.textOut(place.left + inset, place.top + inset, text);
   };
   if (matrix) {
+    // The label's 21 characters do not fit its box in the grid's fixed font: it takes the
+    // system font, as a static label does.
+    canvas.setFont(FontKind::kSystem);
     box(scaled(kNameLabel.left, kNameLabel.top, kNameLabel.right - kNameLabel.left,
                kNameLabel.bottom - kNameLabel.top),
         kNameLabelText, true);
+    canvas.setFont(FontKind::kFixed);
     work_.editorCells.text[kNameBoxCell] = matrixCellText(work_, kNameBoxCell, view_,
                                                           kNameBoxWidth);
     box(cellPlace(kNameBoxCell), work_.editorCells.text[kNameBoxCell], true);

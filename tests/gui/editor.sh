@@ -1,0 +1,270 @@
+#!/usr/bin/env bash
+# Drives the series and matrix editors of the real program under a window manager, by keyboard
+# and mouse, as a user would:
+#   - a quarterly work; "Editor de series": a code and twenty values typed down a column (the
+#     grid pages down by itself), a second column reached by Tab, a value corrected after the
+#     arrow keys, a cell picked with the mouse, the vertical scroll bar clicked, the window
+#     resized, "Decimales" opened and closed: the keyboard is back in the grid after it;
+#   - "Editor de matrices": a 3 x 3 matrix A typed row by row with Tab, Shift+Tab and Enter,
+#     saved; "MAT B = A$" and "SER MEDIA = MEDSER(X)" run on what was typed;
+#   - "Relación de series": a series deleted from the list;
+#   - the work saved as <folder>/EDIT.tr2 (editor_test.cpp reads it back).
+#
+#   editor.sh <tarsil> <folder>
+#
+# Screenshots go to <folder>: editor-series.png, editor-resized.png, editor-matrix.png,
+# element-list.png (failure.png when a step was not seen). Exits 0 when every step was seen, 77
+# when there is no display or tool, else 1 with what was missing.
+set -u
+
+program=$1
+folder=$2
+file="$folder/EDIT.tr2"
+timeout_seconds=20
+pid=
+wm=
+
+[ -n "${DISPLAY:-}" ] || { echo "editor: no X display, skipped"; exit 77; }
+for tool in xdotool import xprop xwininfo; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "editor: no $tool, skipped"; exit 77; }
+done
+mkdir -p "$folder" || exit 1
+
+# The display's size when the script began, given back at its end.
+screen_size=$(xrandr 2>/dev/null | sed -n 's/.* current \([0-9]*\) x \([0-9]*\),.*/\1x\2/p')
+screen_resized=
+screen_smaller() {
+  [ -n "$screen_size" ] || return 1
+  xrandr --newmode "800x600" 40 800 840 968 1056 600 601 605 628 >/dev/null 2>&1
+  xrandr --addmode screen 800x600 >/dev/null 2>&1
+  xrandr -s 800x600 >/dev/null 2>&1 || return 1
+  screen_resized=1
+}
+restore_screen() {
+  [ -z "$screen_resized" ] || xrandr -s "$screen_size" >/dev/null 2>&1
+  screen_resized=
+}
+
+finish() {
+  restore_screen
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
+  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; fi
+}
+trap finish EXIT
+
+fail() {
+  echo "editor: $*" >&2
+  import -window root "$folder/failure.png" >/dev/null 2>&1 || true
+  exit 1
+}
+
+# shellcheck source=tests/gui/xdo.sh
+. "$(dirname "$0")/xdo.sh"
+
+snapshot() {
+  import -frame -window "$1" "$2" >/dev/null 2>&1 || fail "cannot take a screenshot of window $1"
+}
+
+# The window that has the keyboard must be the given one (the window manager says which).
+expect_active() {
+  local active waited=0
+  while :; do
+    active=$(xdotool getactivewindow 2>/dev/null)
+    [ "$active" = "$1" ] && return 0
+    waited=$((waited + 1))
+    [ "$waited" -lt 10 ] || fail "the $2 does not have the keyboard (active window: ${active:-none})"
+    sleep 0.2
+  done
+}
+
+# A click at a place of the main window's client area, in its pixels.
+click_at() {
+  xdotool mousemove --window "$main" "$1" "$2" click 1
+  sleep 0.3
+}
+
+# Statements, one a line, typed over the statement window's text and run with "Procesar".
+run_statements() {
+  local what="$*"
+  focus "$main"
+  keys ctrl+a
+  typed "$1"
+  shift
+  for line in "$@"; do
+    keys Return
+    typed "$line"
+  done
+  keys ctrl+a
+  menu r p
+  sleep 1
+  expect_no_window '^Proceso cancelado$' "running $what"
+  expect_no_window '^Aviso$' "running $what"
+}
+
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+if ! wm_running; then
+  command -v openbox >/dev/null 2>&1 || { echo "editor: no window manager, skipped"; exit 77; }
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+  for _ in $(seq 50); do wm_running && break; sleep 0.1; done
+fi
+
+QT_QPA_PLATFORM=xcb "$program" >"$folder/tarsil-editor.log" 2>&1 &
+pid=$!
+main=$(wait_window '^Tarsil' "the main window")
+sleep 3  # the start-up image holds input for a moment
+kill -0 "$pid" 2>/dev/null || fail "the program ended at start"
+
+# A quarterly work from 1990.1 to 1994.4, and a series to delete later.
+menu d t
+dialog=$(wait_window '^Tipos de datos$' "the data-type dialog")
+focus "$dialog"
+keys ctrl+a
+typed "EDIT"
+keys Tab Down Down space Return
+range=$(wait_window '^Tipo de Datos: Trimestral$' "the quarterly range dialog")
+focus "$range"
+typed "1990.1"
+keys Tab
+typed "1994.4"
+keys Return
+wait_gone '^Tipo de Datos: Trimestral$' "the quarterly range dialog"
+wait_window '^Tarsil: EDIT$' "the title of the new work" >/dev/null
+run_statements "SER BORRA = 1"
+
+# Datos > Editor de series: the first code cell (BORRA's) has the keyboard; Tab goes to the
+# next column's code.
+menu d e
+sleep 1
+keys Tab
+typed "X"
+keys Return
+# Twenty values down the column: past the sixteenth row the grid pages down by itself.
+for v in $(seq 1 20); do
+  typed "$v"
+  keys Return
+done
+# Re Pág goes back to the top; Y in the third column, 2.5 corrected to 4 after the arrows.
+keys Prior
+keys Tab Tab
+typed "Y"
+keys Return
+typed "2.5"
+keys Return
+keys minus
+typed "1"
+keys Return
+keys Up Up
+typed "4"
+keys Return
+
+# "Decimales" (Alt+D, the editor's own menu before the main window's "Datos"), answered with
+# Enter. The keyboard is back in the grid after the dialog: X's third value becomes 30.
+keys alt+d
+dialog=$(wait_window '^Formato decimal$' "the decimals dialog of the editor's menu")
+focus "$dialog"
+keys Return
+wait_gone '^Formato decimal$' "the decimals dialog"
+expect_active "$main" "main window after the decimals dialog"
+keys Tab Down Down Down
+typed "30"
+keys Return
+sleep 0.5
+snapshot "$main" "$folder/editor-series.png"
+
+# The editor's help page (Alt+A, before the main window's "Archivo"), closed with Escape.
+keys alt+a
+page=$(wait_window '^Ventana de Edición$' "the editor's help page")
+focus "$page"
+keys Escape
+wait_gone '^Ventana de Edición$' "the editor's help page"
+expect_active "$main" "main window after the help page"
+
+# The mouse: a click in the vertical scroll bar's trough pages down to 1994.1; a click on
+# X's cell of 1994.4 (the fourth row) and 50 typed there.
+geometry=$(xdotool getwindowgeometry --shell "$main") || fail "no geometry of the main window"
+eval "$geometry"
+click_at $((WIDTH - 8)) $((HEIGHT - 60))
+click_at 260 223  # X is the second column of values
+typed "50"
+keys Return
+keys Prior
+
+# The screen made smaller (the main window stays maximised, so this is how the editor's window
+# changes size): the grid keeps its cells, its current cell and the keyboard.
+if command -v xrandr >/dev/null 2>&1 && screen_smaller; then
+  sleep 1.5
+  snapshot "$main" "$folder/editor-resized.png"
+  keys Tab Down
+  typed "2"
+  keys Return
+  restore_screen
+  sleep 1.5
+else
+  # No resizable screen: X's first value is typed without it.
+  keys Tab Down
+  typed "2"
+  keys Return
+fi
+
+# Miscelánea > Salir closes the editor; the codes and values pass their checks.
+keys alt+m
+keys s
+sleep 0.5
+expect_no_window '^Proceso cancelado$' "closing the series editor"
+# Y's two values made the sample 1990.1-1990.2: MUEST gives the statement the whole work.
+run_statements "MUEST 1990.1 1994.4" "SER MEDIA = MEDSER(X)"
+
+# Datos > Editor de matrices ("m" also marks "Muestra actual": Enter takes the first); the
+# name box has the keyboard; A typed row by row.
+menu d m
+keys Return
+sleep 1
+typed "A"
+keys Return
+typed "1"; keys Tab
+typed "2"; keys Tab
+typed "3"; keys Return
+typed "6"; keys shift+Tab
+typed "5"; keys shift+Tab
+typed "4"; keys Return
+typed "7"; keys Tab
+typed "8"; keys Tab
+typed "10"; keys Return
+sleep 0.5
+snapshot "$main" "$folder/editor-matrix.png"
+keys alt+m
+keys s  # Salvar matriz
+sleep 0.5
+expect_no_window '^Proceso cancelado$' "saving the matrix A"
+keys alt+m
+keys l  # Salir
+sleep 0.5
+run_statements "MAT B = A$"
+
+# Datos > Relación de series: BORRA (the first line, selected by the arrows) deleted with the
+# "Borrar" button; Escape closes the list.
+menu d r
+list=$(wait_window '^Relación de series$' "the list of series")
+focus "$list"
+keys Down Up
+sleep 0.5
+snapshot "$list" "$folder/element-list.png"
+keys Tab Tab space
+sleep 0.5
+expect_no_window '^Proceso cancelado$' "deleting BORRA"
+focus "$list"
+keys Escape
+wait_gone '^Relación de series$' "the list of series"
+
+# Archivo > Guardar archivo trabajo como: the work saved to its file.
+menu a t
+saver=$(wait_window '^Guardar|^Save' "the save dialog")
+focus "$saver"
+typed "$file"
+keys Return
+wait_gone '^Guardar|^Save' "the save dialog"
+sleep 1
+[ -s "$file" ] || fail "no work file at $file after the save"
+kill -0 "$pid" 2>/dev/null || fail "the program ended"
+exit 0

@@ -1,0 +1,121 @@
+// The series and matrix editors driven on an X display as a user would (editor.sh, with
+// xdotool): values and codes typed in the grid, a matrix typed and saved, an element deleted
+// from its list, the work saved. The saved file is read back here.
+// Without an X display the test is skipped (exit code 77).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KOVRAD44/work_file_library.h"
+#include "services.h"
+#include "tests/support/headless_platform.h"
+#include "workspace.h"
+
+namespace tarsil {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSkipped = 77;
+constexpr double kMissing = -999.0;
+
+// The work file as the program will read it again.
+struct SavedWork {
+  HeadlessPlatform platform;
+  std::unique_ptr<Workspace> work = std::make_unique<Workspace>();
+  bool read = false;
+
+  explicit SavedWork(const fs::path& file) {
+    createWorkStores(*work, kNoWindow);
+    initWorkSession(*work);
+    read = openWorkFile(*work, file.string(), kNoWindow) == 1;
+  }
+  // The series' values over the whole work (kMissing where absent); empty when not there.
+  std::vector<double> series(const char* name) const {
+    const int j = findSeries(*work, name);
+    std::vector<double> values;
+    if (j < 0) return values;
+    for (int t = 0; t < work->seriesStore.observationCount; ++t)
+      values.push_back(work->seriesStore.presence[t][j] != 0 ? work->seriesStore.values[t][j]
+                                                             : kMissing);
+    return values;
+  }
+  // The matrix's rows × cols values, row by row; empty when not there.
+  std::vector<double> matrix(const char* name, int rows, int cols) const {
+    const int k = findMatrix(*work, name);
+    if (k < 0) return {};
+    const MatrixEntry& m = work->matrixTable.entries[k];
+    if (m.rows != rows || m.cols != cols) return {};
+    return std::vector<double>(m.values, m.values + rows * cols);
+  }
+};
+
+TEST(GuiEditor, TypedSeriesAndMatrixAreSavedAndTheDeletedSeriesIsGone) {
+  const fs::path folder = std::getenv("TARSIL_GUI_FOLDER") != nullptr
+                              ? fs::path(std::getenv("TARSIL_GUI_FOLDER"))
+                              : fs::temp_directory_path() /
+                                    ("tarsil_gui_editor_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const fs::path file = folder / "EDIT.tr2";
+  fs::remove(file);
+  const std::string command = std::string("bash '") + TARSIL_EDITOR_SCRIPT + "' '" +
+                              TARSIL_PROGRAM + "' '" + folder.string() + "'";
+  const int status = std::system(command.c_str());
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (code == kSkipped) GTEST_SKIP() << "no display or no xdotool";
+  ASSERT_EQ(code, 0) << "the program was not driven to its end; see above and "
+                     << (folder / "failure.png");
+
+  SavedWork saved(file);
+  ASSERT_TRUE(saved.read);
+  const Workspace& work = *saved.work;
+  ASSERT_EQ(work.seriesStore.observationCount, 20);
+  // X: 1 to 20 typed down its column (across the page); then 30 over the third after the
+  // "Decimales" dialog, 50 over the twentieth by a click on its cell after a click in the
+  // scroll bar, and 2 over the first after the screen was made smaller.
+  std::vector<double> x;
+  for (int v = 1; v <= 20; ++v) x.push_back(v);
+  x[0] = 2;
+  x[2] = 30;
+  x[19] = 50;
+  EXPECT_EQ(saved.series("X"), x);
+  // Y: 2.5 then -1, and 4 typed over the 2.5 after going back up with the arrow.
+  std::vector<double> y(20, kMissing);
+  y[0] = 4;
+  y[1] = -1;
+  EXPECT_EQ(saved.series("Y"), y);
+  // The mean of X that a statement computed from the typed values, at every observation.
+  EXPECT_EQ(saved.series("MEDIA"),
+            std::vector<double>(20, (210.0 - 1 + 2 - 3 + 30 - 20 + 50) / 20));
+  // A typed row by row with Tab, Shift+Tab and Enter; B = A$ computed by a statement.
+  EXPECT_EQ(saved.matrix("A", 3, 3), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 10}));
+  // The inverse of A, written out: adj(A) / det(A) with det(A) = -3.
+  const std::vector<double> inverse{-2.0 / 3, -4.0 / 3, 1, -2.0 / 3, 11.0 / 3, -2, 1, -2, 1};
+  const std::vector<double> b = saved.matrix("B", 3, 3);
+  ASSERT_EQ(b.size(), inverse.size());
+  for (std::size_t k = 0; k < b.size(); ++k) EXPECT_NEAR(b[k], inverse[k], 1e-9) << k;
+  // The series deleted from the element list.
+  EXPECT_LT(findSeries(work, "BORRA"), 0);
+  if (!::testing::Test::HasFailure() && std::getenv("TARSIL_GUI_FOLDER") == nullptr)
+    fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace tarsil
+
+int main(int argc, char** argv) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    std::puts("gui_editor: no X display, skipped");
+    return tarsil::kSkipped;
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
