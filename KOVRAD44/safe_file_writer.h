@@ -30,6 +30,22 @@ class SafeFileWriter {
     }
     return writeThrough(data, size);
   }
+  // Room for `size` cleared bytes (at most kMaxPiece) at the end of what is buffered, for the
+  // caller to fill in place: they are written with the rest. Once a write has failed, the
+  // room is a scratch area and ok() is false.
+  static constexpr std::size_t kMaxPiece = 64;
+  unsigned char* append(std::size_t size) {
+    unsigned char* at = scratch_;
+    if (!failed_ && descriptor_ >= 0 && (size <= kBufferSize - used_ || flushBuffer())) {
+      at = buffer_.get() + used_;
+      used_ += size;
+    }
+    std::memset(at, 0, size);
+    return at;
+  }
+  // True while every write has succeeded.
+  bool ok() const { return !failed_ && descriptor_ >= 0; }
+
   // Writes what is buffered, syncs, closes and renames over the target; false on failure,
   // in which case the target is untouched and the temporary removed.
   bool commit();
@@ -47,6 +63,7 @@ class SafeFileWriter {
   bool failed_ = false;
   std::unique_ptr<unsigned char[]> buffer_;  // kBufferSize bytes, of which used_ hold data
   std::size_t used_ = 0;
+  unsigned char scratch_[kMaxPiece];
 };
 
 }  // namespace tarsil::workfile

@@ -17,23 +17,25 @@ namespace {
 using namespace workfile;
 
 constexpr int kRecordSize = 40;
+static_assert(kRecordSize <= SafeFileWriter::kMaxPiece);
 
 class RecordWriter {
  public:
   explicit RecordWriter(SafeFileWriter& file) : file_(file) {}
 
-  // A fresh record of `kind` with its sub-kind (0 for none); all other bytes are 0.
+  // A fresh record of `kind` with its sub-kind (0 for none); all other bytes are 0. It is
+  // built in place at the end of the file's buffer.
   unsigned char* start(char kind, char subKind = 0) {
-    std::memset(record_, 0, sizeof record_);
-    record_[0] = static_cast<unsigned char>(kind);
-    if (subKind != 0) record_[8] = static_cast<unsigned char>(subKind);
-    return record_;
+    unsigned char* record = file_.append(kRecordSize);
+    record[0] = static_cast<unsigned char>(kind);
+    if (subKind != 0) record[8] = static_cast<unsigned char>(subKind);
+    return record;
   }
-  bool emit() { return file_.write(record_, sizeof record_); }
+  // Whether the records so far (this one too) are written or buffered.
+  bool emit() { return file_.ok(); }
 
  private:
   SafeFileWriter& file_;
-  unsigned char record_[kRecordSize];
 };
 
 // A field as single-byte text padded with NULs to `size` bytes, for the sliced fields.
