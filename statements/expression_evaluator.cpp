@@ -76,6 +76,26 @@ double applyOperatorToken(char op, double a, double b, bool& known) {
   }
 }
 
+// Calls body with the operator's own function, so that the row loops hold no switch; each
+// function computes exactly what applyOperatorToken does.
+template <typename Body>
+void withOperator(char op, Body&& body) {
+  switch (op) {
+    case '+': body([](double a, double b) { return a + b; }); break;
+    case '-': body([](double a, double b) { return a - b; }); break;
+    case '*': body([](double a, double b) { return a * b; }); break;
+    case '/': body([](double a, double b) { return b != 0.0 ? a / b : 0.0; }); break;
+    case ':': body([](double a, double b) { return std::pow(a, b); }); break;
+    case '=': body([](double a, double b) { return a == b ? 1.0 : 0.0; }); break;
+    case '>': body([](double a, double b) { return a > b ? 1.0 : 0.0; }); break;
+    case '<': body([](double a, double b) { return a < b ? 1.0 : 0.0; }); break;
+    case '?': body([](double a, double b) { return a >= b ? 1.0 : 0.0; }); break;
+    case '@': body([](double a, double b) { return a <= b ? 1.0 : 0.0; }); break;
+    case '|': body([](double a, double b) { return a != b ? 1.0 : 0.0; }); break;
+    default: break;
+  }
+}
+
 // Binary operator (token row 7): the right operand is the next single token.
 int evaluateOperator(Workspace& work, const std::string& token, int& position,
                      StatementLines& lines) {
@@ -413,21 +433,27 @@ int applyBinaryOperator(Workspace& work) {
     // A number or scalar on the right: valid in every row, so the flags stay.
     const double right = state.uniformValue[bSlot];
     const RowRange rows = sampleRows(state);
-    for (int t = rows.first; t <= rows.last; ++t) {
-      double& left = stackValue(state, t, a);
-      left = applyOperatorToken(op, left, right, known);
-      int8_t& valid = stackValidity(state, t, a);
-      valid = valid != 0 ? 1 : 0;
-    }
+    double* left = &stackValue(state, 0, a);
+    int8_t* valid = &stackValidity(state, 0, a);
+    withOperator(op, [&](auto f) {
+      for (int t = rows.first; t <= rows.last; ++t) {
+        left[t] = f(left[t], right);
+        valid[t] = valid[t] != 0 ? 1 : 0;
+      }
+    });
   } else {
     materializeEntry(state, a);
     const RowRange rows = sampleRows(state);
-    for (int t = rows.first; t <= rows.last; ++t) {
-      double& left = stackValue(state, t, a);
-      left = applyOperatorToken(op, left, stackValue(state, t, b), known);
-      int8_t& valid = stackValidity(state, t, a);
-      valid = valid != 0 && stackValidity(state, t, b) != 0 ? 1 : 0;
-    }
+    double* left = &stackValue(state, 0, a);
+    int8_t* valid = &stackValidity(state, 0, a);
+    const double* right = &stackValue(state, 0, b);
+    const int8_t* rightValid = &stackValidity(state, 0, b);
+    withOperator(op, [&](auto f) {
+      for (int t = rows.first; t <= rows.last; ++t) {
+        left[t] = f(left[t], right[t]);
+        valid[t] = valid[t] != 0 && rightValid[t] != 0 ? 1 : 0;
+      }
+    });
   }
   --state.evaluatorDepth;
   --state.operatorCount;

@@ -221,6 +221,33 @@ TEST_F(BothRoads, SelfReferencingSeries) {
   }
 }
 
+// Loop bodies: the loop value substituted at the edges of its written form, values whose
+// text changes how the line reads (a sign, a label, a lag, a name), quarterly and monthly
+// values, and observations picked by the loop value.
+TEST_F(BothRoads, LoopBodies) {
+  const char* loops[] = {
+      "ESC S = 0\nREPITE I DESDE 1 HASTA 40\nESC S = S + I * 2\nFINREPITE",
+      "REPITE I DESDE 0.0000001 HASTA 0.0000005 SALTA 0.0000001\nESC S = S + I * I\nFINREPITE",
+      "REPITE I DESDE 0.1 HASTA 1 SALTA 0.2\nESC S = S * 3 + I\nSER Z = P * I - I\nFINREPITE",
+      "REPITE I DESDE 123456789.123456789 HASTA 123456790\nESC S = I * 1000 - S\nFINREPITE",
+      "REPITE I DESDE 5 HASTA -5 SALTA -2.5\nESC S = S - I * 2\nSER Z = X1(I) + 1\nFINREPITE",
+      "REPITE I DESDE -3 HASTA 3\nESC S = 2 -I * S\nOBS X1[I] = -I\nFINREPITE",
+      "REPITE I DESDE 1990.1 HASTA 1992.4 SALTA TRIMESTRAL\nOBS P[I] = P[I] * 2 + I\n"
+      "ESC S = S + I\nFINREPITE",
+      "REPITE I DESDE 1990.01 HASTA 1991.12 SALTA MENSUAL\nOBS P[I] = I\nESC S = S + I * 2\n"
+      "FINREPITE",
+      "REPITE I DESDE 1 HASTA 30\nSER W = W(-1) * 0.5 + X1 / I\nOBS X2[I] = X2[I] * I\n"
+      "FINREPITE",
+      "REPITE I DESDE 1 HASTA 10\nSI (I > 5) ENTONCES\nESC S = S + I\nSINO\n"
+      "SER Z = P(-I) + I\nFINSI\nFINREPITE",
+      "REPITE K DESDE 1 HASTA 4\nESC K = K + 1\nSER Z = X1[K]\nFINREPITE",
+      "REPITE X1 DESDE 1 HASTA 3\nESC S = X1 + 1\nFINREPITE",
+  };
+  for (const Labels labels : {Labels::kUndated, Labels::kQuarterly, Labels::kMonthly}) {
+    for (const char* loop : loops) expectSameWork(loop, labels);
+  }
+}
+
 // The label index finds what the search row by row finds, over any bounds.
 TEST(LabelIndex, FindsTheRowsOfTheSearchRowByRow) {
   HeadlessPlatform platform;

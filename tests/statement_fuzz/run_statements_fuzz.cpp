@@ -1,12 +1,18 @@
 // libFuzzer target: any text run as a selection through runStatements on a small undated work
 // with a few series, scalars and a matrix. Loops are left out: a MIENTRAS whose condition
 // never fails runs forever by design.
+//
+// With TARSIL_FUZZ_BOTH_ROADS set in the environment, each input also runs on a second work
+// by the plain road (plainRoadOnly), and any difference in the series, scalars, messages or
+// the run's failure aborts.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "services.h"
 #include "tests/support/headless_platform.h"
@@ -55,6 +61,46 @@ void prepareWork(Workspace& work) {
   m.values[3] = 3;
   work.settings.estimationSampleFirst = 0;
   work.settings.estimationSampleLast = 39;
+  // Both roads draw the same random numbers.
+  work.statementState.uniformSeeded = 1;
+  work.statementState.uniformSeed = 7;
+  work.statementState.normalSeeded = 1;
+  work.statementState.normalSeed = 11;
+}
+
+std::vector<std::string> runAndRecord(HeadlessPlatform& platform, Workspace& work,
+                                      std::string_view text) {
+  platform.messages.clear();
+  runStatements(work, kNoWindow, 0, text, 0, 39);
+  std::vector<std::string> record;
+  for (const MessageRecord& m : platform.messages) record.push_back(m.caption + "|" + m.text);
+  record.push_back(std::to_string(work.statementState.statementRunFailed));
+  platform.messages.clear();
+  runStatements(work, kNoWindow, 1, text, 5, 30);
+  for (const MessageRecord& m : platform.messages) record.push_back(m.caption + "|" + m.text);
+  record.push_back(std::to_string(work.statementState.statementRunFailed));
+  return record;
+}
+
+// Every series (values bit for bit and presence), scalar and message alike.
+void compareWorks(const Workspace& a, const Workspace& b) {
+  const SeriesStore& x = a.seriesStore;
+  const SeriesStore& y = b.seriesStore;
+  bool same = x.seriesCount == y.seriesCount && a.scalarCount == b.scalarCount;
+  for (int j = 0; same && j < x.seriesCount; ++j) {
+    same = std::memcmp(x.seriesNames[j], y.seriesNames[j], kNameFieldSize) == 0;
+    for (int t = 0; same && t < kMaxObservations; ++t) {
+      same = x.presence[t][j] == y.presence[t][j] &&
+             std::memcmp(&x.values[t][j], &y.values[t][j], sizeof(double)) == 0;
+    }
+  }
+  for (int k = 0; same && k < a.scalarCount; ++k) {
+    same = std::memcmp(a.scalarTable.entries[k].name, b.scalarTable.entries[k].name,
+                       kNameFieldSize) == 0 &&
+           std::memcmp(&a.scalarTable.entries[k].value, &b.scalarTable.entries[k].value,
+                       sizeof(double)) == 0;
+  }
+  if (!same) std::abort();
 }
 
 bool mentionsLoop(std::string_view text) {
@@ -77,8 +123,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   if (size > 4000 || mentionsLoop(text)) return 0;
   prepareWork(*work);
-  platform.messages.clear();
-  runStatements(*work, kNoWindow, 0, text, 0, 39);
-  runStatements(*work, kNoWindow, 1, text, 5, 30);
+  static const bool bothRoads = std::getenv("TARSIL_FUZZ_BOTH_ROADS") != nullptr;
+  if (!bothRoads) {
+    platform.messages.clear();
+    runStatements(*work, kNoWindow, 0, text, 0, 39);
+    runStatements(*work, kNoWindow, 1, text, 5, 30);
+    return 0;
+  }
+  static std::unique_ptr<Workspace> plain = [] {
+    auto w = std::make_unique<Workspace>();
+    createWorkStores(*w, kNoWindow);
+    return w;
+  }();
+  prepareWork(*plain);
+  plain->statementState.plainRoadOnly = 1;
+  const std::vector<std::string> fastRecord = runAndRecord(platform, *work, text);
+  const std::vector<std::string> plainRecord = runAndRecord(platform, *plain, text);
+  if (fastRecord != plainRecord) std::abort();
+  compareWorks(*work, *plain);
   return 0;
 }
