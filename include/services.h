@@ -156,6 +156,13 @@ int chooseDecimals(int* decimals, WindowHandle owner);
 void parseDecimalsArgument(Workspace& work, std::string_view statement);
 void runGraphStatement(Workspace& work, WindowHandle owner, std::string_view statement, int first,
                        int last);
+// The residual graph of "_RES" over first..last; asks whether to standardise by sigma ("_DTR").
+// 1 refused for want of a data type, else 0 once the window has closed.
+int showResidualGraph(Workspace& work, WindowHandle owner, int first, int last, double sigma);
+// The graph of the dependent series and its estimated values ("_RESN" for method 13, else
+// "_RES") over first..last. 1 refused for want of a data type, else 0.
+int openFitGraph(Workspace& work, WindowHandle owner, std::string_view dependentName, int first,
+                 int last, std::string_view equationText, int methodCode);
 void runHistogramStatement(Workspace& work, WindowHandle owner, std::string_view statement,
                            int first, int last);
 // 0 printed, 1 not printed.

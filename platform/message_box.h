@@ -11,7 +11,8 @@ namespace tarsil {
 enum class MessageIcon { kNone, kInformation, kQuestion, kWarning, kError, kStop };
 enum class MessageButtons { kOk, kOkCancel, kYesNo, kYesNoCancel };
 enum class MessageAnswer { kOk, kCancel, kYes, kNo };
-enum class CursorShape { kArrow, kHourglass, kIBeam, kCross, kSizeHorizontal };
+// kMove: something is being dragged; kSizeHorizontal/kSizeVertical: a side is being moved.
+enum class CursorShape { kArrow, kHourglass, kIBeam, kCross, kSizeHorizontal, kSizeVertical, kMove };
 
 // The services every part of the program uses to talk to the user.
 class MessageService {

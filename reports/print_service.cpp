@@ -5,8 +5,9 @@
 #include <memory>
 
 #include "platform/platform.h"
-#include "reports/post_estimation_tables.h"
+#include "reports/graphs.h"
 #include "reports/histogram.h"
+#include "reports/post_estimation_tables.h"
 #include "reports/report_messages.h"
 #include "services.h"
 
@@ -50,11 +51,11 @@ const PainterEntry kServicePainters[] = {
     {6, printAutocorrelationGraph},
     {8, printHistogram},
     {9, printRestrictionReport},
-    {11, nullptr},   // printSeriesGraph
+    {11, printSeriesGraph},
     {12, printCovarianceMatrix},
     {13, printFittedValues},
-    {14, nullptr},   // printFitGraph
-    {15, nullptr},   // printResidualGraph
+    {14, printFitGraph},
+    {15, printResidualGraph},
     {18, printDescriptiveStats},
     {19, printAnovaTable},
     {20, printForecastReport},

@@ -66,6 +66,8 @@ Qt::CursorShape qtCursor(CursorShape shape) {
     case CursorShape::kIBeam: return Qt::IBeamCursor;
     case CursorShape::kCross: return Qt::CrossCursor;
     case CursorShape::kSizeHorizontal: return Qt::SizeHorCursor;
+    case CursorShape::kSizeVertical: return Qt::SizeVerCursor;
+    case CursorShape::kMove: return Qt::SizeAllCursor;
   }
   return Qt::ArrowCursor;
 }

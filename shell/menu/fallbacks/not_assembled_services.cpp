@@ -14,9 +14,4 @@ TARSIL_NOT_ASSEMBLED int printMainListing(Canvas&, WindowHandle owner) {
   return 0;
 }
 
-TARSIL_NOT_ASSEMBLED void runGraphStatement(Workspace&, WindowHandle owner, std::string_view,
-                                            int, int) {
-  showNotAssembled(owner);
-}
-
 }  // namespace tarsil

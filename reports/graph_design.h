@@ -1,0 +1,248 @@
+// The one design every graph window shares: colours and pens, the layout of plot, titles and
+// legend, the Y scale, series drawn as lines, symbols or bars, the legend and title dragging,
+// and the re-layout of the picture on a printer page. Everything here is plain computation
+// over a Canvas, so the screen and the printer share one painter.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "platform/message_box.h"
+
+namespace tarsil {
+
+// Colours by index: red, green, blue, black, dark blue, purple, yellow, grey, white. The
+// style dialogs offer the first eight; white erases.
+inline constexpr int kGraphColourCount = 9;
+inline constexpr int kOfferedGraphColours = 8;
+inline constexpr int kColourRed = 0;
+inline constexpr int kColourGreen = 1;
+inline constexpr int kColourBlack = 3;
+inline constexpr int kColourWhite = 8;
+extern const std::array<Colour, kGraphColourCount> graphColours;
+
+// Dash styles: 0 solid, 1 dotted, 2 dashed, 3 dash-dot. Widths: 0 thin (1 unit), 1 thick (3).
+inline constexpr int kGraphDashCount = 4;
+inline constexpr int kGraphWidthCount = 2;
+extern const std::array<PenStyle, kGraphDashCount> graphDashStyles;
+
+struct SeriesStyle {
+  int colour = kColourRed;
+  int width = 0;
+  int dash = 0;
+};
+
+// The drawing type of the whole window.
+enum GraphStyle : int { kGraphLines = 0, kGraphSymbols = 1, kGraphBars = 2, kGraphLinesSymbols = 3 };
+
+// Every pen a graph window draws with, [colour][width][dash], made when the window opens.
+class GraphPenCache {
+ public:
+  void create();
+  void release();
+  bool created() const { return created_; }
+  // A thick pen draws solid whatever its dash. Out-of-range indices are clamped.
+  const Pen& pen(int colour, int width, int dash) const;
+  const Pen& pen(const SeriesStyle& style) const { return pen(style.colour, style.width, style.dash); }
+  const Pen& framePen() const { return pen(kColourBlack, 0, 0); }
+  const Pen& dottedPen() const { return pen(kColourBlack, 0, 1); }
+  const Pen& erasePen() const { return pen(kColourWhite, 1, 0); }
+  // Caches holding pens now, over the whole program (each window releases its own).
+  static int liveCaches();
+
+ private:
+  std::array<Pen, kGraphColourCount * kGraphWidthCount * kGraphDashCount> pens_{};
+  bool created_ = false;
+};
+
+// What the user sets through "Intervalos y títulos" and "Formas y colores".
+struct GraphSettings {
+  std::string mainTitle;   // at most 49 characters
+  std::string yAxisTitle;  // at most 19
+  std::string xAxisTitle;  // at most 49
+  int yIntervals = 10;
+  int xIntervals = 10;
+  bool yMinimumIsDefault = true;
+  bool yMaximumIsDefault = true;
+  double yMinimumValue = 0.0;
+  double yMaximumValue = 0.0;
+  bool xMinimumIsDefault = true;
+  bool xMaximumIsDefault = true;
+  std::string xMinimumText = "0";  // a period label or a number, blank-padded to 29
+  std::string xMaximumText = "0";
+  bool legendVisible = true;
+  bool legendFramed = true;
+  int style = kGraphLines;
+};
+inline constexpr int kMainTitleLength = 49;
+inline constexpr int kYTitleLength = 19;
+inline constexpr int kXTitleLength = 49;
+inline constexpr int kXLimitTextSize = 29;
+inline constexpr int kMaxGraphIntervals = 100;
+
+// A box of the layout; bounds inclusive for the mouse.
+struct GraphBox {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  bool contains(Point p) const { return left <= p.x && p.x <= right && top <= p.y && p.y <= bottom; }
+  int midX() const { return left + (right - left) / 2; }
+  int midY() const { return top + (bottom - top) / 2; }
+  friend bool operator==(const GraphBox&, const GraphBox&) = default;
+};
+
+enum class LegendState { kNormal = 0, kSelected = 1, kMoving = 2, kResizing = 3 };
+enum class TitleDrag { kNone, kMain, kY, kX };
+
+struct GraphLayout {
+  int charWidth = 8;
+  int lineHeight = 16;
+  Rect client;
+  int plotLeft = 0;
+  int plotTop = 0;
+  int plotRight = 0;
+  int plotBottom = 0;
+  GraphBox legendBox;
+  GraphBox titleBox;
+  GraphBox yTitleBox;
+  GraphBox xTitleBox;
+  LegendState legendState = LegendState::kNormal;
+  TitleDrag titleDrag = TitleDrag::kNone;
+  Point lastPointer;
+  CursorShape cursor = CursorShape::kArrow;
+};
+
+// What an instance asks of the layout at opening.
+struct GraphLayoutRequest {
+  int legendEntries = 1;
+  int titleChars = 50;    // width of the main-title box in characters
+  int xTitleChars = 50;   // of the X-title box
+  int yTitleLines = 20;   // height of the Y-title box in lines
+};
+
+GraphLayout layoutGraphWindow(Size client, const TextMetrics& metrics,
+                              const GraphLayoutRequest& request);
+// Keeps what the user moved when the window changes size: a moved box stays where it was
+// put; the others take their places in the new layout.
+void carryMovedBoxes(const GraphLayout& oldDefault, const GraphLayout& current,
+                     GraphLayout& newLayout);
+
+// The maximum maps one line below plotTop, the minimum onto the X axis.
+double valueToY(const GraphLayout& layout, double v, double minimum, double maximum);
+// A coordinate as drawn: truncated toward zero, and kept far inside the int range whatever the
+// value (a non-finite one never reaches here: callers skip it).
+int toDevice(double position);
+
+// The axis number " %6.Nf" by decimals; a label too wide for the margin left of the plot
+// switches to an exponent form that fits it, so no digit is lost and no label covers the plot.
+std::string graphAxisLabel(int decimals, double value);
+// Without surrounding blanks.
+std::string trimmedAxisLabel(int decimals, double value);
+
+// Where a Y label stands: on the screen one line above its mark and at least one character
+// from the left edge; printed labels per instance.
+struct YLabelPlacement {
+  bool topAtMark = false;  // the label's top at the mark's height
+  int minimumLeftChars = 1;
+};
+// One Y mark and its label at height y.
+void drawYMark(Canvas& canvas, const GraphLayout& layout, int y, std::string_view label,
+               const YLabelPlacement& placement);
+// The Y scale from minimum to maximum in `intervals` steps (none below 1). Marks are counted,
+// so the loop ends whatever the values.
+void drawYAxisScale(Canvas& canvas, const GraphLayout& layout, double minimum, double maximum,
+                    int intervals, int decimals, const YLabelPlacement& placement);
+// An X mark across the line at axisY, its label's top-left at (x, labelTop).
+void drawXMark(Canvas& canvas, const GraphLayout& layout, int x, int axisY, int labelTop,
+               std::string_view label);
+
+// One point of a plotted series; a missing or non-finite value is not drawn and breaks lines.
+struct PlotPoint {
+  double x = 0;
+  double y = 0;
+  bool present = true;
+};
+
+// Which elements are left out near the plot's edges.
+struct SeriesClipping {
+  bool linesTestY = false;    // a segment is drawn only with both ends within the plot's height
+  bool symbolsTestY = true;   // y and y + side within [plotTop, plotBottom]
+  bool symbolsTestX = false;  // x and x + side within (plotLeft, plotRight]
+  bool barsTestY = false;     // y within [plotTop, plotBottom]
+  bool barsTestBase = false;  // the base within them too
+  bool barsTestX = false;     // x and x + width within (plotLeft, plotRight]
+  int barBase = 0;            // the y every bar stands on
+  int barWidth = 1;
+};
+void drawSeries(Canvas& canvas, const GraphLayout& layout, const Pen& pen, int style,
+                std::span<const PlotPoint> points, const SeriesClipping& clipping);
+
+// Background (screen only), the fixed font and the frame pen.
+void beginGraphPicture(Canvas& canvas, const GraphLayout& layout, const GraphPenCache& pens,
+                       bool printing);
+
+struct GraphTitles {
+  std::string_view main;
+  std::string_view y;
+  std::string_view x;
+};
+// The titles at their boxes; the one being dragged is left out (its outline stands for it).
+void drawGraphTitles(Canvas& canvas, const GraphLayout& layout, const GraphTitles& titles);
+
+struct LegendEntry {
+  std::string name;  // blank-padded to 12
+  Pen pen;
+};
+// The legend in its normal or selected look. A box narrower than the name shortens it in
+// the normal look only.
+void drawLegend(Canvas& canvas, const GraphLayout& layout, const GraphPenCache& pens,
+                std::span<const LegendEntry> entries, bool selectedLook, bool framed);
+// While the legend or a title is dragged: its box dotted with a white fill at the pointer.
+void drawDragOutline(Canvas& canvas, const GraphLayout& layout, const GraphPenCache& pens);
+
+// The mouse on a graph window.
+enum class GraphMouseEvent { kPress, kMove, kRelease, kDoubleClick };
+struct GraphMouseOutcome {
+  bool repaint = false;                // the whole window
+  bool outlineChanged = false;         // only the dragged outline moved
+  std::optional<CursorShape> cursor;   // a cursor to show
+};
+struct TitleLengths {
+  int main = 0;
+  int y = 0;
+  int x = 0;
+};
+GraphMouseOutcome handleGraphMouse(GraphLayout& layout, bool legendVisible,
+                                   const TitleLengths& titles, GraphMouseEvent event, Point at);
+
+// The layout in characters and lines from the plot's top-left corner, for the printout.
+struct GraphPrintOffsets {
+  int plotWidth = 0;  // characters
+  int plotHeight = 0; // lines
+  int legendTop = 0, legendBottom = 0, titleTop = 0, yTitleTop = 0, xTitleTop = 0;     // lines
+  int legendLeft = 0, legendRight = 0, titleLeft = 0, yTitleLeft = 0, xTitleLeft = 0;  // chars
+};
+GraphPrintOffsets captureGraphPrintOffsets(const GraphLayout& layout);
+// The layout rebuilt on a page from the offsets, with the page's font.
+GraphLayout layoutPrintedGraph(Size page, const TextMetrics& metrics,
+                               const GraphPrintOffsets& offsets, bool raiseNegativeSpare);
+
+// Number of characters of a UTF-8 text.
+int graphTextLength(std::string_view text);
+// The text blank-padded (or cut) to `width` characters.
+std::string padGraphName(std::string_view text, int width = 12);
+// Leading and trailing blanks removed.
+std::string trimGraphText(std::string_view text);
+// Lenient readings of typed numbers: what follows the number is ignored; no number reads 0.
+int readLeadingInteger(std::string_view text);
+double readLeadingNumber(std::string_view text);
+// Interval counts are kept at most kMaxGraphIntervals.
+int clampIntervals(int count);
+
+}  // namespace tarsil

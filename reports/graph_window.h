@@ -1,0 +1,126 @@
+// The graph window every graph instance runs in: its painting in the design's order, the
+// mouse, the menu commands, the printout, and the settings dialogs the instances share
+// ("Intervalos y títulos", "Formas y colores", the help box 1155).
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dialog.h"
+#include "platform/window_handle.h"
+#include "reports/graph_design.h"
+#include "workspace.h"
+
+namespace tarsil {
+
+// Menu commands of the graph windows.
+inline constexpr int kGraphTitlesCommand = 5025;
+inline constexpr int kGraphStyleCommand = 5026;
+inline constexpr int kGraphOptionsCommand = 2005;
+inline constexpr int kGraphDecimalsCommand = 2007;
+inline constexpr int kGraphPrintCommand = 2074;
+inline constexpr int kGraphHelpCommand = 2046;
+inline constexpr int kGraphHelpBox = 1155;
+
+// One graph window's module state and behaviour. The state lives for the run; each instance
+// decides what it resets when its window opens.
+class GraphInstance {
+ public:
+  virtual ~GraphInstance() = default;
+
+  GraphSettings settings;
+  GraphPenCache pens;
+  GraphLayout layout;
+  GraphPrintOffsets printOffsets;
+  int* decimals = nullptr;  // the work's setting, read at every paint
+
+  virtual GraphLayoutRequest layoutRequest() const = 0;
+  // At opening: resets and checks; false ends the window before it shows (after its message).
+  virtual bool open(WindowHandle owner) = 0;
+  // The axes, series, X marks and Y scale, on the screen or a page; false when it stopped
+  // (after its message).
+  virtual bool paintPlot(Canvas& canvas, const GraphLayout& layout, bool printing,
+                         WindowHandle owner) = 0;
+  // Drawn after the legend.
+  virtual void paintOverLegend(Canvas& canvas, const GraphLayout& layout, bool printing) {
+    (void)canvas, (void)layout, (void)printing;
+  }
+  virtual std::vector<LegendEntry> legendEntries() const = 0;
+  virtual void openTitlesDialog(WindowHandle owner) { (void)owner; }
+  virtual void openStyleDialog(WindowHandle owner) { (void)owner; }
+  virtual void openOptionsDialog(WindowHandle owner) { (void)owner; }
+  virtual PrintKind printKind() const = 0;
+  virtual std::string_view printTitle() const = 0;
+  // A negative spare of columns on a page is raised to 0 (the plot starts at the left edge).
+  virtual bool raisePrintedSpare() const { return false; }
+
+  int decimalsSetting() const { return decimals != nullptr ? *decimals : 2; }
+  TitleLengths titleLengths() const;
+};
+
+// What a window looks like: the template gives its caption and size.
+struct GraphWindowSpec {
+  std::string className;
+  int templateId = 0;
+  std::string menuName;
+};
+
+// Runs the window modally; returns when it closes.
+int runGraphWindow(Workspace& work, WindowHandle owner, GraphInstance& instance,
+                   const GraphWindowSpec& spec);
+// The whole picture (without background) on a printer page, from the instance's print
+// offsets: 0 drawn, 1 stopped.
+int printGraphPicture(Canvas& page, GraphInstance& instance, WindowHandle owner);
+// The picture on any canvas at the instance's layout, as the window paints it.
+void paintGraphPicture(Canvas& canvas, GraphInstance& instance, WindowHandle owner);
+
+// ------------------------------------------------------------------- shared dialogs
+
+// "Intervalos y títulos": which of the design's controls a template has.
+struct TitlesDialogSpec {
+  std::string caption;  // empty: the template's
+  bool xIntervals = true;
+  bool xLimits = true;
+};
+class GraphTitlesDialog final : public DialogProcedure {
+ public:
+  GraphTitlesDialog(GraphSettings& settings, TitlesDialogSpec spec)
+      : settings_(settings), spec_(std::move(spec)) {}
+  void onInit(DialogControls& dialog) override;
+  bool onCommand(DialogControls& dialog, int id, Notification notification) override;
+
+ private:
+  GraphSettings& settings_;
+  TitlesDialogSpec spec_;
+};
+
+// "Formas y colores".
+struct StyleDialogSpec {
+  std::string caption;             // empty: the template's
+  std::vector<std::string> names;  // the list, in plotting order
+  int defaultColour = -1;          // what "Por defecto" gives; -1 leaves the colour
+  std::string_view noSelectionText;
+  bool hasType = true;             // the drawing-type group (its OK stores it)
+};
+class GraphStyleDialog final : public DialogProcedure {
+ public:
+  GraphStyleDialog(std::span<SeriesStyle> styles, int& graphStyle, StyleDialogSpec spec)
+      : styles_(styles), graphStyle_(graphStyle), spec_(std::move(spec)) {}
+  void onInit(DialogControls& dialog) override;
+  bool onCommand(DialogControls& dialog, int id, Notification notification) override;
+
+ private:
+  std::span<SeriesStyle> styles_;
+  int& graphStyle_;
+  StyleDialogSpec spec_;
+};
+
+// The help box 1155 "Gráficos": closes on OK or Cancel.
+void showGraphHelp(WindowHandle owner);
+
+// A number shown for editing: the shortest fixed text that reads back as the same double.
+std::string editableNumber(double value);
+
+}  // namespace tarsil

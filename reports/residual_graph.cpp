@@ -1,0 +1,221 @@
+// The residual graph (window 1150): the residuals "_RES" of the last estimation, raw or
+// standardised, on a scale symmetric about zero, with a band of two standard errors; its
+// dialogs 1158, 1153 and 1156 and the printout of kind 15.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "reports/graphs.h"
+#include "reports/report_messages.h"
+#include "services.h"
+
+namespace tarsil {
+namespace {
+
+constexpr std::string_view kCaption = "Gráfico de los residuos";
+constexpr std::string_view kResidualName = "_RES";
+constexpr int kAtMiddleRadio = 4011, kAtBottomRadio = 4012;
+constexpr int kWithBandRadio = 4101, kWithoutBandRadio = 4105;
+
+std::string checkPointText(std::string_view text, int point) {
+  char buffer[160];
+  std::snprintf(buffer, sizeof buffer, "%.*s. Pto %d", static_cast<int>(text.size()), text.data(),
+                point);
+  return buffer;
+}
+
+}  // namespace
+
+ResidualGraph& residualGraph() {
+  static ResidualGraph graph;
+  return graph;
+}
+
+GraphLayoutRequest ResidualGraph::layoutRequest() const { return {1, 50, 50, 20}; }
+
+bool ResidualGraph::open(WindowHandle owner) {
+  GraphSettings& s = settings;
+  s = GraphSettings{};
+  const int n = last - first + 1;
+  s.xIntervals = n < 10 ? n : 10;
+  s.legendVisible = false;
+  s.legendFramed = true;
+  s.style = kGraphLines;
+  style = SeriesStyle{kColourRed, 0, 0};
+  bandVisible = true;
+  xLabelsAtMiddle = false;
+  layout.legendState = LegendState::kNormal;
+  layout.titleDrag = TitleDrag::kNone;
+  residualColumn = -1;
+  const int count = std::min<int>(work->seriesStore.seriesCount, kMaxSeries);
+  const std::string name = padGraphName(kResidualName);
+  for (int i = 0; i < count && residualColumn < 0; ++i)
+    if (name == work->seriesStore.seriesNames[i]) residualColumn = i;
+  if (residualColumn < 0) {
+    showMessage(owner, checkPointText("No existe la serie de residuos", 1), report_text::kCancelled);
+    return false;
+  }
+  return true;
+}
+
+void ResidualGraph::computeScale() {
+  divisor = standardised ? sigma : 1.0;
+  if (!(divisor > 0.0) || !std::isfinite(divisor)) divisor = 1.0;
+  double lowest = 0.0;
+  double highest = 0.0;
+  bool any = false;
+  for (int t = std::max(first, 0); t <= std::min(last, kMaxObservations - 1); ++t) {
+    if (work->seriesStore.presence[t][residualColumn] == 0) continue;
+    const double v = work->seriesStore.values[t][residualColumn] / divisor;
+    if (!std::isfinite(v)) continue;
+    lowest = any ? std::min(lowest, v) : v;
+    highest = any ? std::max(highest, v) : v;
+    any = true;
+  }
+  if (standardised) {
+    lowest = -5.0;
+    highest = 5.0;
+  }
+  if (!settings.yMinimumIsDefault) lowest = settings.yMinimumValue;
+  if (!settings.yMaximumIsDefault) highest = settings.yMaximumValue;
+  if (highest - lowest == 0.0) highest += 0.1;
+  if (highest < 0.0) highest = -lowest;
+  if (lowest > 0.0) lowest = -highest;
+  if (std::fabs(lowest) > std::fabs(highest)) highest = -lowest;
+  if (std::fabs(lowest) < std::fabs(highest)) lowest = -highest;
+  if (highest <= 0.0) highest = 1.0;
+  halfRange = highest;
+}
+
+bool ResidualGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing, WindowHandle) {
+  if (!printing) computeScale();
+  const int cw = l.charWidth;
+  const int lh = l.lineHeight;
+  const int h = (l.plotBottom - l.plotTop) / 2;
+  const int y0 = l.plotTop + h;
+  const double r = halfRange;
+  canvas.line(l.plotLeft, y0, l.plotRight, y0);
+  canvas.line(l.plotLeft, l.plotTop, l.plotLeft, l.plotBottom);
+
+  const int firstRow = std::max(first, 0);
+  const int lastRow = std::min(last, kMaxObservations - 1);
+  const int n = std::max(1, lastRow - firstRow + 1);
+  // A fractional pitch keeps every observation inside the plot however many there are.
+  const double pitch = static_cast<double>(l.plotRight - l.plotLeft - cw) / n;
+  const auto xOf = [&](int t) { return l.plotLeft + cw + (t - firstRow) * pitch; };
+  const auto yOf = [&](double v) { return y0 - (v / r) * h; };
+
+  std::vector<PlotPoint> points;
+  points.reserve(static_cast<std::size_t>(n));
+  for (int t = firstRow; t <= lastRow; ++t) {
+    const double v = work->seriesStore.values[t][residualColumn] / divisor;
+    const bool present = work->seriesStore.presence[t][residualColumn] != 0 && std::isfinite(v);
+    points.push_back({xOf(t), present ? yOf(v) : 0.0, present});
+  }
+  SeriesClipping clipping;
+  clipping.linesTestY = true;
+  clipping.symbolsTestY = true;
+  clipping.barsTestY = clipping.barsTestBase = true;
+  clipping.barBase = y0;
+  clipping.barWidth = std::max(1, std::min(cw, static_cast<int>(pitch) - 1));
+  drawSeries(canvas, l, pens.pen(style), settings.style, points, clipping);
+
+  canvas.setPen(pens.framePen());
+  GraphSettings& s = settings;
+  if (s.xIntervals > n) s.xIntervals = n;
+  if (s.xIntervals < 2) s.xIntervals = 2;
+  const int markStep = std::max(1, n / s.xIntervals);
+  const int labelTop = (xLabelsAtMiddle ? y0 : l.plotBottom) + lh / 2;
+  for (int t = firstRow; t <= lastRow; t += markStep)
+    drawXMark(canvas, l, toDevice(xOf(t)), y0, labelTop, axisPeriodLabel(*work, t));
+
+  if (s.yIntervals < 2) s.yIntervals = 2;
+  const int k = s.yIntervals;
+  const double step = 2 * r / k;
+  const YLabelPlacement placement{false, printing ? 4 : 1};
+  for (int j = 0; j <= k / 2; ++j) {
+    const double v = -r + j * step;
+    drawYMark(canvas, l, toDevice(yOf(v)), graphAxisLabel(decimalsSetting(), v), placement);
+    drawYMark(canvas, l, toDevice(yOf(-v)), graphAxisLabel(decimalsSetting(), -v), placement);
+  }
+  return true;
+}
+
+void ResidualGraph::paintOverLegend(Canvas& canvas, const GraphLayout& l, bool) {
+  if (!bandVisible) return;
+  const int h = (l.plotBottom - l.plotTop) / 2;
+  const int y0 = l.plotTop + h;
+  const double reach = (standardised ? 2.0 : 2.0 * sigma) / halfRange * h;
+  canvas.setPen(pens.dottedPen());
+  canvas.line(l.plotLeft, toDevice(y0 - reach), l.plotRight, toDevice(y0 - reach));
+  canvas.line(l.plotLeft, toDevice(y0 + reach), l.plotRight, toDevice(y0 + reach));
+  canvas.setPen(pens.framePen());
+}
+
+std::vector<LegendEntry> ResidualGraph::legendEntries() const {
+  return {{padGraphName(kResidualName), pens.pen(style)}};
+}
+
+void ResidualGraph::openTitlesDialog(WindowHandle owner) {
+  GraphTitlesDialog dialog(settings, {"", true, false});
+  runDialog(owner, kResidualTitlesDialog, dialog);
+}
+
+void ResidualGraph::openStyleDialog(WindowHandle owner) {
+  StyleDialogSpec spec;
+  spec.names = {padGraphName(kResidualName)};
+  spec.defaultColour = kColourBlack;
+  spec.noSelectionText = "Error al crear la lista de series";
+  GraphStyleDialog dialog(std::span<SeriesStyle>(&style, 1), settings.style, spec);
+  runDialog(owner, kGraphStyleDialog, dialog);
+}
+
+void ResidualGraph::openOptionsDialog(WindowHandle owner) {
+  LambdaDialogProcedure options(
+      [this](DialogControls& dialog) {
+        dialog.setChecked(kAtMiddleRadio, xLabelsAtMiddle);
+        dialog.setChecked(kAtBottomRadio, !xLabelsAtMiddle);
+        dialog.setChecked(kWithBandRadio, bandVisible);
+        dialog.setChecked(kWithoutBandRadio, !bandVisible);
+      },
+      [this](DialogControls& dialog, int id, Notification) {
+        if (id == kIdOk) {
+          xLabelsAtMiddle = dialog.isChecked(kAtMiddleRadio);
+          bandVisible = dialog.isChecked(kWithBandRadio);
+        } else if (id != kIdCancel) {
+          return false;
+        }
+        dialog.endDialog(id);
+        return true;
+      });
+  runDialog(owner, kResidualOptionsDialog, options);
+}
+
+int printResidualGraph(Canvas& page, WindowHandle owner) {
+  ResidualGraph& graph = residualGraph();
+  if (graph.work == nullptr || graph.residualColumn < 0) return 1;
+  return printGraphPicture(page, graph, owner);
+}
+
+int showResidualGraph(Workspace& work, WindowHandle owner, int first, int last, double sigma) {
+  if (work.seriesStore.dataType >= kNoDataType) {
+    showMessage(owner, "Tipo de datos no válido", report_text::kCancelled);
+    return 1;
+  }
+  const MessageAnswer answer =
+      showMessage(owner, "¿Desea ver los residuos estandarizados?", kCaption,
+                  MessageIcon::kInformation, MessageButtons::kYesNoCancel);
+  if (answer != MessageAnswer::kYes && answer != MessageAnswer::kNo) return 0;
+  ResidualGraph& graph = residualGraph();
+  graph.work = &work;
+  graph.first = std::clamp(first, 0, kMaxObservations - 1);
+  graph.last = std::clamp(last, graph.first, kMaxObservations - 1);
+  graph.sigma = sigma;
+  graph.standardised = answer == MessageAnswer::kYes;
+  graph.decimals = &work.settings.decimalsSetting;
+  runGraphWindow(work, owner, graph, {"GraficoResiduos", kResidualGraphTemplate, "MENU10"});
+  return 0;
+}
+
+}  // namespace tarsil

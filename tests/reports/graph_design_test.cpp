@@ -1,0 +1,380 @@
+// The shared graph design, headless: layout, scales, legend zones, the drag state machine and
+// the printed re-layout, checked on recorded drawing against values worked out by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "reports/graph_design.h"
+#include "tests/support/headless_platform.h"
+
+namespace tarsil {
+namespace {
+
+using Op = RecordingCanvas::Op;
+using OpKind = RecordingCanvas::OpKind;
+
+// The headless fixed font: 8 pixels wide, 16 high with 2 of external leading.
+constexpr TextMetrics kMetrics{16, 13, 2, 8};
+constexpr int kCw = 8;
+constexpr int kLh = 18;
+
+GraphLayout windowLayout(int legendEntries = 2, int titleChars = 50) {
+  return layoutGraphWindow({820, 510}, kMetrics, {legendEntries, titleChars, 50, 20});
+}
+
+TEST(GraphLayoutTest, PlotBoxesAndTitlesFollowTheCharacterGrid) {
+  const GraphLayout l = windowLayout();
+  EXPECT_EQ(l.charWidth, kCw);
+  EXPECT_EQ(l.lineHeight, kLh);
+  EXPECT_EQ(l.plotLeft, 15 * kCw);
+  EXPECT_EQ(l.plotRight, 820 - 15 * kCw);
+  EXPECT_EQ(l.plotTop, 4 * kLh);
+  EXPECT_EQ(l.plotBottom, 510 - 4 * kLh);
+  // The legend: 21 characters wide, 18 left of the plot's right edge, (3 + n) lines high.
+  EXPECT_EQ(l.legendBox, (GraphBox{700 - 18 * kCw, 72 + 2 * kLh, 700 - 18 * kCw + 21 * kCw,
+                                   72 + 2 * kLh + 5 * kLh}));
+  // A 50-character title box centred on the 580-pixel plot.
+  EXPECT_EQ(l.titleBox, (GraphBox{120 + (580 - 400) / 2, 72 - 3 * kLh, 120 + (580 - 400) / 2 + 400,
+                                  72 - kLh}));
+  EXPECT_EQ(l.yTitleBox, (GraphBox{2 * kCw, 72, 4 * kCw, 72 + 20 * kLh}));
+  EXPECT_EQ(l.xTitleBox.top, 438 + 2 * kLh);
+}
+
+TEST(GraphLayoutTest, TitleWiderThanThePlotStaysCentredAndStartsLeftOfIt) {
+  const GraphLayout l = windowLayout(1, 80);  // 640 pixels on a 580-pixel plot
+  EXPECT_EQ(l.titleBox.left, 120 - 30);
+  EXPECT_EQ(l.titleBox.right - l.titleBox.left, 640);
+  EXPECT_LT(l.titleBox.left, l.plotLeft);
+}
+
+TEST(GraphLayoutTest, MovedBoxesKeepTheirPlaceWhenTheWindowGrows) {
+  const GraphLayout before = windowLayout();
+  GraphLayout moved = before;
+  moved.legendBox = GraphBox{200, 100, 368, 190};  // dragged left by the user
+  GraphLayout grown = layoutGraphWindow({1020, 610}, kMetrics, {2, 50, 50, 20});
+  const GraphLayout grownDefault = grown;
+  carryMovedBoxes(before, moved, grown);
+  EXPECT_EQ(grown.legendBox, (GraphBox{200, 100, 368, 190}));
+  EXPECT_EQ(grown.titleBox, grownDefault.titleBox);  // not moved: follows the new size
+}
+
+TEST(GraphScaleTest, ValueToYPutsTheMaximumOneLineBelowThePlotTop) {
+  const GraphLayout l = windowLayout();
+  EXPECT_DOUBLE_EQ(valueToY(l, 10.0, 0.0, 10.0), l.plotTop + kLh);
+  EXPECT_DOUBLE_EQ(valueToY(l, 0.0, 0.0, 10.0), l.plotBottom);
+  EXPECT_DOUBLE_EQ(valueToY(l, 5.0, 0.0, 10.0), l.plotBottom - (l.plotBottom - l.plotTop - kLh) / 2.0);
+}
+
+struct ScaleCase {
+  const char* name;
+  double minimum;
+  double maximum;
+  int intervals;
+  int decimals;
+  std::vector<std::string> labels;  // expected, bottom to top
+};
+
+class YAxisScaleTest : public ::testing::TestWithParam<ScaleCase> {};
+
+// Labels from " %6.Nf" written out by hand; marks evenly spread from the X axis to one line
+// below the plot top; every label left of the plot and at least one character from the edge.
+TEST_P(YAxisScaleTest, MarksAndLabelsStayInsideTheMargin) {
+  const ScaleCase& c = GetParam();
+  const GraphLayout l = windowLayout();
+  RecordingCanvas canvas({820, 510});
+  drawYAxisScale(canvas, l, c.minimum, c.maximum, c.intervals, c.decimals, {});
+  std::vector<std::string> labels;
+  std::vector<int> markYs;
+  for (const Op& op : canvas.ops) {
+    if (op.kind == OpKind::kText) {
+      labels.push_back(op.text);
+      EXPECT_GE(op.rect.left, kCw) << op.text;
+      EXPECT_LE(op.rect.left + kCw * static_cast<int>(op.text.size()), l.plotLeft) << op.text;
+    } else if (op.kind == OpKind::kLine) {
+      EXPECT_EQ(op.rect.left, l.plotLeft - kCw);
+      EXPECT_EQ(op.rect.right, l.plotLeft);
+      markYs.push_back(op.rect.top);
+    }
+  }
+  EXPECT_EQ(labels, c.labels);
+  ASSERT_EQ(markYs.size(), c.labels.size());
+  EXPECT_EQ(markYs.front(), l.plotBottom);
+  EXPECT_EQ(markYs.back(), l.plotTop + kLh);
+  for (int y : markYs) {
+    EXPECT_GE(y, l.plotTop);
+    EXPECT_LE(y, l.plotBottom);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, YAxisScaleTest,
+    ::testing::Values(
+        ScaleCase{"Ordinary", 0.0, 10.0, 5, 2, {"   0.00", "   2.00", "   4.00", "   6.00", "   8.00", "  10.00"}},
+        ScaleCase{"Negative", -5.0, -1.0, 4, 1, {"   -5.0", "   -4.0", "   -3.0", "   -2.0", "   -1.0"}},
+        // A constant series of 7 after the +0.01 guard of the series graph.
+        ScaleCase{"Constant", 7.0, 7.01, 2, 3, {"  7.000", "  7.005", "  7.010"}},
+        // Too wide for the margin in fixed notation: exponent form, no digit of the size lost.
+        ScaleCase{"Trillions", 1.0e12, 3.0e12, 2, 2,
+                  {" 1.000000E+12", " 2.000000E+12", " 3.000000E+12"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GraphScaleTest, NoIntervalsDrawsNoMarks) {
+  RecordingCanvas canvas;
+  drawYAxisScale(canvas, windowLayout(), 0.0, 1.0, 0, 2, {});
+  EXPECT_TRUE(canvas.ops.empty());
+}
+
+TEST(GraphSeriesTest, MissingPointsAreSkippedAndBreakTheLine) {
+  const GraphLayout l = windowLayout();
+  const std::vector<PlotPoint> points = {
+      {130, 100, true}, {140, 110, true}, {150, 0, false}, {160, 120, true}, {170, 130, true}};
+  RecordingCanvas canvas;
+  GraphPenCache pens;
+  pens.create();
+  drawSeries(canvas, l, pens.pen(SeriesStyle{kColourRed, 0, 0}), kGraphLines, points, {});
+  ASSERT_EQ(canvas.count(OpKind::kLine), 2);
+  EXPECT_EQ(canvas.ops[0].rect, (Rect{130, 100, 140, 110}));
+  EXPECT_EQ(canvas.ops[1].rect, (Rect{160, 120, 170, 130}));
+  EXPECT_EQ(canvas.ops[0].pen.colour, (Colour{255, 0, 0}));
+  pens.release();
+}
+
+TEST(GraphSeriesTest, SymbolsOutsideThePlotAreLeftOutAndBarsStandOnTheirBase) {
+  const GraphLayout l = windowLayout();
+  const std::vector<PlotPoint> points = {{200, 300, true}, {210, 20, true}, {220, 437, true}};
+  GraphPenCache pens;
+  pens.create();
+  RecordingCanvas symbols;
+  drawSeries(symbols, l, pens.framePen(), kGraphSymbols, points, {});
+  // The second is above the plot, the third's square would reach below its bottom.
+  ASSERT_EQ(symbols.count(OpKind::kRectangle), 1);
+  EXPECT_EQ(symbols.ops[0].rect, (Rect{200, 300, 204, 304}));
+  SeriesClipping bars;
+  bars.barBase = 250;
+  bars.barWidth = 6;
+  RecordingCanvas barCanvas;
+  drawSeries(barCanvas, l, pens.framePen(), kGraphBars, points, bars);
+  ASSERT_EQ(barCanvas.count(OpKind::kRectangle), 3);
+  EXPECT_EQ(barCanvas.ops[0].rect, (Rect{200, 250, 206, 300}));  // below the base: downwards
+  EXPECT_TRUE(barCanvas.ops[0].brush.hollow);
+  pens.release();
+}
+
+TEST(GraphPenTest, ThickPensAreSolidAndEveryOpeningReleasesItsPens) {
+  for (int i = 0; i < 50; ++i) {
+    GraphPenCache pens;
+    pens.create();
+    EXPECT_EQ(pens.pen(kColourBlack, 1, 2).style, PenStyle::kSolid);
+    EXPECT_EQ(pens.pen(kColourBlack, 1, 2).width, 3);
+    EXPECT_EQ(pens.pen(kColourBlack, 0, 2).style, PenStyle::kDash);
+    EXPECT_EQ(pens.erasePen().colour, kWhite);
+    pens.release();
+  }
+  EXPECT_EQ(GraphPenCache::liveCaches(), 0);
+}
+
+// ---------------------------------------------------------------------------- legend
+
+std::vector<LegendEntry> twoEntries(const GraphPenCache& pens) {
+  return {{padGraphName("CONSUMO"), pens.pen(SeriesStyle{0, 0, 0})},
+          {padGraphName("RENTA"), pens.pen(SeriesStyle{1, 0, 0})}};
+}
+
+TEST(GraphLegendTest, NarrowLegendShortensNamesOnlyInItsNormalLook) {
+  GraphLayout l = windowLayout();
+  l.legendBox.right = l.legendBox.left + 15 * kCw;  // narrower than 7 + 12 characters
+  GraphPenCache pens;
+  pens.create();
+  RecordingCanvas normal, selected;
+  drawLegend(normal, l, pens, twoEntries(pens), false, true);
+  drawLegend(selected, l, pens, twoEntries(pens), true, true);
+  EXPECT_EQ(normal.texts(), (std::vector<std::string>{"CONSUMO    ", "RENTA      "}));
+  EXPECT_EQ(selected.texts(), (std::vector<std::string>{"CONSUMO     ", "RENTA       "}));
+  // The selected look: dotted outline and four filled handles.
+  EXPECT_EQ(selected.ops[0].pen.style, PenStyle::kDot);
+  int handles = 0;
+  for (const Op& op : selected.ops)
+    if (op.kind == OpKind::kRectangle && op.rect.right - op.rect.left == 4) ++handles;
+  EXPECT_EQ(handles, 4);
+  pens.release();
+}
+
+TEST(GraphLegendTest, UnframedLegendKeepsItsBoxInWhite) {
+  const GraphLayout l = windowLayout();
+  GraphPenCache pens;
+  pens.create();
+  RecordingCanvas canvas;
+  drawLegend(canvas, l, pens, twoEntries(pens), false, false);
+  ASSERT_EQ(canvas.ops[0].kind, OpKind::kRectangle);
+  EXPECT_EQ(canvas.ops[0].pen.colour, kWhite);
+  EXPECT_EQ(canvas.ops[0].rect, (Rect{l.legendBox.left, l.legendBox.top, l.legendBox.right,
+                                      l.legendBox.bottom}));
+  // Entry lines one and a half lines below each row, names seven characters in.
+  EXPECT_EQ(canvas.ops[1].rect, (Rect{l.legendBox.left + kCw, l.legendBox.top + 27,
+                                      l.legendBox.left + 6 * kCw, l.legendBox.top + 27}));
+  EXPECT_EQ(canvas.ops[2].rect.left, l.legendBox.left + 7 * kCw);
+  pens.release();
+}
+
+// ----------------------------------------------------------------------------- mouse
+
+struct MouseFixture {
+  GraphLayout layout = windowLayout();
+  bool legendVisible = true;
+  TitleLengths titles{10, 5, 8};
+  GraphMouseOutcome send(GraphMouseEvent event, Point at) {
+    return handleGraphMouse(layout, legendVisible, titles, event, at);
+  }
+  Point legendCentre() const { return {layout.legendBox.midX(), layout.legendBox.midY()}; }
+};
+
+TEST(GraphMouseTest, FirstPressSelectsSecondPressAndReleaseDeselects) {
+  MouseFixture m;
+  GraphMouseOutcome out = m.send(GraphMouseEvent::kPress, m.legendCentre());
+  EXPECT_EQ(m.layout.legendState, LegendState::kSelected);
+  EXPECT_TRUE(out.repaint);
+  EXPECT_EQ(out.cursor, CursorShape::kMove);
+  m.send(GraphMouseEvent::kRelease, m.legendCentre());
+  EXPECT_EQ(m.layout.legendState, LegendState::kSelected);  // a release alone keeps it
+  m.send(GraphMouseEvent::kPress, m.legendCentre());
+  EXPECT_EQ(m.layout.legendState, LegendState::kMoving);
+  out = m.send(GraphMouseEvent::kRelease, m.legendCentre());
+  EXPECT_EQ(m.layout.legendState, LegendState::kNormal);
+  EXPECT_TRUE(out.repaint);
+  EXPECT_EQ(out.cursor, CursorShape::kArrow);
+}
+
+TEST(GraphMouseTest, PressOutsideTheSelectedLegendStartsNoTitleDrag) {
+  MouseFixture m;
+  m.send(GraphMouseEvent::kPress, m.legendCentre());
+  m.send(GraphMouseEvent::kRelease, m.legendCentre());
+  const Point onTitle{m.layout.titleBox.left + 2, m.layout.titleBox.top + 2};
+  m.send(GraphMouseEvent::kPress, onTitle);
+  EXPECT_EQ(m.layout.legendState, LegendState::kSelected);
+  EXPECT_EQ(m.layout.titleDrag, TitleDrag::kNone);
+}
+
+TEST(GraphMouseTest, DragFromTheCentreMovesTheLegendKeepingItsSize) {
+  MouseFixture m;
+  const GraphBox before = m.layout.legendBox;
+  m.send(GraphMouseEvent::kPress, m.legendCentre());
+  m.send(GraphMouseEvent::kRelease, m.legendCentre());
+  m.send(GraphMouseEvent::kPress, m.legendCentre());
+  const GraphMouseOutcome out = m.send(GraphMouseEvent::kMove, {300, 200});
+  EXPECT_TRUE(out.outlineChanged);
+  EXPECT_EQ(m.layout.legendBox, (GraphBox{300, 200, 300 + before.right - before.left,
+                                          200 + before.bottom - before.top}));
+  m.send(GraphMouseEvent::kMove, {310, 220});
+  EXPECT_EQ(m.layout.legendBox.left, 310);
+  m.send(GraphMouseEvent::kRelease, {310, 220});
+  EXPECT_EQ(m.layout.legendState, LegendState::kNormal);
+  EXPECT_EQ(m.layout.legendBox.top, 220);
+}
+
+TEST(GraphMouseTest, DragFromTheLeftHandleResizesTheLeftSide) {
+  MouseFixture m;
+  const GraphBox before = m.layout.legendBox;
+  const Point leftHandle{before.left + 2, before.midY()};
+  m.send(GraphMouseEvent::kPress, leftHandle);
+  EXPECT_EQ(m.send(GraphMouseEvent::kMove, leftHandle).cursor, CursorShape::kSizeHorizontal);
+  m.send(GraphMouseEvent::kRelease, leftHandle);
+  m.send(GraphMouseEvent::kPress, leftHandle);
+  const GraphMouseOutcome out = m.send(GraphMouseEvent::kMove, {before.left - 5, before.midY()});
+  EXPECT_EQ(m.layout.legendState, LegendState::kResizing);
+  EXPECT_EQ(out.cursor, CursorShape::kSizeHorizontal);
+  EXPECT_EQ(m.layout.legendBox, (GraphBox{before.left - 5, before.top, before.right, before.bottom}));
+}
+
+TEST(GraphMouseTest, TopHandleShowsTheVerticalCursor) {
+  MouseFixture m;
+  m.send(GraphMouseEvent::kPress, m.legendCentre());
+  const GraphMouseOutcome out =
+      m.send(GraphMouseEvent::kMove, {m.layout.legendBox.midX(), m.layout.legendBox.top - 3});
+  EXPECT_EQ(out.cursor, CursorShape::kSizeVertical);
+}
+
+struct TitleCase {
+  const char* name;
+  TitleDrag drag;
+  GraphBox GraphLayout::*box;
+  GraphBox expected;  // after a move to (50, 40)
+};
+
+class GraphTitleDragTest : public ::testing::TestWithParam<TitleCase> {};
+
+// Titles: main 10 characters, Y 5, X 8; the X title's box is 22 units high.
+TEST_P(GraphTitleDragTest, TitleBoxFollowsThePointerAndIsRebuiltFromItsLength) {
+  MouseFixture m;
+  m.legendVisible = false;  // presses on the legend area never select it
+  const GraphBox start = m.layout.*(GetParam().box);
+  m.send(GraphMouseEvent::kPress, {start.left + 1, start.top + 1});
+  EXPECT_EQ(m.layout.titleDrag, GetParam().drag);
+  EXPECT_TRUE(m.send(GraphMouseEvent::kMove, {50, 40}).outlineChanged);
+  EXPECT_EQ(m.layout.*(GetParam().box), GetParam().expected);
+  EXPECT_TRUE(m.send(GraphMouseEvent::kRelease, {50, 40}).repaint);
+  EXPECT_EQ(m.layout.titleDrag, TitleDrag::kNone);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, GraphTitleDragTest,
+    ::testing::Values(TitleCase{"Main", TitleDrag::kMain, &GraphLayout::titleBox,
+                                {50, 40, 50 + 10 * kCw, 40 + 2 * kLh}},
+                      TitleCase{"Y", TitleDrag::kY, &GraphLayout::yTitleBox,
+                                {50, 40, 50 + 2 * kCw, 40 + 5 * kLh}},
+                      TitleCase{"X", TitleDrag::kX, &GraphLayout::xTitleBox,
+                                {50, 40, 50 + 8 * kCw, 40 + 22}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GraphMouseTest, HiddenLegendIsNeverSelected) {
+  MouseFixture m;
+  m.legendVisible = false;
+  m.send(GraphMouseEvent::kPress, m.legendCentre());
+  EXPECT_EQ(m.layout.legendState, LegendState::kNormal);
+}
+
+// -------------------------------------------------------------------------- printing
+
+TEST(GraphPrintTest, PrintedLayoutKeepsThePlotSizeAndTheBoxesInCharacters) {
+  GraphLayout screen = windowLayout();
+  screen.legendBox = GraphBox{400, 90, 568, 180};
+  const GraphPrintOffsets o = captureGraphPrintOffsets(screen);
+  EXPECT_EQ(o.plotWidth, 580 / kCw);    // 72 characters
+  EXPECT_EQ(o.plotHeight, 366 / kLh);   // 20 lines
+  EXPECT_EQ(o.legendLeft, (120 - 400) / kCw);
+  const TextMetrics printer{50, 40, 0, 25};  // 25 x 50 dots
+  const GraphLayout page = layoutPrintedGraph({2480, 3508}, printer, o, false);
+  const int columns = 2480 / 25;
+  EXPECT_EQ(page.plotLeft, ((columns - 72) / 2) * 25);
+  EXPECT_EQ(page.plotRight, page.plotLeft + 72 * 25);
+  EXPECT_EQ(page.plotTop, 350);
+  EXPECT_EQ(page.plotBottom, 350 + 20 * 50);
+  EXPECT_EQ(page.legendBox.left, page.plotLeft + 35 * 25);
+  EXPECT_EQ(page.legendBox.top, page.plotTop + 1 * 50);  // one line below the plot top
+}
+
+TEST(GraphPrintTest, PageNarrowerThanThePlot) {
+  const GraphPrintOffsets o = captureGraphPrintOffsets(windowLayout());  // 72 characters
+  const TextMetrics printer{50, 40, 0, 25};
+  const GraphLayout raised = layoutPrintedGraph({1000, 3508}, printer, o, true);
+  EXPECT_EQ(raised.plotLeft, 0);
+  EXPECT_EQ(raised.plotRight, 1000);  // cut at the page
+  const GraphLayout kept = layoutPrintedGraph({1000, 3508}, printer, o, false);
+  EXPECT_EQ(kept.plotLeft, ((40 - 72) / 2) * 25);  // starts left of the page
+}
+
+TEST(GraphTextTest, LenientNumbers) {
+  EXPECT_EQ(readLeadingInteger("  12abc"), 12);
+  EXPECT_EQ(readLeadingInteger("-7"), -7);
+  EXPECT_EQ(readLeadingInteger("x"), 0);
+  EXPECT_DOUBLE_EQ(readLeadingNumber(" 1980.3 trim"), 1980.3);
+  EXPECT_DOUBLE_EQ(readLeadingNumber("-2.5e2x"), -250.0);
+  EXPECT_DOUBLE_EQ(readLeadingNumber("1e"), 1.0);
+  EXPECT_DOUBLE_EQ(readLeadingNumber("abc"), 0.0);
+  EXPECT_EQ(clampIntervals(5000), 100);
+  EXPECT_EQ(padGraphName("ÁREA"), "ÁREA        ");
+}
+
+}  // namespace
+}  // namespace tarsil

@@ -1,0 +1,561 @@
+// The graph windows on the headless platform: the GRAF statement and the selection dialogs,
+// the series graph's ranges and marks, the residual and the observed-and-estimated graphs,
+// their refusals, and the printouts of kinds 11, 14 and 15.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "reports/graphs.h"
+#include "services.h"
+#include "tests/reports/report_fixture.h"
+#include "tests/support/headless_platform.h"
+
+namespace tarsil {
+namespace {
+
+using testing::regressionWork;
+using testing::setSeries;
+using OpKind = RecordingCanvas::OpKind;
+
+// A quarterly work of 1980.1 .. 1981.4 (8 observations) with series A, B and C.
+std::unique_ptr<Workspace> quarterlyWork() {
+  auto work = regressionWork({});
+  SeriesStore& store = work->seriesStore;
+  store.dataType = kQuarterly;
+  for (int t = 0; t < 8; ++t) {
+    const std::string label = std::to_string(1980 + t / 4) + "." + std::to_string(t % 4 + 1);
+    std::memset(store.periodLabels[t], ' ', kPeriodLabelSize - 1);
+    std::memcpy(store.periodLabels[t], label.data(), label.size());
+    store.periodLabels[t][kPeriodLabelSize - 1] = '\0';
+  }
+  setSeries(*work, "A", 0, {1, 2, 3, 4, 5, 6, 7, 8});
+  setSeries(*work, "B", 0, {8, 6, 4, 2, 0, -2, -4, -6});
+  setSeries(*work, "C", 0, {5, 5, 5, 5, 5, 5, 5, 5});
+  return work;
+}
+
+std::vector<std::string> messageTexts(const HeadlessPlatform& platform) {
+  std::vector<std::string> texts;
+  for (const auto& m : platform.messages) texts.push_back(m.text);
+  return texts;
+}
+
+int windowsOpened(const HeadlessPlatform& platform, const std::string& className) {
+  return static_cast<int>(std::count_if(platform.modalWindows.begin(), platform.modalWindows.end(),
+                                        [&](const auto& w) { return w.className == className; }));
+}
+
+// ------------------------------------------------------------------------- GRAF
+
+struct GrafCase {
+  const char* name;
+  const char* line;
+  int windows;                       // series graph windows opened
+  std::vector<std::string> plotted;  // trimmed
+  std::string xSeries;               // trimmed; empty for a time graph
+  std::string message;               // the one message, if any
+};
+
+class GrafStatementTest : public ::testing::TestWithParam<GrafCase> {};
+
+TEST_P(GrafStatementTest, ReadsNamesKeywordsAndParentheses) {
+  const GrafCase& c = GetParam();
+  HeadlessPlatform platform;
+  auto work = quarterlyWork();
+  runGraphStatement(*work, kNoWindow, c.line, 0, 7);
+  EXPECT_EQ(windowsOpened(platform, "Grafico"), c.windows);
+  const SeriesGraphState& state = seriesGraphState();
+  if (c.windows > 0) {
+    std::vector<std::string> plotted;
+    for (const auto& name : state.plottedSeries) plotted.push_back(trimGraphText(name));
+    EXPECT_EQ(plotted, c.plotted);
+    EXPECT_EQ(trimGraphText(state.xSeriesName), c.xSeries);
+    EXPECT_EQ(state.graphKind, c.xSeries.empty() ? 0 : 1);
+    EXPECT_EQ(seriesGraph().settings.style, c.xSeries.empty() ? kGraphLines : kGraphSymbols);
+  }
+  if (c.message.empty()) {
+    EXPECT_TRUE(platform.messages.empty()) << platform.messages[0].text;
+  } else {
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, c.message);
+    EXPECT_EQ(platform.messages[0].caption, "Aviso");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, GrafStatementTest,
+    ::testing::Values(
+        GrafCase{"TimeGraph", "GRAF A B", 1, {"A", "B"}, "", ""},
+        GrafCase{"Scatter", "GRAF (A) B C", 1, {"B", "C"}, "A", ""},
+        GrafCase{"JoinedParenthesis", "GRAF B (A)", 1, {"B"}, "A", ""},
+        GrafCase{"LastParenthesisWins", "GRAF (A) B (C)", 1, {"B"}, "C", ""},
+        GrafCase{"UnknownXIgnored", "GRAF A (Z)", 1, {"A"}, "", ""},
+        GrafCase{"UnclosedParenthesis", "GRAF A (B", 0, {}, "", "No se ha cerrado el paréntesis"},
+        GrafCase{"OnlyTheXSeries", "GRAF (B)", 0, {}, "", "No se ha introducido ninguna serie válida"},
+        GrafCase{"UnknownSeries", "GRAF Q R", 0, {}, "", "No se ha introducido ninguna serie válida"},
+        GrafCase{"OverlongWord",
+                 "GRAF AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+                 "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA MINY 1234567890123456789012345678901234567"
+                 "89012345678901234567890",
+                 0, {}, "", "No se ha introducido ninguna serie válida"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GrafStatementTest, KeywordsSetTheSettings) {
+  HeadlessPlatform platform;
+  auto work = quarterlyWork();
+  runGraphStatement(*work, kNoWindow, "GRAF INTERY 5 A MINY -1 MAXY 100 INTERX 500 MINX 1980.2", 0, 7);
+  const GraphSettings& s = seriesGraph().settings;
+  EXPECT_EQ(s.yIntervals, 5);
+  EXPECT_EQ(s.xIntervals, 7);  // 500 clamped to 100, then lowered to the 7 observations drawn
+  EXPECT_FALSE(s.yMinimumIsDefault);
+  EXPECT_DOUBLE_EQ(s.yMinimumValue, -1.0);
+  EXPECT_DOUBLE_EQ(s.yMaximumValue, 100.0);
+  EXPECT_EQ(trimGraphText(s.xMinimumText), "1980.2");
+  EXPECT_EQ(seriesGraph().graphFirst, 1);
+  EXPECT_DOUBLE_EQ(seriesGraph().yAxisMinimum, -1.0);
+  EXPECT_DOUBLE_EQ(seriesGraph().yAxisMaximum, 100.0);
+  // A keyword at the end of the line is a name, and ignored.
+  runGraphStatement(*work, kNoWindow, "GRAF A INTERY", 0, 7);
+  EXPECT_EQ(seriesGraph().settings.yIntervals, 10);
+}
+
+// ----------------------------------------------------------------- series graph
+
+// The series graph of `line` painted once; returns the recorded paint.
+RecordingCanvas paintSeriesGraph(HeadlessPlatform& platform, Workspace& work, const char* line,
+                                 int first = 0, int last = 7) {
+  RecordingCanvas painted;
+  platform.onModalWindow("Grafico", [&](HeadlessWindow& w) { painted = w.paint(); });
+  runGraphStatement(work, kNoWindow, line, first, last);
+  return painted;
+}
+
+TEST(SeriesGraphTest, ConstantSeriesGetsAHundredthAboveIt) {
+  HeadlessPlatform platform;
+  auto work = quarterlyWork();
+  const RecordingCanvas canvas = paintSeriesGraph(platform, *work, "GRAF C");
+  EXPECT_DOUBLE_EQ(seriesGraph().yAxisMinimum, 5.0);
+  EXPECT_DOUBLE_EQ(seriesGraph().yAxisMaximum, 5.01);
+  // The series lies on the X axis: its seven segments in red at plotBottom; the eighth red
+  // line is the legend's sample.
+  const GraphLayout& l = seriesGraph().layout;
+  int red = 0, onAxis = 0;
+  for (const auto& op : canvas.ops)
+    if (op.kind == OpKind::kLine && op.pen.colour == Colour{255, 0, 0}) {
+      ++red;
+      if (op.rect.top == l.plotBottom && op.rect.bottom == l.plotBottom) ++onAxis;
+    }
+  EXPECT_EQ(red, 8);
+  EXPECT_EQ(onAxis, 7);
+}
+
+TEST(SeriesGraphTest, MissingObservationBreaksTheLineAndAllMissingDrawsEmptyAxes) {
+  HeadlessPlatform platform;
+  auto work = quarterlyWork();
+  work->seriesStore.presence[3][testing::seriesIndex(*work, "A")] = 0;
+  RecordingCanvas canvas = paintSeriesGraph(platform, *work, "GRAF A");
+  int red = 0;
+  for (const auto& op : canvas.ops)
+    if (op.kind == OpKind::kLine && op.pen.colour == Colour{255, 0, 0}) ++red;
+  EXPECT_EQ(red, 6);  // 7 segments less the two that reach the missing quarter, and the legend's
+  for (int t = 0; t < 8; ++t) work->seriesStore.presence[t][testing::seriesIndex(*work, "A")] = 0;
+  canvas = paintSeriesGraph(platform, *work, "GRAF A");
+  EXPECT_TRUE(platform.messages.empty());
+  EXPECT_DOUBLE_EQ(seriesGraph().yAxisMinimum, 0.0);
+  EXPECT_DOUBLE_EQ(seriesGraph().yAxisMaximum, 0.01);
+}
+
+TEST(SeriesGraphTest, QuarterlyMarksDropTheCenturyAndStartWhereAsked) {
+  HeadlessPlatform platform;
+  auto work = quarterlyWork();
+  RecordingCanvas canvas = paintSeriesGraph(platform, *work, "GRAF A INTERX 4");
+  EXPECT_TRUE(canvas.hasText("80.1"));
+  EXPECT_TRUE(canvas.hasText("80.3"));
+  EXPECT_TRUE(canvas.hasText("81.1"));
+  EXPECT_FALSE(canvas.hasText("1980.1"));
+  // 1980 is no quarterly label: the graph starts at the sample's first observation.
+  paintSeriesGraph(platform, *work, "GRAF A MINX 1980");
+  EXPECT_EQ(seriesGraph().graphFirst, 0);
+  // An end before the start draws two observations from the start.
+  paintSeriesGraph(platform, *work, "GRAF A MINX 1981.1 MAXX 1980.2");
+  EXPECT_EQ(seriesGraph().graphFirst, 4);
+  EXPECT_EQ(seriesGraph().graphLast, 5);
+}
+
+TEST(SeriesGraphTest, OneObservationAndOneYIntervalAreRaisedToTwo) {
+  HeadlessPlatform platform;
+  auto work = quarterlyWork();
+  const RecordingCanvas canvas = paintSeriesGraph(platform, *work, "GRAF A INTERY 1", 2, 2);
+  EXPECT_EQ(seriesGraph().settings.xIntervals, 2);
+  EXPECT_EQ(seriesGraph().settings.yIntervals, 2);
+  EXPECT_TRUE(canvas.hasText("80.3"));
+  EXPECT_FALSE(canvas.hasText("80.4"));
+}
+
+TEST(SeriesGraphTest, ScatterPlacesPointsByTheXSeries) {
+  HeadlessPlatform platform;
+  auto work = quarterlyWork();
+  const RecordingCanvas canvas = paintSeriesGraph(platform, *work, "GRAF (A) B");
+  const SeriesGraph& g = seriesGraph();
+  EXPECT_DOUBLE_EQ(g.xAxisMinimum, 1.0);
+  EXPECT_DOUBLE_EQ(g.xAxisMaximum, 8.0);
+  int symbols = 0;
+  for (const auto& op : canvas.ops)
+    if (op.kind == OpKind::kRectangle && op.pen.colour == Colour{255, 0, 0}) ++symbols;
+  EXPECT_EQ(symbols, 6);  // X = 1 sits on the axis, and B = -6 reaches below the plot
+}
+
+TEST(SeriesGraphTest, SelectionDialogsChooseSeriesAndRefuseBadChoices) {
+  HeadlessPlatform platform;
+  auto work = quarterlyWork();
+  platform.onDialog(kScatterSelectionDialog, [](HeadlessDialog& d) {
+    EXPECT_EQ(d.caption(), "Gráficos de dispersión");
+    d.press(kIdOk);  // nothing chosen
+    d.press(5010);   // nothing selected to add
+    d.chooseText(3001, "B");
+    d.press(5010);
+    d.chooseText(3001, "C");
+    d.press(5010);
+    d.type(179, "Q");
+    d.press(kIdOk);  // no series Q
+    d.type(179, "A");
+    d.press(kIdOk);  // draws; the dialog stays
+    EXPECT_TRUE(d.isOpen());
+    d.press(kIdCancel);
+  });
+  showSeriesDialog(*work, kNoWindow, 0, 7, 1);
+  EXPECT_EQ(messageTexts(platform),
+            (std::vector<std::string>{"No se ha introducido ninguna serie válida",
+                                      "Error al crear la lista de series",
+                                      "Serie no existe [Q           ]"}));
+  EXPECT_EQ(windowsOpened(platform, "Grafico"), 1);
+  EXPECT_EQ(seriesGraphState().plottedSeries,
+            (std::vector<std::string>{padGraphName("B"), padGraphName("C")}));
+  EXPECT_EQ(seriesGraphState().xSeriesName, padGraphName("A"));
+}
+
+TEST(SeriesGraphTest, MoreThanFourThousandObservationsAreRefused) {
+  HeadlessPlatform platform;
+  auto work = quarterlyWork();
+  showSeriesDialog(*work, kNoWindow, 0, 4000, 0);
+  EXPECT_EQ(messageTexts(platform),
+            (std::vector<std::string>{"Excesivo número de datos para generar el gráfico"}));
+  EXPECT_TRUE(platform.dialogs.empty());
+}
+
+TEST(SeriesGraphTest, StyleAndTitlesDialogsChangeTheNextDrawing) {
+  HeadlessPlatform platform;
+  auto work = quarterlyWork();
+  platform.onDialog(kGraphStyleDialog, [](HeadlessDialog& d) {
+    EXPECT_EQ(d.items(3001), (std::vector<std::string>{padGraphName("A"), padGraphName("B")}));
+    d.press(5022);  // nothing selected
+    d.choose(3001, 1);
+    d.press(4027);  // blue
+    d.press(5022);
+    d.press(4037);  // thick
+    d.press(5028);
+    d.press(4040);  // bars
+    d.press(kIdOk);
+  });
+  platform.onDialog(kSeriesGraphTitlesDialog, [](HeadlessDialog& d) {
+    EXPECT_EQ(d.text(213), "10");
+    d.type(130, "  Ventas trimestrales  ");
+    d.press(4105);
+    d.type(215, "-2.5");
+    d.type(213, "7");
+    d.press(kIdOk);
+  });
+  RecordingCanvas painted;
+  platform.onModalWindow("Grafico", [&](HeadlessWindow& w) { painted = w.paint(); });
+  platform.onDialog(kTimeSelectionDialog, [](HeadlessDialog& d) {
+    d.chooseText(3001, "A");
+    d.press(5010);
+    d.chooseText(3001, "B");
+    d.press(5010);
+    d.press(5026);
+    d.press(5025);
+    d.press(kIdOk);
+    d.press(kIdCancel);
+  });
+  showSeriesDialog(*work, kNoWindow, 0, 7, 0);
+  EXPECT_EQ(messageTexts(platform), (std::vector<std::string>{"Error al Crear La Lista de Series"}));
+  const SeriesStyle& b = seriesGraphState().styles[1];
+  EXPECT_EQ(b.colour, 2);
+  EXPECT_EQ(b.width, 1);
+  const GraphSettings& s = seriesGraph().settings;
+  EXPECT_EQ(s.style, kGraphBars);
+  EXPECT_EQ(s.mainTitle, "Ventas trimestrales");
+  EXPECT_EQ(s.yIntervals, 7);
+  EXPECT_DOUBLE_EQ(s.yMinimumValue, -2.5);
+  EXPECT_TRUE(painted.hasText("Ventas trimestrales"));
+  int blueBars = 0;
+  for (const auto& op : painted.ops)
+    if (op.kind == OpKind::kRectangle && op.pen.colour == Colour{0, 0, 255} && op.pen.width == 3)
+      ++blueBars;
+  EXPECT_EQ(blueBars, 8);
+}
+
+TEST(SeriesGraphTest, TitlesDialogShowsAUserMinimumAtFullPrecision) {
+  HeadlessPlatform platform;
+  auto work = quarterlyWork();
+  runGraphStatement(*work, kNoWindow, "GRAF A MINY 0.125", 0, 7);
+  GraphSettings& s = seriesGraph().settings;
+  platform.onDialog(kSeriesGraphTitlesDialog, [](HeadlessDialog& d) {
+    EXPECT_EQ(d.text(215), "0.125");
+    EXPECT_TRUE(d.isChecked(4105));
+    d.press(kIdOk);  // untouched: nothing changes
+  });
+  GraphTitlesDialog dialog(s, {"", true, true});
+  runDialog(kNoWindow, kSeriesGraphTitlesDialog, dialog);
+  EXPECT_DOUBLE_EQ(s.yMinimumValue, 0.125);
+  EXPECT_FALSE(s.yMinimumIsDefault);
+}
+
+TEST(SeriesGraphTest, PrintsOnePageOfKindElevenWithThePlotRebuilt) {
+  HeadlessPlatform platform;
+  auto work = quarterlyWork();
+  platform.onModalWindow("Grafico", [&](HeadlessWindow& w) {
+    w.paint();
+    w.procedure().onCommand(w, kGraphPrintCommand);
+  });
+  runGraphStatement(*work, kNoWindow, "GRAF A B", 0, 7);
+  ASSERT_EQ(platform.documents.size(), 1u);
+  const PrintedDocument& doc = platform.documents[0];
+  EXPECT_EQ(doc.name, "Imprime1: Imprimiendo");
+  ASSERT_EQ(doc.pages.size(), 1u);
+  const std::vector<std::string> texts = doc.pages[0].texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), padGraphName("A")), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "80.1"), texts.end());
+  // No background rectangle on paper; the Y labels' tops stand at their marks.
+  for (const auto& op : doc.pages[0].ops)
+    EXPECT_FALSE(op.kind == OpKind::kRectangle && op.rect.left == 0 && op.rect.top == 0);
+}
+
+// --------------------------------------------------------------- residual graph
+
+// Residuals of the regression fixture: _RES over 1990..1997 and sigma 2.
+std::unique_ptr<Workspace> residualWork() {
+  auto work = regressionWork({});
+  setSeries(*work, "_RES", 0, {1.0, -1.5, 0.5, 2.0, -3.0, 1.0, 0.0, -0.5});
+  return work;
+}
+
+TEST(ResidualGraphTest, RefusalsOpenNoWindow) {
+  HeadlessPlatform platform;
+  auto work = residualWork();
+  work->seriesStore.dataType = kNoDataType;
+  EXPECT_EQ(showResidualGraph(*work, kNoWindow, 0, 7, 2.0), 1);
+  work->seriesStore.dataType = kAnnual;
+  platform.queueAnswer(MessageAnswer::kCancel);
+  EXPECT_EQ(showResidualGraph(*work, kNoWindow, 0, 7, 2.0), 0);
+  auto bare = regressionWork({});  // no regression yet: no "_RES"
+  platform.queueAnswer(MessageAnswer::kNo);
+  showResidualGraph(*bare, kNoWindow, 0, 7, 2.0);
+  EXPECT_EQ(messageTexts(platform),
+            (std::vector<std::string>{"Tipo de datos no válido",
+                                      "¿Desea ver los residuos estandarizados?",
+                                      "¿Desea ver los residuos estandarizados?",
+                                      "No existe la serie de residuos. Pto 1"}));
+  EXPECT_EQ(platform.messages[1].caption, "Gráfico de los residuos");
+  EXPECT_EQ(platform.messages[3].caption, "Proceso cancelado");
+  EXPECT_EQ(GraphPenCache::liveCaches(), 0);
+}
+
+struct ResidualScaleCase {
+  const char* name;
+  bool standardised;
+  double sigma;
+  std::vector<double> residuals;
+  bool userLimits;
+  double userMinimum, userMaximum;
+  double halfRange;
+};
+
+class ResidualScaleTest : public ::testing::TestWithParam<ResidualScaleCase> {};
+
+TEST_P(ResidualScaleTest, ScaleIsSymmetricAboutZero) {
+  const ResidualScaleCase& c = GetParam();
+  HeadlessPlatform platform;
+  auto work = regressionWork({});
+  setSeries(*work, "_RES", 0, c.residuals);
+  ResidualGraph& g = residualGraph();
+  g.work = work.get();
+  g.first = 0;
+  g.last = static_cast<int>(c.residuals.size()) - 1;
+  g.sigma = c.sigma;
+  g.standardised = c.standardised;
+  ASSERT_TRUE(g.open(kNoWindow));
+  g.settings.yMinimumIsDefault = g.settings.yMaximumIsDefault = !c.userLimits;
+  g.settings.yMinimumValue = c.userMinimum;
+  g.settings.yMaximumValue = c.userMaximum;
+  g.computeScale();
+  EXPECT_DOUBLE_EQ(g.halfRange, c.halfRange);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResidualScaleTest,
+    ::testing::Values(
+        ResidualScaleCase{"Raw", false, 2.0, {1.0, -3.0, 2.0}, false, 0, 0, 3.0},
+        ResidualScaleCase{"AllZero", false, 2.0, {0.0, 0.0}, false, 0, 0, 0.1},
+        ResidualScaleCase{"AllPositive", false, 2.0, {1.0, 4.0}, false, 0, 0, 4.0},
+        ResidualScaleCase{"AllNegative", false, 2.0, {-1.0, -4.0}, false, 0, 0, 4.0},
+        ResidualScaleCase{"Standardised", true, 2.0, {100.0, -1.0}, false, 0, 0, 5.0},
+        ResidualScaleCase{"UserMinusThreeTwo", false, 1.0, {0.5}, true, -3.0, 2.0, 3.0},
+        ResidualScaleCase{"UserFiveTen", false, 1.0, {0.5}, true, 5.0, 10.0, 10.0},
+        // A sigma of 0 never divides: drawn undivided on the standardised scale.
+        ResidualScaleCase{"ZeroSigma", true, 0.0, {1.0}, false, 0, 0, 5.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ResidualGraphTest, StandardisedGraphHasMarksBandAndHiddenLegend) {
+  HeadlessPlatform platform;
+  auto work = residualWork();
+  RecordingCanvas painted;
+  platform.onModalWindow("GraficoResiduos", [&](HeadlessWindow& w) {
+    painted = w.paint();
+    w.procedure().onCommand(w, kGraphPrintCommand);
+  });
+  platform.queueAnswer(MessageAnswer::kYes);
+  showResidualGraph(*work, kNoWindow, 0, 7, 2.0);
+  const ResidualGraph& g = residualGraph();
+  EXPECT_DOUBLE_EQ(g.halfRange, 5.0);
+  EXPECT_DOUBLE_EQ(g.divisor, 2.0);
+  const GraphLayout& l = g.layout;
+  const int h = (l.plotBottom - l.plotTop) / 2;
+  const int y0 = l.plotTop + h;
+  // Ten intervals: marks at -5, 5, -4, 4, ... and 0 twice.
+  for (const char* label : {"  -5.00", "   5.00", "  -4.00", "   0.00"})
+    EXPECT_TRUE(painted.hasText(label)) << label;
+  EXPECT_FALSE(painted.hasText(padGraphName("_RES")));  // the legend starts hidden
+  // The band: dotted lines two standard errors (2 of 5) from the zero line.
+  std::vector<int> band;
+  for (const auto& op : painted.ops)
+    if (op.kind == OpKind::kLine && op.pen.style == PenStyle::kDot) band.push_back(op.rect.top);
+  EXPECT_EQ(band, (std::vector<int>{static_cast<int>(y0 - 2.0 / 5.0 * h),
+                                    static_cast<int>(y0 + 2.0 / 5.0 * h)}));
+  // Years without their century under the plot.
+  EXPECT_TRUE(painted.hasText("90"));
+  ASSERT_EQ(platform.documents.size(), 1u);
+  EXPECT_EQ(platform.documents[0].pages.size(), 1u);
+  EXPECT_NE(std::find(platform.documents[0].pages[0].texts().begin(),
+                      platform.documents[0].pages[0].texts().end(), "   5.00"),
+            platform.documents[0].pages[0].texts().end());
+}
+
+TEST(ResidualGraphTest, OptionsMoveTheLabelsAndDropTheBand) {
+  HeadlessPlatform platform;
+  auto work = residualWork();
+  RecordingCanvas painted;
+  platform.onDialog(kResidualOptionsDialog, [](HeadlessDialog& d) {
+    EXPECT_TRUE(d.isChecked(4012));
+    EXPECT_TRUE(d.isChecked(4101));
+    d.press(4011);
+    d.press(4105);
+    d.press(kIdOk);
+  });
+  platform.onModalWindow("GraficoResiduos", [&](HeadlessWindow& w) {
+    w.procedure().onCommand(w, kGraphOptionsCommand);
+    painted = w.paint();
+  });
+  platform.queueAnswer(MessageAnswer::kNo);
+  showResidualGraph(*work, kNoWindow, 0, 7, 2.0);
+  const GraphLayout& l = residualGraph().layout;
+  const int y0 = l.plotTop + (l.plotBottom - l.plotTop) / 2;
+  for (const auto& op : painted.ops) {
+    EXPECT_NE(op.pen.style, PenStyle::kDot);
+    if (op.kind == OpKind::kText && op.text == "90") {
+      EXPECT_EQ(op.rect.top, y0 + l.lineHeight / 2);
+    }
+  }
+}
+
+// ------------------------------------------------------ observed and estimated graph
+
+TEST(FitGraphTest, WeightedRegressionUsesTheUnweightedResiduals) {
+  HeadlessPlatform platform;
+  auto work = regressionWork({});  // Y = 3 5 4 7 8 7 10 11
+  setSeries(*work, "_RES", 0, {9, 9, 9, 9, 9, 9, 9, 9});
+  setSeries(*work, "_RESN", 0, {1, 1, 1, 1, 1, 1, 1, 1});
+  RecordingCanvas painted;
+  platform.onModalWindow("GraficoAjuste", [&](HeadlessWindow& w) {
+    painted = w.paint();
+    w.procedure().onCommand(w, kGraphPrintCommand);
+  });
+  openFitGraph(*work, kNoWindow, "Y", 0, 7, "MCP Y 1 X", 13);
+  const FitGraph& g = fitGraph();
+  EXPECT_DOUBLE_EQ(g.yMinimum, 2.0);  // the estimated 3 - 1
+  EXPECT_DOUBLE_EQ(g.yMaximum, 11.0);
+  EXPECT_TRUE(painted.hasText(padGraphName("V. ESTIM.")));
+  EXPECT_TRUE(painted.hasText(padGraphName("Y")));
+  ASSERT_EQ(platform.documents.size(), 1u);
+  EXPECT_EQ(platform.documents[0].pages.size(), 1u);
+  openFitGraph(*work, kNoWindow, "Y", 0, 7, "MC Y 1 X", 8);
+  EXPECT_DOUBLE_EQ(fitGraph().yMinimum, -6.0);  // an ordinary one subtracts "_RES"
+}
+
+TEST(FitGraphTest, EqualValuesGetATenthAndIntervalsAreRaised) {
+  HeadlessPlatform platform;
+  auto work = regressionWork({});
+  setSeries(*work, "Y", 0, {4, 4, 4, 4, 4, 4, 4, 4});
+  setSeries(*work, "_RES", 0, {0, 0, 0, 0, 0, 0, 0, 0});
+  platform.onDialog(kFitGraphTitlesDialog, [](HeadlessDialog& d) {
+    d.type(213, "-3");
+    d.type(214, "50");
+    d.press(kIdOk);
+  });
+  platform.onModalWindow("GraficoAjuste", [&](HeadlessWindow& w) {
+    w.paint();
+    w.procedure().onCommand(w, kGraphTitlesCommand);
+    w.paint();
+  });
+  openFitGraph(*work, kNoWindow, "Y", 0, 7, "", 8);
+  const FitGraph& g = fitGraph();
+  EXPECT_DOUBLE_EQ(g.yMinimum, 4.0);
+  EXPECT_DOUBLE_EQ(g.yMaximum, 4.1);
+  EXPECT_EQ(g.settings.yIntervals, 2);
+  EXPECT_EQ(g.settings.xIntervals, 8);
+}
+
+TEST(FitGraphTest, MissingSeriesCloseTheWindowBeforeItShows) {
+  HeadlessPlatform platform;
+  auto work = regressionWork({});
+  int painted = 0;
+  platform.onModalWindow("GraficoAjuste", [&](HeadlessWindow&) { ++painted; });
+  openFitGraph(*work, kNoWindow, "NOSUCH", 0, 7, "", 8);
+  openFitGraph(*work, kNoWindow, "Y", 0, 7, "", 8);  // no "_RES"
+  EXPECT_EQ(painted, 0);
+  EXPECT_EQ(messageTexts(platform),
+            (std::vector<std::string>{"No existe la variable dependiente. Pto 1",
+                                      "No existe la serie de residuos. Pto 1"}));
+  EXPECT_EQ(GraphPenCache::liveCaches(), 0);
+}
+
+TEST(GraphWindowTest, ResizeRelaysTheWindowOutAndKeepsTheMovedLegend) {
+  HeadlessPlatform platform;
+  auto work = quarterlyWork();
+  platform.onModalWindow("Grafico", [&](HeadlessWindow& w) {
+    GraphLayout& l = seriesGraph().layout;
+    const Point centre{l.legendBox.midX(), l.legendBox.midY()};
+    w.procedure().onMouseDown(w, MouseButton::kLeft, centre);
+    EXPECT_EQ(w.cursor(), CursorShape::kMove);
+    w.procedure().onMouseUp(w, MouseButton::kLeft, centre);
+    w.procedure().onMouseDown(w, MouseButton::kLeft, centre);
+    w.procedure().onMouseMove(w, {200, 150});
+    const RecordingCanvas dragging = w.paint();
+    EXPECT_FALSE(dragging.hasText(padGraphName("A")));  // entries wait for the release
+    w.procedure().onMouseUp(w, MouseButton::kLeft, {200, 150});
+    EXPECT_EQ(w.cursor(), CursorShape::kArrow);
+    w.resize({1000, 700});
+    EXPECT_EQ(l.plotRight, 1000 - 15 * l.charWidth);
+    EXPECT_EQ(l.legendBox.left, 200);
+    const RecordingCanvas after = w.paint();
+    EXPECT_TRUE(after.hasText(padGraphName("A")));
+  });
+  runGraphStatement(*work, kNoWindow, "GRAF A", 0, 7);
+  EXPECT_EQ(GraphPenCache::liveCaches(), 0);
+}
+
+}  // namespace
+}  // namespace tarsil
