@@ -284,7 +284,8 @@ void drawLegendEntries(Canvas& canvas, const GraphLayout& l, std::span<const Leg
 void drawLegend(Canvas& canvas, const GraphLayout& l, const GraphPenCache& pens,
                 std::span<const LegendEntry> entries, bool selectedLook, bool framed) {
   const GraphBox& box = l.legendBox;
-  canvas.setBrush(Brush{kWhite, true});
+  // The box is filled white: the series under it never run through the names.
+  canvas.setBrush(Brush{kWhite, false});
   if (!selectedLook) {
     canvas.setPen(framed ? pens.framePen() : pens.erasePen());
     canvas.rectangle(rectOf(box));

@@ -12,6 +12,10 @@
 #include "services.h"
 
 namespace tarsil {
+
+int openSeriesTransformation(Workspace& work, WindowHandle owner, int first, int last)
+    __attribute__((weak));
+
 namespace {
 
 constexpr int kSourceList = 3001;
@@ -414,9 +418,11 @@ int showSeriesDialog(Workspace& work, WindowHandle owner, int first, int last, i
     runDialog(owner, kind == 0 ? kTimeSelectionDialog : kScatterSelectionDialog, dialog);
     return 0;
   }
-  // The listing selection and the series transformation are not in this build: the box
-  // "Opción del menú" says so.
-  (void)kListingDialogKind;
+  if (kind == kListingDialogKind) return openListingSelection(work, owner, first, last);
+  // The transformation belongs to the estimation layer above this one, hence the weak
+  // reference; a build without it shows the box "Opción del menú" ("No ensamblada").
+  if (openSeriesTransformation != nullptr)
+    return openSeriesTransformation(work, owner, first, last);
   LambdaDialogProcedure notAssembled([](DialogControls&) {},
                                      [](DialogControls& dialog, int id, Notification) {
                                        if (id != kIdOk && id != kIdCancel) return false;

@@ -20,16 +20,15 @@
 
 namespace tarsil {
 
-int showSeriesDialog(Workspace& work, WindowHandle owner, int first, int last, int kind)
-    TARSIL_WEAK_SERVICE;
-
 namespace {
 
 template <typename Declared, typename Weak>
 constexpr bool sameService = std::is_same_v<Declared, Weak>;
 
-static_assert(sameService<decltype(&showSeriesDialog),
-                          int (*)(Workspace&, WindowHandle, int, int, int)>);
+// The series dialog of the graphs opens the series transformation (its kind 3) through a
+// weak reference, the transformation lying in a layer above it: this plain one links it.
+[[gnu::used]] int (*const seriesTransformationLink)(Workspace&, WindowHandle, int,
+                                                    int) = &openSeriesTransformation;
 
 // The function when it is linked, else an empty entry.
 template <typename Entry, typename Function>
@@ -69,9 +68,9 @@ MenuServices linkedMenuServices() {
   s.openHistogram = &tarsil::openHistogram;
   s.onForecastCommand = &tarsil::onForecastCommand;
   s.showElementList = &tarsil::showElementList;
+  s.showSeriesDialog = &tarsil::showSeriesDialog;
 
   s.fillSeriesGrid = &tarsil::fillSeriesGrid;
-  linkIfPresent(s.showSeriesDialog, &tarsil::showSeriesDialog);
   return s;
 }
 

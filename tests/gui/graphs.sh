@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Drives the graph windows of the real program on an X display with the keyboard, as a user
 # would: a quarterly work of twelve years with X and Y made by SER, "GRAF X Y" run with
-# "Procesar", then a scatter graph of Y against X from its selection dialog. Each graph
-# window is looked at, resized once (its picture must change with it) and closed with Esc;
-# the time graph is printed on a CUPS PDF printer when CUPS and its PDF driver are installed,
-# and the PDF must have one page.
+# "Procesar", then a scatter graph of Y against X from its selection dialog, then Y on X
+# estimated from the least-squares dialog and, from its options, the observed and estimated
+# graph and the standardised residual graph. Each graph window is looked at, resized once
+# (its picture must change with it) and closed with Esc; the time graph is printed on a CUPS
+# PDF printer when CUPS and its PDF driver are installed, and the PDF must have one page.
 #
 #   graphs.sh <tarsil> <folder> [<screenshot folder>]
 #
-# Screenshots go to <folder> (graph-time.png, graph-time-resized.png, graph-scatter.png,
-# graph-scatter-resized.png) and are copied to the screenshot folder when one is given.
+# Screenshots go to <folder> (graph-time.png, graph-scatter.png, graph-fit.png,
+# graph-residuals.png, each also as -resized.png) and are copied to the screenshot folder
+# when one is given.
 # Exits 0 when every step was seen to happen, 77 when there is no display, xdotool or
 # ImageMagick, else 1 with what was missing; a screenshot of the failure goes to
 # <folder>/failure.png.
@@ -54,6 +56,8 @@ snapshot() {
 pixels_changed() {
   compare -metric AE "$1" "$2" null: 2>&1 >/dev/null | awk '{print int($1)}'
 }
+# How many visible windows have that name.
+window_count() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
 image_size() { identify -format '%wx%h' "$1" 2>/dev/null; }
 # How many pixels of the picture are coloured (neither white, black nor grey): the series.
 coloured_pixels() {
@@ -194,8 +198,72 @@ keys Escape
 wait_gone '^Gráficos de dispersión$' "cancelling the selection dialog"
 kill -0 "$pid" 2>/dev/null || fail "the program ended with the graphs"
 
+# Estimación > Mínimos cuadrados: Y on a constant and X picked from the series list (a
+# name's first letter picks it), OK, the report seen and closed.
+menu t m
+ls=$(wait_window '^Mínimos cuadrados ordinarios$' "the least-squares dialog")
+focus "$ls"
+keys Tab  # from the equation to the series list
+for item in y 1 x; do
+  keys "$item"
+  sleep 1  # each letter is a search of its own
+done
+keys Return
+question=$(wait_window '^Aviso$' "the question whether to see the regression")
+expect_no_window '^Proceso cancelado$' "running the regression"
+focus "$question"
+keys Return
+for _ in $(seq $((timeout_seconds * 5))); do
+  [ "$(window_count '^Mínimos cuadrados ordinarios$')" -ge 2 ] && break
+  sleep 0.2
+done
+report=$(xdotool search --onlyvisible --name '^Mínimos cuadrados ordinarios$' | grep -v "^$ls$" |
+         head -n 1)
+[ -n "$report" ] || fail "no regression report over the dialog"
+focus "$report"
+keys alt+s
+sleep 1
+
+# The dialog's options: the observed and estimated graph (fifth), then the residual graph.
+focus "$ls"
+keys Tab Tab Tab Tab Tab Tab Tab  # lists, code box and buttons to the options
+keys Down Down Down Down Return
+fit_name='^Gráfico de valores observados y estimados$'
+fit=$(wait_window "$fit_name" "the observed and estimated graph")
+expect_no_window '^Aviso$' "opening the observed and estimated graph"
+look_at_graph "$fit" graph-fit
+focus "$fit"
+keys Escape
+wait_gone "$fit_name" "closing the observed and estimated graph with Esc"
+
+focus "$ls"
+keys Down Return
+residual_name='^Gráfico de los residuos$'
+question=$(wait_window "$residual_name" "the question whether to standardise the residuals")
+focus "$question"
+keys Return  # "Sí": standardised, with the band
+residual=
+for _ in $(seq $((timeout_seconds * 5))); do
+  residual=$(xdotool search --onlyvisible --name "$residual_name" 2>/dev/null |
+             grep -v "^$question$" | head -n 1)
+  [ -n "$residual" ] && break
+  sleep 0.2
+done
+[ -n "$residual" ] || fail "no residual graph after the question"
+expect_no_window '^Aviso$' "opening the residual graph"
+look_at_graph "$residual" graph-residuals
+focus "$residual"
+keys Escape
+wait_gone "$residual_name" "closing the residual graph with Esc"
+focus "$ls"
+keys Escape
+wait_gone '^Mínimos cuadrados ordinarios$' "closing the least-squares dialog"
+kill -0 "$pid" 2>/dev/null || fail "the program ended with the regression graphs"
+
 if [ -n "$shots" ]; then
   mkdir -p "$shots"
-  cp "$folder/graph-time.png" "$folder/graph-scatter.png" "$shots/"
+  for shot in graph-time graph-scatter graph-fit graph-residuals; do
+    cp "$folder/$shot.png" "$shots/"
+  done
 fi
 exit 0

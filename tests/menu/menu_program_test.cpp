@@ -50,6 +50,22 @@ TEST(MenuProgram, CommandsWithoutAHandlerShowNotAssembled) {
   RecordProperty("handlers_not_in_build", missing);
 }
 
+// The series dialog's four kinds reach their dialogs in this build: the two graph selections,
+// the listing selection and the series transformation, not "No ensamblada".
+TEST(MenuProgram, SeriesDialogKindsOpenTheirDialogs) {
+  const std::pair<int, int> commands[] = {{2013, 1185}, {2023, 1186}, {2094, 1214}};
+  for (const auto& [command, dialog] : commands) {
+    MenuShell shell;
+    shell.work.seriesStore.dataType = kAnnual;
+    shell.main->dispatchCommand(command);
+    EXPECT_EQ(shell.platform.dialogIds(), std::vector<int>{dialog}) << command;
+  }
+  MenuShell shell;
+  shell.work.seriesStore.dataType = kAnnual;
+  showSeriesDialog(shell.work, kNoWindow, 0, 9, 2);  // the editor's "Imprimir"
+  EXPECT_EQ(shell.platform.dialogIds(), std::vector<int>{1184});
+}
+
 // "Procesar" runs exactly the selected lines over the recomputed sample.
 TEST(MenuProgram, ProcessRunsTheSelectionThroughTheStatementLanguage) {
   MenuShell none;

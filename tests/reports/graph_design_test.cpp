@@ -209,6 +209,7 @@ TEST(GraphLegendTest, UnframedLegendKeepsItsBoxInWhite) {
   drawLegend(canvas, l, pens, twoEntries(pens), false, false);
   ASSERT_EQ(canvas.ops[0].kind, OpKind::kRectangle);
   EXPECT_EQ(canvas.ops[0].pen.colour, kWhite);
+  EXPECT_EQ(canvas.ops[0].brush, (Brush{kWhite, false})) << "filled: no series runs through it";
   EXPECT_EQ(canvas.ops[0].rect, (Rect{l.legendBox.left, l.legendBox.top, l.legendBox.right,
                                       l.legendBox.bottom}));
   // Entry lines one and a half lines below each row, names seven characters in.

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Drives the series transformation as a user would: a quarterly work of twelve years with
+# X = t² made by SER; "Transformación de series..." of "Estad. y Gráf." with X chosen in the
+# list, the result named DX and one non-seasonal difference; the work saved as a file. The
+# saved DX is then read back by the headless tool: every present value is X(t) − X(t−1) =
+# 2t − 1, and the first observation, which has no predecessor, is missing.
+#
+#   transformation.sh <tarsil> <tarsil-headless> <folder> [<screenshot folder>]
+#
+# Screenshots go to <folder> (transformation.png) and are copied to the screenshot folder
+# when one is given. Exits 0 when every step was seen to happen, 77 when there is no display
+# or tool, else 1 with what was missing (and <folder>/failure.png).
+set -u
+
+program=$1
+headless=$2
+folder=$3
+shots=${4:-}
+timeout_seconds=20
+pid=
+wm=
+
+[ -n "${DISPLAY:-}" ] || { echo "transformation: no X display, skipped"; exit 77; }
+for tool in xdotool import xprop; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "transformation: no $tool, skipped"; exit 77; }
+done
+mkdir -p "$folder" || exit 1
+
+finish() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
+  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; fi
+}
+trap finish EXIT
+
+fail() {
+  echo "transformation: $*" >&2
+  import -window root "$folder/failure.png" >/dev/null 2>&1 || true
+  exit 1
+}
+
+# shellcheck source=tests/gui/xdo.sh
+. "$(dirname "$0")/xdo.sh"
+
+snapshot() {
+  import -frame -window "$1" "$2" >/dev/null 2>&1 || fail "cannot take a screenshot of window $1"
+}
+
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+if command -v openbox >/dev/null 2>&1 && ! wm_running; then
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+  for _ in $(seq 50); do wm_running && break; sleep 0.1; done
+fi
+
+saved="$folder/TRANSF.TR2"
+rm -f "$saved"
+
+QT_QPA_PLATFORM=xcb "$program" >"$folder/tarsil.log" 2>&1 &
+pid=$!
+main=$(wait_window '^Tarsil' "the main window")
+sleep 3  # the start-up image holds input for a moment
+kill -0 "$pid" 2>/dev/null || fail "the program ended at start"
+
+# Datos > Tipo de datos: a quarterly work, 1990.1 to 2001.4.
+menu d t
+dialog=$(wait_window '^Tipos de datos$' "the data-type dialog")
+focus "$dialog"
+keys ctrl+a
+typed "TRANSF"
+keys Tab Down Down space Return
+range=$(wait_window '^Tipo de Datos: Trimestral$' "the quarterly range dialog")
+focus "$range"
+typed "1990.1"
+keys Tab
+typed "2001.4"
+keys Return
+wait_gone '^Tipo de Datos: Trimestral$' "the quarterly range dialog"
+wait_window '^Tarsil: TRANSF$' "the title of the new work" >/dev/null
+
+focus "$main"
+typed "SER X = POT(TEND(1, 1), 2)"
+keys ctrl+a
+menu r p
+sleep 1
+expect_no_window '^Proceso cancelado$' "making X"
+
+# Estad. y Gráf. > Transformación de series (the fourth item, which has no letter).
+focus "$main"
+keys alt+e
+keys Down Down Down Return
+transformation=$(wait_window '^Transformación de series$' "the transformation dialog")
+focus "$transformation"
+keys Down          # X, the only series, chosen in the list
+keys Tab ctrl+a    # the result's name
+typed "DX"
+keys Tab Tab Tab Tab Tab space  # past Box-Cox and the seasonal differences, to the others
+keys Tab ctrl+a
+typed "1"
+sleep 0.5
+snapshot "$transformation" "$folder/transformation.png"
+keys Return
+wait_gone '^Transformación de series$' "OK of the transformation dialog"
+expect_no_window '^Aviso$' "the transformation"
+expect_no_window '^Proceso cancelado$' "the transformation"
+
+# Archivo > Guardar archivo trabajo como: the work with DX, typed into the save dialog.
+menu a t
+saver=$(wait_window '^Guardar' "the save dialog")
+focus "$saver"
+typed "$saved"
+keys Return
+wait_gone '^Guardar' "the save dialog"
+sleep 1
+[ -s "$saved" ] || fail "the work was not saved to $saved"
+kill -0 "$pid" 2>/dev/null || fail "the program ended"
+
+# DX read back: the largest gap to 2t − 1 over its present values, how many values are
+# present, and its second value (4 − 1).
+checks="$folder/checks.txt"
+printf '%s\n' "SER E = ABS(DX - (2 * TEND(1, 1) - 1))" "CAL MAXSER(E)" \
+  "CAL SUMSER(DX * 0 + 1)" "CAL DX[2]" >"$checks"
+output=$("$headless" --work "$saved" "$checks" 2>&1) || fail "the headless tool failed: $output"
+expected="MSG Resultado:    0.0000 
+MSG Resultado:   47.0000 
+MSG Resultado:    3.0000 "
+[ "$output" = "$expected" ] || fail "DX read back as
+$output
+not
+$expected"
+
+if [ -n "$shots" ]; then
+  mkdir -p "$shots"
+  cp "$folder/transformation.png" "$shots/"
+fi
+exit 0
