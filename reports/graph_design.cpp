@@ -133,6 +133,8 @@ int toDevice(double position) {
 // ------------------------------------------------------------------------------ axes
 
 std::string graphAxisLabel(int decimals, double value) {
+  // A mark computed a rounding error away from zero is written as zero, not as "-0.00".
+  if (std::fabs(value) < 0.5 * std::pow(10.0, -std::clamp(decimals, 0, 6))) value = 0.0;
   std::string text;
   if (!formatAxisValue(std::clamp(decimals, 0, 6), value, text)) text = "Indef.";
   if (!std::isfinite(value)) return " Indef.";

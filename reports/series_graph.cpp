@@ -13,6 +13,11 @@
 
 namespace tarsil {
 
+// The listing selection reads the work through the statement language's name lookups and
+// the transformation lies in the estimation layer: both are referenced weakly, so that this
+// library links without them; a build that lacks one shows "No ensamblada" for its kind.
+int openListingSelection(Workspace& work, WindowHandle owner, int first, int last)
+    __attribute__((weak));
 int openSeriesTransformation(Workspace& work, WindowHandle owner, int first, int last)
     __attribute__((weak));
 
@@ -418,11 +423,10 @@ int showSeriesDialog(Workspace& work, WindowHandle owner, int first, int last, i
     runDialog(owner, kind == 0 ? kTimeSelectionDialog : kScatterSelectionDialog, dialog);
     return 0;
   }
-  if (kind == kListingDialogKind) return openListingSelection(work, owner, first, last);
-  // The transformation belongs to the estimation layer above this one, hence the weak
-  // reference; a build without it shows the box "Opción del menú" ("No ensamblada").
-  if (openSeriesTransformation != nullptr)
-    return openSeriesTransformation(work, owner, first, last);
+  int (*const open)(Workspace&, WindowHandle, int, int) =
+      kind == kListingDialogKind ? openListingSelection : openSeriesTransformation;
+  if (open != nullptr) return open(work, owner, first, last);
+  // The box "Opción del menú": "No ensamblada".
   LambdaDialogProcedure notAssembled([](DialogControls&) {},
                                      [](DialogControls& dialog, int id, Notification) {
                                        if (id != kIdOk && id != kIdCancel) return false;

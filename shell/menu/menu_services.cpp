@@ -25,10 +25,12 @@ namespace {
 template <typename Declared, typename Weak>
 constexpr bool sameService = std::is_same_v<Declared, Weak>;
 
-// The series dialog of the graphs opens the series transformation (its kind 3) through a
-// weak reference, the transformation lying in a layer above it: this plain one links it.
-[[gnu::used]] int (*const seriesTransformationLink)(Workspace&, WindowHandle, int,
-                                                    int) = &openSeriesTransformation;
+// The series dialog of the graphs opens the listing selection (its kind 2) and the series
+// transformation (kind 3) through weak references, both lying in layers above it: these
+// plain ones link them into the program.
+using SeriesDialogService = int (*)(Workspace&, WindowHandle, int, int);
+[[gnu::used]] const SeriesDialogService seriesDialogLinks[] = {&openListingSelection,
+                                                               &openSeriesTransformation};
 
 // The function when it is linked, else an empty entry.
 template <typename Entry, typename Function>

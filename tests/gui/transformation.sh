@@ -90,7 +90,7 @@ keys alt+e
 keys Down Down Down Return
 transformation=$(wait_window '^Transformación de series$' "the transformation dialog")
 focus "$transformation"
-keys Down          # X, the only series, chosen in the list
+keys x             # X, the only series, chosen in the list by its letter
 keys Tab ctrl+a    # the result's name
 typed "DX"
 keys Tab Tab Tab Tab Tab space  # past Box-Cox and the seasonal differences, to the others

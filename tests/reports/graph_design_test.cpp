@@ -115,6 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
         ScaleCase{"Negative", -5.0, -1.0, 4, 1, {"   -5.0", "   -4.0", "   -3.0", "   -2.0", "   -1.0"}},
         // A constant series of 7 after the +0.01 guard of the series graph.
         ScaleCase{"Constant", 7.0, 7.01, 2, 3, {"  7.000", "  7.005", "  7.010"}},
+        // The middle mark computes as −1.1e−16: written as zero, without a sign.
+        ScaleCase{"SymmetricAboutZero", -0.767, 0.767, 6, 2,
+                  {"  -0.77", "  -0.51", "  -0.26", "   0.00", "   0.26", "   0.51", "   0.77"}},
         // Too wide for the margin in fixed notation: exponent form, no digit of the size lost.
         ScaleCase{"Trillions", 1.0e12, 3.0e12, 2, 2,
                   {" 1.000000E+12", " 2.000000E+12", " 3.000000E+12"}}),
