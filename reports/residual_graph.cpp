@@ -137,6 +137,7 @@ bool ResidualGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printin
   for (int j = 0; j <= k / 2; ++j) {
     const double v = -r + j * step;
     drawYMark(canvas, l, toDevice(yOf(v)), graphAxisLabel(decimalsSetting(), v), placement);
+    if (2 * j == k) continue;  // the middle mark, zero, has no mirror: drawn once
     drawYMark(canvas, l, toDevice(yOf(-v)), graphAxisLabel(decimalsSetting(), -v), placement);
   }
   return true;

@@ -2,8 +2,8 @@
 # Drives the series transformation as a user would: a quarterly work of twelve years with
 # X = t² made by SER; "Transformación de series..." of "Estad. y Gráf." with X chosen in the
 # list, the result named DX and one non-seasonal difference; the work saved as a file. The
-# saved DX is then read back by the headless tool: every present value is X(t) − X(t−1) =
-# 2t − 1, and the first observation, which has no predecessor, is missing.
+# saved DX is then read back by the headless tool: every present value is X(t) − X(t−1),
+# and the first observation, which has no predecessor, is missing.
 #
 #   transformation.sh <tarsil> <tarsil-headless> <folder> [<screenshot folder>]
 #
@@ -114,15 +114,17 @@ sleep 1
 [ -s "$saved" ] || fail "the work was not saved to $saved"
 kill -0 "$pid" 2>/dev/null || fail "the program ended"
 
-# DX read back: the largest gap to 2t − 1 over its present values, how many values are
-# present, and its second value (4 − 1).
+# DX read back. The opened work's sample is where every series has data, 1990.2 to 2001.4
+# when DX is missing at 1990.1 and only then: 47 values. Each is X(t) − X(t−1), the smallest
+# 4 − 1 = 3, and they add up to 48² − 1² = 2303.
 checks="$folder/checks.txt"
-printf '%s\n' "SER E = ABS(DX - (2 * TEND(1, 1) - 1))" "CAL MAXSER(E)" \
-  "CAL SUMSER(DX * 0 + 1)" "CAL DX[2]" >"$checks"
+printf '%s\n' "SER E = ABS(DX - (X - X(-1)))" "CAL MAXSER(E)" "CAL SUMSER(DX * 0 + 1)" \
+  "CAL MINSER(DX)" "CAL SUMSER(DX)" >"$checks"
 output=$("$headless" --work "$saved" "$checks" 2>&1) || fail "the headless tool failed: $output"
 expected="MSG Resultado:    0.0000 
 MSG Resultado:   47.0000 
-MSG Resultado:    3.0000 "
+MSG Resultado:    3.0000 
+MSG Resultado:  2303.0000 "
 [ "$output" = "$expected" ] || fail "DX read back as
 $output
 not

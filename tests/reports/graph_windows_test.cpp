@@ -425,9 +425,12 @@ TEST(ResidualGraphTest, StandardisedGraphHasMarksBandAndHiddenLegend) {
   const GraphLayout& l = g.layout;
   const int h = (l.plotBottom - l.plotTop) / 2;
   const int y0 = l.plotTop + h;
-  // Ten intervals: marks at -5, 5, -4, 4, ... and 0 twice.
+  // Ten intervals: marks at -5, 5, -4, 4, ... and 0, which is written once, not over itself.
   for (const char* label : {"  -5.00", "   5.00", "  -4.00", "   0.00"})
     EXPECT_TRUE(painted.hasText(label)) << label;
+  const std::vector<std::string> texts = painted.texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "   0.00"), 1);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "  -0.00"), 0);
   EXPECT_FALSE(painted.hasText(padGraphName("_RES")));  // the legend starts hidden
   // The band: dotted lines two standard errors (2 of 5) from the zero line.
   std::vector<int> band;
