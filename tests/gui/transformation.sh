@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Drives the series transformation as a user would: a quarterly work of twelve years with
-# X = t² made by SER; "Transformación de series..." of "Estad. y Gráf." with X chosen in the
-# list, the result named DX and one non-seasonal difference; the work saved as a file. The
-# saved DX is then read back by the headless tool: every present value is X(t) − X(t−1),
-# and the first observation, which has no predecessor, is missing.
+# Drives the series transformation and the printed listing as a user would: a quarterly
+# work of twelve years with X = t² made by SER; "Transformación de series..." of "Estad. y
+# Gráf." with X chosen in the list, the result named DX and one non-seasonal difference; the
+# work saved as a file; the series editor's "Imprimir" with X and DX chosen, printed on a
+# CUPS PDF printer when CUPS and its PDF driver are installed (the PDF must have one page).
+# The saved DX is then read back by the headless tool: every present value is
+# X(t) − X(t−1), and the first observation, which has no predecessor, is missing.
 #
 #   transformation.sh <tarsil> <tarsil-headless> <folder> [<screenshot folder>]
 #
-# Screenshots go to <folder> (transformation.png) and are copied to the screenshot folder
+# Screenshots go to <folder> (transformation.png, listing.png) and are copied to the screenshot folder
 # when one is given. Exits 0 when every step was seen to happen, 77 when there is no display
 # or tool, else 1 with what was missing (and <folder>/failure.png).
 set -u
@@ -19,6 +21,8 @@ shots=${4:-}
 timeout_seconds=20
 pid=
 wm=
+daemon=
+printer=TarsilListingPDF
 
 [ -n "${DISPLAY:-}" ] || { echo "transformation: no X display, skipped"; exit 77; }
 for tool in xdotool import xprop; do
@@ -29,6 +33,8 @@ mkdir -p "$folder" || exit 1
 finish() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
   if [ -n "$wm" ]; then kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; fi
+  lpadmin -x "$printer" >/dev/null 2>&1
+  if [ -n "$daemon" ]; then kill "$daemon" 2>/dev/null; fi
 }
 trap finish EXIT
 
@@ -51,6 +57,29 @@ if command -v openbox >/dev/null 2>&1 && ! wm_running; then
   wm=$!
   for _ in $(seq 50); do wm_running && break; sleep 0.1; done
 fi
+
+# The CUPS PDF printer as the default printer, when CUPS and its driver are installed.
+pdf_folders=("${HOME:-/root}/PDF" /var/spool/cups-pdf/ANONYMOUS)
+printing=0
+ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
+if command -v cupsd >/dev/null 2>&1 && command -v lpadmin >/dev/null 2>&1 &&
+   command -v pdfinfo >/dev/null 2>&1 && [ -f "$ppd" ]; then
+  if ! lpstat -r 2>/dev/null | grep -q "is running"; then
+    cupsd -f >/dev/null 2>&1 &
+    daemon=$!
+    for _ in $(seq 20); do lpstat -r 2>/dev/null | grep -q "is running" && break; sleep 0.5; done
+  fi
+  if lpadmin -p "$printer" -v cups-pdf:/ -E -P "$ppd" >/dev/null 2>&1 &&
+     lpadmin -d "$printer" >/dev/null 2>&1; then
+    printing=1
+    mkdir -p "${pdf_folders[0]}"
+  else
+    echo "transformation: the CUPS PDF printer cannot be set up; printing is not checked"
+  fi
+else
+  echo "transformation: no CUPS PDF printer here; printing is not checked"
+fi
+pdf_list() { find "${pdf_folders[@]}" -maxdepth 1 -name '*.pdf' 2>/dev/null | sort; }
 
 saved="$folder/TRANSF.TR2"
 rm -f "$saved"
@@ -114,6 +143,41 @@ sleep 1
 [ -s "$saved" ] || fail "the work was not saved to $saved"
 kill -0 "$pid" 2>/dev/null || fail "the program ended"
 
+# Datos > Editor de series, its "Imprimir": the listing selection, X and DX added to the
+# chosen series, OK prints "Listado de Series" on the default printer.
+menu d e
+sleep 1  # the editor, inside the main window, has the keyboard and its own menu letters
+keys alt+i
+listing=$(wait_window '^Selección de series$' "the listing selection")
+focus "$listing"
+before=$(pdf_list)
+listing_pages=1  # 48 observations under their headers: one page
+keys x Tab space            # X, picked by its letter, to "Series seleccionadas" ("Añadir")
+keys shift+Tab d Tab space  # then DX
+sleep 0.5
+snapshot "$listing" "$folder/listing.png"
+keys Return
+sleep 2
+expect_no_window '^Aviso$' "printing the listing"
+kill -0 "$pid" 2>/dev/null || fail "the program ended while printing the listing"
+if [ "$printing" = 1 ]; then
+  pdf=
+  for _ in $(seq 60); do
+    pdf=$(comm -13 <(echo "$before") <(pdf_list) | head -n 1)
+    [ -n "$pdf" ] && break
+    sleep 0.5
+  done
+  [ -n "$pdf" ] || fail "no PDF came out of the printer"
+  sleep 1
+  pages=$(pdfinfo "$pdf" 2>/dev/null | awk '/^Pages:/ {print $2}')
+  [ "$pages" = "$listing_pages" ] ||
+    fail "the printed listing has ${pages:-no} pages, not $listing_pages"
+  echo "transformation: the listing printed on $pages page(s) ($pdf)"
+fi
+focus "$listing"
+keys Escape
+wait_gone '^Selección de series$' "closing the listing selection"
+
 # DX read back. The opened work's sample is where every series has data, 1990.2 to 2001.4
 # when DX is missing at 1990.1 and only then: 47 values. Each is X(t) − X(t−1), the smallest
 # 4 − 1 = 3, and they add up to 48² − 1² = 2303.
@@ -132,6 +196,6 @@ $expected"
 
 if [ -n "$shots" ]; then
   mkdir -p "$shots"
-  cp "$folder/transformation.png" "$shots/"
+  cp "$folder/transformation.png" "$folder/listing.png" "$shots/"
 fi
 exit 0
