@@ -20,6 +20,7 @@ int printAutocorrelationGraph(Canvas& page, WindowHandle owner) __attribute__((w
 int printDescriptiveStats(Canvas& page, WindowHandle owner) __attribute__((weak));
 int printNormalityReport(Canvas& page, WindowHandle owner) __attribute__((weak));
 int printForecastReport(Canvas& page, WindowHandle owner) __attribute__((weak));
+int printPredictionDiagram(Canvas& page, WindowHandle owner) __attribute__((weak));
 int printRestrictionReport(Canvas& page, WindowHandle owner) __attribute__((weak));
 int printSeriesListing(Canvas& page, WindowHandle owner) __attribute__((weak));
 int printMatrixListing(Canvas& page, WindowHandle owner) __attribute__((weak));
@@ -60,7 +61,7 @@ const PainterEntry kServicePainters[] = {
     {19, printAnovaTable},
     {20, printForecastReport},
     {21, printNormalityReport},
-    {22, nullptr},   // printPredictionDiagram
+    {22, printPredictionDiagram},
     {23, printMainListing},
 };
 

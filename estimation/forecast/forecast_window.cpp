@@ -88,11 +88,7 @@ void showForecastWindow(WindowHandle owner) {
         st.view.scrollPosition = 0;
         w.invalidate();
         if (st.options.mode == EvaluationMode::kOriginal) return;
-        if (runPredictionDiagram != nullptr) {
-          runPredictionDiagram(*st.work, w.handle());
-        } else {
-          showNotAssembled(w.handle());
-        }
+        runPredictionDiagram(*st.work, w.handle());
       });
   window.scrollRange = kWindowScrollRange;
   runModalWindow(owner, analysisWindowSpec(kForecastWindow, "prediccion", "MENU_2"), window);

@@ -55,7 +55,6 @@ int openForecast(Workspace& work, WindowHandle owner, int regressionFirst, int r
 int printForecastReport(Canvas& page, WindowHandle owner);
 
 // The diagram of the compared values, opened by the window's "&Gráficos" in modes 1 and 2.
-// Weak: a build without it shows "No ensamblada".
-int runPredictionDiagram(Workspace& work, WindowHandle owner) __attribute__((weak));
+int runPredictionDiagram(Workspace& work, WindowHandle owner);
 
 }  // namespace tarsil

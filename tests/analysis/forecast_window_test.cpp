@@ -119,9 +119,13 @@ TEST_F(ForecastWindowTest, IncrementsReportTheirModeAndOfferTheDiagram) {
     w.procedure().onCommand(w, 2007);
     w.procedure().onCommand(w, kIdCancel);
   });
+  platform.onModalWindow("DiagramaPrediccion", [](HeadlessWindow& w) {
+    EXPECT_EQ(w.spec().caption, "Diagrama predicción-observación");
+    w.procedure().onCommand(w, kIdCancel);
+  });
   onForecastCommand(*work, kNoWindow);
-  ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, "No ensamblada");
+  EXPECT_TRUE(platform.messages.empty());
+  EXPECT_EQ(platform.modalWindows.size(), 2u);
 }
 
 TEST_F(ForecastWindowTest, PeriodsMatchTheLabelsTextOrNumber) {

@@ -125,7 +125,13 @@ expect_no_window '^Proceso cancelado$' "forecasting rates of change"
 sleep 1
 sleep 1
 focus "$report"
-snapshot "$report" "$folder/forecast-rates.png"
+keys alt+g
+diagram=$(wait_window '^Diagrama predicción-observación$' "the prediction-observation diagram")
+sleep 1
+focus "$diagram"
+snapshot "$diagram" "$folder/forecast-diagram.png"
+keys Escape
+wait_gone '^Diagrama predicción-observación$' "closing the diagram"
 focus "$report"
 keys Escape
 sleep 1

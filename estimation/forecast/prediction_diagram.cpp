@@ -1,0 +1,207 @@
+// The prediction-observation diagram, an instance of the graph window design.
+#include "estimation/forecast/prediction_diagram.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "estimation/forecast/forecast_window.h"
+#include "platform/platform.h"
+#include "reports/report_text.h"
+
+namespace tarsil {
+namespace {
+
+constexpr int kXAtMiddleRadio = 4011, kXAtBottomRadio = 4012;
+constexpr int kYAtMiddleRadio = 4101, kYAtLeftRadio = 4105;
+
+}  // namespace
+
+PredictionDiagram& predictionDiagram() {
+  static PredictionDiagram diagram;
+  return diagram;
+}
+
+bool PredictionDiagram::open(WindowHandle) {
+  settings = GraphSettings{};
+  settings.yIntervals = 10;
+  settings.legendVisible = false;
+  settings.legendFramed = true;
+  style = SeriesStyle{kColourRed, 0, 0};
+  xLabelsAtMiddle = false;
+  yLabelsAtMiddle = false;
+  layout.legendState = LegendState::kNormal;
+  layout.titleDrag = TitleDrag::kNone;
+  return work != nullptr && observedColumn >= 0 && predictedColumn >= 0;
+}
+
+double PredictionDiagram::computeHalfRange() const {
+  // By default the smallest and the largest of both columns, so every point lies inside.
+  double lowest = 0.0, highest = 0.0;
+  bool any = false;
+  const SeriesStore& store = work->seriesStore;
+  for (int t = std::max(first, 0); t <= std::min(last, kMaxObservations - 1); ++t)
+    for (int column : {observedColumn, predictedColumn}) {
+      if (store.presence[t][column] == 0) continue;
+      const double v = store.values[t][column];
+      if (!std::isfinite(v)) continue;
+      lowest = any ? std::min(lowest, v) : v;
+      highest = any ? std::max(highest, v) : v;
+      any = true;
+    }
+  if (!settings.yMinimumIsDefault) lowest = settings.yMinimumValue;
+  if (!settings.yMaximumIsDefault) highest = settings.yMaximumValue;
+  const double a = std::fabs(lowest), b = std::fabs(highest);
+  if (!std::isfinite(a) || !std::isfinite(b)) return 1.0;
+  return a == b ? a + 0.0001 : std::max(a, b);
+}
+
+bool PredictionDiagram::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing,
+                                  WindowHandle) {
+  if (!printing) halfRange = computeHalfRange();
+  const double m = halfRange;
+  const int cw = l.charWidth;
+  const int lh = l.lineHeight;
+  const int midX = l.plotLeft + (l.plotRight - l.plotLeft) / 2;
+  const int midY = l.plotTop + (l.plotBottom - l.plotTop) / 2;
+  // The screen keeps the fractional half-widths; the page takes integer halves.
+  const double halfWidth = printing ? (l.plotRight - l.plotLeft) / 2 : (l.plotRight - l.plotLeft) / 2.0;
+  const double halfHeight =
+      printing ? (l.plotBottom - l.plotTop) / 2 : (l.plotBottom - l.plotTop) / 2.0;
+
+  // Axes through the origin, each end with an arrowhead.
+  canvas.setPen(pens.framePen());
+  canvas.line(l.plotLeft, midY, l.plotRight, midY);
+  canvas.line(midX, l.plotTop, midX, l.plotBottom);
+  for (int side : {-1, 1}) {
+    canvas.line(midX, l.plotTop, midX + side * cw, l.plotTop + cw);
+    canvas.line(midX, l.plotBottom, midX + side * cw, l.plotBottom - cw);
+    canvas.line(l.plotLeft, midY, l.plotLeft + cw, midY + side * cw);
+    canvas.line(l.plotRight, midY, l.plotRight - cw, midY + side * cw);
+  }
+
+  // One square per observation, observed across and predicted up; not clipped.
+  canvas.setPen(pens.pen(style));
+  canvas.setBrush(Brush{kWhite, false});
+  const int side = cw / 2;
+  const SeriesStore& store = work->seriesStore;
+  for (int t = std::max(first, 0); t <= std::min(last, kMaxObservations - 1); ++t) {
+    if (store.presence[t][observedColumn] == 0 || store.presence[t][predictedColumn] == 0)
+      continue;
+    const double o = store.values[t][observedColumn];
+    const double p = store.values[t][predictedColumn];
+    if (!std::isfinite(o) || !std::isfinite(p)) continue;
+    const int x = toDevice(midX + halfWidth * o / m);
+    const int y = toDevice(midY - halfHeight * p / m);
+    canvas.rectangle(Rect{x, y, x + side, y + side});
+  }
+
+  // Marks on both axes at the same steps; X labels near the origin are left out.
+  canvas.setPen(pens.framePen());
+  settings.yIntervals = std::clamp(settings.yIntervals, 2, kMaxGraphIntervals);
+  const int n = settings.yIntervals;
+  const double step = m / n;
+  const int decimals = decimalsSetting();
+  const int xLabelTop = (xLabelsAtMiddle ? midY : l.plotBottom) + lh / 2;
+  // X labels are written from the origin outwards, each only where it keeps a character's gap
+  // from the one before it on its side, so narrow intervals never print labels over each other.
+  int rightFree = midX;  // the first x a further label on the right may take
+  int leftFree = midX;   // the last x a further label on the left may reach
+  for (int j = 0; j <= n; ++j) {
+    const double v = j * step;
+    const int dx = toDevice(halfWidth * v / m);
+    if (dx >= 3 * cw) {
+      const int right = midX + dx;
+      const std::string rightLabel = trimmedAxisLabel(decimals, v);
+      const bool rightFits = right >= rightFree;
+      if (rightFits) drawXMark(canvas, l, right, midY, xLabelTop, rightLabel);
+      else canvas.line(right, midY - lh / 4, right, midY + lh / 4);
+      if (rightFits) rightFree = right + (graphTextLength(rightLabel) + 1) * cw;
+      const int left = midX - dx;
+      const std::string leftLabel = trimmedAxisLabel(decimals, -v);
+      const bool leftFits = left + (graphTextLength(leftLabel) + 1) * cw <= leftFree;
+      if (leftFits) drawXMark(canvas, l, left, midY, xLabelTop, leftLabel);
+      else canvas.line(left, midY - lh / 4, left, midY + lh / 4);
+      if (leftFits) leftFree = left;
+    }
+    const int dy = toDevice(halfHeight * v / m);
+    for (int sign : {1, -1}) {
+      const int y = midY - sign * dy;
+      const std::string label = trimmedAxisLabel(decimals, sign * v);
+      const int labelRight = yLabelsAtMiddle ? midX : l.plotLeft;
+      const int left = std::max(labelRight - (graphTextLength(label) + 1) * cw, cw);
+      canvas.textOut(left, y - lh, label);
+      canvas.line(midX - cw / 2, y, midX + cw / 2, y);
+      if (j == 0) break;  // the origin once
+    }
+  }
+
+  // The line of perfect predictions.
+  canvas.line(l.plotLeft, l.plotBottom, l.plotRight, l.plotTop);
+  return true;
+}
+
+std::vector<LegendEntry> PredictionDiagram::legendEntries() const {
+  return {{padGraphName(predictionName), pens.pen(style)}};
+}
+
+void PredictionDiagram::openTitlesDialog(WindowHandle owner) {
+  GraphTitlesDialog dialog(settings, {"", false, false});
+  runDialog(owner, kPredictionTitlesDialog, dialog);
+}
+
+void PredictionDiagram::openStyleDialog(WindowHandle owner) {
+  StyleDialogSpec spec;
+  spec.names = {padGraphName(predictionName)};
+  spec.defaultColour = kColourBlack;
+  spec.noSelectionText = "Error al crear la lista de series";
+  spec.hasType = false;
+  GraphStyleDialog dialog(std::span<SeriesStyle>(&style, 1), settings.style, spec);
+  runDialog(owner, kPredictionStyleDialog, dialog);
+}
+
+void PredictionDiagram::openOptionsDialog(WindowHandle owner) {
+  LambdaDialogProcedure options(
+      [this](DialogControls& dialog) {
+        dialog.checkRadio(kXAtMiddleRadio, kXAtBottomRadio,
+                          xLabelsAtMiddle ? kXAtMiddleRadio : kXAtBottomRadio);
+        dialog.setChecked(kYAtMiddleRadio, yLabelsAtMiddle);
+        dialog.setChecked(kYAtLeftRadio, !yLabelsAtMiddle);
+      },
+      [this](DialogControls& dialog, int id, Notification) {
+        if (id == kIdOk) {
+          xLabelsAtMiddle = dialog.isChecked(kXAtMiddleRadio);
+          yLabelsAtMiddle = dialog.isChecked(kYAtMiddleRadio);
+        } else if (id != kIdCancel) {
+          return false;
+        }
+        dialog.endDialog(id);
+        return true;
+      });
+  runDialog(owner, kPredictionOptionsDialog, options);
+}
+
+int printPredictionDiagram(Canvas& page, WindowHandle owner) {
+  PredictionDiagram& diagram = predictionDiagram();
+  if (diagram.work == nullptr || diagram.observedColumn < 0) return 1;
+  return printGraphPicture(page, diagram, owner);
+}
+
+int runPredictionDiagram(Workspace& work, WindowHandle owner) {
+  const ForecastState& s = forecastState();
+  PredictionDiagram& diagram = predictionDiagram();
+  diagram.work = &work;
+  diagram.first = s.result.evaluationFirst;
+  diagram.last = s.result.evaluationLast;
+  diagram.observedColumn = s.result.comparedObservationColumn;
+  diagram.predictedColumn = s.result.comparedPredictionColumn;
+  diagram.predictionName =
+      s.result.predictionColumn >= 0
+          ? storedName(work.seriesStore.seriesNames[s.result.predictionColumn], kNameFieldSize)
+          : s.options.predictionName;
+  diagram.decimals = &work.settings.decimalsSetting;
+  runGraphWindow(work, owner, diagram,
+                 {"DiagramaPrediccion", kPredictionDiagramTemplate, "MENU10"});
+  return 0;
+}
+
+}  // namespace tarsil

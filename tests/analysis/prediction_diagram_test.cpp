@@ -1,0 +1,176 @@
+// The prediction-observation diagram of a forecast on increments: its points and axes from
+// recorded drawing, its half-range, its options, and its printout.
+#include "estimation/forecast/prediction_diagram.h"
+
+#include <cmath>
+
+#include "estimation/forecast/forecast_window.h"
+#include "reports/report_text.h"
+#include "services.h"
+#include "tests/estimation/forecast_fixture.h"
+
+namespace tarsil {
+namespace {
+
+using Op = RecordingCanvas::Op;
+using OpKind = RecordingCanvas::OpKind;
+
+class PredictionDiagramTest : public ForecastTest {
+ protected:
+  // Runs the forecast 1994..1997 on increments and, from its window, the diagram with `body`.
+  void showDiagram(const std::function<void(HeadlessWindow&)>& body) {
+    platform.onDialog(kForecastOptionsDialog, [](HeadlessDialog& d) {
+      d.type(185, "1994");
+      d.type(186, "1997");
+      d.press(4052);
+      d.press(kIdOk);
+      d.press(kIdCancel);
+    });
+    platform.onModalWindow("prediccion", [](HeadlessWindow& w) {
+      w.procedure().onCommand(w, 2007);
+      w.procedure().onCommand(w, kIdCancel);
+    });
+    platform.onModalWindow("DiagramaPrediccion", [&](HeadlessWindow& w) {
+      body(w);
+      w.procedure().onCommand(w, kIdCancel);
+    });
+    onForecastCommand(*work, kNoWindow);
+    ASSERT_TRUE(platform.messages.empty()) << platform.messages[0].text;
+    ASSERT_EQ(platform.modalWindows.size(), 2u);
+  }
+  static std::vector<Rect> squares(const RecordingCanvas& canvas, int side) {
+    std::vector<Rect> found;
+    for (const Op& op : canvas.ops)
+      if (op.kind == OpKind::kRectangle && op.rect.right - op.rect.left == side &&
+          op.rect.bottom - op.rect.top == side)
+        found.push_back(op.rect);
+    return found;
+  }
+  static bool hasLine(const RecordingCanvas& canvas, int x1, int y1, int x2, int y2) {
+    for (const Op& op : canvas.ops)
+      if (op.kind == OpKind::kLine && op.rect == Rect{x1, y1, x2, y2}) return true;
+    return false;
+  }
+};
+
+TEST_F(PredictionDiagramTest, EachObservationIsASquareAtItsObservedAndPredictedIncrement) {
+  showDiagram([](HeadlessWindow& w) {
+    EXPECT_EQ(w.spec().caption, "Diagrama predicción-observación");
+    EXPECT_EQ(w.spec().menuName, "MENU10");
+    const RecordingCanvas canvas = w.paint();
+    const PredictionDiagram& d = predictionDiagram();
+    const GraphLayout& l = d.layout;
+    // The increments compared, written out: O = Y(t) − Y(t−1), P = P(t) − Y(t−1).
+    double o[4], p[4], largest = 0;
+    for (int t = 4; t <= 7; ++t) {
+      o[t - 4] = kY[t] - kY[t - 1];
+      p[t - 4] = kPrediction[t - 4] - kY[t - 1];
+      largest = std::max({largest, std::fabs(o[t - 4]), std::fabs(p[t - 4])});
+    }
+    EXPECT_DOUBLE_EQ(d.halfRange, largest);
+    const int midX = l.plotLeft + (l.plotRight - l.plotLeft) / 2;
+    const int midY = l.plotTop + (l.plotBottom - l.plotTop) / 2;
+    const int side = l.charWidth / 2;
+    std::vector<Rect> expected;
+    for (int i = 0; i < 4; ++i) {
+      const int x = static_cast<int>(midX + (l.plotRight - l.plotLeft) / 2.0 * o[i] / largest);
+      const int y = static_cast<int>(midY - (l.plotBottom - l.plotTop) / 2.0 * p[i] / largest);
+      expected.push_back(Rect{x, y, x + side, y + side});
+    }
+    EXPECT_EQ(squares(canvas, side), expected);
+    // Axes through the origin with arrowheads, and the diagonal of perfect predictions.
+    EXPECT_TRUE(hasLine(canvas, l.plotLeft, midY, l.plotRight, midY));
+    EXPECT_TRUE(hasLine(canvas, midX, l.plotTop, midX, l.plotBottom));
+    EXPECT_TRUE(hasLine(canvas, midX, l.plotTop, midX + l.charWidth, l.plotTop + l.charWidth));
+    EXPECT_TRUE(hasLine(canvas, l.plotRight, midY, l.plotRight - l.charWidth,
+                        midY - l.charWidth));
+    EXPECT_TRUE(hasLine(canvas, l.plotLeft, l.plotBottom, l.plotRight, l.plotTop));
+    // The Y axis labels its origin; the X axis leaves the label 0 out. Two decimals by default.
+    const std::vector<std::string> texts = canvas.texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "0.00"), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "-0.00"), 0);
+    // The legend is hidden at opening.
+    EXPECT_FALSE(canvas.hasText("_PRED"));
+    w.procedure().onCommand(w, kGraphPrintCommand);
+  });
+  ASSERT_EQ(platform.documents.size(), 1u);
+  ASSERT_EQ(platform.documents[0].pages.size(), 1u);
+  EXPECT_FALSE(platform.documents[0].pages[0].texts().empty());
+}
+
+TEST_F(PredictionDiagramTest, UserLimitsSetTheSymmetricRange) {
+  showDiagram([](HeadlessWindow&) {
+    PredictionDiagram& d = predictionDiagram();
+    struct Case {
+      const char* name;
+      bool minimumIsDefault, maximumIsDefault;
+      double minimum, maximum, halfRange;
+    };
+    const double dataLargest = d.computeHalfRange();
+    const Case cases[] = {
+        {"user minimum beyond the data", false, true, -8.0, 0.0, 8.0},
+        {"equal magnitudes", false, false, -5.0, 5.0, 5.0001},
+        {"both zero", false, false, 0.0, 0.0, 0.0001},
+        {"from the data", true, true, 0.0, 0.0, dataLargest},
+    };
+    for (const Case& c : cases) {
+      d.settings.yMinimumIsDefault = c.minimumIsDefault;
+      d.settings.yMaximumIsDefault = c.maximumIsDefault;
+      d.settings.yMinimumValue = c.minimum;
+      d.settings.yMaximumValue = c.maximum;
+      EXPECT_DOUBLE_EQ(d.computeHalfRange(), c.halfRange) << c.name;
+    }
+  });
+}
+
+TEST_F(PredictionDiagramTest, OptionsMoveTheLabelsToTheAxesAndIntervalsStayAtLeastTwo) {
+  showDiagram([&](HeadlessWindow& w) {
+    platform.onDialog(kPredictionOptionsDialog, [](HeadlessDialog& d) {
+      EXPECT_TRUE(d.isChecked(4012));
+      EXPECT_TRUE(d.isChecked(4105));
+      d.press(4011);
+      d.press(4101);
+      d.press(kIdOk);
+    });
+    w.procedure().onCommand(w, kGraphOptionsCommand);
+    PredictionDiagram& d = predictionDiagram();
+    EXPECT_TRUE(d.xLabelsAtMiddle);
+    EXPECT_TRUE(d.yLabelsAtMiddle);
+    d.settings.yIntervals = 0;
+    const RecordingCanvas canvas = w.paint();
+    EXPECT_EQ(d.settings.yIntervals, 2);
+    const GraphLayout& l = d.layout;
+    const int midX = l.plotLeft + (l.plotRight - l.plotLeft) / 2;
+    const int midY = l.plotTop + (l.plotBottom - l.plotTop) / 2;
+    // Two intervals: X labels at ±M/2 and ±M, each beside the horizontal axis; the Y labels
+    // end one character left of the vertical axis.
+    int xLabels = 0;
+    for (const Op& op : canvas.ops) {
+      if (op.kind != OpKind::kText) continue;
+      if (op.rect.top == midY + l.lineHeight / 2) ++xLabels;
+      if (!op.text.empty() && op.rect.left < midX && op.rect.top != midY + l.lineHeight / 2) {
+        EXPECT_EQ(op.rect.left + (characterCount(op.text) + 1) * l.charWidth, midX) << op.text;
+      }
+    }
+    EXPECT_EQ(xLabels, 4);
+  });
+}
+
+TEST_F(PredictionDiagramTest, OriginalValuesOfferNoDiagram) {
+  platform.onDialog(kForecastOptionsDialog, [](HeadlessDialog& d) {
+    d.type(185, "1994");
+    d.type(186, "1997");
+    d.press(kIdOk);
+    d.press(kIdCancel);
+  });
+  platform.onModalWindow("prediccion", [](HeadlessWindow& w) {
+    w.procedure().onCommand(w, 2007);
+    w.procedure().onCommand(w, kIdCancel);
+  });
+  onForecastCommand(*work, kNoWindow);
+  EXPECT_TRUE(platform.messages.empty());
+  EXPECT_EQ(platform.modalWindows.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tarsil
