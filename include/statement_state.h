@@ -86,6 +86,10 @@ struct StatementState {
   // The entry and series column of the latest series pushed over the evaluation's rows only
   // (-1 when the latest push wrote every row): a pick right after it reads the series.
   int32_t partialSeriesEntry = -1;
+  // The self-referencing SER refreshes the series grid at its first store and at its end,
+  // not at every observation: 1 while it runs, 2 once a refresh is owed.
+  int32_t gridRefillDeferred = 0;
+  int32_t gridRefillOwed = 0;
   int32_t partialSeriesColumn = -1;
   // The period-label index: kept only while runs are under way (labelIndexRuns > 0), since
   // the labels change only between runs.

@@ -85,7 +85,12 @@ int storeObservationAt(Workspace& work, std::string_view label, bool wholeData) 
   const int top = state.evaluatorDepth - 1;
   store.values[row][j] = source >= 0 ? entryValueAt(state, source, top) : 0.0;
   store.presence[row][j] = source >= 0 ? 1 : 0;
-  fillSeriesGrid(work, state.evaluatorOwner);
+  if (state.gridRefillDeferred == 2) {
+    state.gridRefillOwed = 1;
+  } else {
+    fillSeriesGrid(work, state.evaluatorOwner);
+    if (state.gridRefillDeferred == 1) state.gridRefillDeferred = 2;
+  }
   --state.evaluatorDepth;
   return 1;
 }

@@ -131,6 +131,15 @@ int runObsAssignment(Workspace& work, std::size_t position, WindowHandle owner,
   // stands in every row): once that row is known, only it is computed.
   const bool rowLocal = state.plainRoadOnly == 0 && restIsRowLocal(work, rest, name);
   int restRow = -1;
+  // The grid is refreshed at the first store and once more after the last, not per row.
+  if (state.plainRoadOnly == 0) state.gridRefillDeferred = 1;
+  state.gridRefillOwed = 0;
+  auto finishRefills = [&] {
+    const bool owed = state.gridRefillOwed != 0;
+    state.gridRefillDeferred = 0;
+    state.gridRefillOwed = 0;
+    if (owed) fillSeriesGrid(work, state.evaluatorOwner);
+  };
   for (int t = from; t <= to; ++t) {
     const std::string labelNow = trimmed(periodLabel(work, t));
     const std::string labelBefore = trimmed(periodLabel(work, t - static_cast<int>(lag)));
@@ -142,15 +151,18 @@ int runObsAssignment(Workspace& work, std::size_t position, WindowHandle owner,
     const int rowFirst = restRow >= 0 ? restRow : first;
     const int rowLast = restRow >= 0 ? restRow : last;
     if (evaluateExpression(work, lines, expression, rowFirst, rowLast) == 0) {
+      finishRefills();
       showCancelled(owner, "Error en el cálculo");
       return -1;
     }
     if (rowLocal && restRow < 0) restRow = firstValidSampleRow(work);
     if (storeObservationInSample(work, periodLabel(work, t)) == 0) {
+      finishRefills();
       showCancelled(owner, "Error en las asignaciones");
       return -1;
     }
   }
+  finishRefills();
   return 1;
 }
 
