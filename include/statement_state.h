@@ -90,6 +90,9 @@ struct StatementState {
   // not at every observation: 1 while it runs, 2 once a refresh is owed.
   int32_t gridRefillDeferred = 0;
   int32_t gridRefillOwed = 0;
+  // The row whose value an observation store takes (-1: the first valid sample row): the
+  // self-referencing SER stores each observation from its own row of the expression.
+  int32_t observationSourceRow = -1;
   int32_t partialSeriesColumn = -1;
   // The period-label index: kept only while runs are under way (labelIndexRuns > 0), since
   // the labels change only between runs.

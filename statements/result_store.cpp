@@ -55,6 +55,19 @@ void writeName(char* field, std::string_view padded) {
 
 // The observation stores: the row searched by the caller, the value of the first valid
 // sample row (a missing observation when there is none), the top entry removed.
+// The row when the top entry holds a value there within the computed rows, else -1.
+int validRowOrNone(const Workspace& work, int row) {
+  const StatementState& state = work.statementState;
+  if (!boundsInRows(state) || state.evaluatorDepth < 1 ||
+      state.evaluatorDepth > kEvaluatorEntries || row < state.evaluatorFirst ||
+      row > state.evaluatorLast ||
+      state.evaluatorValidity.size() <
+          static_cast<std::size_t>(kMaxObservations) * kEvaluatorEntries) {
+    return -1;
+  }
+  return entryValidAt(state, row, state.evaluatorDepth - 1) ? row : -1;
+}
+
 int storeObservationAt(Workspace& work, std::string_view label, bool wholeData) {
   StatementState& state = work.statementState;
   state.storeRefusal = kStoreDone;
@@ -81,7 +94,8 @@ int storeObservationAt(Workspace& work, std::string_view label, bool wholeData) 
     row = findLabelledRow(work, label, 0, count - 1);
   }
   if (row < 0) return 1;  // no observation has that label: nothing is stored
-  const int source = firstValidSampleRow(work);
+  const int source = state.observationSourceRow >= 0 ? validRowOrNone(work, state.observationSourceRow)
+                                                     : firstValidSampleRow(work);
   const int top = state.evaluatorDepth - 1;
   store.values[row][j] = source >= 0 ? entryValueAt(state, source, top) : 0.0;
   store.presence[row][j] = source >= 0 ? 1 : 0;

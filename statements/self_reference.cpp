@@ -126,11 +126,10 @@ int runObsAssignment(Workspace& work, std::size_t position, WindowHandle owner,
 
   const int from = static_cast<int>(std::max<long>(static_cast<long>(first) + lag, lag));
   const int to = std::min(last, kMaxObservations - 1);
-  // When the rest computes each row from that row alone, an observation's value is the
-  // expression's at the first sample row where the rest is valid (the picked observation
-  // stands in every row): once that row is known, only it is computed.
+  // Each observation takes the expression's value at its own row, so that the rest's series
+  // are read at that observation (the picked earlier observation stands in every row). When
+  // the rest computes each row from that row alone, only that row is computed.
   const bool rowLocal = state.plainRoadOnly == 0 && restIsRowLocal(work, rest, name);
-  int restRow = -1;
   // The grid is refreshed at the first store and once more after the last, not per row.
   if (state.plainRoadOnly == 0) state.gridRefillDeferred = 1;
   state.gridRefillOwed = 0;
@@ -147,16 +146,18 @@ int runObsAssignment(Workspace& work, std::size_t position, WindowHandle owner,
     lines.current() = head + name + "[" + labelBefore + "] " + rest;
     int expression = static_cast<int>(head.size());
     state.evaluatorDepth = 0;
-    const SearchBounds search(state, first, last, restRow >= 0);
-    const int rowFirst = restRow >= 0 ? restRow : first;
-    const int rowLast = restRow >= 0 ? restRow : last;
+    const SearchBounds search(state, first, last, rowLocal);
+    const int rowFirst = rowLocal ? t : first;
+    const int rowLast = rowLocal ? t : last;
     if (evaluateExpression(work, lines, expression, rowFirst, rowLast) == 0) {
       finishRefills();
       showCancelled(owner, "Error en el cálculo");
       return -1;
     }
-    if (rowLocal && restRow < 0) restRow = firstValidSampleRow(work);
-    if (storeObservationInSample(work, periodLabel(work, t)) == 0) {
+    state.observationSourceRow = t;
+    const int stored = storeObservationInSample(work, periodLabel(work, t));
+    state.observationSourceRow = -1;
+    if (stored == 0) {
       finishRefills();
       showCancelled(owner, "Error en las asignaciones");
       return -1;

@@ -30,6 +30,52 @@ TEST_F(SelfReferenceTest, LongerLagsAndARestAfterTheLag) {
   EXPECT_EQ(result[0], 0.0);
 }
 
+// The rest reads its series at the observation being defined: W(t) = 0.5 W(t-1) + E(t), the
+// recursion of a first-order autoregression, written out here.
+TEST_F(SelfReferenceTest, TheRestIsReadAtEachObservation) {
+  makeWork(kUndated, 12);
+  Values e(12);
+  for (int t = 0; t < 12; ++t) e[t] = (t % 3) - 1.0 + 0.25 * t;
+  e[7] = std::nullopt;
+  Values w(12);
+  w[0] = 4.0;
+  for (const char* statement : {"SER W = W(-1) * 0.5 + E", "SER W = W(-1) * 0.5 + E(-1)",
+                                "SER W = W(-1) * 0.5 + E - MEDSER(E)"}) {
+    const std::string text(statement);
+    setSeries("E", e);
+    setSeries("W", w);
+    run(text);
+    EXPECT_FALSE(failed()) << text << ": " << firstMessage();
+    const Values result = *series("W");
+    const bool lagged = text.find("E(-1)") != std::string::npos;
+    const bool centred = text.find("MEDSER") != std::string::npos;
+    double mean = 0;
+    int present = 0;
+    for (int t = 0; t < 12; ++t) {
+      if (e[t]) {
+        mean += *e[t];
+        ++present;
+      }
+    }
+    mean /= present;
+    std::optional<double> expected = 4.0;
+    EXPECT_EQ(result[0], expected) << text;
+    for (int t = 1; t < 12; ++t) {
+      const std::optional<double> input = lagged ? e[t - 1] : e[t];
+      if (expected && input) {
+        expected = *expected * 0.5 + *input - (centred ? mean : 0.0);
+      } else {
+        expected = std::nullopt;
+      }
+      if (expected) {
+        EXPECT_DOUBLE_EQ(result[t].value_or(-999), *expected) << text << " at " << t;
+      } else {
+        EXPECT_FALSE(result[t].has_value()) << text << " at " << t;
+      }
+    }
+  }
+}
+
 TEST_F(SelfReferenceTest, OtherFormsAreOrdinaryAssignments) {
   Values x(20);
   for (int t = 0; t < 20; ++t) x[t] = t + 1;
