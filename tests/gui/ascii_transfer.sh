@@ -139,13 +139,12 @@ question=$(wait_window '^Aviso$' "the question whether to see the regression")
 expect_no_window '^Proceso cancelado$' "running MC Y 1 X on the imported series"
 focus "$question"
 keys Return
-report=$(wait_window 'nimos (C|c)uadrados' "the report of the imported series")
-wait_window '^Mínimos cuadrados ordinarios$' "the caption of the report" >/dev/null
+report=$(wait_other_window '^Mínimos cuadrados ordinarios$' "$main" "the report of the imported series")
 sleep 1
 snapshot "$report" "$folder/report.png"
 focus "$report"
 keys alt+s
-wait_gone 'nimos (C|c)uadrados' "closing the report"
+wait_window_closed "$report" "closing the report"
 
 # Util. > Exportar a ASCII in the fixed format: the default layout of the two series.
 menu u e

@@ -153,7 +153,10 @@ focus "$listing"
 before=$(pdf_list)
 listing_pages=1  # 48 observations under their headers: one page
 keys x Tab space            # X, picked by its letter, to "Series seleccionadas" ("Añadir")
-keys shift+Tab d Tab space  # then DX
+# then DX, picked with the mouse (the only series left in the list), and "Añadir" by keyboard
+xdotool mousemove --window "$listing" 40 64 click 1
+sleep 0.3
+keys Tab space
 sleep 0.5
 snapshot "$listing" "$folder/listing.png"
 keys Return

@@ -27,6 +27,30 @@ wait_gone() {
   done
 }
 
+# The id of a visible window whose name matches other than the window given, waiting for it:
+# a statement run's report names the main window after its method too.
+wait_other_window() {
+  local id="" waited=0
+  while [ -z "$id" ]; do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "$2" | head -n 1)
+    [ -n "$id" ] && break
+    sleep 0.2
+    waited=$((waited + 1))
+    [ "$waited" -lt $((timeout_seconds * 5)) ] || fail "no window named '$1' after ${timeout_seconds}s ($3)"
+  done
+  echo "$id"
+}
+
+# Waits until the window is no longer shown.
+wait_window_closed() {
+  local waited=0
+  while xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1"; do
+    sleep 0.2
+    waited=$((waited + 1))
+    [ "$waited" -lt $((timeout_seconds * 5)) ] || fail "window $1 did not close ($2)"
+  done
+}
+
 # Gives the window the keyboard (there may be no window manager) and sends keys to it.
 focus() {
   xdotool windowfocus --sync "$1" 2>/dev/null || fail "cannot focus window $1"
