@@ -62,7 +62,7 @@ struct AsciiWork {
   }
   void setLabel(int t, const std::string& text) {
     const std::string padded = (text + std::string(kNameLength, ' ')).substr(0, kNameLength);
-    std::memcpy(store.observationLabels[t], padded.c_str(), kObservationLabelSize);
+    std::memcpy(store.observationLabels[t], padded.c_str(), padded.size() + 1);
   }
   std::vector<std::string> messageTexts() const {
     std::vector<std::string> texts;
