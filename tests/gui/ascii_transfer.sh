@@ -18,41 +18,13 @@ folder=$2
 import_shot=${3:-}
 export_shot=${4:-}
 timeout_seconds=20
-pid=
-wm=
+script=ascii_transfer
 
-[ -n "${DISPLAY:-}" ] || { echo "ascii_transfer: no X display, skipped"; exit 77; }
-for tool in xdotool import; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "ascii_transfer: no $tool, skipped"; exit 77; }
-done
+# shellcheck source=tests/gui/session.sh
+. "$(dirname "$0")/session.sh"
+need_display_and_tools
 
-mkdir -p "$folder" || exit 1
-
-finish() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
-  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; fi
-}
-trap finish EXIT
-
-fail() {
-  echo "ascii_transfer: $*" >&2
-  import -window root "$folder/failure.png" >/dev/null 2>&1 || true
-  exit 1
-}
-
-# shellcheck source=tests/gui/xdo.sh
-. "$(dirname "$0")/xdo.sh"
-
-snapshot() {
-  import -frame -window "$1" "$2" >/dev/null 2>&1 || fail "cannot take a screenshot of window $1"
-}
-
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-if command -v openbox >/dev/null 2>&1 && command -v xprop >/dev/null 2>&1 && ! wm_running; then
-  openbox --sm-disable >/dev/null 2>&1 &
-  wm=$!
-  for _ in $(seq 50); do wm_running && break; sleep 0.1; done
-fi
+start_window_manager
 
 # Twelve years of Y and X, cut by ";", written on another system (CR LF).
 data="$folder/datos.csv"
@@ -65,27 +37,10 @@ rm -f "$exported"
   done
 } >"$data"
 
-QT_QPA_PLATFORM=xcb "$program" >"$folder/tarsil-ascii.log" 2>&1 &
-pid=$!
-main=$(wait_window '^Tarsil' "the main window")
-sleep 3  # the start-up image holds input for a moment
-kill -0 "$pid" 2>/dev/null || fail "the program ended at start"
+start_program tarsil-ascii.log
 
 # Datos > Tipo de datos: an annual work from 2000 to 2011.
-menu d t
-dialog=$(wait_window '^Tipos de datos$' "the data-type dialog")
-focus "$dialog"
-keys ctrl+a
-typed "ANUAL"
-keys Tab Down space Return
-range=$(wait_window '^Tipo de Datos: Anual$' "the annual range dialog")
-focus "$range"
-typed "2000"
-keys Tab
-typed "2011"
-keys Return
-wait_gone '^Tipo de Datos: Anual$' "the annual range dialog"
-wait_window '^Tarsil: ANUAL$' "the title of the new work" >/dev/null
+new_work ANUAL annual 2000 2011
 
 # Util. > Importar de ASCII: the chooser; "Formato variable" has the focus.
 menu u m

@@ -18,76 +18,19 @@ set -u
 program=$1
 folder=$2
 timeout_seconds=20
-pid=
-wm=
+script=desktop
 
-[ -n "${DISPLAY:-}" ] || { echo "desktop: no X display, skipped"; exit 77; }
-for tool in xdotool import xprop xwininfo; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "desktop: no $tool, skipped"; exit 77; }
-done
-mkdir -p "$folder" || exit 1
+# shellcheck source=tests/gui/session.sh
+. "$(dirname "$0")/session.sh"
+need_display_and_tools xprop xwininfo
 
-finish() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
-  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; fi
-}
-trap finish EXIT
+start_window_manager required
 
-fail() {
-  echo "desktop: $*" >&2
-  import -window root "$folder/failure.png" >/dev/null 2>&1 || true
-  exit 1
-}
-
-# shellcheck source=tests/gui/xdo.sh
-. "$(dirname "$0")/xdo.sh"
-
-snapshot() {
-  import -frame -window "$1" "$2" >/dev/null 2>&1 || fail "cannot take a screenshot of window $1"
-}
-
-# The window that has the keyboard must be the given one (the window manager says which).
-expect_active() {
-  local active waited=0
-  while :; do
-    active=$(xdotool getactivewindow 2>/dev/null)
-    [ "$active" = "$1" ] && return 0
-    waited=$((waited + 1))
-    [ "$waited" -lt 10 ] || fail "the $2 does not have the keyboard (active window: ${active:-none})"
-    sleep 0.2
-  done
-}
-
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-if ! wm_running; then
-  command -v openbox >/dev/null 2>&1 || { echo "desktop: no window manager, skipped"; exit 77; }
-  openbox --sm-disable >/dev/null 2>&1 &
-  wm=$!
-  for _ in $(seq 50); do wm_running && break; sleep 0.1; done
-fi
-
-QT_QPA_PLATFORM=xcb "$program" >"$folder/tarsil-desktop.log" 2>&1 &
-pid=$!
-main=$(wait_window '^Tarsil' "the main window")
-sleep 3  # the start-up image holds input for a moment
-kill -0 "$pid" 2>/dev/null || fail "the program ended at start"
+start_program tarsil-desktop.log
 
 # An annual work; then "Tipos de datos" again: Tab lands on "Anuales", Down moves on to
 # "Trimestrales" (from "Sin periodicidad" it would reach "Anuales" again).
-menu d t
-dialog=$(wait_window '^Tipos de datos$' "the data-type dialog")
-focus "$dialog"
-keys ctrl+a
-typed "ANUAL"
-keys Tab Down space Return
-range=$(wait_window '^Tipo de Datos: Anual$' "the annual range dialog")
-focus "$range"
-typed "2000"
-keys Tab
-typed "2011"
-keys Return
-wait_gone '^Tipo de Datos: Anual$' "the annual range dialog"
-wait_window '^Tarsil: ANUAL$' "the title of the new work" >/dev/null
+new_work ANUAL annual 2000 2011
 menu d t
 dialog=$(wait_window '^Tipos de datos$' "the data-type dialog, again")
 focus "$dialog"

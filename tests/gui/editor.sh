@@ -21,14 +21,11 @@ program=$1
 folder=$2
 file="$folder/EDIT.tr2"
 timeout_seconds=20
-pid=
-wm=
+script=editor
 
-[ -n "${DISPLAY:-}" ] || { echo "editor: no X display, skipped"; exit 77; }
-for tool in xdotool import xprop xwininfo; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "editor: no $tool, skipped"; exit 77; }
-done
-mkdir -p "$folder" || exit 1
+# shellcheck source=tests/gui/session.sh
+. "$(dirname "$0")/session.sh"
+need_display_and_tools xprop xwininfo
 
 # The display's size when the script began, given back at its end.
 screen_size=$(xrandr 2>/dev/null | sed -n 's/.* current \([0-9]*\) x \([0-9]*\),.*/\1x\2/p')
@@ -45,37 +42,7 @@ restore_screen() {
   screen_resized=
 }
 
-finish() {
-  restore_screen
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
-  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; fi
-}
-trap finish EXIT
-
-fail() {
-  echo "editor: $*" >&2
-  import -window root "$folder/failure.png" >/dev/null 2>&1 || true
-  exit 1
-}
-
-# shellcheck source=tests/gui/xdo.sh
-. "$(dirname "$0")/xdo.sh"
-
-snapshot() {
-  import -frame -window "$1" "$2" >/dev/null 2>&1 || fail "cannot take a screenshot of window $1"
-}
-
-# The window that has the keyboard must be the given one (the window manager says which).
-expect_active() {
-  local active waited=0
-  while :; do
-    active=$(xdotool getactivewindow 2>/dev/null)
-    [ "$active" = "$1" ] && return 0
-    waited=$((waited + 1))
-    [ "$waited" -lt 10 ] || fail "the $2 does not have the keyboard (active window: ${active:-none})"
-    sleep 0.2
-  done
-}
+at_finish() { restore_screen; }
 
 # A click at a place of the main window's client area, in its pixels.
 click_at() {
@@ -101,35 +68,12 @@ run_statements() {
   expect_no_window '^Aviso$' "running $what"
 }
 
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-if ! wm_running; then
-  command -v openbox >/dev/null 2>&1 || { echo "editor: no window manager, skipped"; exit 77; }
-  openbox --sm-disable >/dev/null 2>&1 &
-  wm=$!
-  for _ in $(seq 50); do wm_running && break; sleep 0.1; done
-fi
+start_window_manager required
 
-QT_QPA_PLATFORM=xcb "$program" >"$folder/tarsil-editor.log" 2>&1 &
-pid=$!
-main=$(wait_window '^Tarsil' "the main window")
-sleep 3  # the start-up image holds input for a moment
-kill -0 "$pid" 2>/dev/null || fail "the program ended at start"
+start_program tarsil-editor.log
 
 # A quarterly work from 1990.1 to 1994.4, and a series to delete later.
-menu d t
-dialog=$(wait_window '^Tipos de datos$' "the data-type dialog")
-focus "$dialog"
-keys ctrl+a
-typed "EDIT"
-keys Tab Down Down space Return
-range=$(wait_window '^Tipo de Datos: Trimestral$' "the quarterly range dialog")
-focus "$range"
-typed "1990.1"
-keys Tab
-typed "1994.4"
-keys Return
-wait_gone '^Tipo de Datos: Trimestral$' "the quarterly range dialog"
-wait_window '^Tarsil: EDIT$' "the title of the new work" >/dev/null
+new_work EDIT quarterly 1990.1 1994.4
 run_statements "SER BORRA = 1"
 
 # Datos > Editor de series: the first code cell (BORRA's) has the keyboard; Tab goes to the

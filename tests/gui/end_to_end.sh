@@ -15,28 +15,10 @@ program=$2
 folder=$3
 file="$folder/TRIM.tr2"
 timeout_seconds=20
-pid=
+script="end_to_end ($phase)"
 
-fail() {
-  echo "end_to_end ($phase): $*" >&2
-  if command -v import >/dev/null 2>&1; then
-    import -window root "$folder/failure.png" >/dev/null 2>&1 || true
-  fi
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
-  exit 1
-}
-
-# shellcheck source=tests/gui/xdo.sh
-. "$(dirname "$0")/xdo.sh"
-
-# The program's main window, once the start-up image has gone.
-start_program() {
-  QT_QPA_PLATFORM=xcb "$program" >"$folder/tarsil-$phase.log" 2>&1 &
-  pid=$!
-  main=$(wait_window '^Tarsil' "the main window")
-  sleep 3  # the start-up image holds input for a moment
-  kill -0 "$pid" 2>/dev/null || fail "the program ended at start"
-}
+# shellcheck source=tests/gui/session.sh
+. "$(dirname "$0")/session.sh"
 
 # The file dialog: the path typed into its name box, then Enter.
 answer_file_dialog() {
@@ -70,22 +52,9 @@ quit_saving() {
 
 case "$phase" in
   new)
-    start_program
+    start_program "tarsil-$phase.log"
     # Datos > Tipo de datos: work name, the third type (quarterly), then its range.
-    menu d t
-    dialog=$(wait_window '^Tipos de datos$' "the data-type dialog")
-    focus "$dialog"
-    keys ctrl+a
-    typed "TRIM"
-    keys Tab Down Down space Return
-    range=$(wait_window '^Tipo de Datos: Trimestral$' "the quarterly range dialog")
-    focus "$range"
-    typed "1990.1"
-    keys Tab
-    typed "1994.4"
-    keys Return
-    wait_gone '^Tipo de Datos: Trimestral$' "the quarterly range dialog"
-    wait_window '^Tarsil: TRIM$' "the title of the new work" >/dev/null
+    new_work TRIM quarterly 1990.1 1994.4
     # Two statements, both selected, then Proced. > Procesar.
     focus "$main"
     typed "SER X = 1.5"
@@ -102,7 +71,7 @@ case "$phase" in
     quit_saving
     ;;
   open)
-    start_program
+    start_program "tarsil-$phase.log"
     menu a a
     answer_file_dialog '^Open$|^Abrir' "opening the work"
     wait_window '^Tarsil: TRIM$' "the title of the opened work" >/dev/null

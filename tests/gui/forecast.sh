@@ -14,70 +14,18 @@ set -u
 program=$1
 folder=$2
 timeout_seconds=20
-pid=
-wm=
+script=forecast
 
-[ -n "${DISPLAY:-}" ] || { echo "forecast: no X display, skipped"; exit 77; }
-for tool in xdotool import xprop; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "forecast: no $tool, skipped"; exit 77; }
-done
-mkdir -p "$folder" || exit 1
+# shellcheck source=tests/gui/session.sh
+. "$(dirname "$0")/session.sh"
+need_display_and_tools xprop
 
-finish() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
-  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; fi
-}
-trap finish EXIT
+start_window_manager
 
-fail() {
-  echo "forecast: $*" >&2
-  import -window root "$folder/failure.png" >/dev/null 2>&1 || true
-  exit 1
-}
-
-# shellcheck source=tests/gui/xdo.sh
-. "$(dirname "$0")/xdo.sh"
-
-snapshot() {
-  import -frame -window "$1" "$2" >/dev/null 2>&1 || fail "cannot take a screenshot of window $1"
-}
-
-# The newest visible window of that name (a graph opened over a table of the same caption).
-newest_window() {
-  local ids
-  ids=$(timeout "$timeout_seconds" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null)
-  [ "$(echo "$ids" | grep -c .)" -ge "$2" ] || fail "fewer than $2 windows named '$1' ($3)"
-  echo "$ids" | tail -n 1
-}
-
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-if command -v openbox >/dev/null 2>&1 && ! wm_running; then
-  openbox --sm-disable >/dev/null 2>&1 &
-  wm=$!
-  for _ in $(seq 50); do wm_running && break; sleep 0.1; done
-fi
-
-QT_QPA_PLATFORM=xcb "$program" >"$folder/tarsil.log" 2>&1 &
-pid=$!
-main=$(wait_window '^Tarsil' "the main window")
-sleep 3  # the start-up image holds input for a moment
-kill -0 "$pid" 2>/dev/null || fail "the program ended at start"
+start_program tarsil.log
 
 # A quarterly work, 1990.1 to 2001.4.
-menu d t
-dialog=$(wait_window '^Tipos de datos$' "the data-type dialog")
-focus "$dialog"
-keys ctrl+a
-typed "PREDIC"
-keys Tab Down Down space Return
-range=$(wait_window '^Tipo de Datos: Trimestral$' "the quarterly range dialog")
-focus "$range"
-typed "1990.1"
-keys Tab
-typed "2001.4"
-keys Return
-wait_gone '^Tipo de Datos: Trimestral$' "the quarterly range dialog"
-wait_window '^Tarsil: PREDIC$' "the title of the new work" >/dev/null
+new_work PREDIC quarterly 1990.1 2001.4
 
 focus "$main"
 typed "SER X = TEND"

@@ -21,43 +21,12 @@ program=$1
 folder=$2
 shots=${3:-}
 timeout_seconds=20
-pid=
-wm=
-daemon=
-printer=TarsilGraphPDF
+script=graphs
 
-[ -n "${DISPLAY:-}" ] || { echo "graphs: no X display, skipped"; exit 77; }
-for tool in xdotool import compare identify; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "graphs: no $tool, skipped"; exit 77; }
-done
+# shellcheck source=tests/gui/session.sh
+. "$(dirname "$0")/session.sh"
+need_display_and_tools compare identify
 
-mkdir -p "$folder" || exit 1
-
-finish() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
-  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; fi
-  lpadmin -x "$printer" >/dev/null 2>&1
-  if [ -n "$daemon" ]; then kill "$daemon" 2>/dev/null; fi
-}
-trap finish EXIT
-
-fail() {
-  echo "graphs: $*" >&2
-  import -window root "$folder/failure.png" >/dev/null 2>&1 || true
-  exit 1
-}
-
-# shellcheck source=tests/gui/xdo.sh
-. "$(dirname "$0")/xdo.sh"
-
-snapshot() {
-  import -frame -window "$1" "$2" >/dev/null 2>&1 || fail "cannot take a screenshot of window $1"
-}
-pixels_changed() {
-  compare -metric AE "$1" "$2" null: 2>&1 >/dev/null | awk '{print int($1)}'
-}
-# How many visible windows have that name.
-window_count() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
 image_size() { identify -format '%wx%h' "$1" 2>/dev/null; }
 # How many pixels of the picture are coloured (neither white, black nor grey): the series.
 coloured_pixels() {
@@ -65,35 +34,9 @@ coloured_pixels() {
     -format '%[fx:int(mean*w*h)]' info: 2>/dev/null
 }
 
-# The CUPS PDF printer as the default printer, when CUPS and its driver are installed.
-pdf_folders=("${HOME:-/root}/PDF" /var/spool/cups-pdf/ANONYMOUS)
-printing=0
-ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
-if command -v cupsd >/dev/null 2>&1 && command -v lpadmin >/dev/null 2>&1 &&
-   command -v pdfinfo >/dev/null 2>&1 && [ -f "$ppd" ]; then
-  if ! lpstat -r 2>/dev/null | grep -q "is running"; then
-    cupsd -f >/dev/null 2>&1 &
-    daemon=$!
-    for _ in $(seq 20); do lpstat -r 2>/dev/null | grep -q "is running" && break; sleep 0.5; done
-  fi
-  if lpadmin -p "$printer" -v cups-pdf:/ -E -P "$ppd" >/dev/null 2>&1 &&
-     lpadmin -d "$printer" >/dev/null 2>&1; then
-    printing=1
-    mkdir -p "${pdf_folders[0]}"
-  else
-    echo "graphs: the CUPS PDF printer cannot be set up; printing is not checked"
-  fi
-else
-  echo "graphs: no CUPS PDF printer here; printing is not checked"
-fi
-pdf_list() { find "${pdf_folders[@]}" -maxdepth 1 -name '*.pdf' 2>/dev/null | sort; }
+setup_pdf_printer TarsilGraphPDF
 
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-if command -v openbox >/dev/null 2>&1 && command -v xprop >/dev/null 2>&1 && ! wm_running; then
-  openbox --sm-disable >/dev/null 2>&1 &
-  wm=$!
-  for _ in $(seq 50); do wm_running && break; sleep 0.1; done
-fi
+start_window_manager
 
 graph_name='^Representación gráfica de series$'
 
@@ -114,27 +57,10 @@ look_at_graph() {
     fail "the resized $name window shows no series"
 }
 
-QT_QPA_PLATFORM=xcb "$program" >"$folder/tarsil-graphs.log" 2>&1 &
-pid=$!
-main=$(wait_window '^Tarsil' "the main window")
-sleep 3  # the start-up image holds input for a moment
-kill -0 "$pid" 2>/dev/null || fail "the program ended at start"
+start_program tarsil-graphs.log
 
 # Datos > Tipo de datos: work name, the third type (quarterly), then its periods.
-menu d t
-dialog=$(wait_window '^Tipos de datos$' "the data-type dialog")
-focus "$dialog"
-keys ctrl+a
-typed "TRIM"
-keys Tab Down Down space Return
-range=$(wait_window '^Tipo de Datos: Trimestral$' "the quarterly range dialog")
-focus "$range"
-typed "1990.1"
-keys Tab
-typed "2001.4"
-keys Return
-wait_gone '^Tipo de Datos: Trimestral$' "the quarterly range dialog"
-wait_window '^Tarsil: TRIM$' "the title of the new work" >/dev/null
+new_work TRIM quarterly 1990.1 2001.4
 
 # X a trend, Y a line in X with a wiggle, and their time graph, all selected and run.
 focus "$main"

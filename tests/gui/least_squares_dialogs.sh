@@ -19,66 +19,23 @@ program=$1
 folder=$2
 shots=${3:-}
 timeout_seconds=20
-pid=
-wm=
+script=least_squares_dialogs
 
-[ -n "${DISPLAY:-}" ] || { echo "least_squares_dialogs: no X display, skipped"; exit 77; }
-for tool in xdotool import; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "least_squares_dialogs: no $tool, skipped"; exit 77; }
-done
-mkdir -p "$folder" || exit 1
-
-finish() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
-  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; fi
-}
-trap finish EXIT
-
-fail() {
-  echo "least_squares_dialogs: $*" >&2
-  import -window root "$folder/failure.png" >/dev/null 2>&1 || true
-  exit 1
-}
-
-# shellcheck source=tests/gui/xdo.sh
-. "$(dirname "$0")/xdo.sh"
+# shellcheck source=tests/gui/session.sh
+. "$(dirname "$0")/session.sh"
+need_display_and_tools
 
 snapshot() {
   sleep 1
   import -frame -window "$1" "$folder/$2" >/dev/null 2>&1 || fail "cannot take a screenshot of $2"
 }
 
-# How many visible windows have that name.
-window_count() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
+start_window_manager
 
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-if command -v openbox >/dev/null 2>&1 && command -v xprop >/dev/null 2>&1 && ! wm_running; then
-  openbox --sm-disable >/dev/null 2>&1 &
-  wm=$!
-  for _ in $(seq 50); do wm_running && break; sleep 0.1; done
-fi
-
-QT_QPA_PLATFORM=xcb "$program" >"$folder/tarsil-dialogs.log" 2>&1 &
-pid=$!
-main=$(wait_window '^Tarsil' "the main window")
-sleep 3  # the start-up image holds input for a moment
-kill -0 "$pid" 2>/dev/null || fail "the program ended at start"
+start_program tarsil-dialogs.log
 
 # An annual work 2000..2011.
-menu d t
-dialog=$(wait_window '^Tipos de datos$' "the data-type dialog")
-focus "$dialog"
-keys ctrl+a
-typed "ANUAL"
-keys Tab Down space Return
-range=$(wait_window '^Tipo de Datos: Anual$' "the annual range dialog")
-focus "$range"
-typed "2000"
-keys Tab
-typed "2011"
-keys Return
-wait_gone '^Tipo de Datos: Anual$' "the annual range dialog"
-wait_window '^Tarsil: ANUAL$' "the title of the new work" >/dev/null
+new_work ANUAL annual 2000 2011
 
 focus "$main"
 typed "DECI 4"

@@ -20,42 +20,11 @@ folder=$2
 shot=${3:-}
 scrolled_shot=${4:-}
 timeout_seconds=20
-pid=
-wm=
+script=regression_report
 
-[ -n "${DISPLAY:-}" ] || { echo "regression_report: no X display, skipped"; exit 77; }
-for tool in xdotool import compare; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "regression_report: no $tool, skipped"; exit 77; }
-done
-
-mkdir -p "$folder" || exit 1
-
-# The program and the window manager started here end with the script.
-finish() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
-  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; fi
-}
-trap finish EXIT
-
-fail() {
-  echo "regression_report: $*" >&2
-  import -window root "$folder/failure.png" >/dev/null 2>&1 || true
-  exit 1
-}
-
-# shellcheck source=tests/gui/xdo.sh
-. "$(dirname "$0")/xdo.sh"
-
-# The window's pixels as an image file, cropped to it (with its frame when a window manager
-# draws one).
-snapshot() {
-  import -frame -window "$1" "$2" >/dev/null 2>&1 || fail "cannot take a screenshot of window $1"
-}
-
-# How many pixels differ between two images of the same size.
-pixels_changed() {
-  compare -metric AE "$1" "$2" null: 2>&1 >/dev/null | awk '{print int($1)}'
-}
+# shellcheck source=tests/gui/session.sh
+. "$(dirname "$0")/session.sh"
+need_display_and_tools compare
 
 # With a window manager, the whole window, its title bar and close box too, is on the screen.
 check_frame_on_screen() {
@@ -70,36 +39,14 @@ check_frame_on_screen() {
     fail "the $2 has its frame off the screen (window at $x,$y, frame $extents)"
 }
 
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-if command -v openbox >/dev/null 2>&1 && command -v xprop >/dev/null 2>&1 && ! wm_running; then
-  openbox --sm-disable >/dev/null 2>&1 &
-  wm=$!
-  for _ in $(seq 50); do wm_running && break; sleep 0.1; done
-fi
+start_window_manager
 
 report_name='nimos (C|c)uadrados'
 
-QT_QPA_PLATFORM=xcb "$program" >"$folder/tarsil-report.log" 2>&1 &
-pid=$!
-main=$(wait_window '^Tarsil' "the main window")
-sleep 3  # the start-up image holds input for a moment
-kill -0 "$pid" 2>/dev/null || fail "the program ended at start"
+start_program tarsil-report.log
 
 # Datos > Tipo de datos: work name, the second type (annual), then its years.
-menu d t
-dialog=$(wait_window '^Tipos de datos$' "the data-type dialog")
-focus "$dialog"
-keys ctrl+a
-typed "ANUAL"
-keys Tab Down space Return
-range=$(wait_window '^Tipo de Datos: Anual$' "the annual range dialog")
-focus "$range"
-typed "2000"
-keys Tab
-typed "2011"
-keys Return
-wait_gone '^Tipo de Datos: Anual$' "the annual range dialog"
-wait_window '^Tarsil: ANUAL$' "the title of the new work" >/dev/null
+new_work ANUAL annual 2000 2011
 
 # X a trend, Y a line in X with a deterministic wiggle, the regression, all selected and run.
 focus "$main"

@@ -19,92 +19,23 @@ headless=$2
 folder=$3
 shots=${4:-}
 timeout_seconds=20
-pid=
-wm=
-daemon=
-printer=TarsilListingPDF
+script=transformation
 
-[ -n "${DISPLAY:-}" ] || { echo "transformation: no X display, skipped"; exit 77; }
-for tool in xdotool import xprop; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "transformation: no $tool, skipped"; exit 77; }
-done
-mkdir -p "$folder" || exit 1
+# shellcheck source=tests/gui/session.sh
+. "$(dirname "$0")/session.sh"
+need_display_and_tools xprop
 
-finish() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
-  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; fi
-  lpadmin -x "$printer" >/dev/null 2>&1
-  if [ -n "$daemon" ]; then kill "$daemon" 2>/dev/null; fi
-}
-trap finish EXIT
+start_window_manager
 
-fail() {
-  echo "transformation: $*" >&2
-  import -window root "$folder/failure.png" >/dev/null 2>&1 || true
-  exit 1
-}
-
-# shellcheck source=tests/gui/xdo.sh
-. "$(dirname "$0")/xdo.sh"
-
-snapshot() {
-  import -frame -window "$1" "$2" >/dev/null 2>&1 || fail "cannot take a screenshot of window $1"
-}
-
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-if command -v openbox >/dev/null 2>&1 && ! wm_running; then
-  openbox --sm-disable >/dev/null 2>&1 &
-  wm=$!
-  for _ in $(seq 50); do wm_running && break; sleep 0.1; done
-fi
-
-# The CUPS PDF printer as the default printer, when CUPS and its driver are installed.
-pdf_folders=("${HOME:-/root}/PDF" /var/spool/cups-pdf/ANONYMOUS)
-printing=0
-ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
-if command -v cupsd >/dev/null 2>&1 && command -v lpadmin >/dev/null 2>&1 &&
-   command -v pdfinfo >/dev/null 2>&1 && [ -f "$ppd" ]; then
-  if ! lpstat -r 2>/dev/null | grep -q "is running"; then
-    cupsd -f >/dev/null 2>&1 &
-    daemon=$!
-    for _ in $(seq 20); do lpstat -r 2>/dev/null | grep -q "is running" && break; sleep 0.5; done
-  fi
-  if lpadmin -p "$printer" -v cups-pdf:/ -E -P "$ppd" >/dev/null 2>&1 &&
-     lpadmin -d "$printer" >/dev/null 2>&1; then
-    printing=1
-    mkdir -p "${pdf_folders[0]}"
-  else
-    echo "transformation: the CUPS PDF printer cannot be set up; printing is not checked"
-  fi
-else
-  echo "transformation: no CUPS PDF printer here; printing is not checked"
-fi
-pdf_list() { find "${pdf_folders[@]}" -maxdepth 1 -name '*.pdf' 2>/dev/null | sort; }
+setup_pdf_printer TarsilListingPDF
 
 saved="$folder/TRANSF.TR2"
 rm -f "$saved"
 
-QT_QPA_PLATFORM=xcb "$program" >"$folder/tarsil.log" 2>&1 &
-pid=$!
-main=$(wait_window '^Tarsil' "the main window")
-sleep 3  # the start-up image holds input for a moment
-kill -0 "$pid" 2>/dev/null || fail "the program ended at start"
+start_program tarsil.log
 
 # Datos > Tipo de datos: a quarterly work, 1990.1 to 2001.4.
-menu d t
-dialog=$(wait_window '^Tipos de datos$' "the data-type dialog")
-focus "$dialog"
-keys ctrl+a
-typed "TRANSF"
-keys Tab Down Down space Return
-range=$(wait_window '^Tipo de Datos: Trimestral$' "the quarterly range dialog")
-focus "$range"
-typed "1990.1"
-keys Tab
-typed "2001.4"
-keys Return
-wait_gone '^Tipo de Datos: Trimestral$' "the quarterly range dialog"
-wait_window '^Tarsil: TRANSF$' "the title of the new work" >/dev/null
+new_work TRANSF quarterly 1990.1 2001.4
 
 focus "$main"
 typed "SER X = POT(TEND(1, 1), 2)"

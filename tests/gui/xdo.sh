@@ -65,3 +65,29 @@ menu() {
   keys "alt+$1"
   keys "$2"
 }
+
+# Datos > Tipo de datos: a new work of that name, annual or quarterly, from the first period to
+# the last, waited for until the main window bears its name.
+new_work() {
+  local name=$1 kind=$2 first=$3 last=$4 type_keys caption dialog range
+  case "$kind" in
+    annual) type_keys="Down"; caption="Anual" ;;
+    quarterly) type_keys="Down Down"; caption="Trimestral" ;;
+    *) fail "no work type '$kind'" ;;
+  esac
+  menu d t
+  dialog=$(wait_window '^Tipos de datos$' "the data-type dialog")
+  focus "$dialog"
+  keys ctrl+a
+  typed "$name"
+  # shellcheck disable=SC2086
+  keys Tab $type_keys space Return
+  range=$(wait_window "^Tipo de Datos: $caption\$" "the $kind range dialog")
+  focus "$range"
+  typed "$first"
+  keys Tab
+  typed "$last"
+  keys Return
+  wait_gone "^Tipo de Datos: $caption\$" "the $kind range dialog"
+  wait_window "^Tarsil: $name\$" "the title of the new work" >/dev/null
+}

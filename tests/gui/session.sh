@@ -1,0 +1,125 @@
+# shellcheck shell=bash
+# The frame every desktop script shares: the checks for a display and tools, the window manager
+# and the program started for the script and ended with it, failures with a screenshot of the
+# screen, and the CUPS PDF printer for the scripts that print. The sourcing script sets script
+# (its name in messages), program, folder and timeout_seconds before it sources this file.
+
+pid=
+wm=
+cups_daemon=
+pdf_printer=
+printing=0
+pdf_folders=("${HOME:-/root}/PDF" /var/spool/cups-pdf/ANONYMOUS)
+
+# Skips the script (exit 77) without an X display, xdotool, import or one of the tools named;
+# makes the folder for screenshots and logs.
+need_display_and_tools() {
+  [ -n "${DISPLAY:-}" ] || { echo "$script: no X display, skipped"; exit 77; }
+  local tool
+  for tool in xdotool import "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "$script: no $tool, skipped"; exit 77; }
+  done
+  mkdir -p "$folder" || exit 1
+}
+
+# What the script started ends with it; a script with more to undo defines at_finish.
+finish() {
+  if declare -F at_finish >/dev/null; then at_finish; fi
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
+  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; fi
+  if [ -n "$pdf_printer" ]; then lpadmin -x "$pdf_printer" >/dev/null 2>&1; fi
+  if [ -n "$cups_daemon" ]; then kill "$cups_daemon" 2>/dev/null; fi
+}
+trap finish EXIT
+
+fail() {
+  echo "$script: $*" >&2
+  import -window root "$folder/failure.png" >/dev/null 2>&1 || true
+  exit 1
+}
+
+# shellcheck source=tests/gui/xdo.sh
+. "$(dirname "${BASH_SOURCE[0]}")/xdo.sh"
+
+# The window's pixels as an image file, with its frame when a window manager draws one.
+snapshot() {
+  import -frame -window "$1" "$2" >/dev/null 2>&1 || fail "cannot take a screenshot of window $1"
+}
+
+# How many pixels differ between two images of the same size.
+pixels_changed() {
+  compare -metric AE "$1" "$2" null: 2>&1 >/dev/null | awk '{print int($1)}'
+}
+
+# How many visible windows have that name.
+window_count() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
+
+# The newest visible window of that name (a graph opened over a table of the same caption),
+# waiting until there are at least the number given.
+newest_window() {
+  local ids
+  ids=$(timeout "$timeout_seconds" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null)
+  [ "$(echo "$ids" | grep -c .)" -ge "$2" ] || fail "fewer than $2 windows named '$1' ($3)"
+  echo "$ids" | tail -n 1
+}
+
+# The window that has the keyboard must be the given one (the window manager says which).
+expect_active() {
+  local active waited=0
+  while :; do
+    active=$(xdotool getactivewindow 2>/dev/null)
+    [ "$active" = "$1" ] && return 0
+    waited=$((waited + 1))
+    [ "$waited" -lt 10 ] || fail "the $2 does not have the keyboard (active window: ${active:-none})"
+    sleep 0.2
+  done
+}
+
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# Starts openbox unless a window manager runs already. With "required" the script is skipped
+# when there is none to be had; without it the script goes on without one.
+start_window_manager() {
+  if command -v xprop >/dev/null 2>&1 && wm_running; then return 0; fi
+  if ! command -v openbox >/dev/null 2>&1 || ! command -v xprop >/dev/null 2>&1; then
+    [ "${1:-}" != required ] || { echo "$script: no window manager, skipped"; exit 77; }
+    return 0
+  fi
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+  for _ in $(seq 50); do wm_running && break; sleep 0.1; done
+}
+
+# Starts the program, its output in the folder's file named, and waits for its main window.
+start_program() {
+  QT_QPA_PLATFORM=xcb "$program" >"$folder/$1" 2>&1 &
+  pid=$!
+  main=$(wait_window '^Tarsil' "the main window")
+  sleep 3  # the start-up image holds input for a moment
+  kill -0 "$pid" 2>/dev/null || fail "the program ended at start"
+}
+
+# The CUPS PDF printer of that name as the default printer, when CUPS and its driver are
+# installed: printing=1 then, and pdf_list lists the PDFs printed so far.
+setup_pdf_printer() {
+  local ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
+  if ! command -v cupsd >/dev/null 2>&1 || ! command -v lpadmin >/dev/null 2>&1 ||
+     ! command -v pdfinfo >/dev/null 2>&1 || [ ! -f "$ppd" ]; then
+    echo "$script: no CUPS PDF printer here; printing is not checked"
+    return 0
+  fi
+  if ! lpstat -r 2>/dev/null | grep -q "is running"; then
+    cupsd -f >/dev/null 2>&1 &
+    cups_daemon=$!
+    for _ in $(seq 20); do lpstat -r 2>/dev/null | grep -q "is running" && break; sleep 0.5; done
+  fi
+  pdf_printer=$1
+  if lpadmin -p "$pdf_printer" -v cups-pdf:/ -E -P "$ppd" >/dev/null 2>&1 &&
+     lpadmin -d "$pdf_printer" >/dev/null 2>&1; then
+    printing=1
+    mkdir -p "${pdf_folders[0]}"
+  else
+    echo "$script: the CUPS PDF printer cannot be set up; printing is not checked"
+  fi
+}
+pdf_list() { find "${pdf_folders[@]}" -maxdepth 1 -name '*.pdf' 2>/dev/null | sort; }
