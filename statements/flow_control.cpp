@@ -1,8 +1,12 @@
-// Flow control: REPITE, MIENTRAS and SI blocks with ROMPE and CONTINUA. Every pass re-reads
-// its lines from the block text and hands each statement to the interpreter as text.
+// Flow control: REPITE, MIENTRAS and SI blocks with ROMPE and CONTINUA. A block's lines are
+// read from the block text once per block run, and each statement line once per loop with
+// the loop value as the one thing that changes from pass to pass; on the plain road
+// (plainRoadOnly) every pass re-reads its lines and hands each statement over as text.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/message_box.h"
@@ -151,6 +155,30 @@ struct LoopContext {
 
 enum class SiEnd { kFailed, kEnded, kToLoopEnd };
 
+// A line of the block text read once per block run. For the loop's substitution it keeps
+// the line with kLoopValueMark wherever the substituted word stood, cut at the marks.
+struct CachedLine {
+  bool read = false;
+  bool found = false;
+  BlockLine line;
+  std::size_t next = 0;  // where reading goes on after it
+  std::string word;      // the substituted word the pieces were made for
+  bool piecesMade = false;
+  bool substituted = false;  // the word stands in the line
+  bool markInLine = false;   // the line holds the mark character itself: text road only
+  std::string templateText;
+  std::vector<std::string> pieces;
+  std::string text;  // this pass's line
+  LoopStatement statement;
+};
+
+// A body line ready to be read: the loop value or the ENUM name substituted.
+struct Substitution {
+  std::string_view word;
+  std::string_view replacement;
+  bool loopValue = false;  // the replacement is the loop value's text
+};
+
 struct Flow {
   Workspace& work;
   WindowHandle owner;
@@ -161,7 +189,26 @@ struct Flow {
   std::string loopName = " ";
   bool loopBreak = false;
   bool branchSkip = false;
+  // Lines and statements read once per block run; off on the plain road.
+  bool readOnce = false;
+  std::unordered_map<std::size_t, CachedLine> lines{};
+  // The text of the loop value last written, and the number the evaluator reads from it.
+  bool valueWritten = false;
+  double writtenValue = 0.0;
+  std::string valueText{};
+  double valueRead = 0.0;
 };
+
+// The loop value written into a line: the shortest text that reads back as the same double.
+std::string_view loopValueText(Flow& f, double value) {
+  if (!f.valueWritten || std::memcmp(&value, &f.writtenValue, sizeof value) != 0) {
+    f.valueText = formatRoundTrip(value);
+    f.valueRead = readDecimalNumber(f.valueText);
+    f.writtenValue = value;
+    f.valueWritten = true;
+  }
+  return f.valueText;
+}
 
 void refuse(const Flow& f, std::string_view text, int point) {
   showCancelled(f.owner, std::string(text) + ". Pto " + std::to_string(point));
@@ -174,15 +221,82 @@ void refuseLine(const Flow& f, std::string_view word, std::string_view line) {
          6);
 }
 
-// A body line ready to be read: the loop value or the ENUM name substituted.
-struct Substitution {
-  std::string word;
-  std::string replacement;
-};
+bool substitutes(const Substitution& substitution) {
+  return !substitution.word.empty() && substitution.word != " ";
+}
 
 std::string prepareLine(const std::string& text, const Substitution& substitution) {
-  if (substitution.word.empty() || substitution.word == " ") return text;
+  if (!substitutes(substitution)) return text;
   return substituteWord(text, substitution.word, substitution.replacement);
+}
+
+// A line taken from the block text with the substitution made.
+struct LineAtHand {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  std::string_view text;
+  CachedLine* cached = nullptr;  // the line read once; none on the plain road
+  BlockLine plainLine;           // the plain road's line and text
+  std::string plainText;
+};
+
+void makePieces(CachedLine& c, std::string_view word) {
+  c.word = std::string(word);
+  c.piecesMade = true;
+  c.statement = LoopStatement{};
+  c.pieces.clear();
+  c.markInLine = c.line.text.find(kLoopValueMark) != std::string::npos;
+  c.templateText = substituteWord(c.line.text, word, std::string_view(&kLoopValueMark, 1));
+  c.substituted = c.templateText != c.line.text;
+  if (c.markInLine || !c.substituted) return;
+  std::size_t from = 0;
+  for (std::size_t mark = c.templateText.find(kLoopValueMark); mark != std::string::npos;
+       mark = c.templateText.find(kLoopValueMark, from)) {
+    c.pieces.push_back(c.templateText.substr(from, mark - from));
+    from = mark + 1;
+  }
+  c.pieces.push_back(c.templateText.substr(from));
+}
+
+// The next non-empty line at or after offset (offset moves past it), substituted.
+bool takeBlockLine(Flow& f, std::size_t& offset, const Substitution& substitution,
+                   LineAtHand& at) {
+  if (!f.readOnce) {
+    if (!readBlockLine(f.text, offset, at.plainLine)) return false;
+    at.plainText = prepareLine(at.plainLine.text, substitution);
+    at.start = at.plainLine.start;
+    at.end = at.plainLine.end;
+    at.text = at.plainText;
+    at.cached = nullptr;
+    return true;
+  }
+  CachedLine& c = f.lines[offset];
+  if (!c.read) {
+    std::size_t next = offset;
+    c.found = readBlockLine(f.text, next, c.line);
+    c.next = next;
+    c.read = true;
+  }
+  offset = c.next;
+  if (!c.found) return false;
+  at.start = c.line.start;
+  at.end = c.line.end;
+  at.cached = &c;
+  at.text = c.line.text;
+  if (!substitutes(substitution)) return true;
+  if (!c.piecesMade || c.word != substitution.word) makePieces(c, substitution.word);
+  if (!c.substituted) return true;
+  if (c.markInLine) {
+    c.text = substituteWord(c.line.text, substitution.word, substitution.replacement);
+  } else {
+    c.text = c.pieces[0];
+    for (std::size_t i = 1; i < c.pieces.size(); ++i) {
+      c.text.append(substitution.replacement);
+      c.text.append(c.pieces[i]);
+    }
+  }
+  at.text = c.text;
+  return true;
 }
 
 bool isBodyVerb(std::string_view word) {
@@ -195,14 +309,23 @@ bool isBodyVerb(std::string_view word) {
   return false;
 }
 
-// A statement line of a block: run unless ROMPE or an SI part not taken holds it back.
-bool runBodyStatement(Flow& f, std::string_view word, const std::string& line) {
+// A statement line of a block: run unless ROMPE or an SI part not taken holds it back. A line
+// read once runs from what was read of it; an ENUM name goes in as text.
+bool runBodyStatement(Flow& f, std::string_view word, const LineAtHand& at,
+                      const Substitution& substitution) {
   if (word.substr(0, 2) == "MC") {
     f.work.settings.estimationSampleFirst = f.first;
     f.work.settings.estimationSampleLast = f.last;
   }
   if (f.loopBreak || f.branchSkip) return true;
-  return executeHandedIn(f.work, line, f.owner, f.first, f.last) != 0;
+  CachedLine* c = at.cached;
+  if (c != nullptr && !(c->substituted && (c->markInLine || !substitution.loopValue))) {
+    const bool valued = c->substituted;
+    return executeLoopStatement(f.work, c->statement, valued ? c->templateText : c->line.text,
+                                at.text, valued ? substitution.replacement : std::string_view(),
+                                valued ? f.valueRead : 0.0, f.owner, f.first, f.last) != 0;
+  }
+  return executeHandedIn(f.work, at.text, f.owner, f.first, f.last) != 0;
 }
 
 // Runs one condition statement; refuses a name that flow control did not make.
@@ -362,19 +485,21 @@ bool readCondition(Flow& f, std::string_view header, bool si, Condition& c, bool
 
 // Finds the line that closes a block begun at `from`. An SI block refuses an SI line inside
 // it before any line runs. false after the message.
-bool findEndLine(const Flow& f, int kind, std::size_t from, BlockLine& endLine) {
+bool findEndLine(Flow& f, int kind, std::size_t from, BlockLine& endLine) {
   const std::string_view endWord =
       kind == kRepite ? "FINREPITE" : kind == kMientras ? "FINMIENTRAS" : "FINSI";
   std::size_t offset = from;
-  BlockLine line;
+  LineAtHand line;
   std::string lastLine;
-  while (readBlockLine(f.text, offset, line)) {
+  while (takeBlockLine(f, offset, Substitution{}, line)) {
     std::size_t pos = 0;
     const std::string_view word = nextWord(line.text, pos);
     if (word.empty() || word[0] == ';') continue;
     lastLine = line.text;
     if (word == endWord) {
-      endLine = line;
+      endLine.start = line.start;
+      endLine.end = line.end;
+      endLine.text = std::string(line.text);
       return true;
     }
     if (kind == kSi && word == "SI") {
@@ -436,10 +561,10 @@ int runLoopPasses(Flow& f, int kind, std::size_t bodyStart, const BlockLine& end
                   SubstitutionRule&& substitution, const LoopContext& context,
                   EndRule&& endRule, std::size_t& consumed) {
   std::size_t offset = bodyStart;
-  BlockLine line;
-  while (readBlockLine(f.text, offset, line)) {
+  LineAtHand line;
+  while (takeBlockLine(f, offset, substitution(), line)) {
     setCursor(CursorShape::kHourglass);
-    const std::string text = prepareLine(line.text, substitution());
+    const std::string_view text = line.text;
     std::size_t pos = 0;
     const std::string_view word = nextWord(text, pos);
     if (word.empty() || word[0] == ';') continue;
@@ -462,7 +587,7 @@ int runLoopPasses(Flow& f, int kind, std::size_t bodyStart, const BlockLine& end
       continue;
     }
     if (isBodyVerb(word)) {
-      if (!runBodyStatement(f, word, text)) return 0;
+      if (!runBodyStatement(f, word, line, substitution())) return 0;
       continue;
     }
     if (word == "SI") {
@@ -530,7 +655,7 @@ int runRepite(Flow& f, std::string_view header, std::size_t& consumed) {
   if (!findEndLine(f, kRepite, 0, endLine)) return 0;
   LoopContext context{kRepite, c.value};
   auto substitution = [&] {
-    return Substitution{f.loopName, formatRoundTrip(c.value)};
+    return Substitution{f.loopName, loopValueText(f, c.value), true};
   };
   auto endRule = [&]() -> int {
     const int again = advanceRepite(c) ? 1 : 0;
@@ -552,7 +677,7 @@ int runMientras(Flow& f, std::string_view header, std::size_t& consumed) {
   }
   std::size_t current = 0;
   auto substitution = [&] {
-    return c.isEnum ? Substitution{"ENUM", c.names[current]} : Substitution{};
+    return c.isEnum ? Substitution{"ENUM", c.names[current], false} : Substitution{};
   };
   auto endRule = [&]() -> int {
     bool again = false;
@@ -588,14 +713,14 @@ SiEnd runSiBlock(Flow& f, std::string_view header, std::size_t bodyStart,
 
   Substitution substitution;
   if (loop != nullptr && loop->kind == kRepite) {
-    substitution = Substitution{f.loopName, formatRoundTrip(loop->value)};
+    substitution = Substitution{f.loopName, loopValueText(f, loop->value), true};
   }
   bool alternative = false;
   std::size_t offset = bodyStart;
-  BlockLine line;
-  while (readBlockLine(f.text, offset, line)) {
+  LineAtHand line;
+  while (takeBlockLine(f, offset, substitution, line)) {
     setCursor(CursorShape::kHourglass);
-    const std::string text = prepareLine(line.text, substitution);
+    const std::string_view text = line.text;
     std::size_t pos = 0;
     const std::string_view word = nextWord(text, pos);
     if (word.empty() || word[0] == ';') continue;
@@ -613,7 +738,7 @@ SiEnd runSiBlock(Flow& f, std::string_view header, std::size_t bodyStart,
       return SiEnd::kEnded;
     }
     if (isBodyVerb(word)) {
-      if (!runBodyStatement(f, word, text)) return SiEnd::kFailed;
+      if (!runBodyStatement(f, word, line, substitution)) return SiEnd::kFailed;
       continue;
     }
     if (word == "SINO" && !alternative) {
@@ -647,6 +772,7 @@ int runControlBlock(Workspace& work, std::string_view header, std::string_view b
                     ConditionScalarsMade& made) {
   setCursor(CursorShape::kHourglass);
   Flow f{work, owner, blockText, first, last, made};
+  f.readOnce = work.statementState.plainRoadOnly == 0;
   std::size_t pos = 0;
   const std::string_view word = nextWord(header, pos);
   if (header.size() > kLineField) {

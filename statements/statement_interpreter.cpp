@@ -10,6 +10,7 @@
 
 #include "platform/message_box.h"
 #include "shell/name_rule.h"
+#include "statements/compiled_expression.h"
 #include "statements/expression_evaluator.h"
 
 namespace tarsil {
@@ -235,11 +236,11 @@ int evaluateRest(Workspace& work, StatementLines& lines, std::size_t pos, int fi
   return 1;
 }
 
-// SER, ESC, MAT, OBS and SER FICTIC.
-int runAssignment(Workspace& work, StatementLines& lines, std::size_t pos, WindowHandle owner,
-                  int& first, int& last, int& kind) {
-  std::string& line = lines.levels[0];
-  StatementState& state = work.statementState;
+// The target of an assignment read from pos (after the verb): the word, checked by the name
+// rule and padded, and for OBS the observation text; SER FICTIC sets its kind. false when
+// the name rule refuses the word.
+bool readAssignmentTarget(const std::string& line, std::size_t& pos, int& kind,
+                          char (&padded)[16], std::string& observationText) {
   skipBlanks(line, pos);
   if (kind == kStatementSer) {
     std::size_t w = pos;
@@ -252,7 +253,6 @@ int runAssignment(Workspace& work, StatementLines& lines, std::size_t pos, Windo
   }
 
   std::string target;
-  std::string observationText;
   const std::size_t wordStart = pos;
   if (kind == kStatementObs) {
     while (pos < line.size() && line[pos] != ' ' && line[pos] != '[') ++pos;
@@ -268,16 +268,89 @@ int runAssignment(Workspace& work, StatementLines& lines, std::size_t pos, Windo
     while (pos < line.size() && line[pos] != ' ' && (fictic || line[pos] != '=')) ++pos;
     target = line.substr(wordStart, pos - wordStart);
   }
+  return validateTarget(target, padded);
+}
 
+char* targetFieldOf(StatementState& state, int kind) {
+  return kind == kStatementEsc   ? state.scalarTargetName
+         : kind == kStatementMat ? state.matrixTargetName
+                                 : state.seriesTargetName;
+}
+
+// The expression of a loop statement read once: evaluated by its compiled steps when they
+// can be taken, else from the text.
+struct CompiledRest {
+  CompiledExpression* expression = nullptr;
+  double loopValue = 0.0;
+};
+
+int evaluateAssignmentRest(Workspace& work, StatementLines& lines, std::size_t pos, int first,
+                           int last, const CompiledRest& compiled) {
+  if (compiled.expression != nullptr &&
+      runCompiledExpression(work, *compiled.expression, compiled.loopValue, first, last)) {
+    return 1;
+  }
+  return evaluateRest(work, lines, pos, first, last);
+}
+
+// SER, ESC and OBS after "=": the expression at pos evaluated and stored.
+int storeAssignment(Workspace& work, StatementLines& lines, std::size_t pos, WindowHandle owner,
+                    int& first, int& last, int kind, const std::string& observationText,
+                    const CompiledRest& compiled) {
+  std::string& line = lines.levels[0];
+  StatementState& state = work.statementState;
+  // The stores below read only the evaluation's rows of the column stack.
+  const SampleRowsOnly sampleRowsOnly(state);
+
+  switch (kind) {
+    case kStatementSer: {
+      if (line[pos] == '{') return storeMatrixColumn(work, line, pos, owner);
+      // A compiled expression never begins with a name followed by "(": not this form.
+      if (compiled.expression == nullptr) {
+        const int handled = runObsAssignment(work, pos, owner, lines, first, last);
+        if (handled != 0) return handled > 0 ? 1 : 0;
+      }
+      if (evaluateAssignmentRest(work, lines, pos, first, last, compiled) == 0) return 0;
+      state.storeRefusal = kStoreDone;
+      if (storeSeriesResult(work) == 0) {
+        reportStoreRefusal(work, owner);
+        return 0;
+      }
+      return 1;
+    }
+    case kStatementObs:
+      if (evaluateAssignmentRest(work, lines, pos, first, last, compiled) == 0) return 0;
+      state.storeRefusal = kStoreDone;
+      if (storeObservation(work, observationText) == 0) {
+        reportStoreRefusal(work, owner);
+        return 0;
+      }
+      return 1;
+    default: {  // ESC
+      if (evaluateAssignmentRest(work, lines, pos, first, last, compiled) == 0) return 0;
+      const int stored = storeScalarResult(work);
+      if (stored == kScalarStoreShown) return 0;
+      if (stored > 0) {
+        showCancelled(owner, "Error en la generación de escalares");
+        return 0;
+      }
+      return 1;
+    }
+  }
+}
+
+// SER, ESC, MAT, OBS and SER FICTIC.
+int runAssignment(Workspace& work, StatementLines& lines, std::size_t pos, WindowHandle owner,
+                  int& first, int& last, int& kind) {
+  std::string& line = lines.levels[0];
+  StatementState& state = work.statementState;
   char padded[16];
-  if (!validateTarget(target, padded)) {
+  std::string observationText;
+  if (!readAssignmentTarget(line, pos, kind, padded, observationText)) {
     showCancelled(owner, pointText(36, "Nombre no válido"));
     return 0;
   }
-  char* targetField = kind == kStatementEsc   ? state.scalarTargetName
-                      : kind == kStatementMat ? state.matrixTargetName
-                                              : state.seriesTargetName;
-  std::memcpy(targetField, padded, sizeof padded);
+  std::memcpy(targetFieldOf(state, kind), padded, sizeof padded);
 
   if (kind == kStatementFictic) return makeDummySeries(work, owner, first, last);
 
@@ -299,41 +372,7 @@ int runAssignment(Workspace& work, StatementLines& lines, std::size_t pos, Windo
   if (kind == kStatementMat) {
     return runMatrixStatement(work, lines, static_cast<int>(pos), owner, first, last) != 0 ? 1 : 0;
   }
-  // The stores below read only the evaluation's rows of the column stack.
-  const SampleRowsOnly sampleRowsOnly(state);
-
-  switch (kind) {
-    case kStatementSer: {
-      if (line[pos] == '{') return storeMatrixColumn(work, line, pos, owner);
-      const int handled = runObsAssignment(work, pos, owner, lines, first, last);
-      if (handled != 0) return handled > 0 ? 1 : 0;
-      if (evaluateRest(work, lines, pos, first, last) == 0) return 0;
-      state.storeRefusal = kStoreDone;
-      if (storeSeriesResult(work) == 0) {
-        reportStoreRefusal(work, owner);
-        return 0;
-      }
-      return 1;
-    }
-    case kStatementObs:
-      if (evaluateRest(work, lines, pos, first, last) == 0) return 0;
-      state.storeRefusal = kStoreDone;
-      if (storeObservation(work, observationText) == 0) {
-        reportStoreRefusal(work, owner);
-        return 0;
-      }
-      return 1;
-    default: {  // ESC
-      if (evaluateRest(work, lines, pos, first, last) == 0) return 0;
-      const int stored = storeScalarResult(work);
-      if (stored == kScalarStoreShown) return 0;
-      if (stored > 0) {
-        showCancelled(owner, "Error en la generación de escalares");
-        return 0;
-      }
-      return 1;
-    }
-  }
+  return storeAssignment(work, lines, pos, owner, first, last, kind, observationText, {});
 }
 
 // REPITE, MIENTRAS, SI: the header at level 0 and the block lines after it in the run's text.
@@ -584,6 +623,103 @@ int executeHandedIn(Workspace& work, std::string_view text, WindowHandle owner, 
   source.end = 1;
   int kind = 0;
   return executeStatement(work, source, owner, first, last, kind);
+}
+
+namespace {
+
+bool isLoopValueText(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if ((c < '0' || c > '9') && c != '.') return false;
+  }
+  return true;
+}
+
+// Reads the template line as executeStatement and runAssignment read a handed-in line, up
+// to the precedence parentheses; the line then only waits for the loop value's text. Any
+// line that would be refused, that is not SER, ESC or OBS, or whose target, verb or
+// observation text holds the value, stays on the text road (state -1).
+void prepareLoopStatement(LoopStatement& statement, std::string_view templateText) {
+  statement.state = -1;
+  StatementSource source;
+  source.handedIn = 1;
+  source.handedInText = templateText;
+  std::string line;
+  takeLine(source, line);
+  // The value's text is never shorter than its mark: a line longer than 2 characters with
+  // the mark is so with the value too.
+  if (line.size() <= 2) return;
+  if (!countsBalance(line, '(', ')') || !countsBalance(line, '[', ']')) return;
+  rewriteOperators(line);
+  upperCase(line);
+  std::size_t pos = 0;
+  while (pos < line.size() && line[pos] != ' ' && line[pos] != '(') ++pos;
+  const std::string verb = line.substr(0, pos);
+  skipBlanks(line, pos);
+  int kind = statementKindOfVerb(verb, pos < line.size() ? line[pos] : '\0');
+  if (kind != kStatementSer && kind != kStatementEsc && kind != kStatementObs) return;
+  char padded[16];
+  std::string observationText;
+  if (!readAssignmentTarget(line, pos, kind, padded, observationText)) return;
+  if (kind == kStatementFictic) return;
+  skipBlanks(line, pos);
+  if (pos >= line.size() || line[pos] != '=') return;
+  ++pos;
+  skipBlanks(line, pos);
+  if (isBlankRest(line, pos)) return;
+  const std::size_t firstMark = line.find(kLoopValueMark);
+  if (firstMark != std::string::npos && firstMark < pos) return;
+  addPrecedenceParentheses(line, pos, line.size());
+  if (kind == kStatementSer && line[pos] == '{') return;
+
+  statement.pieces.clear();
+  std::size_t from = 0;
+  for (std::size_t mark = line.find(kLoopValueMark); mark != std::string::npos;
+       mark = line.find(kLoopValueMark, from)) {
+    statement.pieces.push_back(line.substr(from, mark - from));
+    from = mark + 1;
+  }
+  statement.pieces.push_back(line.substr(from));
+  statement.kind = kind;
+  std::memcpy(statement.target, padded, sizeof padded);
+  statement.observationText = std::move(observationText);
+  statement.expressionStart = pos;
+  statement.compiled = compileExpression(line, pos, statement.expression);
+  statement.state = 1;
+}
+
+}  // namespace
+
+int executeLoopStatement(Workspace& work, LoopStatement& statement, std::string_view templateText,
+                         std::string_view text, std::string_view valueText, double value,
+                         WindowHandle owner, int& first, int& last) {
+  StatementState& state = work.statementState;
+  if (state.plainRoadOnly != 0) return executeHandedIn(work, text, owner, first, last);
+  if (statement.state == 0) prepareLoopStatement(statement, templateText);
+  if (statement.state < 0 || (statement.pieces.size() > 1 && !isLoopValueText(valueText))) {
+    return executeHandedIn(work, text, owner, first, last);
+  }
+  // What executeHandedIn and executeStatement set before reading the line.
+  resetEvaluatorState(state);
+  state.evaluatorDepth = 0;
+  state.lines.currentLineLevel = 0;
+  state.seriesNamesAllowed = 1;
+  setCursor(CursorShape::kHourglass);
+
+  std::string& line = state.lines.levels[0];
+  line = statement.pieces[0];
+  for (std::size_t i = 1; i < statement.pieces.size(); ++i) {
+    line.append(valueText);
+    line.append(statement.pieces[i]);
+  }
+  std::memcpy(targetFieldOf(state, statement.kind), statement.target, sizeof statement.target);
+  CompiledRest compiled;
+  if (statement.compiled) {
+    compiled.expression = &statement.expression;
+    compiled.loopValue = value;
+  }
+  return storeAssignment(work, state.lines, statement.expressionStart, owner, first, last,
+                         statement.kind, statement.observationText, compiled);
 }
 
 }  // namespace tarsil

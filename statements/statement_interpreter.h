@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "services.h"
+#include "statements/compiled_expression.h"
 
 namespace tarsil {
 
@@ -44,6 +46,28 @@ int executeStatement(Workspace& work, const StatementSource& source, WindowHandl
 // Runs one statement text as a handed-in statement over first..last (flow control's road).
 int executeHandedIn(Workspace& work, std::string_view text, WindowHandle owner, int& first,
                     int& last);
+
+// A statement of a loop body read once per loop: normalised, classified and its target
+// checked, with the parentheses of precedence inserted and its expression compiled where it
+// can be. The loop value's text goes between its pieces.
+struct LoopStatement {
+  int state = 0;  // 0 not read yet, 1 read, -1 read from its text at every pass
+  std::vector<std::string> pieces;  // the normalised line around the loop value's places
+  int kind = 0;
+  char target[16] = {};
+  std::string observationText;
+  std::size_t expressionStart = 0;
+  bool compiled = false;
+  CompiledExpression expression;
+};
+
+// Runs a statement of a loop body. templateText is its line with kLoopValueMark wherever
+// the loop value's text `valueText` stands in `text`; value is what the evaluator reads
+// from valueText. The first call reads the line; a line that must be read from its text
+// (and every line while plainRoadOnly is set) runs as executeHandedIn(text).
+int executeLoopStatement(Workspace& work, LoopStatement& statement, std::string_view templateText,
+                         std::string_view text, std::string_view valueText, double value,
+                         WindowHandle owner, int& first, int& last);
 
 // Wraps every run of multiplicative operands that follows an additive operator in
 // parentheses, between start and end (exclusive) of line; returns the new end.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,9 +124,14 @@ class BothRoads : public ::testing::Test {
 
   // Runs the text on both works and compares everything the run may have written.
   void expectSameWork(const std::string& text, Labels labels = Labels::kUndated, int first = 0,
-                      int last = 59, int handedIn = 0) {
+                      int last = 59, int handedIn = 0,
+                      const std::function<void(Workspace&)>& change = {}) {
     prepareWork(*fast, labels);
     prepareWork(*plain, labels);
+    if (change) {
+      change(*fast);
+      change(*plain);
+    }
     plain->statementState.plainRoadOnly = 1;
     const Outcome a = runOn(*fast, text, first, last, handedIn);
     const Outcome b = runOn(*plain, text, first, last, handedIn);
@@ -246,6 +252,60 @@ TEST_F(BothRoads, LoopBodies) {
   for (const Labels labels : {Labels::kUndated, Labels::kQuarterly, Labels::kMonthly}) {
     for (const char* loop : loops) expectSameWork(loop, labels);
   }
+}
+
+// Loop bodies read once per loop: the value's text where it changes how a line reads (a sign
+// taken by the precedence parentheses or the tokenizer, the 99-character limit, a lag, a pick,
+// a name, a target), names made or found during the loop, conditions, ROMPE and CONTINUA,
+// MIENTRAS and ENUM bodies, and a loop inside a loop.
+TEST_F(BothRoads, LoopValueReadings) {
+  // 99 characters with the one-digit values, more from 10 on.
+  const std::string longLine =
+      "ESC S = I + I + I + I + 1.000000000000000000000000000000000000000000000000000000000000000000000";
+  ASSERT_EQ(longLine.size() + 4, 99u);  // each " I" becomes " 9 "
+  const std::string loops[] = {
+      "REPITE I DESDE 0.1 HASTA 0.3 SALTA 0.1\nESC S = S + I\nSER Z = P + I * 3\nFINREPITE",
+      "REPITE I DESDE 0.3 HASTA 0 SALTA -0.1\nESC S = S * 2 + I\nFINREPITE",
+      "REPITE I DESDE -0 HASTA 1\nESC S = I * 2\nSER Z = P * I\nFINREPITE",
+      "REPITE I DESDE -2 HASTA 2\nESC S = S + I * 3 - I / 2\nSER Z = X1 * I - P\n"
+      "SER Z = P > I\nESC S = S - -I * 2\nFINREPITE",
+      "REPITE I DESDE 2 HASTA -2 SALTA -1\nESC S = K * I + S / I\nSER Z = -I * P + I\nFINREPITE",
+      "REPITE I DESDE 1 HASTA 4\nESC S = I ** 2 + (I >= 3) + (I <> 2) + (I < 2) * 5\n"
+      "ESC S = ((((I)))) + ((2 * (I - 1))) / K\nFINREPITE",
+      "REPITE I DESDE 9 HASTA 11\nESC S = S + 1\n" + longLine + "\nFINREPITE",
+      "REPITE I DESDE 1 HASTA 3\nSER Z = X1(I) + P(-I)\nESC S = S + Z[5] + P[I]\nFINREPITE",
+      "REPITE I DESDE 1991.1 HASTA 1991.4 SALTA TRIMESTRAL\nESC S = S + P[I] * I\nFINREPITE",
+      "REPITE I DESDE 1 HASTA 3\nESC I = 5\nFINREPITE",
+      "REPITE I DESDE 1 HASTA 3\nOBS X1[I] = I * 2\nOBS P[2] = P[2] + I\nFINREPITE",
+      "ESC IX = 7\nREPITE I DESDE 1 HASTA 3\nESC S = IX + I\nFINREPITE",
+      "REPITE LOG DESDE 1 HASTA 3\nESC S = LOG(100) + 1\nFINREPITE",
+      "REPITE I DESDE 1 HASTA 3\nESC S = S + I\nREPITE J DESDE 1 HASTA 2\nESC S = J\n"
+      "FINREPITE\nFINREPITE",
+      // Names made by the loop itself, found from the pass after.
+      "REPITE I DESDE 1 HASTA 4\nSI (I > 2) ENTONCES\nESC S = S + Q + ZZ\nFINSI\n"
+      "ESC Q = I * 3\nSER ZZ = P * I\nFINREPITE",
+      "REPITE I DESDE 1 HASTA 3\nESC S = S + NADA * I\nFINREPITE",
+      "REPITE I DESDE 1 HASTA 3\nSER Z = P * I\nSER Z2 = Z + I\nESC S = Z2\nFINREPITE",
+      "REPITE I DESDE 1 HASTA 8\nSI (S > 10) ENTONCES\nROMPE\nFINSI\nESC S = S + I\nFINREPITE",
+      "REPITE I DESDE 1 HASTA 8\nSI (I = 3) ENTONCES\nCONTINUA\nSINO\nESC S = S * 2 + I\nFINSI\n"
+      "SER Z = P + S\nFINREPITE",
+      "ESC N = 0\nMIENTRAS (N < 5) ENTONCES\nESC N = N + 1\nSER Z = P * N - 1\nFINMIENTRAS",
+      "MIENTRAS (ENUM = P X1 X2) ENTONCES\nSER Z = ENUM * 2 + 1\nESC S = S + 1\nFINMIENTRAS",
+      "REPITE I DESDE 1 HASTA 3\nESC S = S + I +\nFINREPITE",
+      "REPITE I DESDE 1 HASTA 3\nESC S = S + I I\nFINREPITE",
+      "REPITE I DESDE 1 HASTA 3\nSER Z = P + {M}\nESC S = (S + I\nFINREPITE",
+      "REPITE I DESDE 1 HASTA 3\nesc s = s + i * k\nSer z = p*i-x1/i\nFINREPITE",
+  };
+  for (const Labels labels : {Labels::kUndated, Labels::kQuarterly}) {
+    for (const std::string& loop : loops) expectSameWork(loop, labels);
+    for (const std::string& loop : loops) expectSameWork(loop, labels, 3, 40);
+  }
+  // A series whose name is a number's text: the evaluator takes the series for the number.
+  const auto seriesNamedTwo = [](Workspace& work) {
+    setName(work.seriesStore.seriesNames[2], "2");
+  };
+  expectSameWork("REPITE I DESDE 1 HASTA 3\nESC S = S + I * 2\nSER Z = I + 1\nFINREPITE",
+                 Labels::kUndated, 0, 59, 0, seriesNamedTwo);
 }
 
 // The label index finds what the search row by row finds, over any bounds.
