@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "reports/number_formats.h"
+#include "reports/print_service.h"
 #include "reports/report_messages.h"
 #include "reports/report_text.h"
 #include "services.h"
@@ -27,40 +28,6 @@ constexpr int kLineColumns = 64;
 void notice(WindowHandle owner, std::string_view text) {
   showMessage(owner, text, report_text::kNotice);
 }
-
-// Where a continuation page could not be had: what would go on it is lost.
-class DiscardingCanvas final : public Canvas {
- public:
-  explicit DiscardingCanvas(const Canvas& like)
-      : metrics_(like.textMetrics()), size_(like.size()), dpiX_(like.dotsPerInchX()),
-        dpiY_(like.dotsPerInchY()) {}
-  void textOut(int, int, std::string_view) override {}
-  TextMetrics textMetrics() const override { return metrics_; }
-  int textWidth(std::string_view text) const override {
-    return characterCount(text) * metrics_.averageCharWidth;
-  }
-  void setFont(FontKind) override {}
-  void setTextColour(Colour) override {}
-  void setTextBackground(Colour) override {}
-  void setTransparentText(bool) override {}
-  void moveTo(int, int) override {}
-  void lineTo(int, int) override {}
-  void rectangle(const Rect&) override {}
-  void ellipse(const Rect&) override {}
-  void fillRect(const Rect&, Colour) override {}
-  void setPen(const Pen&) override {}
-  void setBrush(const Brush&) override {}
-  void drawBitmap(std::string_view, int, int) override {}
-  Size size() const override { return size_; }
-  int dotsPerInchX() const override { return dpiX_; }
-  int dotsPerInchY() const override { return dpiY_; }
-
- private:
-  TextMetrics metrics_;
-  Size size_;
-  int dpiX_;
-  int dpiY_;
-};
 
 // The page layout and line accounting shared by both listings.
 class ListingPrinter {
@@ -141,7 +108,7 @@ class ListingPrinter {
       if (next != nullptr) {
         page_ = next;
       } else {
-        discarded_ = std::make_unique<DiscardingCanvas>(*page_);
+        discarded_ = std::make_unique<LostPage>(*page_);
         page_ = discarded_.get();
       }
       measure();
@@ -161,7 +128,7 @@ class ListingPrinter {
   WindowHandle owner_;
   std::string titleFormat_;
   std::string name_;
-  std::unique_ptr<DiscardingCanvas> discarded_;
+  std::unique_ptr<LostPage> discarded_;
   std::string header_;
   bool headerCut_ = false;
   bool headerDrawn_ = false;

@@ -7,6 +7,7 @@
 
 #include "platform/canvas.h"
 #include "platform/window_handle.h"
+#include "reports/report_text.h"
 #include "workspace.h"
 
 namespace tarsil {
@@ -35,7 +36,7 @@ class LostPage final : public Canvas {
   void textOut(int, int, std::string_view) override {}
   TextMetrics textMetrics() const override { return metrics_; }
   int textWidth(std::string_view text) const override {
-    return static_cast<int>(text.size()) * charWidth_;
+    return characterCount(text) * charWidth_;
   }
   void setFont(FontKind) override {}
   void setTextColour(Colour) override {}
