@@ -94,6 +94,8 @@ struct StatementState {
   // self-referencing SER stores each observation from its own row of the expression.
   int32_t observationSourceRow = -1;
   int32_t partialSeriesColumn = -1;
+  // Observations of the latest self-referencing SER computed by its row program.
+  int32_t selfReferenceProgramRows = 0;
   // The period-label index: kept only while runs are under way (labelIndexRuns > 0), since
   // the labels change only between runs.
   int32_t labelIndexRuns = 0;

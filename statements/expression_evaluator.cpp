@@ -145,6 +145,11 @@ int isExpressionChar(char c) {
   return std::strchr(",;[\\]_`", c) == nullptr ? 1 : 0;
 }
 
+double operatorTokenValue(char op, double a, double b) {
+  bool known = false;
+  return applyOperatorToken(op, a, b, known);
+}
+
 int isDelimiterChar(char c) { return c == ' ' || c == '(' || c == ')' ? 1 : 0; }
 
 // The one-character operators, and the byte 0xBF that other parsers of the language also

@@ -149,6 +149,17 @@ int findObservationRow(const Workspace& work, std::string_view label, int first,
 // The first row of first..last whose period label matches the label; -1 when none.
 int findLabelledRow(const Workspace& work, std::string_view label, int first, int last);
 
+// The arithmetic of one row as the operators and row functions compute it: an operator
+// token (+ - * / : = > < ? @ |) on a and b; a row function (LOG, LN, RCUAD, ABS, EXP, NOT;
+// rowFunctionCode gives -1 for any other word) on x.
+double operatorTokenValue(char op, double a, double b);
+int rowFunctionCode(std::string_view name);
+double rowFunctionValue(int code, double x);
+// Whether each row of first..last is the one row that its own period label finds, both as
+// written and as an observation pick reads it (one token between brackets). Answered from
+// the run's label index and kept with it; false outside runs.
+bool labelsFindTheirOwnRows(const Workspace& work, int first, int last);
+
 // --- Stores ---------------------------------------------------------------------------
 
 // The first row of evaluatorFirst..evaluatorLast where the top entry is valid; -1 when none.

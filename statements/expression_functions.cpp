@@ -261,6 +261,19 @@ std::string_view periodLabelOf(const SeriesStore& store, int row) {
 
 }  // namespace
 
+int rowFunctionCode(std::string_view name) {
+  const FunctionEntry* entry = findFunction(name);
+  if (entry == nullptr) return -1;
+  switch (entry->function) {
+    case Function::kLog: case Function::kLn: case Function::kSquareRoot: case Function::kAbs:
+    case Function::kExp: case Function::kNot:
+      return static_cast<int>(entry->function);
+    default: return -1;
+  }
+}
+
+double rowFunctionValue(int code, double x) { return applyUnary(static_cast<Function>(code), x); }
+
 int functionArgumentCount(std::string_view name) {
   const FunctionEntry* entry = findFunction(name);
   return entry != nullptr ? entry->arguments : -1;
@@ -469,6 +482,12 @@ struct PeriodLabelIndex {
   std::unordered_map<std::string, std::vector<int>> byText;
   std::vector<std::pair<double, int>> byNumber;  // ordered by number, then row
 
+  // labelsFindTheirOwnRows' answer for the bounds ownRowsFirst..ownRowsLast.
+  int ownRowsFirst = 0;
+  int ownRowsLast = -1;
+  bool ownRows = false;
+  bool ownRowsKnown = false;
+
   int firstWithNumber(double value, int first, int last) const {
     if (std::isnan(value)) return -1;
     const auto it = std::lower_bound(byNumber.begin(), byNumber.end(), std::make_pair(value, first));
@@ -530,6 +549,32 @@ int findLabelledRow(const Workspace& work, std::string_view label, int first, in
     if (periodLabelMatches(periodLabelOf(store, t), label)) return t;
   }
   return -1;
+}
+
+bool labelsFindTheirOwnRows(const Workspace& work, int first, int last) {
+  const PeriodLabelIndex* found = labelIndexOf(work);
+  if (found == nullptr || first < 0 || last >= kMaxObservations || first > last) return false;
+  auto& index = const_cast<PeriodLabelIndex&>(*found);
+  if (index.ownRowsKnown && index.ownRowsFirst == first && index.ownRowsLast == last) {
+    return index.ownRows;
+  }
+  bool own = true;
+  std::string bracketed;
+  std::string token;
+  for (int t = first; own && t <= last; ++t) {
+    const std::string_view label = periodLabelOf(work.seriesStore, t);
+    bracketed.assign("[").append(trimmed(label)).append("]");
+    int p = 1;
+    readExpressionToken(bracketed, p, token);
+    own = static_cast<std::size_t>(p) + 1 == bracketed.size() && charAt(bracketed, p) == ']' &&
+          findObservationRow(work, token, first, last) == t &&
+          findObservationRow(work, label, first, last) == t;
+  }
+  index.ownRowsFirst = first;
+  index.ownRowsLast = last;
+  index.ownRows = own;
+  index.ownRowsKnown = true;
+  return own;
 }
 
 int findObservationRow(const Workspace& work, std::string_view label, int first, int last) {

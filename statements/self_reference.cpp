@@ -10,6 +10,7 @@
 #include "platform/message_box.h"
 #include "shell/name_rule.h"
 #include "statements/expression_evaluator.h"
+#include "statements/row_program.h"
 #include "statements/statement_interpreter.h"
 
 namespace tarsil {
@@ -90,6 +91,26 @@ class SearchBounds {
   StatementState& state_;
 };
 
+// The rows that the generated statement of observation t picks its earlier observation from
+// and stores into, found as the evaluator finds them: false when its label would not read
+// as one pick token or a row is not found (the evaluator then computes that observation).
+bool generatedRows(const Workspace& work, int t, int lag, int first, int last, bool ownRows,
+                   int& pickRow, int& storeRow) {
+  if (ownRows) {
+    pickRow = t - lag;
+    storeRow = t;
+    return true;
+  }
+  const std::string bracketed = "[" + trimmed(periodLabel(work, t - lag)) + "]";
+  int p = 1;
+  std::string token;
+  readExpressionToken(bracketed, p, token);
+  if (static_cast<std::size_t>(p) + 1 != bracketed.size() || bracketed[p] != ']') return false;
+  pickRow = findObservationRow(work, token, first, last);
+  storeRow = findObservationRow(work, periodLabel(work, t), first, last);
+  return pickRow >= 0 && storeRow >= 0;
+}
+
 }  // namespace
 
 int runObsAssignment(Workspace& work, std::size_t position, WindowHandle owner,
@@ -139,7 +160,42 @@ int runObsAssignment(Workspace& work, std::size_t position, WindowHandle owner,
     state.gridRefillOwed = 0;
     if (owed) fillSeriesGrid(work, state.evaluatorOwner);
   };
+  // Between the first and the last observation, a row-local expression runs as a compiled
+  // program, row by row in order. The evaluator computes the first (the program must give
+  // the very same stored observation, else it is dropped) and the last (which leaves the
+  // level buffers, the stack and the grid as every observation by the evaluator leaves them).
+  RowProgram program;
+  bool useProgram = state.plainRoadOnly == 0 && first >= 0 && last < kMaxObservations &&
+                    to - from >= 2 && compileRowProgram(work, name + "[0] " + rest, program);
+  const bool ownRows = useProgram && labelsFindTheirOwnRows(work, first, last);
+  const int lagRows = static_cast<int>(lag);
+  SeriesStore& store = work.seriesStore;
+  int column = -1;
+  state.selfReferenceProgramRows = 0;
   for (int t = from; t <= to; ++t) {
+    int pickRow = -1;
+    int storeRow = -1;
+    if (useProgram && t > from && t < to &&
+        generatedRows(work, t, lagRows, first, last, ownRows, pickRow, storeRow)) {
+      double value = 0.0;
+      const bool valid = runRowProgram(program, store, t, pickRow, value);
+      store.values[storeRow][column] = valid ? value : 0.0;
+      store.presence[storeRow][column] = valid ? 1 : 0;
+      if (state.gridRefillDeferred == 2) {
+        state.gridRefillOwed = 1;
+      } else {
+        fillSeriesGrid(work, state.evaluatorOwner);
+        if (state.gridRefillDeferred == 1) state.gridRefillDeferred = 2;
+      }
+      ++state.selfReferenceProgramRows;
+      continue;
+    }
+    double checkValue = 0.0;
+    bool checkValid = false;
+    if (useProgram && t == from) {
+      useProgram = generatedRows(work, t, lagRows, first, last, ownRows, pickRow, storeRow);
+      if (useProgram) checkValid = runRowProgram(program, store, t, pickRow, checkValue);
+    }
     const std::string labelNow = trimmed(periodLabel(work, t));
     const std::string labelBefore = trimmed(periodLabel(work, t - static_cast<int>(lag)));
     const std::string head = "OBS " + name + "[" + labelNow + "] = ";
@@ -161,6 +217,12 @@ int runObsAssignment(Workspace& work, std::size_t position, WindowHandle owner,
       finishRefills();
       showCancelled(owner, "Error en las asignaciones");
       return -1;
+    }
+    if (useProgram && t == from) {
+      column = findSeries(work, std::string_view(state.seriesTargetName, kNameLength));
+      const double expected = checkValid ? checkValue : 0.0;
+      useProgram = column >= 0 && store.presence[storeRow][column] == (checkValid ? 1 : 0) &&
+                   std::memcmp(&store.values[storeRow][column], &expected, sizeof expected) == 0;
     }
   }
   finishRefills();

@@ -219,11 +219,50 @@ TEST_F(BothRoads, SelfReferencingSeries) {
       "SER W = W(-1) + M[1,1]",         "SER W = W(-1) + PROBN(P)",
       "SER W = W(-3)",                  "SER W = W(-1) + NADA",
       "SER X1 = X1(-1) + 1",            "SER X2 = X2(-1) * 2 + P",
+      // Forms the row program computes: leads, longer lags, lags by a scalar and written
+      // with blanks, the target's own lags and leads (inside functions too), signs, nested
+      // groups, logical operators, a zero divisor, powers, and statements the evaluator
+      // refuses or ends early.
+      "SER W = W(-1) + X1(2) - P(1)",   "SER W = W(-3) * 0.2 + X2(-2)",
+      "SER W = W(-1) + X1 (-K)",        "SER W = W(-1) + LOG(W(-2)) + W(1)",
+      "SER W = W(-2) * ABS(W(-1) - 2) + EXP(-X1) / 10", "SER W = W(-1) * -0.5 - -X1",
+      "SER W = W(-1) + (2 - (X1 * (3 + P)))", "SER W = W(-1) AND X1 > 1 OR NOT(X2)",
+      "SER W = W(-1) / (X1 - X1) + RCUAD(P) - LN(X2)", "SER W = W(-1) ** 0.5 + S",
+      "SER W = W(-1) * 0 - W(-1)",      "SER W = W(-1) >= X1 + (P <> 1)",
+      "SER W = W(-1) X1",               "SER W = W(-1) + LOG X1",
+      "SER W = W(-1) + ABS(X1, 2)",     "SER W = W(-1) + 1 $ 5",
+      "SER W = W(-1) + )",              "SER W = W(-1) + (X1",
   };
   for (const Labels labels :
        {Labels::kUndated, Labels::kQuarterly, Labels::kMonthly, Labels::kRepeated}) {
     for (const char* statement : statements) expectSameWork(statement, labels);
     for (const char* statement : statements) expectSameWork(statement, labels, 1, 45);
+  }
+}
+
+// The row-local forms run as a compiled program between their first and last observation;
+// whole-sample functions, trends, draws and picks do not. (Both roads give the same work:
+// see SelfReferencingSeries.)
+TEST_F(BothRoads, RowLocalSelfReferencesRunAsPrograms) {
+  struct Case {
+    const char* statement;
+    bool program;
+  };
+  const Case cases[] = {
+      {"SER W = W(-1) * 0.5 + X1", true},       {"SER W = W(-3) * 0.2 + X2(-2)", true},
+      {"SER W = W(-1) + LOG(W(-2)) + W(1)", true}, {"SER W = W(-1) AND X1 > 1 OR NOT(X2)", true},
+      {"SER W = W(-1) * -0.5 - -X1", true},     {"SER W = W(-1) + X1 (-K) + S", true},
+      {"SER W = W(-1) + MEDSER(X1)", false},    {"SER W = W(-1) + TEND", false},
+      {"SER W = W(-1) + P[3]", false},          {"SER W = W(-1) + M[1,1]", false},
+      {"SER W = W(-1) X1", false},
+  };
+  for (const Labels labels : {Labels::kUndated, Labels::kMonthly, Labels::kRepeated}) {
+    for (const Case& c : cases) {
+      prepareWork(*fast, labels);
+      runOn(*fast, c.statement, 0, 59, 0);
+      // 59 observations: the first and the last by the evaluator.
+      EXPECT_EQ(fast->statementState.selfReferenceProgramRows > 0, c.program) << c.statement;
+    }
   }
 }
 

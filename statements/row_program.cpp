@@ -1,0 +1,352 @@
+// The row program of a self-referencing SER: the reading mirrors evaluateExpression,
+// evaluateToken, evaluateOperator, evaluateLogical, evaluateFunctionCall, applyLagLead and
+// pickObservation step by step, with the stack depth and the operator, function and level
+// counts kept as the evaluator keeps them; where the evaluator would fail, or reach a token
+// the program does not compute, the reading gives up.
+#include "statements/row_program.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "shell/name_rule.h"
+#include "statements/expression_evaluator.h"
+
+namespace tarsil {
+namespace {
+
+char charAt(std::string_view text, int position) {
+  if (position < 0 || static_cast<std::size_t>(position) >= text.size()) return '\0';
+  return text[static_cast<std::size_t>(position)];
+}
+
+void skipBlanks(std::string_view text, int& position) {
+  while (charAt(text, position) == ' ') ++position;
+}
+
+// A lag's written whole number, read from its leading digits as the evaluator reads it.
+long readWholeNumber(std::string_view token) {
+  long value = 0;
+  for (char c : token) {
+    if (c < '0' || c > '9') break;
+    value = std::min(value * 10 + (c - '0'), 1000000L);
+  }
+  return value;
+}
+
+class Reader {
+ public:
+  Reader(const Workspace& work, RowProgram& program)
+      : work_(work), program_(program) {
+    const StatementState& state = work.statementState;
+    operators_ = state.operatorCount;
+    functions_ = state.functionCount;
+    level_ = state.lines.currentLineLevel;
+  }
+
+  // evaluateExpression: tokens up to a character outside the expression class.
+  bool expression(const std::string& text, int position) {
+    tokenState_ = 0;
+    if (level_ < 0 || level_ > kMaxLineLevel) return false;
+    int p = position;
+    std::string token;
+    while (true) {
+      const char c = charAt(text, p);
+      if (!isExpressionChar(c) && c != '_') return true;
+      readExpressionToken(text, p, token);
+      if (!tokenStep(text, token, p)) return false;
+      skipBlanks(text, p);
+    }
+  }
+
+  int depth() const { return depth_; }
+
+ private:
+  void emit(const RowStep& step, int change) {
+    program_.steps.push_back(step);
+    depth_ += change;
+    program_.depth = std::max(program_.depth, depth_);
+  }
+
+  bool push(const RowStep& step) {
+    if (depth_ >= kEvaluatorEntries) return false;
+    emit(step, 1);
+    return true;
+  }
+
+  // evaluateToken.
+  bool tokenStep(const std::string& text, std::string& token, int& p) {
+    const bool first = firstToken_;
+    firstToken_ = false;
+    if (isFunctionName(token.c_str()) != 0) {
+      if (tokenState_ == 1) return false;
+      if (!functionCall(text, token, p)) return false;
+      tokenState_ = 1;
+      return true;
+    }
+    if (isLogicalOperator(token) != 0) return logical(text, token, p);
+    if (isSeriesName(work_, token) != 0) {
+      RowStep step;
+      step.kind = RowStep::kSeries;
+      step.column = findSeries(work_, token);
+      if (!push(step)) return false;
+      if (tokenState_ == 1) return false;
+      const bool lagged = charAt(text, p) == '(';
+      if (lagged && !lag(text, p)) return false;
+      if (charAt(text, p) == '[') {
+        // Only the statement's own pick: its first token, with no lag.
+        RowStep& pushed = program_.steps.back();
+        if (!first || lagged) return false;
+        int q = p + 1;
+        std::string label;
+        readExpressionToken(text, q, label);
+        skipBlanks(text, q);
+        if (charAt(text, q) != ']') return false;
+        pushed.kind = RowStep::kPick;
+        p = q + 1;
+      }
+      tokenState_ = 1;
+      return true;
+    }
+    if (isNumber(token) != 0) {
+      RowStep step;
+      step.value = readDecimalNumber(token);
+      if (!push(step) || tokenState_ == 1) return false;
+      tokenState_ = 1;
+      return true;
+    }
+    if (isScalarName(work_, token) != 0) {
+      std::string_view name = token;
+      const bool negated = name[0] == '-';
+      if (negated) name.remove_prefix(1);
+      const int k = findScalar(work_, name);
+      if (k < 0) return false;
+      const double value = work_.scalarTable.entries[k].value;
+      RowStep step;
+      step.value = negated ? -value : value;
+      if (!push(step) || tokenState_ == 1) return false;
+      tokenState_ = 1;
+      return true;
+    }
+    if (isMatrixFunctionName(token.c_str()) != 0) return false;
+    if (isOperatorToken(token) != 0) return binary(text, token, p);
+    if (token == "(") {
+      if (tokenState_ == 1 || !group(text, p)) return false;
+      tokenState_ = 1;
+      return true;
+    }
+    int slot = -1;
+    if (isMatrixName(work_, token, slot) != 0 || !token.empty()) return false;
+    if (static_cast<std::size_t>(p) < text.size()) ++p;
+    return true;
+  }
+
+  // applyLagLead on the series just pushed.
+  bool lag(const std::string& text, int& p) {
+    int q = p + 1;
+    std::string token;
+    readExpressionToken(text, q, token);
+    int sign = 1;
+    if (token == "-") {
+      sign = -1;
+      readExpressionToken(text, q, token);
+    }
+    int k = 0;
+    const long written = readWholeNumber(token);
+    if (written >= 1) {
+      k = static_cast<int>(std::min(written, static_cast<long>(kMaxObservations))) * sign;
+    } else {
+      const int scalar = token.empty() ? -1 : findScalar(work_, token);
+      if (scalar < 0) return false;
+      const double value = work_.scalarTable.entries[scalar].value;
+      if (std::isnan(value)) return false;
+      const double rows = std::clamp(std::trunc(value), -static_cast<double>(kMaxObservations),
+                                     static_cast<double>(kMaxObservations));
+      k = static_cast<int>(rows) * sign;
+    }
+    skipBlanks(text, q);
+    if (charAt(text, q) != ')') return false;
+    p = q + 1;
+    program_.steps.back().shift = std::clamp(k, -kMaxObservations, kMaxObservations);
+    return true;
+  }
+
+  // evaluateOperator: the operator applies to the result so far and the next operand.
+  bool binary(const std::string& text, const std::string& token, int& p) {
+    const bool unary = tokenState_ != 1 && token == "-";
+    if (!unary && tokenState_ == 2) return false;
+    tokenState_ = 2;
+    if (token.size() > 2 || operators_ >= kEvaluatorEntries) return false;
+    ++operators_;
+    std::string operand;
+    readExpressionToken(text, p, operand);
+    if (!tokenStep(text, operand, p)) return false;
+    if (depth_ < 1) return false;
+    RowStep step;
+    if (unary) {
+      if (depth_ >= kEvaluatorEntries) return false;
+      step.kind = RowStep::kNegate;
+      emit(step, 0);
+    } else {
+      if (depth_ < 2) return false;
+      step.kind = RowStep::kOperator;
+      step.op = token[0];
+      emit(step, -1);
+    }
+    --operators_;
+    tokenState_ = 1;
+    return true;
+  }
+
+  // evaluateLogical.
+  bool logical(const std::string& text, const std::string& token, int& p) {
+    if (tokenState_ != 1) return false;
+    const bool isAnd = token == "AND";
+    tokenState_ = 2;
+    std::string operand;
+    readExpressionToken(text, p, operand);
+    if (!tokenStep(text, operand, p)) return false;
+    if (depth_ < 2) return false;
+    RowStep step;
+    step.kind = isAnd ? RowStep::kAnd : RowStep::kOr;
+    emit(step, -1);
+    tokenState_ = 1;
+    return true;
+  }
+
+  // evaluateFunctionCall for the one-argument row functions.
+  bool functionCall(const std::string& text, const std::string& name, int& p) {
+    const int code = rowFunctionCode(name);
+    if (code < 0 || functions_ >= kPendingFunctions || functions_ < 0) return false;
+    ++functions_;
+    if (charAt(text, p) != '(') return false;
+    tokenState_ = 2;
+    ++p;
+    if (!argument(text, p)) return false;
+    if (charAt(text, p) != ')') return false;
+    tokenState_ = 2;
+    if (depth_ < 1) return false;
+    RowStep step;
+    step.kind = RowStep::kFunction;
+    step.code = code;
+    emit(step, 0);
+    --functions_;
+    return true;
+  }
+
+  // evaluateArgument: the text up to the ")" that closes the call leaves one entry.
+  bool argument(const std::string& text, int& p) {
+    if (level_ >= kMaxLineLevel || level_ < 0) return false;
+    std::string inner;
+    int count = 0;
+    int q = std::max(p, 0);
+    while (static_cast<std::size_t>(q) < text.size()) {
+      const char c = text[static_cast<std::size_t>(q)];
+      if (c == ')' && count == 0) break;
+      if (c == '(') ++count;
+      if (c == ')') --count;
+      inner.push_back(c);
+      ++q;
+    }
+    p = q;
+    ++level_;
+    const int before = depth_;
+    if (!expression(inner, 0) || depth_ != before + 1) return false;
+    --level_;
+    return true;
+  }
+
+  // evaluateParenthesised.
+  bool group(const std::string& text, int& p) {
+    if (level_ >= kMaxLineLevel || level_ < 0) return false;
+    std::string inner;
+    int count = 1;
+    int end = std::max(p + 1, 0);
+    while (static_cast<std::size_t>(end) < text.size()) {
+      const char c = text[static_cast<std::size_t>(end)];
+      if (c == '(') ++count;
+      if (c == ')' && --count == 0) break;
+      inner.push_back(c);
+      ++end;
+    }
+    p = static_cast<std::size_t>(end) < text.size() ? end + 1 : end;
+    ++level_;
+    if (!expression(inner, 0)) return false;
+    --level_;
+    return true;
+  }
+
+  const Workspace& work_;
+  RowProgram& program_;
+  int depth_ = 0;
+  int operators_ = 0;
+  int functions_ = 0;
+  int level_ = 0;
+  int tokenState_ = 0;
+  bool firstToken_ = true;
+};
+
+}  // namespace
+
+bool compileRowProgram(const Workspace& work, const std::string& text, RowProgram& program) {
+  program = RowProgram{};
+  if (work.statementState.seriesNamesAllowed == 0) return false;
+  Reader reader(work, program);
+  if (!reader.expression(text, 0) || reader.depth() < 1) return false;
+  // The result is the top entry: the program must start with the pick it reads each row.
+  return !program.steps.empty() && program.steps.front().kind == RowStep::kPick;
+}
+
+bool runRowProgram(const RowProgram& program, const SeriesStore& store, int row, int pickRow,
+                   double& value) {
+  double values[kEvaluatorEntries];
+  bool valid[kEvaluatorEntries];
+  int top = -1;
+  for (const RowStep& step : program.steps) {
+    switch (step.kind) {
+      case RowStep::kNumber:
+        ++top;
+        values[top] = step.value;
+        valid[top] = true;
+        break;
+      case RowStep::kSeries: {
+        ++top;
+        const int source = row + step.shift;
+        const bool inside = source >= 0 && source < kMaxObservations;
+        values[top] = inside ? store.values[source][step.column] : 0.0;
+        valid[top] = inside && store.presence[source][step.column] != 0;
+        break;
+      }
+      case RowStep::kPick:
+        ++top;
+        values[top] = store.values[pickRow][step.column];
+        valid[top] = store.presence[pickRow][step.column] != 0;
+        break;
+      case RowStep::kFunction:
+        values[top] = rowFunctionValue(step.code, values[top]);
+        break;
+      case RowStep::kNegate:
+        values[top] = operatorTokenValue('-', 0.0, values[top]);
+        break;
+      case RowStep::kOperator:
+        values[top - 1] = operatorTokenValue(step.op, values[top - 1], values[top]);
+        valid[top - 1] = valid[top - 1] && valid[top];
+        --top;
+        break;
+      case RowStep::kAnd:
+      case RowStep::kOr: {
+        const bool left = values[top - 1] > 0.0;
+        const bool right = values[top] > 0.0;
+        const bool both = step.kind == RowStep::kAnd ? left && right : left || right;
+        values[top - 1] = both ? 1.0 : 0.0;
+        valid[top - 1] = valid[top - 1] && valid[top];
+        --top;
+        break;
+      }
+    }
+  }
+  value = values[top];
+  return valid[top];
+}
+
+}  // namespace tarsil
