@@ -13,10 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "KOVRAD44/work_file_library.h"
-#include "services.h"
-#include "tests/support/headless_platform.h"
-#include "workspace.h"
+#include "tests/gui/saved_work.h"
 
 namespace tarsil {
 namespace {
@@ -24,38 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kSkipped = 77;
-constexpr double kMissing = -999.0;
 
-// The work file as the program will read it again.
-struct SavedWork {
-  HeadlessPlatform platform;
-  std::unique_ptr<Workspace> work = std::make_unique<Workspace>();
-  bool read = false;
-
-  explicit SavedWork(const fs::path& file) {
-    createWorkStores(*work, kNoWindow);
-    initWorkSession(*work);
-    read = openWorkFile(*work, file.string(), kNoWindow) == 1;
-  }
-  // The series' values over the whole work (kMissing where absent); empty when not there.
-  std::vector<double> series(const char* name) const {
-    const int j = findSeries(*work, name);
-    std::vector<double> values;
-    if (j < 0) return values;
-    for (int t = 0; t < work->seriesStore.observationCount; ++t)
-      values.push_back(work->seriesStore.presence[t][j] != 0 ? work->seriesStore.values[t][j]
-                                                             : kMissing);
-    return values;
-  }
-  // The matrix's rows × cols values, row by row; empty when not there.
-  std::vector<double> matrix(const char* name, int rows, int cols) const {
-    const int k = findMatrix(*work, name);
-    if (k < 0) return {};
-    const MatrixEntry& m = work->matrixTable.entries[k];
-    if (m.rows != rows || m.cols != cols) return {};
-    return std::vector<double>(m.values, m.values + rows * cols);
-  }
-};
+using testing::kMissing;
+using testing::SavedWork;
 
 TEST(GuiEditor, TypedSeriesAndMatrixAreSavedAndTheDeletedSeriesIsGone) {
   const fs::path folder = std::getenv("TARSIL_GUI_FOLDER") != nullptr

@@ -13,10 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "KOVRAD44/work_file_library.h"
-#include "services.h"
-#include "tests/support/headless_platform.h"
-#include "workspace.h"
+#include "tests/gui/saved_work.h"
 
 namespace tarsil {
 namespace {
@@ -32,33 +29,8 @@ int runPhase(const std::string& phase, const fs::path& folder) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The work file as the program will read it again.
-struct SavedWork {
-  HeadlessPlatform platform;
-  std::unique_ptr<Workspace> work = std::make_unique<Workspace>();
-  bool read = false;
-
-  explicit SavedWork(const fs::path& file) {
-    createWorkStores(*work, kNoWindow);
-    initWorkSession(*work);
-    read = openWorkFile(*work, file.string(), kNoWindow) == 1;
-  }
-  // The series' values over the whole work, or an empty list when it is not there.
-  std::vector<double> series(const char* name) const {
-    const int j = findSeries(*work, name);
-    std::vector<double> values;
-    if (j < 0) return values;
-    for (int t = 0; t < work->seriesStore.observationCount; ++t)
-      values.push_back(work->seriesStore.presence[t][j] != 0 ? work->seriesStore.values[t][j]
-                                                             : -999.0);
-    return values;
-  }
-  std::string label(int t) const {
-    std::string text(work->seriesStore.periodLabels[t],
-                     strnlen(work->seriesStore.periodLabels[t], kPeriodLabelSize));
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
-};
+using testing::kMissing;
+using testing::SavedWork;
 
 TEST(GuiEndToEnd, QuarterlyWorkComesBackAfterSaveQuitAndOpen) {
   const fs::path folder =
