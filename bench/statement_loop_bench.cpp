@@ -47,6 +47,8 @@ void runLoop(benchmark::State& state, const std::string& body, const std::string
   const std::string text = before + "REPITE I DESDE 1 HASTA " + std::to_string(passes) + "\n" +
                            body + "\nFINREPITE\n";
   for (auto _ : state) {
+    // The headless platform records every cursor change; the record is not the run's cost.
+    platform.cursors.clear();
     runStatements(*work, kNoWindow, 0, text, 0, kMaxObservations - 1);
     benchmark::DoNotOptimize(work->seriesStore.values[kMaxObservations - 1][0]);
   }

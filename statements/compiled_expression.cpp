@@ -155,17 +155,31 @@ class Compiler {
   CompiledExpression& out_;
 };
 
+// The 12 characters of a stored name against a padded name without NUL characters (what
+// findSeries and findScalar compare).
+bool sameName(const char* stored, const char* padded) {
+  uint64_t a = 0;
+  uint64_t b = 0;
+  uint32_t c = 0;
+  uint32_t d = 0;
+  std::memcpy(&a, stored, 8);
+  std::memcpy(&b, padded, 8);
+  std::memcpy(&c, stored + 8, 4);
+  std::memcpy(&d, padded + 8, 4);
+  return a == b && c == d;
+}
+
 // The series column of a padded name as findSeries finds it; -1 when there is none.
 int seriesColumn(const SeriesStore& store, const char* padded) {
   for (int j = 0; j < store.seriesCount && j < kMaxSeries; ++j) {
-    if (std::memcmp(store.seriesNames[j], padded, kNameLength) == 0) return j;
+    if (sameName(store.seriesNames[j], padded)) return j;
   }
   return -1;
 }
 
 int scalarSlot(const Workspace& work, const char* padded) {
   for (int k = 0; k < work.scalarCount && k < kScalarSlots; ++k) {
-    if (std::memcmp(work.scalarTable.entries[k].name, padded, kNameLength) == 0) return k;
+    if (sameName(work.scalarTable.entries[k].name, padded)) return k;
   }
   return -1;
 }

@@ -627,6 +627,26 @@ int executeHandedIn(Workspace& work, std::string_view text, WindowHandle owner, 
 
 namespace {
 
+void splitAtMarks(std::string_view text, std::vector<std::string>& pieces) {
+  pieces.clear();
+  std::size_t from = 0;
+  for (std::size_t mark = text.find(kLoopValueMark); mark != std::string_view::npos;
+       mark = text.find(kLoopValueMark, from)) {
+    pieces.emplace_back(text.substr(from, mark - from));
+    from = mark + 1;
+  }
+  pieces.emplace_back(text.substr(from));
+}
+
+void joinWithValue(const std::vector<std::string>& pieces, std::string_view value,
+                   std::string& text) {
+  text = pieces[0];
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    text.append(value);
+    text.append(pieces[i]);
+  }
+}
+
 bool isLoopValueText(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text) {
@@ -667,23 +687,22 @@ void prepareLoopStatement(LoopStatement& statement, std::string_view templateTex
   ++pos;
   skipBlanks(line, pos);
   if (isBlankRest(line, pos)) return;
-  const std::size_t firstMark = line.find(kLoopValueMark);
-  if (firstMark != std::string::npos && firstMark < pos) return;
+  // Before the expression the value may stand only in an observation text, which then
+  // holds its text as the line does.
+  const auto marks = [](std::string_view text) {
+    return std::count(text.begin(), text.end(), kLoopValueMark);
+  };
+  const auto marksBefore = marks(std::string_view(line).substr(0, pos));
+  if (marksBefore != marks(observationText)) return;
   addPrecedenceParentheses(line, pos, line.size());
   if (kind == kStatementSer && line[pos] == '{') return;
 
-  statement.pieces.clear();
-  std::size_t from = 0;
-  for (std::size_t mark = line.find(kLoopValueMark); mark != std::string::npos;
-       mark = line.find(kLoopValueMark, from)) {
-    statement.pieces.push_back(line.substr(from, mark - from));
-    from = mark + 1;
-  }
-  statement.pieces.push_back(line.substr(from));
+  splitAtMarks(line, statement.pieces);
+  splitAtMarks(observationText, statement.observationPieces);
   statement.kind = kind;
   std::memcpy(statement.target, padded, sizeof padded);
-  statement.observationText = std::move(observationText);
   statement.expressionStart = pos;
+  statement.marksBeforeExpression = static_cast<std::size_t>(marksBefore);
   statement.compiled = compileExpression(line, pos, statement.expression);
   statement.state = 1;
 }
@@ -706,20 +725,21 @@ int executeLoopStatement(Workspace& work, LoopStatement& statement, std::string_
   state.seriesNamesAllowed = 1;
   setCursor(CursorShape::kHourglass);
 
-  std::string& line = state.lines.levels[0];
-  line = statement.pieces[0];
-  for (std::size_t i = 1; i < statement.pieces.size(); ++i) {
-    line.append(valueText);
-    line.append(statement.pieces[i]);
-  }
+  joinWithValue(statement.pieces, valueText, state.lines.levels[0]);
+  joinWithValue(statement.observationPieces, valueText, statement.observationText);
   std::memcpy(targetFieldOf(state, statement.kind), statement.target, sizeof statement.target);
   CompiledRest compiled;
   if (statement.compiled) {
     compiled.expression = &statement.expression;
     compiled.loopValue = value;
   }
-  return storeAssignment(work, state.lines, statement.expressionStart, owner, first, last,
-                         statement.kind, statement.observationText, compiled);
+  // Each value written before the expression moves it by the length of its text.
+  std::size_t pos = statement.expressionStart;
+  if (statement.marksBeforeExpression > 0) {
+    pos += statement.marksBeforeExpression * (valueText.size() - 1);
+  }
+  return storeAssignment(work, state.lines, pos, owner, first, last, statement.kind,
+                         statement.observationText, compiled);
 }
 
 }  // namespace tarsil

@@ -55,8 +55,10 @@ struct LoopStatement {
   std::vector<std::string> pieces;  // the normalised line around the loop value's places
   int kind = 0;
   char target[16] = {};
-  std::string observationText;
-  std::size_t expressionStart = 0;
+  std::vector<std::string> observationPieces;  // OBS: its observation text, cut the same way
+  std::string observationText;                 // this pass's observation text
+  std::size_t expressionStart = 0;        // in the line with one character per value
+  std::size_t marksBeforeExpression = 0;  // values written in the observation text
   bool compiled = false;
   CompiledExpression expression;
 };
