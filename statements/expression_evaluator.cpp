@@ -340,9 +340,15 @@ int pushSeriesRows(Workspace& work, std::string_view name, bool allRows, bool no
     state.partialSeriesEntry = d;
     state.partialSeriesColumn = j;
   }
+  // The stack's and the store's addresses are held here: a flag written through int8_t
+  // could be any object, so the compiler would read them anew for every row.
+  double* values = &stackValue(state, 0, d);
+  int8_t* valid = &stackValidity(state, 0, d);
+  const double(*source)[kMaxSeries] = store.values;
+  const int32_t(*present)[kMaxSeries] = store.presence;
   for (int t = rows.first; t <= rows.last; ++t) {
-    stackValue(state, t, d) = store.values[t][j];
-    stackValidity(state, t, d) = store.presence[t][j] != 0 ? 1 : 0;
+    values[t] = source[t][j];
+    valid[t] = present[t][j] != 0 ? 1 : 0;
   }
   ++state.evaluatorDepth;
   return 1;
@@ -572,9 +578,11 @@ int evaluateToken(Workspace& work, std::string& token, int& position, StatementL
   }
   if (isLogicalOperator(token)) return evaluateLogical(work, token, position, lines);
   if (isSeriesName(work, token)) {
-    // A pick reads its one observation from the work: its column's rows are not written.
-    const bool picked = state.onlySampleRows != 0 && charAt(lines.current(), position) == '[';
-    if (!pushSeriesRows(work, token, false, picked)) return 6;
+    // A pick reads its one observation from the work, a lag or a lead its shifted rows: the
+    // column's rows are not written here.
+    const char next = charAt(lines.current(), position);
+    const bool readLater = state.onlySampleRows != 0 && (next == '[' || next == '(');
+    if (!pushSeriesRows(work, token, false, readLater)) return 6;
     if (state.tokenState == 1) return 7;
     if (!applyLagLead(work, token, position, lines)) return 8;
     if (!pickObservation(work, token, position, lines)) return 88;

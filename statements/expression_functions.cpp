@@ -369,10 +369,8 @@ int applyFunction(Workspace& work) {
     applyRandom(state, f, top);
   } else {
     const RowRange rows = sampleRows(state);
-    for (int t = rows.first; t <= rows.last; ++t) {
-      double& x = stackValue(state, t, top);
-      x = applyUnary(f, x);
-    }
+    double* x = &stackValue(state, 0, top);
+    for (int t = rows.first; t <= rows.last; ++t) x[t] = applyUnary(f, x[t]);
   }
   --state.functionCount;
   return 1;
@@ -433,11 +431,15 @@ int applyLagLead(Workspace& work, std::string& token, int& position, StatementLi
     const int j = state.partialSeriesColumn;
     const int move = std::clamp(k, -kMaxObservations, kMaxObservations);
     const RowRange rows = sampleRows(state);
+    double* values = &stackValue(state, 0, top);
+    int8_t* valid = &stackValidity(state, 0, top);
+    const double(*from)[kMaxSeries] = store.values;
+    const int32_t(*present)[kMaxSeries] = store.presence;
     for (int r = rows.first; r <= rows.last; ++r) {
       const int source = r + move;
       const bool inside = source >= 0 && source < kMaxObservations;
-      stackValue(state, r, top) = inside ? store.values[source][j] : 0.0;
-      stackValidity(state, r, top) = inside && store.presence[source][j] != 0 ? 1 : 0;
+      values[r] = inside ? from[source][j] : 0.0;
+      valid[r] = inside && present[source][j] != 0 ? 1 : 0;
     }
     state.partialSeriesEntry = -1;
   } else {

@@ -163,10 +163,14 @@ int storeSeriesResult(Workspace& work) {
   materializeEntry(state, top);
   const int first = state.evaluatorFirst;
   const int last = state.evaluatorLast;
+  const double* values = &stackValue(state, 0, top);
+  const int8_t* valid = &stackValidity(state, 0, top);
+  double(*target)[kMaxSeries] = store.values;
+  int32_t(*present)[kMaxSeries] = store.presence;
   for (int t = 0; t < kMaxObservations; ++t) {
-    const bool stored = t >= first && t <= last && stackValidity(state, t, top) != 0;
-    store.values[t][j] = stored ? stackValue(state, t, top) : 0.0;
-    store.presence[t][j] = stored ? 1 : 0;
+    const bool stored = t >= first && t <= last && valid[t] != 0;
+    target[t][j] = stored ? values[t] : 0.0;
+    present[t][j] = stored ? 1 : 0;
   }
   if (state.lagApplied != 0) {
     // The rows a shift has no source for: the first |k| data rows of a lag, the last k
