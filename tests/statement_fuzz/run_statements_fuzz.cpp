@@ -4,7 +4,9 @@
 //
 // With TARSIL_FUZZ_BOTH_ROADS set in the environment, each input also runs on a second work
 // by the plain road (plainRoadOnly), and any difference in the series, scalars, messages or
-// the run's failure aborts.
+// the run's failure aborts. The input then also runs as the body of a REPITE loop of a few
+// passes, its header picked by the first byte, so that a body read once per loop meets the
+// body read at every pass.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -103,6 +105,34 @@ void compareWorks(const Workspace& a, const Workspace& b) {
   if (!same) std::abort();
 }
 
+// Loop values at the edges of their written form: small steps, sums that are not exact,
+// long values, signs, quarters and months; loop variables that name a scalar or a series.
+constexpr const char* kLoopHeaders[] = {
+    "REPITE I DESDE 1 HASTA 3",
+    "REPITE I DESDE -2 HASTA 2",
+    "REPITE I DESDE 0.1 HASTA 0.3 SALTA 0.1",
+    "REPITE I DESDE 0.0000001 HASTA 0.0000003 SALTA 0.0000001",
+    "REPITE I DESDE 123456789.123456789 HASTA 123456791",
+    "REPITE I DESDE 3 HASTA -3 SALTA -1.5",
+    "REPITE I DESDE 1990.3 HASTA 1991.2 SALTA TRIMESTRAL",
+    "REPITE I DESDE 1990.11 HASTA 1991.02 SALTA MENSUAL",
+    "REPITE I DESDE -0 HASTA 1",
+    "REPITE K DESDE 1 HASTA 3",
+    "REPITE X DESDE 1 HASTA 3",
+    "REPITE J DESDE 38 HASTA 41",
+};
+
+void compareRoads(HeadlessPlatform& platform, Workspace& fast, Workspace& plain,
+                  std::string_view text) {
+  prepareWork(fast);
+  prepareWork(plain);
+  plain.statementState.plainRoadOnly = 1;
+  const std::vector<std::string> fastRecord = runAndRecord(platform, fast, text);
+  const std::vector<std::string> plainRecord = runAndRecord(platform, plain, text);
+  if (fastRecord != plainRecord) std::abort();
+  compareWorks(fast, plain);
+}
+
 bool mentionsLoop(std::string_view text) {
   std::string upper(text);
   for (char& c : upper) {
@@ -135,11 +165,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     createWorkStores(*w, kNoWindow);
     return w;
   }();
-  prepareWork(*plain);
-  plain->statementState.plainRoadOnly = 1;
-  const std::vector<std::string> fastRecord = runAndRecord(platform, *work, text);
-  const std::vector<std::string> plainRecord = runAndRecord(platform, *plain, text);
-  if (fastRecord != plainRecord) std::abort();
-  compareWorks(*work, *plain);
+  compareRoads(platform, *work, *plain, text);
+  if (size > 0) {
+    constexpr std::size_t kHeaders = sizeof kLoopHeaders / sizeof kLoopHeaders[0];
+    const std::string loop = std::string(kLoopHeaders[data[0] % kHeaders]) + "\n" +
+                             std::string(text.substr(1)) + "\nFINREPITE\n";
+    compareRoads(platform, *work, *plain, loop);
+  }
   return 0;
 }
