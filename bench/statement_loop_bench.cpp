@@ -71,6 +71,23 @@ void BM_LoopSelfReferencingSeries(benchmark::State& state) {
 }
 BENCHMARK(BM_LoopSelfReferencingSeries)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
+// A MIENTRAS loop counting its own passes: the condition's two statements and the body's.
+void BM_WhileLoopCounter(benchmark::State& state) {
+  HeadlessPlatform platform;
+  auto work = makeWork();
+  const int passes = static_cast<int>(state.range(0));
+  const std::string text = "ESC N = 0\nMIENTRAS (N < " + std::to_string(passes) +
+                           ") ENTONCES\nESC N = N + 1\nFINMIENTRAS\n";
+  for (auto _ : state) {
+    platform.cursors.clear();
+    runStatements(*work, kNoWindow, 0, text, 0, kMaxObservations - 1);
+    benchmark::DoNotOptimize(work->scalarTable.entries[0].value);
+  }
+  if (work->statementState.statementRunFailed != 0) state.SkipWithError("the run failed");
+  state.SetItemsProcessed(state.iterations() * passes);
+}
+BENCHMARK(BM_WhileLoopCounter)->Arg(1)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 // One observation store per pass, each picking the observation it stores.
 void BM_LoopObservationPicks(benchmark::State& state) {
   runLoop(state, "OBS X[I] = X[I]*2");

@@ -132,6 +132,9 @@ struct Condition {
   std::string leftStatement;
   std::string rightStatement;
   int op = 0;  // 1 ">", 2 "<", 3 ">=", 4 "<=", 5 "<>", 6 "="
+  // The two statements as read once, for a MIENTRAS loop's passes.
+  LoopStatement leftRead;
+  LoopStatement rightRead;
 };
 
 // A REPITE loop's counter: numeric steps in doubles, quarterly and monthly steps in whole
@@ -685,8 +688,12 @@ int runMientras(Flow& f, std::string_view header, std::size_t& consumed) {
       ++current;
       again = current < c.names.size();
     } else {
-      if (executeHandedIn(f.work, c.leftStatement, f.owner, f.first, f.last) == 0 ||
-          executeHandedIn(f.work, c.rightStatement, f.owner, f.first, f.last) == 0) {
+      // The condition statements are the same text at every pass.
+      auto run = [&f](LoopStatement& read, const std::string& statement) {
+        return executeLoopStatement(f.work, read, statement, statement, {}, 0.0, f.owner,
+                                    f.first, f.last);
+      };
+      if (run(c.leftRead, c.leftStatement) == 0 || run(c.rightRead, c.rightStatement) == 0) {
         refuse(f, kSyntax, 36);
         return -1;
       }
