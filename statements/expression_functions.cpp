@@ -103,6 +103,12 @@ double applyUnary(Function f, double x) {
   }
 }
 
+// applyUnary over rows first..last with the function fixed, so that no row chooses it.
+template <Function F>
+void applyUnaryRows(double* x, int first, int last) {
+  for (int t = first; t <= last; ++t) x[t] = applyUnary(F, x[t]);
+}
+
 // SUMSER .. MINSER: one number from the valid sample rows of the top entry, written into
 // the value of every sample row; the flags stay. With no valid row, a mean, a deviation,
 // a maximum or a minimum has no value and nothing is written.
@@ -370,7 +376,19 @@ int applyFunction(Workspace& work) {
   } else {
     const RowRange rows = sampleRows(state);
     double* x = &stackValue(state, 0, top);
-    for (int t = rows.first; t <= rows.last; ++t) x[t] = applyUnary(f, x[t]);
+    switch (f) {
+      case Function::kLog: applyUnaryRows<Function::kLog>(x, rows.first, rows.last); break;
+      case Function::kLn: applyUnaryRows<Function::kLn>(x, rows.first, rows.last); break;
+      case Function::kSquareRoot:
+        applyUnaryRows<Function::kSquareRoot>(x, rows.first, rows.last);
+        break;
+      case Function::kAbs: applyUnaryRows<Function::kAbs>(x, rows.first, rows.last); break;
+      case Function::kExp: applyUnaryRows<Function::kExp>(x, rows.first, rows.last); break;
+      case Function::kNot: applyUnaryRows<Function::kNot>(x, rows.first, rows.last); break;
+      default:
+        for (int t = rows.first; t <= rows.last; ++t) x[t] = applyUnary(f, x[t]);
+        break;
+    }
   }
   --state.functionCount;
   return 1;
@@ -435,11 +453,21 @@ int applyLagLead(Workspace& work, std::string& token, int& position, StatementLi
     int8_t* valid = &stackValidity(state, 0, top);
     const double(*from)[kMaxSeries] = store.values;
     const int32_t(*present)[kMaxSeries] = store.presence;
-    for (int r = rows.first; r <= rows.last; ++r) {
-      const int source = r + move;
-      const bool inside = source >= 0 && source < kMaxObservations;
-      values[r] = inside ? from[source][j] : 0.0;
-      valid[r] = inside && present[source][j] != 0 ? 1 : 0;
+    // Rows -move .. kMaxObservations - 1 - move have a source row; the others are missing.
+    const int firstInside = -move;
+    const int lastInside = kMaxObservations - 1 - move;
+    int r = rows.first;
+    for (; r <= rows.last && r < firstInside; ++r) {
+      values[r] = 0.0;
+      valid[r] = 0;
+    }
+    for (; r <= rows.last && r <= lastInside; ++r) {
+      values[r] = from[r + move][j];
+      valid[r] = present[r + move][j] != 0 ? 1 : 0;
+    }
+    for (; r <= rows.last; ++r) {
+      values[r] = 0.0;
+      valid[r] = 0;
     }
     state.partialSeriesEntry = -1;
   } else {

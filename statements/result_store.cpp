@@ -167,10 +167,19 @@ int storeSeriesResult(Workspace& work) {
   const int8_t* valid = &stackValidity(state, 0, top);
   double(*target)[kMaxSeries] = store.values;
   int32_t(*present)[kMaxSeries] = store.presence;
-  for (int t = 0; t < kMaxObservations; ++t) {
-    const bool stored = t >= first && t <= last && valid[t] != 0;
-    target[t][j] = stored ? values[t] : 0.0;
-    present[t][j] = stored ? 1 : 0;
+  int row = 0;
+  for (; row < first; ++row) {
+    target[row][j] = 0.0;
+    present[row][j] = 0;
+  }
+  for (; row <= last; ++row) {
+    const bool stored = valid[row] != 0;
+    target[row][j] = stored ? values[row] : 0.0;
+    present[row][j] = stored ? 1 : 0;
+  }
+  for (; row < kMaxObservations; ++row) {
+    target[row][j] = 0.0;
+    present[row][j] = 0;
   }
   if (state.lagApplied != 0) {
     // The rows a shift has no source for: the first |k| data rows of a lag, the last k
