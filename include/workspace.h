@@ -302,6 +302,9 @@ int reportOutOfMemory(int place, int index, WindowHandle owner);
 
 // Gives matrix slot k a zero-filled block of 40,001 doubles (reusing the one it has).
 double* allocateMatrixBlock(Workspace& work, int slot);
+// The same for a caller that writes the block's first `writtenCells` values right after:
+// only the cells past them are cleared, so the block ends as allocateMatrixBlock's would.
+double* allocateMatrixBlockFor(Workspace& work, int slot, std::size_t writtenCells);
 // Frees matrix slot k's block.
 void releaseMatrixBlock(Workspace& work, int slot);
 

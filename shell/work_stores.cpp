@@ -1,4 +1,5 @@
 // Creation, start-up state and release of the work's stores.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -175,13 +176,19 @@ int initWorkSession(Workspace& work) {
 }
 
 double* allocateMatrixBlock(Workspace& work, int slot) {
+  return allocateMatrixBlockFor(work, slot, 0);
+}
+
+double* allocateMatrixBlockFor(Workspace& work, int slot, std::size_t writtenCells) {
   if (slot < 0 || slot >= kMatrixSlots) return nullptr;
   MatrixHandle& handle = work.matrixHandles[slot];
   if (handle == nullptr) {
     handle = allocateZeroed<double>(kMatrixBlockSize);
     if (handle == nullptr) return nullptr;
   } else {
-    std::memset(handle.get(), 0, sizeof(double) * kMatrixBlockSize);
+    // The caller writes the leading cells next; clearing them too would be wasted work.
+    const std::size_t kept = std::min<std::size_t>(writtenCells, kMatrixBlockSize);
+    std::memset(handle.get() + kept, 0, sizeof(double) * (kMatrixBlockSize - kept));
   }
   work.matrixBlockStates[slot] = kBlockAllocated;
   work.matrixTable.entries[slot].values = handle.get();

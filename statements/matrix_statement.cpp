@@ -1,6 +1,7 @@
 // The MAT statement: evaluates a matrix formula or a brace list of series, scalars and
 // numbers, and stores the result as a matrix of the work (new at the end of the table, or
 // replacing the matrix of that name in its slot).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,10 +16,6 @@ namespace {
 
 constexpr int kMaxBraceCells = 40000;
 constexpr int kMaxStoredDimension = 32767;  // rows and cols are 16-bit fields
-
-std::size_t stackIndex(int row, int entry) {
-  return evaluatorCell(row, entry);
-}
 
 // Makes sure the run's evaluator stack exists at full size, so no push can overrun it.
 void ensureEvaluatorStack(StatementState& state) {
@@ -42,10 +39,12 @@ bool bracesAreSound(const std::string& text, int position) {
   return depth == 0 && openings <= 1;
 }
 
-// Finds or creates the target's slot and gives it a fresh zero-filled block; -1 after a
-// message. The block is secured before the old values are given up, so a failure leaves
-// an existing target as it was.
-int takeTargetSlot(Workspace& work, WindowHandle owner, const char* paddedName) {
+// Finds or creates the target's slot and gives it a block zero-filled past the first
+// `writtenCells` values, which the caller writes next; -1 after a message. The block is
+// secured before the old values are given up, so a failure leaves an existing target as it
+// was.
+int takeTargetSlot(Workspace& work, WindowHandle owner, const char* paddedName,
+                   std::size_t writtenCells) {
   MatrixTable& table = work.matrixTable;
   int slot = findMatrix(work, std::string_view(paddedName, kNameLength));
   if (slot < 0) {
@@ -57,7 +56,7 @@ int takeTargetSlot(Workspace& work, WindowHandle owner, const char* paddedName) 
     }
     slot = table.count;
   }
-  if (allocateMatrixBlock(work, slot) == nullptr) {
+  if (allocateMatrixBlockFor(work, slot, writtenCells) == nullptr) {
     refuseMatrix(owner, "Falta memoria", 25);
     return -1;
   }
@@ -113,16 +112,17 @@ std::string characterAt(const std::string& text, std::size_t i) {
   return text.substr(i, end - i);
 }
 
-// A series item of a brace list: its stack entry and its column in the series store.
-struct SeriesItem {
-  int entry = 0;
-  int column = 0;
+// An item of a brace list: a column of the series store, or a number or scalar's value
+// repeated down its column.
+struct BraceItem {
+  int column = -1;  // -1 for a number or a scalar
+  double value = 0.0;
 };
 
-// Reads the brace list of the current level: pushes the numbers and scalars, and notes the
-// series for copySeriesItems.
+// Reads the brace list of the current level into items, one entry of the evaluator's depth
+// each (the columns of the matrix are taken straight from the items, not from the stack).
 int readBraceItems(Workspace& work, StatementLines& lines, WindowHandle owner,
-                   std::vector<SeriesItem>& series) {
+                   std::vector<BraceItem>& items) {
   StatementState& state = work.statementState;
   const std::string& text = lines.current();
   const int size = static_cast<int>(text.size());
@@ -147,13 +147,10 @@ int readBraceItems(Workspace& work, StatementLines& lines, WindowHandle owner,
           const int k = findScalar(work, token);
           value = k >= 0 ? work.scalarTable.entries[k].value : 0.0;
         }
-        for (int t = 0; t < kMaxObservations; ++t) {
-          state.evaluatorValues[stackIndex(t, entry)] = value;
-          state.evaluatorValidity[stackIndex(t, entry)] = 1;
-        }
+        items.push_back({-1, value});
       } else if (isSeriesName(work, token)) {
         if (full) return refuseMatrix(owner, "Excesivos datos temporales", 391);
-        series.push_back({entry, findSeries(work, token)});
+        items.push_back({findSeries(work, token), 0.0});
       } else {
         return refuseMatrix(owner, "Secuencia desconocida: [" + token + "]", 23);
       }
@@ -164,54 +161,51 @@ int readBraceItems(Workspace& work, StatementLines& lines, WindowHandle owner,
   }
 }
 
-// Copies the noted series into their stack entries. The store keeps each observation's
-// values side by side, so the series are copied together, observation by observation.
-void copySeriesItems(Workspace& work, const std::vector<SeriesItem>& series) {
-  if (series.empty()) return;
-  StatementState& state = work.statementState;
-  const SeriesStore& store = work.seriesStore;
-  for (int t = 0; t < kMaxObservations; ++t) {
-    for (const SeriesItem& item : series) {
-      state.evaluatorValues[stackIndex(t, item.entry)] = store.values[t][item.column];
-      state.evaluatorValidity[stackIndex(t, item.entry)] = store.presence[t][item.column] != 0 ? 1 : 0;
-    }
-  }
-}
-
-// Pushes one column per item of the brace list of the current level.
-int parseBraceList(Workspace& work, StatementLines& lines, WindowHandle owner) {
-  std::vector<SeriesItem> series;
-  const int done = readBraceItems(work, lines, owner, series);
-  copySeriesItems(work, series);
-  return done;
-}
-
-// Stores the pushed columns over the rows first..last as the target matrix.
-int buildMatrixFromSeries(Workspace& work, WindowHandle owner, const char* paddedName, int first,
-                          int last) {
-  const StatementState& state = work.statementState;
+// Stores the items over the rows first..last as the target matrix, row by row straight from
+// the series store (which keeps each observation's values side by side).
+int buildMatrixFromItems(Workspace& work, WindowHandle owner, const char* paddedName,
+                         const std::vector<BraceItem>& items, int first, int last) {
   const int rows = last - first + 1;
-  const int cols = state.evaluatorDepth;
+  const int cols = static_cast<int>(items.size());
   if (first < 0 || rows < 0 || last >= kMaxObservations) {
     return refuseMatrix(owner, "Secuencia no válida", 67);
   }
   if (static_cast<long>(rows) * cols > kMaxBraceCells) {
     return refuseMatrix(owner, "Escoja matrices mas pequeñas o quite regresores", 62);
   }
+  const SeriesStore& store = work.seriesStore;
+  // The store's rows lie far apart, which the processor does not foresee: the part of the
+  // row a few observations ahead that holds the items is asked for early.
+  constexpr int kAhead = 8;
+  int lowest = kMaxSeries;
+  int highest = -1;
+  for (const BraceItem& item : items) {
+    if (item.column < 0) continue;
+    lowest = std::min(lowest, item.column);
+    highest = std::max(highest, item.column);
+  }
+  const auto prefetchRow = [lowest, highest](const auto* row) {
+    constexpr int kPerLine = static_cast<int>(64 / sizeof row[0]);
+    for (int j = lowest; j <= highest; j += kPerLine) __builtin_prefetch(row + j);
+    if (highest >= lowest) __builtin_prefetch(row + highest);
+  };
   for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < cols; ++c) {
-      if (state.evaluatorValidity[stackIndex(first + r, c)] == 0) {
+    if (r + kAhead < rows) prefetchRow(store.presence[first + r + kAhead]);
+    const auto& presence = store.presence[first + r];
+    for (const BraceItem& item : items) {
+      if (item.column >= 0 && presence[item.column] == 0) {
         return refuseMatrix(owner, "Existen valores missing", 62);
       }
     }
   }
-  const int slot = takeTargetSlot(work, owner, paddedName);
+  const std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+  const int slot = takeTargetSlot(work, owner, paddedName, cells);
   if (slot < 0) return 0;
-  double* values = work.matrixTable.entries[slot].values;
+  double* out = work.matrixTable.entries[slot].values;
   for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < cols; ++c) {
-      values[static_cast<std::size_t>(r) * cols + c] = state.evaluatorValues[stackIndex(first + r, c)];
-    }
+    if (r + kAhead < rows) prefetchRow(store.values[first + r + kAhead]);
+    const double* observation = store.values[first + r];
+    for (const BraceItem& item : items) *out++ = item.column >= 0 ? observation[item.column] : item.value;
   }
   finishStoredMatrix(work, slot, paddedName, rows, cols);
   return 1;
@@ -223,8 +217,9 @@ int runBraceForm(Workspace& work, StatementLines& lines, int position, WindowHan
   if (!onlyCommentAfter(lines.levels[static_cast<std::size_t>(lines.currentLineLevel - 1)], position)) {
     return refuseMatrix(owner, "Secuencia no válida", 67);
   }
-  if (!parseBraceList(work, lines, owner)) return 0;
-  return buildMatrixFromSeries(work, owner, paddedName, first, last);
+  std::vector<BraceItem> items;
+  if (!readBraceItems(work, lines, owner, items)) return 0;
+  return buildMatrixFromItems(work, owner, paddedName, items, first, last);
 }
 
 int runFormulaForm(Workspace& work, StatementLines& lines, int position, WindowHandle owner,
@@ -236,7 +231,7 @@ int runFormulaForm(Workspace& work, StatementLines& lines, int position, WindowH
   if (result.rows > kMaxStoredDimension || result.cols > kMaxStoredDimension) {
     return refuseMatrix(owner, "Secuencia no válida", 67);
   }
-  const int slot = takeTargetSlot(work, owner, paddedName);
+  const int slot = takeTargetSlot(work, owner, paddedName, result.values.size());
   if (slot < 0) return 0;
   std::copy(result.values.begin(), result.values.end(), work.matrixTable.entries[slot].values);
   finishStoredMatrix(work, slot, paddedName, result.rows, result.cols);

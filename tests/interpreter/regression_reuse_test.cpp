@@ -44,6 +44,9 @@ class RegressionReuseTest : public StatementScenario {
              {"P2", p2}, {"P3", p3}, {"P4", p4}, {"P5", p5}, {"P6", p6}}) {
       setSeries(name, values);
     }
+    Values g = x2;
+    g[50].reset();  // a missing value inside the work
+    setSeries("G", g);
   }
 
   Snapshot snapshot() const {
@@ -116,7 +119,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReuseCase{"LagsInsideALoop", "MC Y 1 X1(-1) X2(-2) X3(1)",
                   "REPITE I DESDE 1 HASTA 3\nMC Y 1 T P2 P3 X1(-4)\n"
                   "MC Y 1 X1(-1) X2(-2) X3(1)\nMCP (W) Y 1 X2\nFINREPITE"},
-        ReuseCase{"AfterARegressionRefusedAsSingular", "MC Y 1 X1 X2 X3", "MC Y 1 X1 X1"}),
+        ReuseCase{"AfterARegressionRefusedAsSingular", "MC Y 1 X1 X2 X3", "MC Y 1 X1 X1"},
+        ReuseCase{"AfterAListRefusedForAMissingValue", "MC Y 1 X1 X2", "MC Y 1 X1 G X3 T"},
+        ReuseCase{"LeadsAndLagsAfterALargerListWithoutThem", "MC Y 1 X1(-3) X2(2) X3(1)",
+                  "MC Y 1 X1 X2 X3 T P2 P3"},
+        ReuseCase{"OverASampleNarrowerThanTheWork", "MUEST 20 120\nMC Y 1 X1 X2(-1) X3(2)",
+                  "MC Y 1 X1 X2 X3 T"},
+        ReuseCase{"OverTheWholeWorkAfterANarrowerSample", "MUEST 1 203\nMC Y 1 X1 X2",
+                  "MUEST 20 120\nMC Y 1 X1 X2 X3 T P2\nMC Y G"}),
     [](const ::testing::TestParamInfo<ReuseCase>& info) { return info.param.name; });
 
 // A regression repeated in a loop leaves the same objects on every pass.

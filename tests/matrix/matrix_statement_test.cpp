@@ -101,6 +101,59 @@ TEST_F(MatrixStatementTest, MissingValuesLeaveAnExistingTargetUnchanged) {
   EXPECT_EQ(stored("D").values, std::vector<double>{42});
 }
 
+// A target's block is reused from one statement to the next, larger or smaller: whatever it
+// held before, it ends as the matrix followed by zeros to its last cell, as a fresh block
+// would. A refused list leaves the whole block as it was.
+TEST_F(MatrixStatementTest, AReusedBlockHoldsTheMatrixThenZeros) {
+  const auto x = [](int t) { return t + 1.0; };
+  const auto y = [](int t) { return 100.0 + t; };
+  const struct {
+    const char* text;
+    int first;
+    int last;
+    bool stores;
+    std::vector<double> firstCells;  // the matrix's first cells, row by row
+    int cells;                       // rows x cols
+    double lastCell;
+  } steps[] = {
+      {"{X Y 1}", 0, 19, true, {x(0), y(0), 1, x(1), y(1), 1}, 60, 1},
+      {"{X}", 0, 1, true, {x(0), x(1)}, 2, x(1)},                      // smaller
+      {"{Y X K 0.5}", 5, 19, true, {y(5), x(5), 2.5, 0.5}, 60, 0.5},   // larger, narrower rows
+      {"{X G}", 0, 9, false, {}, 0, 0},                                // missing: refused
+      {"B * 2", 0, 9, true, {2, 4, 6, 8}, 4, 8},                       // a formula after a list
+      {"{Y}", 10, 12, true, {y(10), y(11), y(12)}, 3, y(12)},
+      {"{}", 0, 9, true, {}, 0, 0},
+  };
+  std::vector<double> before;
+  for (const auto& step : steps) {
+    const int slot = findMatrix(work, "D");
+    if (slot >= 0) {
+      const double* values = work.matrixTable.entries[slot].values;
+      before.assign(values, values + kMatrixBlockSize);
+    }
+    ASSERT_EQ(mat("D", step.text, step.first, step.last), step.stores ? 1 : 0) << step.text;
+    const MatrixEntry& entry = work.matrixTable.entries[findMatrix(work, "D")];
+    const std::vector<double> block(entry.values, entry.values + kMatrixBlockSize);
+    if (!step.stores) {
+      EXPECT_EQ(std::memcmp(block.data(), before.data(), sizeof(double) * kMatrixBlockSize), 0)
+          << step.text;
+      continue;
+    }
+    ASSERT_EQ(entry.rows * entry.cols, step.cells) << step.text;
+    for (std::size_t i = 0; i < step.firstCells.size(); ++i) {
+      EXPECT_EQ(block[i], step.firstCells[i]) << step.text << " cell " << i;
+    }
+    if (step.cells > 0) {
+      EXPECT_EQ(block[static_cast<std::size_t>(step.cells) - 1], step.lastCell) << step.text;
+    }
+    int nonZeroTail = 0;
+    for (int i = step.cells; i < kMatrixBlockSize; ++i) {
+      if (block[static_cast<std::size_t>(i)] != 0.0 || std::signbit(block[static_cast<std::size_t>(i)])) ++nonZeroTail;
+    }
+    EXPECT_EQ(nonZeroTail, 0) << step.text;
+  }
+}
+
 TEST_F(MatrixStatementTest, SeriesItemsNeedSeriesNamesAllowed) {
   work.statementState.seriesNamesAllowed = 0;
   EXPECT_EQ(mat("D", "{X}"), 0);
