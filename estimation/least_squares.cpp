@@ -3,6 +3,7 @@
 #include "estimation/least_squares.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -93,9 +94,149 @@ __attribute__((target("avx2"))) void subtractMultipleWide(double* v, const doubl
   for (int i = from; i < n; ++i) v[i] -= factor * column[i];
 }
 
+// Dot products of `a` with m columns at once (m of 1..4), each summed exactly as
+// dotProductWide sums it: `a` is read once for all of them and their sums run side by side.
+template <int M>
+__attribute__((target("avx2"))) void dotProductsWide(const double* a, const double* const* b,
+                                                     int count, double* out) {
+  typedef double Quad __attribute__((vector_size(32)));
+  Quad s[M];
+  for (int c = 0; c < M; ++c) s[c] = Quad{0, 0, 0, 0};
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    Quad x;
+    std::memcpy(&x, a + i, sizeof x);
+    for (int c = 0; c < M; ++c) {
+      Quad y;
+      std::memcpy(&y, b[c] + i, sizeof y);
+      s[c] += x * y;
+    }
+  }
+  for (int c = 0; c < M; ++c) {
+    double s0 = s[c][0];
+    const double s1 = s[c][1];
+    const double s2 = s[c][2];
+    const double s3 = s[c][3];
+    for (int t = i; t < count; ++t) s0 += a[t] * b[c][t];
+    out[c] = (s0 + s1) + (s2 + s3);
+  }
+}
+
+typedef double Quad __attribute__((vector_size(32)));
+
+// Adds a.b over from..count-1 to the four partial sums s, four elements at a time, then the
+// rest to the first sum; the total as dotProductWide gives it.
+__attribute__((target("avx2"))) double finishDotProductWide(Quad& s, const double* a,
+                                                            const double* b, int from,
+                                                            int count) {
+  int t = from;
+  for (; t + 4 <= count; t += 4) {
+    Quad x, y;
+    std::memcpy(&x, a + t, sizeof x);
+    std::memcpy(&y, b + t, sizeof y);
+    s += x * y;
+  }
+  double s0 = s[0];
+  const double s1 = s[1];
+  const double s2 = s[2];
+  const double s3 = s[3];
+  for (; t < count; ++t) s0 += a[t] * b[t];
+  return (s0 + s1) + (s2 + s3);
+}
+
+// Two dot products, a1.b1 over count1 values and a2.b2 over count2, each summed exactly as
+// dotProductWide sums it, in one loop so that their sums run side by side.
+__attribute__((target("avx2"))) void twoDotProductsWide(const double* a1, const double* b1,
+                                                        int count1, const double* a2,
+                                                        const double* b2, int count2,
+                                                        double* out) {
+  Quad s1 = {0, 0, 0, 0};
+  Quad s2 = {0, 0, 0, 0};
+  const int both = std::min(count1, count2) / 4 * 4;
+  int i = 0;
+  for (; i < both; i += 4) {
+    Quad x1, y1, x2, y2;
+    std::memcpy(&x1, a1 + i, sizeof x1);
+    std::memcpy(&y1, b1 + i, sizeof y1);
+    std::memcpy(&x2, a2 + i, sizeof x2);
+    std::memcpy(&y2, b2 + i, sizeof y2);
+    s1 += x1 * y1;
+    s2 += x2 * y2;
+  }
+  out[0] = finishDotProductWide(s1, a1, b1, i, count1);
+  out[1] = finishDotProductWide(s2, a2, b2, i, count2);
+}
+
+// v[c][i] -= factor[c] * column[i] for i in from..n-1 and m columns (m of 1..4): the same
+// operations as subtractMultipleWide, with the column read once for all of them.
+template <int M>
+__attribute__((target("avx2"))) void subtractMultiplesWide(double* const* v, const double* column,
+                                                           const double* factor, int from,
+                                                           int n) {
+  typedef double Quad __attribute__((vector_size(32)));
+  Quad f[M];
+  for (int c = 0; c < M; ++c) f[c] = Quad{factor[c], factor[c], factor[c], factor[c]};
+  int i = from;
+  for (; i + 4 <= n; i += 4) {
+    Quad x;
+    std::memcpy(&x, column + i, sizeof x);
+    for (int c = 0; c < M; ++c) {
+      Quad y;
+      std::memcpy(&y, v[c] + i, sizeof y);
+      y -= f[c] * x;
+      std::memcpy(v[c] + i, &y, sizeof y);
+    }
+  }
+  for (; i < n; ++i) {
+    for (int c = 0; c < M; ++c) v[c][i] -= factor[c] * column[i];
+  }
+}
+
 bool haveWideVectors() {
   static const bool have = __builtin_cpu_supports("avx2") != 0;
   return have;
+}
+
+// Up to four columns at a time through the kernels above.
+void dotProducts(const double* a, const double* const* b, int m, int count, double* out) {
+  if (!haveWideVectors()) {
+    for (int c = 0; c < m; ++c) out[c] = dotProductNarrow(a, b[c], count);
+    return;
+  }
+  int c = 0;
+  for (; c + 4 <= m; c += 4) dotProductsWide<4>(a, b + c, count, out + c);
+  switch (m - c) {
+    case 3: dotProductsWide<3>(a, b + c, count, out + c); break;
+    case 2: dotProductsWide<2>(a, b + c, count, out + c); break;
+    case 1: dotProductsWide<1>(a, b + c, count, out + c); break;
+    default: break;
+  }
+}
+
+void twoDotProducts(const double* a1, const double* b1, int count1, const double* a2,
+                    const double* b2, int count2, double* out) {
+  if (haveWideVectors()) {
+    twoDotProductsWide(a1, b1, count1, a2, b2, count2, out);
+  } else {
+    out[0] = dotProductNarrow(a1, b1, count1);
+    out[1] = dotProductNarrow(a2, b2, count2);
+  }
+}
+
+void subtractMultiples(double* const* v, const double* column, const double* factor, int m,
+                       int from, int n) {
+  if (!haveWideVectors()) {
+    for (int c = 0; c < m; ++c) subtractMultipleNarrow(v[c], column, factor[c], from, n);
+    return;
+  }
+  int c = 0;
+  for (; c + 4 <= m; c += 4) subtractMultiplesWide<4>(v + c, column, factor + c, from, n);
+  switch (m - c) {
+    case 3: subtractMultiplesWide<3>(v + c, column, factor + c, from, n); break;
+    case 2: subtractMultiplesWide<2>(v + c, column, factor + c, from, n); break;
+    case 1: subtractMultiplesWide<1>(v + c, column, factor + c, from, n); break;
+    default: break;
+  }
 }
 
 template <>
@@ -119,7 +260,41 @@ double dotProduct<double>(const double* a, const double* b, int count) {
 void subtractMultiple(double* v, const double* column, double factor, int from, int n) {
   subtractMultipleNarrow(v, column, factor, from, n);
 }
+
+void dotProducts(const double* a, const double* const* b, int m, int count, double* out) {
+  for (int c = 0; c < m; ++c) out[c] = dotProductNarrow(a, b[c], count);
+}
+
+void twoDotProducts(const double* a1, const double* b1, int count1, const double* a2,
+                    const double* b2, int count2, double* out) {
+  out[0] = dotProductNarrow(a1, b1, count1);
+  out[1] = dotProductNarrow(a2, b2, count2);
+}
+
+void subtractMultiples(double* const* v, const double* column, const double* factor, int m,
+                       int from, int n) {
+  for (int c = 0; c < m; ++c) subtractMultipleNarrow(v[c], column, factor[c], from, n);
+}
 #endif
+
+// The extended-precision forms, one column after the other.
+void dotProducts(const long double* a, const long double* const* b, int m, int count,
+                 long double* out) {
+  for (int c = 0; c < m; ++c) out[c] = dotProduct(a, b[c], count);
+}
+
+void twoDotProducts(const long double* a1, const long double* b1, int count1,
+                    const long double* a2, const long double* b2, int count2, long double* out) {
+  out[0] = dotProduct(a1, b1, count1);
+  out[1] = dotProduct(a2, b2, count2);
+}
+
+void subtractMultiples(long double* const* v, const long double* column,
+                       const long double* factor, int m, int from, int n) {
+  for (int c = 0; c < m; ++c) {
+    for (int i = from; i < n; ++i) v[c][i] -= factor[c] * column[i];
+  }
+}
 
 // v[i] -= factor * column[i] for i in from..n-1, in the precision T.
 template <typename T>
@@ -143,32 +318,52 @@ struct Factorisation {
   // False on a deficient rank.
   bool decompose(const double* x) {
     a.resize(static_cast<std::size_t>(n) * k);
-    // Column by column, so that the writes run through memory in order.
-    for (int j = 0; j < k; ++j) {
-      T* column = &a[static_cast<std::size_t>(j) * n];
-      const double* from = x + j;
-      for (int i = 0; i < n; ++i) column[i] = from[static_cast<std::size_t>(i) * k];
+    // Eight rows at a time: their values lie together in x, and each column receives eight
+    // consecutive values (a whole cache line) from them.
+    constexpr int kRows = 8;
+    for (int first = 0; first < n; first += kRows) {
+      const int rows = std::min(kRows, n - first);
+      const double* block = x + static_cast<std::size_t>(first) * k;
+      for (int j = 0; j < k; ++j) {
+        T* column = &a[static_cast<std::size_t>(j) * n + first];
+        for (int q = 0; q < rows; ++q) column[q] = block[static_cast<std::size_t>(q) * k + j];
+      }
     }
     diagonal.assign(k, 0);
     scale.assign(k, 0);
     for (int j = 0; j < k; ++j) {
       T* column = &a[static_cast<std::size_t>(j) * n];
-      const T original = std::sqrt(dotProduct(column, column, n));
-      const T norm = std::sqrt(dotProduct(column + j, column + j, n - j));
+      // The column's length and that of its part from row j on, side by side.
+      T lengths[2];
+      twoDotProducts(column, column, n, column + j, column + j, n - j, lengths);
+      const T original = std::sqrt(lengths[0]);
+      const T norm = std::sqrt(lengths[1]);
       if (original == 0 || norm <= static_cast<T>(kRankTolerance) * original) return false;
       const T alpha = column[j] > 0 ? -norm : norm;
       column[j] -= alpha;
-      const T vNorm2 = dotProduct(column + j, column + j, n - j);
+      // The reflection's squared length and the later columns' products with it do not
+      // depend on each other: they are taken together, then the columns updated together.
+      const int others = k - j - 1;
+      starts[0] = column + j;
+      for (int c = 0; c < others; ++c) {
+        updated[c] = &a[static_cast<std::size_t>(j + 1 + c) * n];
+        starts[c + 1] = updated[c] + j;
+      }
+      dotProducts(column + j, starts.data(), others + 1, n - j, products.data());
+      const T vNorm2 = products[0];
       scale[j] = vNorm2 == 0 ? 0 : 2 / vNorm2;
       diagonal[j] = alpha;
-      for (int c = j + 1; c < k; ++c) {
-        T* other = &a[static_cast<std::size_t>(c) * n];
-        const T dot = dotProduct(column + j, other + j, n - j) * scale[j];
-        subtractMultiple(other, column, dot, j, n);
-      }
+      for (int c = 0; c < others; ++c) factors[c] = products[c + 1] * scale[j];
+      subtractMultiples(updated.data(), column, factors.data(), others, j, n);
     }
     return true;
   }
+
+  // The later columns of a step of decompose, their products and factors.
+  std::array<T*, kMaxRegressors> updated{};
+  std::array<const T*, kMaxRegressors + 1> starts{};
+  std::array<T, kMaxRegressors + 1> products{};
+  std::array<T, kMaxRegressors> factors{};
 
   // Q' v, in place (n values).
   void applyTransposedQ(T* v) const {
@@ -352,18 +547,22 @@ bool fitInPrecision(const double* x, const double* y, LeastSquaresFit& fit) {
   fit.beta.assign(b.begin(), b.end());
   fit.residuals.resize(n);
   fit.fitted.resize(n);
+  // The sums of the squared residuals and of the squared dependent, each in the order of the
+  // rows, side by side.
   long double scr = 0;
+  long double squares = 0;
+  double* residuals = fit.residuals.data();
+  double* fitted = fit.fitted.data();
   for (int i = 0; i < n; ++i) {
-    fit.residuals[i] = static_cast<double>(r[i]);
-    fit.fitted[i] = static_cast<double>(static_cast<long double>(y[i]) - r[i]);
+    residuals[i] = static_cast<double>(r[i]);
+    fitted[i] = static_cast<double>(static_cast<long double>(y[i]) - r[i]);
     scr += r[i] * r[i];
+    squares += static_cast<long double>(y[i]) * y[i];
   }
   fit.residualSumOfSquares = static_cast<double>(scr);
   // Residuals at the rounding level of the data are an exact fit (n = k, or the dependent
   // among the regressors): they are 0, so that statistics divided by them stay undefined
   // rather than computed from rounding noise.
-  long double squares = 0;
-  for (int i = 0; i < n; ++i) squares += static_cast<long double>(y[i]) * y[i];
   if (std::sqrt(scr) <= 16 * 2.2204460492503131e-16L * std::sqrt(squares)) {
     for (int i = 0; i < n; ++i) {
       fit.residuals[i] = 0.0;
