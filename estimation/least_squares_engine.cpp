@@ -121,6 +121,7 @@ struct CoreData {
   std::vector<double> covariance;
   double sum = 0.0;
   double mean = 0.0;
+  long double differences = 0.0;  // of successive residuals, squared
   double waldStatistic = 0.0;
   int waldCount = 0;
 };
@@ -209,8 +210,18 @@ int computeCore(EstimationRun& run, CoreData& data) {
   if (!storeMatrix(run, "_RESM", n, 1, fit.residuals)) return failWith(run, text::kInvalidSequence, 653);
   if (!copyColumnMatrixToSeries(run.work, run.owner, "_RESM", result(run, kResultRes))) return 0;
 
+  // The sum of the dependent and the sum of squared successive differences of the residuals
+  // (for Durbin-Watson), each in the order of the rows, side by side.
   long double sum = 0;
-  for (double v : data.y) sum += v;
+  long double differences = 0;
+  const double* residuals = fit.residuals.data();
+  if (n > 0) sum += data.y[0];
+  for (int i = 1; i < n; ++i) {
+    sum += data.y[static_cast<std::size_t>(i)];
+    const long double d = static_cast<long double>(residuals[i]) - residuals[i - 1];
+    differences += d * d;
+  }
+  data.differences = differences;
   data.sum = static_cast<double>(sum);
   data.mean = static_cast<double>(sum / n);
 
@@ -362,11 +373,7 @@ int computeStatistics(EstimationRun& run, CoreData& data) {
   if (!storeScalar(run, kResultAnreg, last.regressorCountByMethod[m], 78)) return 0;
   if (!storeScalar(run, kResultNreg, k, 78)) return 0;
 
-  long double differences = 0;
-  for (int i = 1; i < n; ++i) {
-    const long double d = static_cast<long double>(data.fit.residuals[i]) - data.fit.residuals[i - 1];
-    differences += d * d;
-  }
+  const long double differences = data.differences;
   const double dw = scr != 0.0 ? static_cast<double>(differences / scr) : 0.0;
   if (!storeScalar(run, kResultDw, dw, 80)) return 0;
   const double rcc = n - k > 0 ? 1.0 - (1.0 - r2) * (n - 1) / (n - k) : 0.0;

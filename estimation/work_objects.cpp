@@ -47,6 +47,16 @@ bool nameInUse(const Workspace& work, std::string_view name) {
   return findSeries(work, name) >= 0 || findScalar(work, name) >= 0 || findMatrix(work, name) >= 0;
 }
 
+// How far ahead a pass down a column of the series store asks for its cells.
+constexpr int kRowsAhead = 16;
+
+// Asks early for the cell of row t, column j of the store (its value and its presence),
+// to be written.
+void prefetchCell(const SeriesStore& store, int t, int j) {
+  __builtin_prefetch(&store.values[t][j], 1);
+  __builtin_prefetch(&store.presence[t][j], 1);
+}
+
 }  // namespace
 
 bool isReservedObjectMade(const Workspace& work, std::string_view name) {
@@ -191,8 +201,11 @@ int storeResultSeries(Workspace& work, WindowHandle owner, std::string_view name
     store.firstObservation[column] = static_cast<int16_t>(first);
     store.lastObservation[column] = static_cast<int16_t>(first + count - 1);
   }
-  // One pass down the column: each observation gets its value or is cleared.
+  // One pass down the column: each observation gets its value or is cleared. The store's
+  // rows lie far apart, which the processor does not foresee: the cells a few rows ahead
+  // are asked for early.
   for (int t = 0; t < kMaxObservations; ++t) {
+    if (t + kRowsAhead < kMaxObservations) prefetchCell(store, t + kRowsAhead, column);
     const int i = t - first;
     const bool present = i >= 0 && i < count && (valid == nullptr || valid[i]);
     store.values[t][column] = present ? values[i] : 0.0;
@@ -223,6 +236,7 @@ void compactSeriesStore(Workspace& work, WindowHandle owner) {
       // A removed series leaves nothing behind in its column.
       if (j < store.seriesCount) {
         for (int t = 0; t < kMaxObservations; ++t) {
+          if (t + kRowsAhead < kMaxObservations) prefetchCell(store, t + kRowsAhead, j);
           store.values[t][j] = 0.0;
           store.presence[t][j] = 0;
         }
@@ -231,6 +245,10 @@ void compactSeriesStore(Workspace& work, WindowHandle owner) {
     }
     if (j != kept) {
       for (int t = 0; t < kMaxObservations; ++t) {
+        if (t + kRowsAhead < kMaxObservations) {
+          prefetchCell(store, t + kRowsAhead, j);
+          prefetchCell(store, t + kRowsAhead, kept);
+        }
         store.values[t][kept] = store.values[t][j];
         store.presence[t][kept] = store.presence[t][j];
         store.values[t][j] = 0.0;

@@ -176,7 +176,7 @@ int buildMatrixFromItems(Workspace& work, WindowHandle owner, const char* padded
   const SeriesStore& store = work.seriesStore;
   // The store's rows lie far apart, which the processor does not foresee: the part of the
   // row a few observations ahead that holds the items is asked for early.
-  constexpr int kAhead = 8;
+  constexpr int kAhead = 16;
   int lowest = kMaxSeries;
   int highest = -1;
   for (const BraceItem& item : items) {
