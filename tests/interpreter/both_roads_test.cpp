@@ -330,6 +330,13 @@ TEST_F(BothRoads, LoopValueReadings) {
       "SER Z = P + S\nFINREPITE",
       "ESC N = 0\nMIENTRAS (N < 5) ENTONCES\nESC N = N + 1\nSER Z = P * N - 1\nFINMIENTRAS",
       "MIENTRAS (ENUM = P X1 X2) ENTONCES\nSER Z = ENUM * 2 + 1\nESC S = S + 1\nFINMIENTRAS",
+      // MIENTRAS conditions read once, their values changed by the body.
+      "ESC N = 0\nMIENTRAS (N + 1 < 4 * 2) ENTONCES\nESC N = N + 1.5\nFINMIENTRAS",
+      "ESC N = 0\nESC LIM = 3\nMIENTRAS (N < LIM) ENTONCES\nESC N = N + 1\n"
+      "ESC LIM = LIM - 0.5\nFINMIENTRAS",
+      "ESC N = 0\nMIENTRAS (N < X1) ENTONCES\nESC N = N + 1\nFINMIENTRAS",
+      "ESC N = 0\nMIENTRAS (N <= 3) ENTONCES\nESC N = N + 1\nSI (N = 2) ENTONCES\nROMPE\n"
+      "FINSI\nFINMIENTRAS",
       "REPITE I DESDE 1 HASTA 3\nESC S = S + I +\nFINREPITE",
       "REPITE I DESDE 1 HASTA 3\nESC S = S + I I\nFINREPITE",
       "REPITE I DESDE 1 HASTA 3\nSER Z = P + {M}\nESC S = (S + I\nFINREPITE",
