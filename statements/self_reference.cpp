@@ -161,9 +161,11 @@ int runObsAssignment(Workspace& work, std::size_t position, WindowHandle owner,
     if (owed) fillSeriesGrid(work, state.evaluatorOwner);
   };
   // Between the first and the last observation, a row-local expression runs as a compiled
-  // program, row by row in order. The evaluator computes the first (the program must give
-  // the very same stored observation, else it is dropped) and the last (which leaves the
-  // level buffers, the stack and the grid as every observation by the evaluator leaves them).
+  // program, row by row in order. The evaluator computes the first observation whose label
+  // reads as a pick (the program must give the very same stored observation, else it is
+  // dropped), those before it, any whose label does not read as a pick, and the last (which
+  // leaves the level buffers, the stack and the grid as every observation by the evaluator
+  // leaves them).
   RowProgram program;
   bool useProgram = state.plainRoadOnly == 0 && first >= 0 && last < kMaxObservations &&
                     to - from >= 2 && compileRowProgram(work, name + "[0] " + rest, program);
@@ -171,11 +173,12 @@ int runObsAssignment(Workspace& work, std::size_t position, WindowHandle owner,
   const int lagRows = static_cast<int>(lag);
   SeriesStore& store = work.seriesStore;
   int column = -1;
+  bool checked = false;
   state.selfReferenceProgramRows = 0;
   for (int t = from; t <= to; ++t) {
     int pickRow = -1;
     int storeRow = -1;
-    if (useProgram && t > from && t < to &&
+    if (useProgram && checked && t < to &&
         generatedRows(work, t, lagRows, first, last, ownRows, pickRow, storeRow)) {
       double value = 0.0;
       const bool valid = runRowProgram(program, store, t, pickRow, value);
@@ -192,10 +195,9 @@ int runObsAssignment(Workspace& work, std::size_t position, WindowHandle owner,
     }
     double checkValue = 0.0;
     bool checkValid = false;
-    if (useProgram && t == from) {
-      useProgram = generatedRows(work, t, lagRows, first, last, ownRows, pickRow, storeRow);
-      if (useProgram) checkValid = runRowProgram(program, store, t, pickRow, checkValue);
-    }
+    const bool checking = useProgram && !checked &&
+                          generatedRows(work, t, lagRows, first, last, ownRows, pickRow, storeRow);
+    if (checking) checkValid = runRowProgram(program, store, t, pickRow, checkValue);
     const std::string labelNow = trimmed(periodLabel(work, t));
     const std::string labelBefore = trimmed(periodLabel(work, t - static_cast<int>(lag)));
     const std::string head = "OBS " + name + "[" + labelNow + "] = ";
@@ -218,7 +220,8 @@ int runObsAssignment(Workspace& work, std::size_t position, WindowHandle owner,
       showCancelled(owner, "Error en las asignaciones");
       return -1;
     }
-    if (useProgram && t == from) {
+    if (checking) {
+      checked = true;
       column = findSeries(work, std::string_view(state.seriesTargetName, kNameLength));
       const double expected = checkValid ? checkValue : 0.0;
       useProgram = column >= 0 && store.presence[storeRow][column] == (checkValid ? 1 : 0) &&

@@ -33,7 +33,7 @@ void setLabel(SeriesStore& store, int t, std::string_view label) {
   std::memcpy(store.periodLabels[t], label.data(), label.size());
 }
 
-enum class Labels { kUndated, kQuarterly, kMonthly, kRepeated };
+enum class Labels { kUndated, kQuarterly, kMonthly, kRepeated, kOdd };
 
 // A work of 60 observations: P, X1 (some missing), X2 (missing at first), W (its first
 // observations given), a scalar K and a matrix M.
@@ -49,6 +49,9 @@ void prepareWork(Workspace& work, Labels labels) {
   for (int j = 0; j < 4; ++j) setName(store.seriesNames[j], names[j]);
   // Repeated labels, numbers written two ways, blanks: the first match decides.
   const char* repeated[] = {"A", "B", "A", " 1.50", "1.5", "0", "-0", "", "7", "07"};
+  // Labels that name things or repeat a number, then labels that a generated pick does not
+  // read as one token (a self-referencing SER stops there).
+  const char* odd[] = {"4", "K", "LOG", "X1", "4.0", "+3", "A]B", "(1)", "1 2", "Z["};
   for (int t = 0; t < kMaxObservations; ++t) {
     char label[32] = "";
     if (t < 60) {
@@ -61,6 +64,7 @@ void prepareWork(Workspace& work, Labels labels) {
           std::snprintf(label, sizeof label, "%4d.%02d ", 1990 + t / 12, t % 12 + 1);
           break;
         case Labels::kRepeated: std::snprintf(label, sizeof label, "%s", repeated[t % 10]); break;
+        case Labels::kOdd: std::snprintf(label, sizeof label, "%s", odd[t % 10]); break;
       }
     }
     setLabel(store, t, label);
@@ -233,8 +237,8 @@ TEST_F(BothRoads, SelfReferencingSeries) {
       "SER W = W(-1) + ABS(X1, 2)",     "SER W = W(-1) + 1 $ 5",
       "SER W = W(-1) + )",              "SER W = W(-1) + (X1",
   };
-  for (const Labels labels :
-       {Labels::kUndated, Labels::kQuarterly, Labels::kMonthly, Labels::kRepeated}) {
+  for (const Labels labels : {Labels::kUndated, Labels::kQuarterly, Labels::kMonthly,
+                              Labels::kRepeated, Labels::kOdd}) {
     for (const char* statement : statements) expectSameWork(statement, labels);
     for (const char* statement : statements) expectSameWork(statement, labels, 1, 45);
   }
@@ -256,7 +260,8 @@ TEST_F(BothRoads, RowLocalSelfReferencesRunAsPrograms) {
       {"SER W = W(-1) + P[3]", false},          {"SER W = W(-1) + M[1,1]", false},
       {"SER W = W(-1) X1", false},
   };
-  for (const Labels labels : {Labels::kUndated, Labels::kMonthly, Labels::kRepeated}) {
+  for (const Labels labels :
+       {Labels::kUndated, Labels::kMonthly, Labels::kRepeated, Labels::kOdd}) {
     for (const Case& c : cases) {
       prepareWork(*fast, labels);
       runOn(*fast, c.statement, 0, 59, 0);
