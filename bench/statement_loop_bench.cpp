@@ -71,6 +71,12 @@ void BM_LoopSelfReferencingSeries(benchmark::State& state) {
 }
 BENCHMARK(BM_LoopSelfReferencingSeries)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
+// An SI block in each pass, its condition the same text at every pass.
+void BM_LoopConditionalStatement(benchmark::State& state) {
+  runLoop(state, "SI (S < 1000000000) ENTONCES\nESC S = S + I\nFINSI", "ESC S = 0\n");
+}
+BENCHMARK(BM_LoopConditionalStatement)->Arg(1)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 // A MIENTRAS loop counting its own passes: the condition's two statements and the body's.
 void BM_WhileLoopCounter(benchmark::State& state) {
   HeadlessPlatform platform;

@@ -173,6 +173,9 @@ struct CachedLine {
   std::vector<std::string> pieces;
   std::string text;  // this pass's line
   LoopStatement statement;
+  // An SI header's two condition statements, read once while their text stays the same.
+  std::string conditionTexts[2];
+  LoopStatement conditions[2];
 };
 
 // A body line ready to be read: the loop value or the ENUM name substituted.
@@ -334,14 +337,38 @@ bool runBodyStatement(Flow& f, std::string_view word, const LineAtHand& at,
 // Runs one condition statement; refuses a name that flow control did not make.
 enum class ConditionRun { kDone, kFailed, kReserved };
 
+// A condition statement of an SI header met at every pass of a loop: read once from the
+// second pass on which its text is the same as at the pass before.
+struct ConditionReads {
+  std::string* texts = nullptr;  // two
+  LoopStatement* reads = nullptr;
+};
+
+int executeCondition(Flow& f, const std::string& statement, const ConditionReads& reads,
+                     int side) {
+  if (reads.texts == nullptr || !f.readOnce) {
+    return executeHandedIn(f.work, statement, f.owner, f.first, f.last);
+  }
+  std::string& text = reads.texts[side];
+  LoopStatement& read = reads.reads[side];
+  if (text != statement) {
+    text = statement;
+    read = LoopStatement{};
+    return executeHandedIn(f.work, statement, f.owner, f.first, f.last);
+  }
+  return executeLoopStatement(f.work, read, statement, statement, {}, 0.0, f.owner, f.first,
+                              f.last);
+}
+
 ConditionRun runConditionStatement(Flow& f, const std::string& statement,
-                                   std::string_view name, bool& made) {
+                                   std::string_view name, bool& made,
+                                   const ConditionReads& reads, int side) {
   if (!made && (findSeries(f.work, name) >= 0 || findScalar(f.work, name) >= 0 ||
                 findMatrix(f.work, name) >= 0)) {
     showCancelled(f.owner, "Nombre reservado en uso: " + std::string(name));
     return ConditionRun::kReserved;
   }
-  if (executeHandedIn(f.work, statement, f.owner, f.first, f.last) == 0) {
+  if (executeCondition(f, statement, reads, side) == 0) {
     return ConditionRun::kFailed;
   }
   made = true;
@@ -390,7 +417,8 @@ int readOperator(std::string_view header, std::size_t& pos) {
 
 // Reads a MIENTRAS or SI header, runs its condition statements and compares: false after
 // the message.
-bool readCondition(Flow& f, std::string_view header, bool si, Condition& c, bool& holds) {
+bool readCondition(Flow& f, std::string_view header, bool si, Condition& c, bool& holds,
+                   const ConditionReads& reads = {}) {
   const std::string_view text = si ? kSyntaxSi : kSyntax;
   const int base = si ? 100 : 0;
   std::size_t pos = 0;
@@ -447,7 +475,8 @@ bool readCondition(Flow& f, std::string_view header, bool si, Condition& c, bool
       refuseLine(f, "ESC", c.leftStatement);
       return false;
     }
-    switch (runConditionStatement(f, c.leftStatement, kConditionLeftName, f.made.left)) {
+    switch (runConditionStatement(f, c.leftStatement, kConditionLeftName, f.made.left, reads,
+                                  0)) {
       case ConditionRun::kReserved: return false;
       case ConditionRun::kFailed: refuse(f, text, base + 2); return false;
       case ConditionRun::kDone: break;
@@ -468,7 +497,8 @@ bool readCondition(Flow& f, std::string_view header, bool si, Condition& c, bool
       refuseLine(f, "ESC", c.rightStatement);
       return false;
     }
-    switch (runConditionStatement(f, c.rightStatement, kConditionRightName, f.made.right)) {
+    switch (runConditionStatement(f, c.rightStatement, kConditionRightName, f.made.right, reads,
+                                  1)) {
       case ConditionRun::kReserved: return false;
       case ConditionRun::kFailed: refuse(f, text, base + 4); return false;
       case ConditionRun::kDone: break;
@@ -556,7 +586,8 @@ bool advanceRepite(RepiteCounter& c) {
 }
 
 SiEnd runSiBlock(Flow& f, std::string_view header, std::size_t bodyStart,
-                 const LoopContext* loop, std::size_t& endOffset);
+                 const LoopContext* loop, std::size_t& endOffset,
+                 CachedLine* headerLine = nullptr);
 
 // The passes of a REPITE or MIENTRAS loop. The end line decides whether a pass follows.
 template <typename SubstitutionRule, typename EndRule>
@@ -596,7 +627,7 @@ int runLoopPasses(Flow& f, int kind, std::size_t bodyStart, const BlockLine& end
     if (word == "SI") {
       LoopContext nested = context;
       std::size_t after = offset;
-      const SiEnd end = runSiBlock(f, text, offset, &nested, after);
+      const SiEnd end = runSiBlock(f, text, offset, &nested, after, line.cached);
       if (end == SiEnd::kFailed) return 0;
       offset = end == SiEnd::kToLoopEnd ? endLine.start : after;
       continue;
@@ -709,11 +740,14 @@ int runMientras(Flow& f, std::string_view header, std::size_t& consumed) {
 // An SI block: its header's condition decides which part runs; SINO switches parts; FINSI
 // ends it. Inside a loop, ROMPE and CONTINUA return to the loop's end line.
 SiEnd runSiBlock(Flow& f, std::string_view header, std::size_t bodyStart,
-                 const LoopContext* loop, std::size_t& endOffset) {
+                 const LoopContext* loop, std::size_t& endOffset, CachedLine* headerLine) {
   setCursor(CursorShape::kHourglass);
   Condition c;
   bool holds = false;
-  if (!readCondition(f, header, true, c, holds)) return SiEnd::kFailed;
+  ConditionReads reads;
+  if (headerLine != nullptr) reads = ConditionReads{headerLine->conditionTexts,
+                                                    headerLine->conditions};
+  if (!readCondition(f, header, true, c, holds, reads)) return SiEnd::kFailed;
   f.branchSkip = !holds;
   BlockLine endLine;
   if (!findEndLine(f, kSi, bodyStart, endLine)) return SiEnd::kFailed;
