@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #include "estimation/messages.h"
@@ -307,11 +308,27 @@ bool checkFiniteData(const Workspace& work, WindowHandle owner, std::string_view
   if (slot < 0 || work.matrixTable.entries[slot].values == nullptr) return true;
   const MatrixEntry& entry = work.matrixTable.entries[slot];
   const double* values = entry.values;
-  if (std::all_of(values, values + entry.rows * entry.cols, [](double v) { return std::isfinite(v); })) {
-    return true;
+  const int count = entry.rows * entry.cols;
+  // A value is infinite or not a number when its exponent bits are all ones; adding one to
+  // that exponent then carries into the top bit. In pieces checked without a branch per
+  // value, so that the check runs several values at a time.
+  constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
+  constexpr std::uint64_t kExponentOne = 0x0010000000000000u;
+  constexpr int kPiece = 256;
+  for (int start = 0; start < count; start += kPiece) {
+    const int end = std::min(count, start + kPiece);
+    std::uint64_t carries = 0;
+    for (int i = start; i < end; ++i) {
+      std::uint64_t bits;
+      std::memcpy(&bits, values + i, sizeof bits);
+      carries |= (bits & kExponent) + kExponentOne;
+    }
+    if ((carries >> 63) != 0) {
+      showEngineMessage(owner, text::kMissingValues, 62);
+      return false;
+    }
   }
-  showEngineMessage(owner, text::kMissingValues, 62);
-  return false;
+  return true;
 }
 
 }  // namespace tarsil

@@ -389,6 +389,40 @@ struct Refusal {
   std::vector<std::string> messages;  // the last messages shown, in order
 };
 
+// The data matrices are refused for an infinite or undefined value wherever it stands (first
+// cell, across the pieces the check runs by, last cell); extreme finite values pass.
+TEST_F(LeastSquaresEngineTest, DataWithAnInfiniteOrUndefinedValueIsRefused) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* name;
+    double value;
+    bool finite;
+  } values[] = {
+      {"largest", std::numeric_limits<double>::max(), true},
+      {"most negative", -std::numeric_limits<double>::max(), true},
+      {"subnormal", std::numeric_limits<double>::denorm_min(), true},
+      {"negative zero", -0.0, true},
+      {"infinite", kInf, false},
+      {"negative infinite", -kInf, false},
+      {"undefined", kNaN, false},
+      {"negative undefined", -kNaN, false},
+  };
+  constexpr int kRows = 300;
+  constexpr int kCols = 2;
+  for (const int cell : {0, 255, 256, 511, 512, kRows * kCols - 1}) {
+    for (const auto& v : values) {
+      double* block = prepareResultMatrix(work, kNoWindow, "_XIND", kRows, kCols);
+      ASSERT_NE(block, nullptr);
+      for (int i = 0; i < kRows * kCols; ++i) block[i] = 1.0 + i;
+      block[cell] = v.value;
+      platform.messages.clear();
+      EXPECT_EQ(checkFiniteData(work, kNoWindow, "_XIND"), v.finite) << v.name << " at " << cell;
+      EXPECT_EQ(platform.messages.empty(), v.finite) << v.name << " at " << cell;
+    }
+  }
+}
+
 TEST_F(LeastSquaresEngineTest, RefusalsShowTheirMessagesAndLeaveNoTemporaries) {
   addSeries("M", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
   setMissing("M", 4);
