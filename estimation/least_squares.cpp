@@ -192,9 +192,47 @@ __attribute__((target("avx2"))) void subtractMultiplesWide(double* const* v, con
   }
 }
 
+// v[i] -= factor * column[i] for i in from..n-1, and in the same pass the product of `next`
+// with the updated v over from+1..n-1, summed exactly as dotProductWide sums it (its quads
+// start at from+1; row `from` is updated first on its own).
+__attribute__((target("avx2"))) double subtractMultipleThenDotWide(double* v,
+                                                                   const double* column,
+                                                                   double factor,
+                                                                   const double* next, int from,
+                                                                   int n) {
+  if (from >= n) return 0.0;
+  v[from] -= factor * column[from];
+  const Quad f = {factor, factor, factor, factor};
+  Quad s = {0, 0, 0, 0};
+  int i = from + 1;
+  for (; i + 4 <= n; i += 4) {
+    Quad x, y, z;
+    std::memcpy(&x, column + i, sizeof x);
+    std::memcpy(&y, v + i, sizeof y);
+    y -= f * x;
+    std::memcpy(v + i, &y, sizeof y);
+    std::memcpy(&z, next + i, sizeof z);
+    s += z * y;
+  }
+  for (int t = i; t < n; ++t) v[t] -= factor * column[t];
+  double s0 = s[0];
+  const double s1 = s[1];
+  const double s2 = s[2];
+  const double s3 = s[3];
+  for (; i < n; ++i) s0 += next[i] * v[i];
+  return (s0 + s1) + (s2 + s3);
+}
+
 bool haveWideVectors() {
   static const bool have = __builtin_cpu_supports("avx2") != 0;
   return have;
+}
+
+double subtractMultipleThenDot(double* v, const double* column, double factor,
+                               const double* next, int from, int n) {
+  if (haveWideVectors()) return subtractMultipleThenDotWide(v, column, factor, next, from, n);
+  subtractMultipleNarrow(v, column, factor, from, n);
+  return dotProductNarrow(next + from + 1, v + from + 1, n - from - 1);
 }
 
 // Up to four columns at a time through the kernels above.
@@ -271,6 +309,12 @@ void twoDotProducts(const double* a1, const double* b1, int count1, const double
   out[1] = dotProductNarrow(a2, b2, count2);
 }
 
+double subtractMultipleThenDot(double* v, const double* column, double factor,
+                               const double* next, int from, int n) {
+  subtractMultipleNarrow(v, column, factor, from, n);
+  return dotProductNarrow(next + from + 1, v + from + 1, n - from - 1);
+}
+
 void subtractMultiples(double* const* v, const double* column, const double* factor, int m,
                        int from, int n) {
   for (int c = 0; c < m; ++c) subtractMultipleNarrow(v[c], column, factor[c], from, n);
@@ -300,6 +344,14 @@ void subtractMultiples(long double* const* v, const long double* column,
 template <typename T>
 void subtractMultiple(T* v, const T* column, T factor, int from, int n) {
   for (int i = from; i < n; ++i) v[i] -= factor * column[i];
+}
+
+// The same update, then the product of `next` with v over from+1..n-1 as dotProduct gives it.
+long double subtractMultipleThenDot(long double* v, const long double* column,
+                                    long double factor, const long double* next, int from,
+                                    int n) {
+  subtractMultiple(v, column, factor, from, n);
+  return dotProduct(next + from + 1, v + from + 1, n - from - 1);
 }
 
 // The Householder factorisation of X (column-major, n x k) in the precision T: the upper
@@ -367,10 +419,18 @@ struct Factorisation {
 
   // Q' v, in place (n values).
   void applyTransposedQ(T* v) const {
+    if (k < 1) return;
+    // Each reflection's update of v is followed by the next reflection's product with v: the
+    // two are taken in one pass over the rows.
+    T dot = dotProduct(a.data(), v, n) * scale[0];
     for (int j = 0; j < k; ++j) {
       const T* column = &a[static_cast<std::size_t>(j) * n];
-      const T dot = dotProduct(column + j, v + j, n - j) * scale[j];
-      subtractMultiple(v, column, dot, j, n);
+      if (j + 1 < k) {
+        const T* next = &a[static_cast<std::size_t>(j + 1) * n];
+        dot = subtractMultipleThenDot(v, column, dot, next, j, n) * scale[j + 1];
+      } else {
+        subtractMultiple(v, column, dot, j, n);
+      }
     }
   }
 
