@@ -96,6 +96,8 @@ struct StatementState {
   int32_t partialSeriesColumn = -1;
   // Observations of the latest self-referencing SER computed by its row program.
   int32_t selfReferenceProgramRows = 0;
+  // Rows of the latest ordinary SER computed by its row program (0: the evaluator's road).
+  int32_t seriesProgramRows = 0;
   // The period-label index: kept only while runs are under way (labelIndexRuns > 0), since
   // the labels change only between runs.
   int32_t labelIndexRuns = 0;

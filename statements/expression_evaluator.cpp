@@ -76,26 +76,6 @@ double applyOperatorToken(char op, double a, double b, bool& known) {
   }
 }
 
-// Calls body with the operator's own function, so that the row loops hold no switch; each
-// function computes exactly what applyOperatorToken does.
-template <typename Body>
-void withOperator(char op, Body&& body) {
-  switch (op) {
-    case '+': body([](double a, double b) { return a + b; }); break;
-    case '-': body([](double a, double b) { return a - b; }); break;
-    case '*': body([](double a, double b) { return a * b; }); break;
-    case '/': body([](double a, double b) { return b != 0.0 ? a / b : 0.0; }); break;
-    case ':': body([](double a, double b) { return std::pow(a, b); }); break;
-    case '=': body([](double a, double b) { return a == b ? 1.0 : 0.0; }); break;
-    case '>': body([](double a, double b) { return a > b ? 1.0 : 0.0; }); break;
-    case '<': body([](double a, double b) { return a < b ? 1.0 : 0.0; }); break;
-    case '?': body([](double a, double b) { return a >= b ? 1.0 : 0.0; }); break;
-    case '@': body([](double a, double b) { return a <= b ? 1.0 : 0.0; }); break;
-    case '|': body([](double a, double b) { return a != b ? 1.0 : 0.0; }); break;
-    default: break;
-  }
-}
-
 // Binary operator (token row 7): the right operand is the next single token.
 int evaluateOperator(Workspace& work, const std::string& token, int& position,
                      StatementLines& lines) {

@@ -8,6 +8,7 @@
 // functions compute only the rows evaluatorFirst..evaluatorLast.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -153,8 +154,35 @@ int findLabelledRow(const Workspace& work, std::string_view label, int first, in
 // token (+ - * / : = > < ? @ |) on a and b; a row function (LOG, LN, RCUAD, ABS, EXP, NOT;
 // rowFunctionCode gives -1 for any other word) on x.
 double operatorTokenValue(char op, double a, double b);
+
+// Calls body with the operator's own function, so that the row loops hold no switch; each
+// function computes exactly what applyOperatorToken does.
+template <typename Body>
+void withOperator(char op, Body&& body) {
+  switch (op) {
+    case '+': body([](double a, double b) { return a + b; }); break;
+    case '-': body([](double a, double b) { return a - b; }); break;
+    case '*': body([](double a, double b) { return a * b; }); break;
+    case '/': body([](double a, double b) { return b != 0.0 ? a / b : 0.0; }); break;
+    case ':': body([](double a, double b) { return std::pow(a, b); }); break;
+    case '=': body([](double a, double b) { return a == b ? 1.0 : 0.0; }); break;
+    case '>': body([](double a, double b) { return a > b ? 1.0 : 0.0; }); break;
+    case '<': body([](double a, double b) { return a < b ? 1.0 : 0.0; }); break;
+    case '?': body([](double a, double b) { return a >= b ? 1.0 : 0.0; }); break;
+    case '@': body([](double a, double b) { return a <= b ? 1.0 : 0.0; }); break;
+    case '|': body([](double a, double b) { return a != b ? 1.0 : 0.0; }); break;
+    default: break;
+  }
+}
+
 int rowFunctionCode(std::string_view name);
 double rowFunctionValue(int code, double x);
+// The row function `code` over x[first..last], the function fixed for the loop.
+void applyRowFunctionRows(int code, double* x, int first, int last);
+// x[t] = the row function of from[(t - first) * stride], valid[t] = present[...] != 0, for
+// t in first..last: a series column read and its function applied in one loop.
+void readRowFunctionRows(int code, const double* from, const int32_t* present,
+                         std::size_t stride, double* x, int8_t* valid, int first, int last);
 // Whether each row of first..last is the one row that its own period label finds, both as
 // written and as an observation pick reads it (one token between brackets). Answered from
 // the run's label index and kept with it; false outside runs.

@@ -280,6 +280,58 @@ int rowFunctionCode(std::string_view name) {
 
 double rowFunctionValue(int code, double x) { return applyUnary(static_cast<Function>(code), x); }
 
+namespace {
+
+// applyUnary of each row's source value, read from a column `stride` apart, with its flag.
+template <Function F>
+void readUnaryRows(const double* from, const int32_t* present, std::size_t stride, double* x,
+                   int8_t* valid, int first, int last) {
+  for (int t = first; t <= last; ++t) {
+    const std::size_t k = static_cast<std::size_t>(t - first) * stride;
+    x[t] = applyUnary(F, from[k]);
+    valid[t] = present[k] != 0 ? 1 : 0;
+  }
+}
+
+}  // namespace
+
+void readRowFunctionRows(int code, const double* from, const int32_t* present,
+                         std::size_t stride, double* x, int8_t* valid, int first, int last) {
+  const Function f = static_cast<Function>(code);
+  switch (f) {
+    case Function::kLog: readUnaryRows<Function::kLog>(from, present, stride, x, valid, first, last); break;
+    case Function::kLn: readUnaryRows<Function::kLn>(from, present, stride, x, valid, first, last); break;
+    case Function::kSquareRoot:
+      readUnaryRows<Function::kSquareRoot>(from, present, stride, x, valid, first, last);
+      break;
+    case Function::kAbs: readUnaryRows<Function::kAbs>(from, present, stride, x, valid, first, last); break;
+    case Function::kExp: readUnaryRows<Function::kExp>(from, present, stride, x, valid, first, last); break;
+    case Function::kNot: readUnaryRows<Function::kNot>(from, present, stride, x, valid, first, last); break;
+    default:
+      for (int t = first; t <= last; ++t) {
+        const std::size_t k = static_cast<std::size_t>(t - first) * stride;
+        x[t] = applyUnary(f, from[k]);
+        valid[t] = present[k] != 0 ? 1 : 0;
+      }
+      break;
+  }
+}
+
+void applyRowFunctionRows(int code, double* x, int first, int last) {
+  const Function f = static_cast<Function>(code);
+  switch (f) {
+    case Function::kLog: applyUnaryRows<Function::kLog>(x, first, last); break;
+    case Function::kLn: applyUnaryRows<Function::kLn>(x, first, last); break;
+    case Function::kSquareRoot: applyUnaryRows<Function::kSquareRoot>(x, first, last); break;
+    case Function::kAbs: applyUnaryRows<Function::kAbs>(x, first, last); break;
+    case Function::kExp: applyUnaryRows<Function::kExp>(x, first, last); break;
+    case Function::kNot: applyUnaryRows<Function::kNot>(x, first, last); break;
+    default:
+      for (int t = first; t <= last; ++t) x[t] = applyUnary(f, x[t]);
+      break;
+  }
+}
+
 int functionArgumentCount(std::string_view name) {
   const FunctionEntry* entry = findFunction(name);
   return entry != nullptr ? entry->arguments : -1;
@@ -375,20 +427,7 @@ int applyFunction(Workspace& work) {
     applyRandom(state, f, top);
   } else {
     const RowRange rows = sampleRows(state);
-    double* x = &stackValue(state, 0, top);
-    switch (f) {
-      case Function::kLog: applyUnaryRows<Function::kLog>(x, rows.first, rows.last); break;
-      case Function::kLn: applyUnaryRows<Function::kLn>(x, rows.first, rows.last); break;
-      case Function::kSquareRoot:
-        applyUnaryRows<Function::kSquareRoot>(x, rows.first, rows.last);
-        break;
-      case Function::kAbs: applyUnaryRows<Function::kAbs>(x, rows.first, rows.last); break;
-      case Function::kExp: applyUnaryRows<Function::kExp>(x, rows.first, rows.last); break;
-      case Function::kNot: applyUnaryRows<Function::kNot>(x, rows.first, rows.last); break;
-      default:
-        for (int t = rows.first; t <= rows.last; ++t) x[t] = applyUnary(f, x[t]);
-        break;
-    }
+    applyRowFunctionRows(static_cast<int>(f), &stackValue(state, 0, top), rows.first, rows.last);
   }
   --state.functionCount;
   return 1;

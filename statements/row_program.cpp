@@ -36,8 +36,8 @@ long readWholeNumber(std::string_view token) {
 
 class Reader {
  public:
-  Reader(const Workspace& work, RowProgram& program)
-      : work_(work), program_(program) {
+  Reader(const Workspace& work, RowProgram& program, bool allowPick)
+      : work_(work), program_(program), allowPick_(allowPick) {
     const StatementState& state = work.statementState;
     operators_ = state.operatorCount;
     functions_ = state.functionCount;
@@ -60,6 +60,7 @@ class Reader {
   }
 
   int depth() const { return depth_; }
+  int tokenState() const { return tokenState_; }
 
  private:
   void emit(const RowStep& step, int change) {
@@ -96,7 +97,7 @@ class Reader {
       if (charAt(text, p) == '[') {
         // Only the statement's own pick: its first token, with no lag.
         RowStep& pushed = program_.steps.back();
-        if (!first || lagged) return false;
+        if (!allowPick_ || !first || lagged) return false;
         int q = p + 1;
         std::string label;
         readExpressionToken(text, q, label);
@@ -168,6 +169,7 @@ class Reader {
     if (charAt(text, q) != ')') return false;
     p = q + 1;
     program_.steps.back().shift = std::clamp(k, -kMaxObservations, kMaxObservations);
+    program_.steps.back().lagged = true;
     return true;
   }
 
@@ -278,6 +280,7 @@ class Reader {
 
   const Workspace& work_;
   RowProgram& program_;
+  bool allowPick_ = false;
   int depth_ = 0;
   int operators_ = 0;
   int functions_ = 0;
@@ -291,10 +294,232 @@ class Reader {
 bool compileRowProgram(const Workspace& work, const std::string& text, RowProgram& program) {
   program = RowProgram{};
   if (work.statementState.seriesNamesAllowed == 0) return false;
-  Reader reader(work, program);
+  Reader reader(work, program, true);
   if (!reader.expression(text, 0) || reader.depth() < 1) return false;
   // The result is the top entry: the program must start with the pick it reads each row.
   return !program.steps.empty() && program.steps.front().kind == RowStep::kPick;
+}
+
+bool compileRowExpression(const Workspace& work, const std::string& text, int position,
+                          RowProgram& program) {
+  program = RowProgram{};
+  if (work.statementState.seriesNamesAllowed == 0) return false;
+  Reader reader(work, program, false);
+  if (!reader.expression(text, position) || reader.depth() != 1) {
+    program = RowProgram{};
+    return false;
+  }
+  program.tokenState = reader.tokenState();
+  bool series = false;
+  int depth = 0;
+  for (const RowStep& step : program.steps) {
+    switch (step.kind) {
+      case RowStep::kSeries:
+        if (step.column < 0) {
+          program = RowProgram{};
+          return false;
+        }
+        series = true;
+        program.partialEntry = step.lagged ? -1 : depth;
+        program.partialColumn = step.column;
+        if (step.lagged) {
+          program.lagApplied = true;
+          program.lagShift = step.shift;
+        }
+        ++depth;
+        break;
+      case RowStep::kNumber: ++depth; break;
+      case RowStep::kPick: program = RowProgram{}; return false;
+      case RowStep::kFunction: case RowStep::kNegate: break;
+      case RowStep::kOperator: case RowStep::kAnd: case RowStep::kOr: --depth; break;
+    }
+  }
+  if (!series) program = RowProgram{};
+  return series;
+}
+
+namespace {
+
+// Rows per block of runRowExpression: the block's entries stay in the first-level cache
+// while the program's steps run over them.
+constexpr int kBlockRows = 256;
+
+struct BlockEntry {
+  bool uniform = false;  // one number, valid, not written into the rows
+  double value = 0.0;
+};
+
+// A uniform entry written into the block's rows, valid, as materializeEntry writes it.
+void writeUniform(BlockEntry& entry, double* values, int8_t* valid, int begin, int end) {
+  if (!entry.uniform) return;
+  for (int r = begin; r <= end; ++r) {
+    values[r] = entry.value;
+    valid[r] = 1;
+  }
+  entry.uniform = false;
+}
+
+}  // namespace
+
+void runRowExpression(const RowProgram& program, const SeriesStore& store, StatementState& state,
+                      int first, int last) {
+  double* const stackValues = state.evaluatorValues.data();
+  int8_t* const stackValid = state.evaluatorValidity.data();
+  const double(*from)[kMaxSeries] = store.values;
+  const int32_t(*present)[kMaxSeries] = store.presence;
+  BlockEntry entries[kEvaluatorEntries];
+  const std::size_t count = program.steps.size();
+  for (int begin = first; begin <= last; begin += kBlockRows) {
+    const int end = std::min(last, begin + kBlockRows - 1);
+    int top = -1;
+    for (std::size_t i = 0; i < count; ++i) {
+      const RowStep& step = program.steps[i];
+      if (step.kind == RowStep::kSeries && i + 1 < count &&
+          program.steps[i + 1].kind == RowStep::kFunction) {
+        // A function of a series: each row's value read and the function applied in one loop,
+        // so that the reads of the store overlap the function's work.
+        ++top;
+        entries[top].uniform = false;
+        double* values = stackValues + evaluatorCell(0, top);
+        int8_t* valid = stackValid + evaluatorCell(0, top);
+        const int code = program.steps[i + 1].code;
+        const int move = step.shift;
+        const int firstInside = std::max(begin, -move);
+        const int lastInside = std::min(end, kMaxObservations - 1 - move);
+        int r = begin;
+        for (; r <= end && r < firstInside; ++r) {
+          values[r] = 0.0;
+          valid[r] = 0;
+        }
+        if (r <= lastInside) {
+          readRowFunctionRows(code, &from[r + move][step.column], &present[r + move][step.column],
+                              kMaxSeries, values, valid, r, lastInside);
+          r = lastInside + 1;
+        }
+        for (int t = r; t <= end; ++t) {
+          values[t] = 0.0;
+          valid[t] = 0;
+        }
+        if (begin < firstInside) applyRowFunctionRows(code, values, begin, std::min(end, firstInside - 1));
+        if (r <= end) applyRowFunctionRows(code, values, r, end);
+        ++i;
+        continue;
+      }
+      switch (step.kind) {
+        case RowStep::kNumber:
+          ++top;
+          entries[top] = {true, step.value};
+          break;
+        case RowStep::kSeries:
+        case RowStep::kPick: {
+          // As the push and the shift read the store: rows without a source row are
+          // missing, with the value 0.
+          ++top;
+          entries[top].uniform = false;
+          double* values = stackValues + evaluatorCell(0, top);
+          int8_t* valid = stackValid + evaluatorCell(0, top);
+          const int j = step.column;
+          const int move = step.shift;
+          const int firstInside = -move;
+          const int lastInside = kMaxObservations - 1 - move;
+          int r = begin;
+          for (; r <= end && r < firstInside; ++r) {
+            values[r] = 0.0;
+            valid[r] = 0;
+          }
+          for (; r <= end && r <= lastInside; ++r) {
+            values[r] = from[r + move][j];
+            valid[r] = present[r + move][j] != 0 ? 1 : 0;
+          }
+          for (; r <= end; ++r) {
+            values[r] = 0.0;
+            valid[r] = 0;
+          }
+          break;
+        }
+        case RowStep::kFunction:
+          if (entries[top].uniform) {
+            entries[top].value = rowFunctionValue(step.code, entries[top].value);
+          } else {
+            applyRowFunctionRows(step.code, stackValues + evaluatorCell(0, top), begin, end);
+          }
+          break;
+        case RowStep::kNegate:
+          if (entries[top].uniform) {
+            entries[top].value = operatorTokenValue('-', 0.0, entries[top].value);
+          } else {
+            double* values = stackValues + evaluatorCell(0, top);
+            withOperator('-', [&](auto f) {
+              for (int r = begin; r <= end; ++r) values[r] = f(0.0, values[r]);
+            });
+          }
+          break;
+        case RowStep::kOperator: {
+          const int a = top - 1;
+          const int b = top;
+          double* left = stackValues + evaluatorCell(0, a);
+          int8_t* valid = stackValid + evaluatorCell(0, a);
+          if (entries[a].uniform && entries[b].uniform) {
+            entries[a].value = operatorTokenValue(step.op, entries[a].value, entries[b].value);
+          } else if (entries[b].uniform) {
+            const double right = entries[b].value;
+            withOperator(step.op, [&](auto f) {
+              for (int r = begin; r <= end; ++r) left[r] = f(left[r], right);
+            });
+          } else {
+            writeUniform(entries[a], left, valid, begin, end);
+            const double* right = stackValues + evaluatorCell(0, b);
+            const int8_t* rightValid = stackValid + evaluatorCell(0, b);
+            withOperator(step.op, [&](auto f) {
+              for (int r = begin; r <= end; ++r) {
+                left[r] = f(left[r], right[r]);
+                valid[r] = valid[r] != 0 && rightValid[r] != 0 ? 1 : 0;
+              }
+            });
+          }
+          --top;
+          break;
+        }
+        case RowStep::kAnd:
+        case RowStep::kOr: {
+          const bool isAnd = step.kind == RowStep::kAnd;
+          const int a = top - 1;
+          const int b = top;
+          if (entries[a].uniform && entries[b].uniform) {
+            const bool left = entries[a].value > 0.0;
+            const bool right = entries[b].value > 0.0;
+            entries[a].value = (isAnd ? left && right : left || right) ? 1.0 : 0.0;
+          } else {
+            double* left = stackValues + evaluatorCell(0, a);
+            int8_t* valid = stackValid + evaluatorCell(0, a);
+            double* right = stackValues + evaluatorCell(0, b);
+            int8_t* rightValid = stackValid + evaluatorCell(0, b);
+            writeUniform(entries[a], left, valid, begin, end);
+            writeUniform(entries[b], right, rightValid, begin, end);
+            for (int r = begin; r <= end; ++r) {
+              const bool l = left[r] > 0.0;
+              const bool rr = right[r] > 0.0;
+              left[r] = (isAnd ? l && rr : l || rr) ? 1.0 : 0.0;
+              valid[r] = valid[r] != 0 && rightValid[r] != 0 ? 1 : 0;
+            }
+          }
+          --top;
+          break;
+        }
+      }
+    }
+  }
+  state.evaluatorFirst = first;
+  state.evaluatorLast = last;
+  state.evaluatorDepth = 1;
+  state.entryUniform[0] = 0;
+  state.tokenState = program.tokenState;
+  if (program.lagApplied) {
+    state.lagApplied = 1;
+    state.lagShift = program.lagShift;
+  }
+  state.partialSeriesEntry = program.partialEntry;
+  state.partialSeriesColumn = program.partialColumn;
 }
 
 bool runRowProgram(const RowProgram& program, const SeriesStore& store, int row, int pickRow,

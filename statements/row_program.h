@@ -24,18 +24,41 @@ struct RowStep {
   int code = 0;       // kFunction: rowFunctionCode
   int column = 0;     // kSeries, kPick: the series' column
   int shift = 0;      // kSeries: rows to the source (a lag < 0, a lead > 0)
+  bool lagged = false;  // kSeries: read through a lag or a lead (shift may still be 0)
   double value = 0;   // kNumber
 };
 
 struct RowProgram {
   std::vector<RowStep> steps;
   int depth = 0;  // the most entries the program holds at once
+  // What the evaluator's reading leaves behind (compileRowExpression): its token state,
+  // the latest lag or lead, and the entry and column of the latest series pushed (entry -1
+  // when a lag or lead read it).
+  int tokenState = 0;
+  bool lagApplied = false;
+  int lagShift = 0;
+  int partialEntry = -1;
+  int partialColumn = -1;
 };
 
 // Reads `text` (NAME[label] rest) as the evaluator would with the run's current operator,
 // function and level counts: true with the program when every token is one the program
 // computes and the evaluator would take it without a failure.
 bool compileRowProgram(const Workspace& work, const std::string& text, RowProgram& program);
+
+// An ordinary SER's expression at `position` of `text`, read as compileRowProgram reads the
+// rest: true when it is row-local (no pick; at least one series, so that its result is a
+// column and not one number) and leaves one entry.
+bool compileRowExpression(const Workspace& work, const std::string& text, int position,
+                          RowProgram& program);
+
+// Runs an expression program over rows first..last (0 <= first <= last < 4000) in one pass,
+// block by block, leaving in the column stack what the evaluator leaves: the result in
+// entry 0 over those rows (the entries above it hold the blocks' working values), depth 1,
+// and the token state, lag record and partial-series marks of the evaluation. The stacks
+// must be allocated.
+void runRowExpression(const RowProgram& program, const SeriesStore& store, StatementState& state,
+                      int first, int last);
 
 // The program's result at `row`, its pick reading the target at `pickRow`: true with the
 // value when the result is valid there.

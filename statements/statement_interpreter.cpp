@@ -11,6 +11,7 @@
 #include "platform/message_box.h"
 #include "shell/name_rule.h"
 #include "statements/compiled_expression.h"
+#include "statements/row_program.h"
 #include "statements/expression_evaluator.h"
 
 namespace tarsil {
@@ -293,6 +294,27 @@ int evaluateAssignmentRest(Workspace& work, StatementLines& lines, std::size_t p
   return evaluateRest(work, lines, pos, first, last);
 }
 
+// An ordinary SER's expression: computed by its row program in one pass over the rows when
+// it is row-local, leaving the column stack as the evaluator would; else evaluated.
+int evaluateSeriesRest(Workspace& work, StatementLines& lines, std::size_t pos, int first,
+                       int last, const CompiledRest& compiled) {
+  StatementState& state = work.statementState;
+  state.seriesProgramRows = 0;
+  const SeriesStore& store = work.seriesStore;
+  if (state.plainRoadOnly == 0 && state.onlySampleRows != 0 && lines.currentLineLevel == 0 &&
+      first >= 0 && first <= last && last < kMaxObservations && store.values != nullptr &&
+      store.presence != nullptr && state.evaluatorValues.size() == kEvaluatorCells &&
+      state.evaluatorValidity.size() == kEvaluatorCells) {
+    RowProgram program;
+    if (compileRowExpression(work, lines.levels[0], static_cast<int>(pos), program)) {
+      runRowExpression(program, store, state, first, last);
+      state.seriesProgramRows = last - first + 1;
+      return 1;
+    }
+  }
+  return evaluateAssignmentRest(work, lines, pos, first, last, compiled);
+}
+
 // SER, ESC and OBS after "=": the expression at pos evaluated and stored.
 int storeAssignment(Workspace& work, StatementLines& lines, std::size_t pos, WindowHandle owner,
                     int& first, int& last, int kind, const std::string& observationText,
@@ -310,7 +332,7 @@ int storeAssignment(Workspace& work, StatementLines& lines, std::size_t pos, Win
         const int handled = runObsAssignment(work, pos, owner, lines, first, last);
         if (handled != 0) return handled > 0 ? 1 : 0;
       }
-      if (evaluateAssignmentRest(work, lines, pos, first, last, compiled) == 0) return 0;
+      if (evaluateSeriesRest(work, lines, pos, first, last, compiled) == 0) return 0;
       state.storeRefusal = kStoreDone;
       if (storeSeriesResult(work) == 0) {
         reportStoreRefusal(work, owner);

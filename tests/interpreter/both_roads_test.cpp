@@ -271,6 +271,84 @@ TEST_F(BothRoads, RowLocalSelfReferencesRunAsPrograms) {
   }
 }
 
+// Ordinary SER statements whose expression is row-local are computed by a row program in one
+// pass over the rows, the rest by the evaluator; both roads give the same work, in a run and
+// in a loop, over the whole sample and a narrower one. The last statement of each text says
+// whether the program must have run.
+TEST_F(BothRoads, OrdinarySeriesByRowProgram) {
+  struct Case {
+    const char* text;
+    bool program;
+  };
+  const Case cases[] = {
+      {"SER Z = LOG(P) * 2 + X1(-1)", true},
+      // Lags and leads, by a scalar, beyond the work's rows; X1 misses rows in the middle.
+      {"SER Z = X1(-2) + P(3) - X2(1) * X1(-K) + P(K)", true},
+      {"SER Z = P(-70) + X1(3999) + P(-3999)", true},
+      // Row functions, of lagged series too, and of numbers.
+      {"SER Z = LOG(X1(-1)) + LN(P(2)) + RCUAD(X2 - 2) + ABS(-X1) + EXP(P / 3)", true},
+      {"SER Z = LOG(100) * P + ABS(-K) - NOT(0)", true},
+      {"SER Z = LOG(P - 1.2) + LN(-X1) + LOG(0 * P) + RCUAD(-P)", true},
+      {"SER Z = NOT(P > 1.5) AND X1 OR (X2 < 1)", true},
+      {"SER Z = 1 AND P OR 0", true},
+      {"SER Z = X1 / (P - P) + X2 / 0 + 0 / X1", true},
+      {"SER Z = K * P + S - -X1 ** 2 + 2 ** P", true},
+      {"SER Z = (K >= X1) + (P <> X2) + (P = P) - (X1 <= 1)", true},
+      {"SER Z = -LOG(X2) / K - -(P)", true},
+      {"SER Z = ((P + (X1 * (2 - X2))))", true},
+      {"SER Z = -K + P", true},
+      // An existing target, one read by its own statement, one read through a lag by the
+      // statement after.
+      {"SER X2 = X1(-1) * 2", true},
+      {"SER P = P * 2 + P(1)", true},
+      {"SER Z = P(-1) + 1\nSER Y = Z(-2) * X1 + LOG(Z(1))", true},
+      {"SER Z = LOG(P)\nOBS Z[3] = Z[2] + P[4]\nSER Y = Z * 2", true},
+      {"SER Z = LOG(P)\nCAL Z\nESC S = Z + 1", true},
+      // What the evaluator reads of a line: up to a character outside expressions, an
+      // unclosed group to the end.
+      {"SER Z = P + 1 $ a comment", true},
+      {"SER Z = ABS(P, 2)", true},
+      {"SER Z = (P + 1", true},
+      // Left to the evaluator.
+      {"SER Z = 3 + K", false},
+      {"SER Z = MEDSER(P) + P", false},
+      {"SER Z = X1[5] + P", false},
+      {"SER Z = TEND + P", false},
+      {"SER Z = POT(P, 2) + X1", false},
+      {"SER Z = M[1,1] * P", false},
+      {"SER Z = P +", false},
+      {"SER Z = P X1", false},
+      {"SER Z = NADA * P", false},
+      {"SER Z = LOG P", false},
+      // Inside loops: the loop value in the expression, the target's lag from the pass
+      // before, a negative loop value.
+      {"SER Z = P\nREPITE I DESDE 1 HASTA 6\nSER Z = LOG(P) * I + Z(-1) * 0.5\nFINREPITE",
+       true},
+      {"SER Z = P\nREPITE I DESDE 0.5 HASTA 2 SALTA 0.5\nSER Z = X1(-1) * I + Z(1) - P / I\n"
+       "FINREPITE",
+       true},
+      {"REPITE I DESDE 1 HASTA 3\nSER Y = LOG(P(-I)) AND X1\nSER X1 = Y(-1) + X1(I)\n"
+       "FINREPITE",
+       true},
+  };
+  for (const Labels labels : {Labels::kUndated, Labels::kQuarterly, Labels::kRepeated}) {
+    for (const Case& c : cases) {
+      expectSameWork(c.text, labels);
+      expectSameWork(c.text, labels, 3, 40);
+      expectSameWork(c.text, labels, 30, 30);
+    }
+  }
+  expectSameWork("SER Z = LOG(P) * 2 + X1(-1)", Labels::kUndated, 0, 59, 1);
+  // Negative loop values: the sign is read as an operator.
+  expectSameWork("SER Z = P\nREPITE I DESDE -2 HASTA 2\nSER Z = X1(-1) * I + Z(1) - P / I\n"
+                 "SER Y = LOG(-I * P) + I\nFINREPITE");
+  for (const Case& c : cases) {
+    prepareWork(*fast, Labels::kUndated);
+    runOn(*fast, c.text, 3, 40, 0);
+    EXPECT_EQ(fast->statementState.seriesProgramRows, c.program ? 38 : 0) << c.text;
+  }
+}
+
 // Loop bodies: the loop value substituted at the edges of its written form, values whose
 // text changes how the line reads (a sign, a label, a lag, a name), quarterly and monthly
 // values, and observations picked by the loop value.
