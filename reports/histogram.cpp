@@ -26,11 +26,10 @@ constexpr int kMinimumBox = 220;
 constexpr int kMaximumBox = 221;
 constexpr int kIntervalsBox = 222;
 constexpr int kDivisionsBox = 213;
+// Each default radio pairs with an "Otros" radio (4105, 4025): not checked means "Otros".
 constexpr int kYMinimumDefault = 4101;
-constexpr int kYMinimumOther = 4105;
 constexpr int kYMinimumBox = 215;
 constexpr int kYMaximumDefault = 4103;
-constexpr int kYMaximumOther = 4025;
 constexpr int kYMaximumBox = 216;
 constexpr int kTitleOnTop = 1015;
 constexpr int kTitleShown = 1014;
