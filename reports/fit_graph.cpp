@@ -8,19 +8,10 @@
 #include "platform/platform.h"
 #include "reports/graphs.h"
 #include "reports/report_messages.h"
+#include "reports/report_text.h"
 #include "services.h"
 
 namespace tarsil {
-namespace {
-
-std::string checkPointText(std::string_view text, int point) {
-  char buffer[160];
-  std::snprintf(buffer, sizeof buffer, "%.*s. Pto %d", static_cast<int>(text.size()), text.data(),
-                point);
-  return buffer;
-}
-
-}  // namespace
 
 FitGraph& fitGraph() {
   static FitGraph graph;
@@ -40,13 +31,12 @@ bool FitGraph::open(WindowHandle owner) {
   layout.titleDrag = TitleDrag::kNone;
   dependentColumn = graphSeriesColumn(*work, dependentName);
   if (dependentColumn < 0) {
-    showMessage(owner, checkPointText("No existe la variable dependiente", 1),
-                report_text::kCancelled);
+    showRefusal(owner, "No existe la variable dependiente", 1);
     return false;
   }
   residualColumn = graphSeriesColumn(*work, methodCode == kStatementMcp ? "_RESN" : "_RES");
   if (residualColumn < 0) {
-    showMessage(owner, checkPointText("No existe la serie de residuos", 1), report_text::kCancelled);
+    showRefusal(owner, "No existe la serie de residuos", 1);
     return false;
   }
   legendNames = {padGraphName(dependentName), padGraphName("V. ESTIM.")};

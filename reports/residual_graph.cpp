@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "reports/graphs.h"
 #include "reports/report_messages.h"
+#include "reports/report_text.h"
 #include "services.h"
 
 namespace tarsil {
@@ -17,13 +18,6 @@ constexpr std::string_view kCaption = "Gráfico de los residuos";
 constexpr std::string_view kResidualName = "_RES";
 constexpr int kAtMiddleRadio = 4011, kAtBottomRadio = 4012;
 constexpr int kWithBandRadio = 4101, kWithoutBandRadio = 4105;
-
-std::string checkPointText(std::string_view text, int point) {
-  char buffer[160];
-  std::snprintf(buffer, sizeof buffer, "%.*s. Pto %d", static_cast<int>(text.size()), text.data(),
-                point);
-  return buffer;
-}
 
 }  // namespace
 
@@ -53,7 +47,7 @@ bool ResidualGraph::open(WindowHandle owner) {
   for (int i = 0; i < count && residualColumn < 0; ++i)
     if (name == work->seriesStore.seriesNames[i]) residualColumn = i;
   if (residualColumn < 0) {
-    showMessage(owner, checkPointText("No existe la serie de residuos", 1), report_text::kCancelled);
+    showRefusal(owner, "No existe la serie de residuos", 1);
     return false;
   }
   return true;

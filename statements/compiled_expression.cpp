@@ -94,12 +94,9 @@ class Compiler {
     // belongs to the text road.
     if (word.size() > static_cast<std::size_t>(kNameLength)) return false;
     if (at(text, p) == '(' || at(text, p) == '[') return false;
-    std::array<char, kNameFieldSize> padded{};
-    std::memset(padded.data(), ' ', kNameLength);
-    std::memcpy(padded.data(), word.data(), word.size());
     step.kind = CompiledStep::kName;
     step.name = static_cast<int>(out_.names.size());
-    out_.names.push_back(padded);
+    out_.names.emplace_back(word);
     return push(step, tokenState);
   }
 
@@ -155,35 +152,6 @@ class Compiler {
   CompiledExpression& out_;
 };
 
-// The 12 characters of a stored name against a padded name without NUL characters (what
-// findSeries and findScalar compare).
-bool sameName(const char* stored, const char* padded) {
-  uint64_t a = 0;
-  uint64_t b = 0;
-  uint32_t c = 0;
-  uint32_t d = 0;
-  std::memcpy(&a, stored, 8);
-  std::memcpy(&b, padded, 8);
-  std::memcpy(&c, stored + 8, 4);
-  std::memcpy(&d, padded + 8, 4);
-  return a == b && c == d;
-}
-
-// The series column of a padded name as findSeries finds it; -1 when there is none.
-int seriesColumn(const SeriesStore& store, const char* padded) {
-  for (int j = 0; j < store.seriesCount && j < kMaxSeries; ++j) {
-    if (sameName(store.seriesNames[j], padded)) return j;
-  }
-  return -1;
-}
-
-int scalarSlot(const Workspace& work, const char* padded) {
-  for (int k = 0; k < work.scalarCount && k < kScalarSlots; ++k) {
-    if (sameName(work.scalarTable.entries[k].name, padded)) return k;
-  }
-  return -1;
-}
-
 // True when some series name could be the text of a number (it begins with a digit or a
 // point): the evaluator looks a number's text up among the series first.
 bool seriesNamedLikeNumber(const SeriesStore& store) {
@@ -228,13 +196,13 @@ bool runCompiledExpression(Workspace& work, CompiledExpression& expression, doub
   // Names are found afresh at every run: a statement of the loop may make a series or a
   // scalar of any name.
   for (std::size_t i = 0; i < expression.names.size(); ++i) {
-    const char* padded = expression.names[i].data();
-    const int column = seriesColumn(store, padded);
+    const std::string& name = expression.names[i];
+    const int column = findSeries(work, name);
     if (column >= 0) {
       expression.found[i] = column;
       continue;
     }
-    const int slot = scalarSlot(work, padded);
+    const int slot = findScalar(work, name);
     if (slot < 0) return false;
     expression.found[i] = -1 - slot;
   }

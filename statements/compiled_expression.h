@@ -6,8 +6,8 @@
 // left to the text.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,7 +28,7 @@ struct CompiledStep {
 
 struct CompiledExpression {
   std::vector<CompiledStep> steps;
-  std::vector<std::array<char, kNameFieldSize>> names;  // padded with blanks to 12
+  std::vector<std::string> names;  // as written; found by findSeries and findScalar
   bool readsNumbers = false;  // a number or the loop value: no series may bear its text
   // Per run: where each name was found (series column, else -1 - scalar slot).
   std::vector<int> found;

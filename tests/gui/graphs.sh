@@ -83,15 +83,7 @@ sleep 2
 kill -0 "$pid" 2>/dev/null || fail "the program ended while printing"
 expect_no_window '^Aviso$' "printing the time graph"
 if [ "$printing" = 1 ]; then
-  pdf=
-  for _ in $(seq 60); do
-    pdf=$(comm -13 <(echo "$before") <(pdf_list) | head -n 1)
-    [ -n "$pdf" ] && break
-    sleep 0.5
-  done
-  [ -n "$pdf" ] || fail "no PDF came out of the printer"
-  sleep 1
-  pages=$(pdfinfo "$pdf" 2>/dev/null | awk '/^Pages:/ {print $2}')
+  { read -r pdf; read -r pages; } < <(wait_for_pdf "$before") || fail "no PDF came out of the printer"
   [ "$pages" = 1 ] || fail "the printed graph has ${pages:-no} pages, not one"
   echo "graphs: the time graph printed on one page ($pdf)"
 fi

@@ -123,3 +123,18 @@ setup_pdf_printer() {
   fi
 }
 pdf_list() { find "${pdf_folders[@]}" -maxdepth 1 -name '*.pdf' 2>/dev/null | sort; }
+
+# The first PDF printed since the list given (pdf_list's output before printing), waiting for
+# it; fails when none comes. Prints its path and then its page count on a second line.
+wait_for_pdf() {
+  local before=$1 pdf=
+  for _ in $(seq 60); do
+    pdf=$(comm -13 <(echo "$before") <(pdf_list) | head -n 1)
+    [ -n "$pdf" ] && break
+    sleep 0.5
+  done
+  [ -n "$pdf" ] || fail "no PDF came out of the printer"
+  sleep 1
+  echo "$pdf"
+  echo "$(pdfinfo "$pdf" 2>/dev/null | awk '/^Pages:/ {print $2}')"
+}

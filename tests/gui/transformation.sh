@@ -95,15 +95,7 @@ sleep 2
 expect_no_window '^Aviso$' "printing the listing"
 kill -0 "$pid" 2>/dev/null || fail "the program ended while printing the listing"
 if [ "$printing" = 1 ]; then
-  pdf=
-  for _ in $(seq 60); do
-    pdf=$(comm -13 <(echo "$before") <(pdf_list) | head -n 1)
-    [ -n "$pdf" ] && break
-    sleep 0.5
-  done
-  [ -n "$pdf" ] || fail "no PDF came out of the printer"
-  sleep 1
-  pages=$(pdfinfo "$pdf" 2>/dev/null | awk '/^Pages:/ {print $2}')
+  { read -r pdf; read -r pages; } < <(wait_for_pdf "$before") || fail "no PDF came out of the printer"
   [ "$pages" = "$listing_pages" ] ||
     fail "the printed listing has ${pages:-no} pages, not $listing_pages"
   echo "transformation: the listing printed on $pages page(s) ($pdf)"
