@@ -481,9 +481,7 @@ int applyLogicalOperator(Workspace& work, std::string_view logicalOperator) {
 
 // --- Groups and arguments --------------------------------------------------------------
 
-int evaluateParenthesised(Workspace& work, StatementLines& lines, int& position) {
-  if (lines.currentLineLevel >= kMaxLineLevel || lines.currentLineLevel < 0) return 0;
-  const std::string& text = lines.current();
+std::string readGroupText(const std::string& text, int& position) {
   // The group runs to the ")" that brings the count, started at 1, to 0, or to the end.
   std::string inner;
   int count = 1;
@@ -496,6 +494,12 @@ int evaluateParenthesised(Workspace& work, StatementLines& lines, int& position)
     ++end;
   }
   position = static_cast<std::size_t>(end) < text.size() ? end + 1 : end;
+  return inner;
+}
+
+int evaluateParenthesised(Workspace& work, StatementLines& lines, int& position) {
+  if (lines.currentLineLevel >= kMaxLineLevel || lines.currentLineLevel < 0) return 0;
+  std::string inner = readGroupText(lines.current(), position);
   const int level = lines.currentLineLevel + 1;
   lines.levels[static_cast<std::size_t>(level)] = std::move(inner);
   lines.currentLineLevel = level;

@@ -123,6 +123,9 @@ int pushOperator(Workspace& work, std::string_view token);
 int prepareUnaryMinus(Workspace& work);
 int applyBinaryOperator(Workspace& work);
 int applyLogicalOperator(Workspace& work, std::string_view logicalOperator);
+// The text of a group whose "(" stands at `position`, up to its matching ")" or the end;
+// `position` ends past the ")".
+std::string readGroupText(const std::string& text, int& position);
 int evaluateParenthesised(Workspace& work, StatementLines& lines, int& position);
 int evaluateArgument(Workspace& work, StatementLines& lines, int& position, char endChar);
 // Shows "%s. Pto %d" with the text and the check point, over the evaluator's owner.
@@ -139,6 +142,11 @@ int pushFunction(Workspace& work, std::string_view name);
 int applyFunction(Workspace& work);
 int applyProbability(Workspace& work, std::string_view name);
 int applyLagLead(Workspace& work, std::string& token, int& position, StatementLines& lines);
+// The rows of a lag or lead read from `p` (just past its "("): a whole number, "-" and one,
+// or a scalar's value truncated, each bounded by the observations. false when the token
+// names no scalar or a scalar without a value. `p` ends past the token read.
+bool readLagShift(const Workspace& work, const std::string& text, int& p, std::string& token,
+                  int& k);
 int pickObservation(Workspace& work, std::string& token, int& position, StatementLines& lines);
 // 1 when the period label of an observation matches the label text: equal without their
 // surrounding blanks, or both numbers of equal value.

@@ -456,30 +456,36 @@ int applyProbability(Workspace& work, std::string_view name) {
   return 1;
 }
 
-int applyLagLead(Workspace& work, std::string& token, int& position, StatementLines& lines) {
-  StatementState& state = work.statementState;
-  const std::string& text = lines.current();
-  if (charAt(text, position) != '(') return 1;
-  int p = position + 1;
+bool readLagShift(const Workspace& work, const std::string& text, int& p, std::string& token,
+                  int& k) {
   readExpressionToken(text, p, token);
   int sign = 1;
   if (token == "-") {
     sign = -1;
     readExpressionToken(text, p, token);
   }
-  int k = 0;
   const long written = readWholeNumber(token);
   if (written >= 1) {
     k = static_cast<int>(std::min(written, static_cast<long>(kMaxObservations))) * sign;
-  } else {
-    const int scalar = token.empty() ? -1 : findScalar(work, token);
-    if (scalar < 0) return 0;
-    const double value = work.scalarTable.entries[scalar].value;
-    if (std::isnan(value)) return 0;
-    const double rows = std::clamp(std::trunc(value), -static_cast<double>(kMaxObservations),
-                                   static_cast<double>(kMaxObservations));
-    k = static_cast<int>(rows) * sign;
+    return true;
   }
+  const int scalar = token.empty() ? -1 : findScalar(work, token);
+  if (scalar < 0) return false;
+  const double value = work.scalarTable.entries[scalar].value;
+  if (std::isnan(value)) return false;
+  const double rows = std::clamp(std::trunc(value), -static_cast<double>(kMaxObservations),
+                                 static_cast<double>(kMaxObservations));
+  k = static_cast<int>(rows) * sign;
+  return true;
+}
+
+int applyLagLead(Workspace& work, std::string& token, int& position, StatementLines& lines) {
+  StatementState& state = work.statementState;
+  const std::string& text = lines.current();
+  if (charAt(text, position) != '(') return 1;
+  int p = position + 1;
+  int k = 0;
+  if (!readLagShift(work, text, p, token, k)) return 0;
   if (state.evaluatorDepth < 1) return 0;
   const int top = state.evaluatorDepth - 1;
   if (top == state.partialSeriesEntry) {

@@ -24,16 +24,6 @@ void skipBlanks(std::string_view text, int& position) {
   while (charAt(text, position) == ' ') ++position;
 }
 
-// A lag's written whole number, read from its leading digits as the evaluator reads it.
-long readWholeNumber(std::string_view token) {
-  long value = 0;
-  for (char c : token) {
-    if (c < '0' || c > '9') break;
-    value = std::min(value * 10 + (c - '0'), 1000000L);
-  }
-  return value;
-}
-
 class Reader {
  public:
   Reader(const Workspace& work, RowProgram& program, bool allowPick)
@@ -146,25 +136,8 @@ class Reader {
   bool lag(const std::string& text, int& p) {
     int q = p + 1;
     std::string token;
-    readExpressionToken(text, q, token);
-    int sign = 1;
-    if (token == "-") {
-      sign = -1;
-      readExpressionToken(text, q, token);
-    }
     int k = 0;
-    const long written = readWholeNumber(token);
-    if (written >= 1) {
-      k = static_cast<int>(std::min(written, static_cast<long>(kMaxObservations))) * sign;
-    } else {
-      const int scalar = token.empty() ? -1 : findScalar(work_, token);
-      if (scalar < 0) return false;
-      const double value = work_.scalarTable.entries[scalar].value;
-      if (std::isnan(value)) return false;
-      const double rows = std::clamp(std::trunc(value), -static_cast<double>(kMaxObservations),
-                                     static_cast<double>(kMaxObservations));
-      k = static_cast<int>(rows) * sign;
-    }
+    if (!readLagShift(work_, text, q, token, k)) return false;
     skipBlanks(text, q);
     if (charAt(text, q) != ')') return false;
     p = q + 1;
@@ -261,17 +234,7 @@ class Reader {
   // evaluateParenthesised.
   bool group(const std::string& text, int& p) {
     if (level_ >= kMaxLineLevel || level_ < 0) return false;
-    std::string inner;
-    int count = 1;
-    int end = std::max(p + 1, 0);
-    while (static_cast<std::size_t>(end) < text.size()) {
-      const char c = text[static_cast<std::size_t>(end)];
-      if (c == '(') ++count;
-      if (c == ')' && --count == 0) break;
-      inner.push_back(c);
-      ++end;
-    }
-    p = static_cast<std::size_t>(end) < text.size() ? end + 1 : end;
+    const std::string inner = readGroupText(text, p);
     ++level_;
     if (!expression(inner, 0)) return false;
     --level_;
