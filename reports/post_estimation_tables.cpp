@@ -10,33 +10,14 @@
 #include "reports/report_messages.h"
 #include "reports/report_text.h"
 #include "reports/result_window.h"
+#include "reports/stored_names.h"
 #include "services.h"
 
 namespace tarsil {
 namespace table_detail {
-namespace {
-
-bool sameName(const char* stored, std::string_view name) {
-  if (name.size() > static_cast<std::size_t>(kNameLength)) return false;
-  char padded[kNameFieldSize];
-  std::memset(padded, ' ', kNameLength);
-  std::memcpy(padded, name.data(), name.size());
-  return std::strncmp(stored, padded, kNameLength) == 0;
-}
-
-}  // namespace
 
 int findSeriesColumn(const SeriesStore& store, std::string_view name) {
-  const std::string wanted = trimmedText(name);
-  for (int j = 0; j < store.seriesCount && j < kMaxSeries; ++j)
-    if (sameName(store.seriesNames[j], wanted)) return j;
-  return -1;
-}
-
-int findMatrixSlot(const MatrixTable& table, std::string_view name) {
-  for (int k = 0; k < table.count && k < kMatrixSlots; ++k)
-    if (sameName(table.entries[k].name, name)) return k;
-  return -1;
+  return firstSeriesColumn(store, trimmedText(name));
 }
 
 std::vector<std::string> splitJoinedNames(std::string_view joined, int count) {

@@ -31,10 +31,8 @@ std::string_view fittedValuesHeading(int labelsShown);
 
 namespace table_detail {
 
-// The column of the first series of that name (blank-padded to 12 and compared), or -1.
+// The column of the first series of that name (surrounding blanks removed), or -1.
 int findSeriesColumn(const SeriesStore& store, std::string_view name);
-// The slot of the first matrix of that name among the table's count slots, or -1.
-int findMatrixSlot(const MatrixTable& table, std::string_view name);
 // The names of a list joined by "#", at most `count` of them.
 std::vector<std::string> splitJoinedNames(std::string_view joined, int count);
 // A 15-wide number by the decimals setting ("%15.2f" when the setting is out of range).

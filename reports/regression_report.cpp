@@ -10,6 +10,7 @@
 #include "reports/number_formats.h"
 #include "reports/report_messages.h"
 #include "reports/report_text.h"
+#include "reports/stored_names.h"
 #include "services.h"
 
 namespace tarsil {
@@ -21,14 +22,6 @@ constexpr std::string_view kTableHeader =
 const std::string kBlankLine(69, ' ');
 
 enum Group : uint32_t { kDescription = 0, kValues = 1, kResults = 2, kSubTitle = 3 };
-
-bool sameStoredName(const char* stored, std::string_view name) {
-  if (name.size() > static_cast<std::size_t>(kNameLength)) return false;
-  char padded[kNameFieldSize];
-  std::memset(padded, ' ', kNameLength);
-  std::memcpy(padded, name.data(), name.size());
-  return std::strncmp(stored, padded, kNameLength) == 0;
-}
 
 std::string_view suffixOf(int code) {
   switch (code) {

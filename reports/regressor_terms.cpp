@@ -5,23 +5,10 @@
 #include <stdexcept>
 
 #include "reports/report_text.h"
+#include "reports/stored_names.h"
 
 namespace tarsil {
 namespace {
-
-bool sameStoredName(const char* stored, std::string_view name) {
-  if (name.size() > static_cast<std::size_t>(kNameLength)) return false;
-  char padded[kNameFieldSize];
-  std::memset(padded, ' ', kNameLength);
-  std::memcpy(padded, name.data(), name.size());
-  return std::strncmp(stored, padded, kNameLength) == 0;
-}
-
-int seriesColumn(const SeriesStore& store, std::string_view name) {
-  for (int j = 0; j < store.seriesCount && j < kMaxSeries; ++j)
-    if (sameStoredName(store.seriesNames[j], name)) return j;
-  return -1;
-}
 
 const ScalarEntry* scalarNamed(const Workspace& work, std::string_view name) {
   for (int i = 0; i < work.scalarCount && i < kScalarSlots; ++i)
@@ -84,7 +71,7 @@ std::optional<RegressorTerm> readRegressorTerm(const Workspace& work, const std:
       }
     }
   }
-  term.column = seriesColumn(store, trimmedText(name));
+  term.column = firstSeriesColumn(store, trimmedText(name));
   if (term.column < 0) {
     missingName = trimmedText(name);
     return std::nullopt;

@@ -10,24 +10,11 @@
 #include "reports/regressor_terms.h"
 #include "reports/report_messages.h"
 #include "reports/report_text.h"
+#include "reports/stored_names.h"
 #include "services.h"
 
 namespace tarsil {
 namespace {
-
-bool sameStoredName(const char* stored, std::string_view name) {
-  if (name.size() > static_cast<std::size_t>(kNameLength)) return false;
-  char padded[kNameFieldSize];
-  std::memset(padded, ' ', kNameLength);
-  std::memcpy(padded, name.data(), name.size());
-  return std::strncmp(stored, padded, kNameLength) == 0;
-}
-
-int seriesColumn(const SeriesStore& store, std::string_view name) {
-  for (int j = 0; j < store.seriesCount && j < kMaxSeries; ++j)
-    if (sameStoredName(store.seriesNames[j], name)) return j;
-  return -1;
-}
 
 std::vector<std::string> splitNames(std::string_view joined, int count) {
   std::vector<std::string> names;
@@ -50,17 +37,12 @@ int computeResidualSeries(Workspace& work, WindowHandle owner, std::string_view 
                           std::string_view regressorNames) {
   SeriesStore& store = work.seriesStore;
   const std::vector<std::string> names = splitNames(regressorNames, regressorCount);
-  const int dependent = seriesColumn(store, trimmedText(dependentName));
+  const int dependent = firstSeriesColumn(store, trimmedText(dependentName));
   if (dependent < 0) {
     showRefusal(owner, report_text::kNoDependent, 1);
     return 1;
   }
-  int betaSlot = -1;
-  for (int k = 0; k < work.matrixTable.count && k < kMatrixSlots; ++k)
-    if (sameStoredName(work.matrixTable.entries[k].name, "_BETA")) {
-      betaSlot = k;
-      break;
-    }
+  const int betaSlot = firstMatrixSlot(work.matrixTable, "_BETA");
   if (betaSlot < 0 || work.matrixTable.entries[betaSlot].values == nullptr) {
     showRefusal(owner, report_text::kNoBeta, 1);
     return 1;
@@ -84,7 +66,7 @@ int computeResidualSeries(Workspace& work, WindowHandle owner, std::string_view 
   first = std::max(first, 0);
   last = std::min(last, kMaxObservations - 1);
 
-  int target = seriesColumn(store, "_RESN");
+  int target = firstSeriesColumn(store, "_RESN");
   if (target < 0) {
     if (store.seriesCount >= kMaxSeriesByStatements) {
       showMessage(owner, report_text::kDeleteSomeSeries, report_text::kCancelled,

@@ -11,30 +11,10 @@
 
 #include "platform/message_box.h"
 #include "reports/regressor_terms.h"
+#include "reports/stored_names.h"
 
 namespace tarsil {
 namespace {
-
-// Names are stored blank-padded to 12 characters and compared whole.
-bool sameName(const char* stored, std::string_view name) {
-  if (name.size() > static_cast<std::size_t>(kNameLength)) return false;
-  char padded[kNameLength];
-  std::memset(padded, ' ', kNameLength);
-  std::memcpy(padded, name.data(), name.size());
-  return std::strncmp(stored, padded, kNameLength) == 0;
-}
-
-int findSeriesColumn(const SeriesStore& store, std::string_view name) {
-  for (int j = 0; j < store.seriesCount && j < kMaxSeries; ++j)
-    if (sameName(store.seriesNames[j], name)) return j;
-  return -1;
-}
-
-int findMatrixSlot(const MatrixTable& table, std::string_view name) {
-  for (int i = 0; i < table.count && i < kMatrixSlots; ++i)
-    if (sameName(table.entries[i].name, name)) return i;
-  return -1;
-}
 
 std::string trimmed(std::string_view text) {
   std::size_t a = 0, b = text.size();
@@ -58,7 +38,7 @@ std::string ruledName(const std::string& typed) {
 }
 
 bool namedObject(const Workspace& work, const std::string& name) {
-  if (findMatrixSlot(work.matrixTable, name) >= 0) return true;
+  if (firstMatrixSlot(work.matrixTable, name) >= 0) return true;
   for (int i = 0; i < work.scalarCount && i < kScalarSlots; ++i)
     if (trimmed(std::string_view(work.scalarTable.entries[i].name,
                                  strnlen(work.scalarTable.entries[i].name, 16))) == name)
@@ -100,12 +80,12 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
     refuse(owner, "Realice una regresión");
     return 1;
   }
-  const int betaSlot = findMatrixSlot(work.matrixTable, "_BETA");
+  const int betaSlot = firstMatrixSlot(work.matrixTable, "_BETA");
   if (betaSlot < 0 || work.matrixTable.entries[betaSlot].values == nullptr) {
     showRefusal(owner, "No existe la matriz Beta", 1);
     return 1;
   }
-  const int covSlot = findMatrixSlot(work.matrixTable, "_COV");
+  const int covSlot = firstMatrixSlot(work.matrixTable, "_COV");
   if (covSlot < 0 || work.matrixTable.entries[covSlot].values == nullptr) {
     showRefusal(owner, "No existe la matriz de covarianza", 1);
     return 1;
@@ -133,7 +113,7 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
   }
   const std::string dependentName =
       trimmed(std::string_view(work.lastRegression.lastDependentName, strnlen(work.lastRegression.lastDependentName, 16)));
-  const int dependent = findSeriesColumn(store, dependentName);
+  const int dependent = firstSeriesColumn(store, dependentName);
   if (dependent < 0) {
     showRefusal(owner, "Se ha borrado la variable dependiente", 1);
     return 1;
@@ -151,7 +131,7 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
     const std::string name = ruledName(*typed);
     bool refused = name.empty() || namedObject(work, name) || name == dependentName;
     for (const RegressorTerm& term : terms)
-      if (term.column >= 0 && findSeriesColumn(store, name) == term.column) refused = true;
+      if (term.column >= 0 && firstSeriesColumn(store, name) == term.column) refused = true;
     for (const std::string& earlier : outputs)
       if (earlier == name) refused = true;
     if (refused) {
@@ -162,7 +142,7 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
   }
   int newSeries = 0;
   for (const std::string& name : outputs)
-    if (findSeriesColumn(store, name) < 0) ++newSeries;
+    if (firstSeriesColumn(store, name) < 0) ++newSeries;
   if (store.seriesCount + newSeries > kMaxSeriesByStatements) {
     showRefusal(owner, "Borre algunas series", 1);
     return 1;
@@ -173,7 +153,7 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
   }
   int columns[3];
   for (int i = 0; i < 3; ++i) {
-    int column = findSeriesColumn(store, outputs[static_cast<std::size_t>(i)]);
+    int column = firstSeriesColumn(store, outputs[static_cast<std::size_t>(i)]);
     if (column < 0) {
       column = store.seriesCount++;
       std::memset(store.seriesNames[column], ' ', kNameLength);

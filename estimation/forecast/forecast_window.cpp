@@ -11,6 +11,7 @@
 #include "reports/number_formats.h"
 #include "reports/report_text.h"
 #include "services.h"
+#include "shell/typed_number.h"
 
 namespace tarsil {
 namespace {
@@ -33,28 +34,6 @@ constexpr std::string_view kPrintJobTitle = "Evaluación de la capacidad predici
 ForecastState& state() {
   static ForecastState s;
   return s;
-}
-
-// The longest leading decimal number after leading blanks; 0 when there is none.
-double leadingNumber(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  std::string number;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) number += text[i++];
-  bool digits = false;
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      digits = true;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-    number += c;
-  }
-  return digits ? std::strtod(number.c_str(), nullptr) : 0.0;
 }
 
 std::string periodLabel(const SeriesStore& store, int t) {
@@ -146,12 +125,12 @@ class ForecastOptionsDialog final : public DialogProcedure {
 const ForecastState& forecastState() { return state(); }
 
 int matchPeriodLabel(const SeriesStore& store, std::string_view text) {
-  const double number = leadingNumber(text);
+  const double number = readTypedNumber(text);
   const std::string typed = trimmedText(text);
   for (int t = 0; t < kMaxObservations; ++t) {
     const char* field = store.periodLabels[t];
     const std::string_view label(field, strnlen(field, kPeriodLabelSize));
-    if (trimmedText(label) == typed || leadingNumber(label) == number) return t;
+    if (trimmedText(label) == typed || readTypedNumber(label) == number) return t;
   }
   return -1;
 }

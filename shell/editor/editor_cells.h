@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "shell/series_grid.h"
+#include "shell/typed_number.h"
 #include "workspace.h"
 
 namespace tarsil {
@@ -76,9 +77,6 @@ std::string formatCellValue(int decimals, double value);
 // The text of a value cell losing the focus: 29 blanks when it is all blank, else the
 // number it reads as, formatted as formatCellValue.
 std::string formatCellText(std::string_view text, int decimals);
-// The number at the start of typed text: blanks, an optional sign, digits with at most one
-// decimal point; reading stops at the first other character; 0 when no number stands there.
-double readTypedNumber(std::string_view text);
 bool isAllBlank(std::string_view text);
 
 // A series column is named when its code is neither empty nor all blanks.
