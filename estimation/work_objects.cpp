@@ -226,6 +226,14 @@ bool blankSeriesNamed(Workspace& work, std::string_view name) {
 
 void compactSeriesStore(Workspace& work, WindowHandle owner) {
   SeriesStore& store = work.seriesStore;
+  // What happens to each column's cells, in the order of the columns: a removed series'
+  // column is cleared (to < 0), a kept series' column moves down to `to` and is cleared.
+  struct ColumnStep {
+    int from;
+    int to;
+  };
+  ColumnStep steps[kMaxSeries];
+  int stepCount = 0;
   int kept = 0;
   for (int j = 0; j < kMaxSeries; ++j) {
     const char* name = store.seriesNames[j];
@@ -235,26 +243,11 @@ void compactSeriesStore(Workspace& work, WindowHandle owner) {
     }
     if (blank) {
       // A removed series leaves nothing behind in its column.
-      if (j < store.seriesCount) {
-        for (int t = 0; t < kMaxObservations; ++t) {
-          if (t + kRowsAhead < kMaxObservations) prefetchCell(store, t + kRowsAhead, j);
-          store.values[t][j] = 0.0;
-          store.presence[t][j] = 0;
-        }
-      }
+      if (j < store.seriesCount) steps[stepCount++] = {j, -1};
       continue;
     }
     if (j != kept) {
-      for (int t = 0; t < kMaxObservations; ++t) {
-        if (t + kRowsAhead < kMaxObservations) {
-          prefetchCell(store, t + kRowsAhead, j);
-          prefetchCell(store, t + kRowsAhead, kept);
-        }
-        store.values[t][kept] = store.values[t][j];
-        store.presence[t][kept] = store.presence[t][j];
-        store.values[t][j] = 0.0;
-        store.presence[t][j] = 0;
-      }
+      steps[stepCount++] = {j, kept};
       std::memcpy(store.seriesNames[kept], store.seriesNames[j], kNameFieldSize);
       store.firstObservation[kept] = store.firstObservation[j];
       store.lastObservation[kept] = store.lastObservation[j];
@@ -262,6 +255,29 @@ void compactSeriesStore(Workspace& work, WindowHandle owner) {
       store.seriesNames[j][kNameLength] = '\0';
     }
     ++kept;
+  }
+  // One pass down the rows does every step, in the same order within each row (a step only
+  // touches its own row's cells), instead of one pass per column.
+  if (stepCount > 0) {
+    for (int t = 0; t < kMaxObservations; ++t) {
+      if (t + kRowsAhead < kMaxObservations) {
+        for (int s = 0; s < stepCount; ++s) {
+          prefetchCell(store, t + kRowsAhead, steps[s].from);
+          if (steps[s].to >= 0) prefetchCell(store, t + kRowsAhead, steps[s].to);
+        }
+      }
+      double* values = store.values[t];
+      int32_t* presence = store.presence[t];
+      for (int s = 0; s < stepCount; ++s) {
+        const ColumnStep step = steps[s];
+        if (step.to >= 0) {
+          values[step.to] = values[step.from];
+          presence[step.to] = presence[step.from];
+        }
+        values[step.from] = 0.0;
+        presence[step.from] = 0;
+      }
+    }
   }
   store.seriesCount = static_cast<uint16_t>(kept);
   fillSeriesGrid(work, owner);

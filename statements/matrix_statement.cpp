@@ -2,6 +2,7 @@
 // numbers, and stores the result as a matrix of the work (new at the end of the table, or
 // replacing the matrix of that name in its slot).
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -161,6 +162,40 @@ int readBraceItems(Workspace& work, StatementLines& lines, WindowHandle owner,
   }
 }
 
+// A stretch of a brace list: `length` items from the matrix column `target` on that are
+// either series in consecutive store columns from `column` on, or one number or scalar.
+struct BraceRun {
+  int target = 0;
+  int column = -1;  // -1 for a number or a scalar
+  int length = 1;
+  double value = 0.0;
+};
+
+std::vector<BraceRun> braceRuns(const std::vector<BraceItem>& items) {
+  std::vector<BraceRun> runs;
+  for (int j = 0; j < static_cast<int>(items.size()); ++j) {
+    const BraceItem& item = items[static_cast<std::size_t>(j)];
+    if (item.column >= 0 && !runs.empty() && runs.back().column >= 0 &&
+        runs.back().column + runs.back().length == item.column) {
+      ++runs.back().length;
+    } else {
+      runs.push_back({j, item.column, 1, item.value});
+    }
+  }
+  return runs;
+}
+
+// Copies n doubles; lists are short, so pieces of four are moved without a library call.
+inline void copyCells(double* out, const double* in, int n) {
+  int m = 0;
+  for (; m + 4 <= n; m += 4) std::memcpy(out + m, in + m, 4 * sizeof(double));
+  if (n - m >= 2) {
+    std::memcpy(out + m, in + m, 2 * sizeof(double));
+    m += 2;
+  }
+  if (m < n) out[m] = in[m];
+}
+
 // Stores the items over the rows first..last as the target matrix, row by row straight from
 // the series store (which keeps each observation's values side by side).
 int buildMatrixFromItems(Workspace& work, WindowHandle owner, const char* paddedName,
@@ -174,38 +209,55 @@ int buildMatrixFromItems(Workspace& work, WindowHandle owner, const char* padded
     return refuseMatrix(owner, "Escoja matrices mas pequeñas o quite regresores", 62);
   }
   const SeriesStore& store = work.seriesStore;
+  const std::vector<BraceRun> runs = braceRuns(items);
+  std::vector<BraceRun> seriesRuns;
+  for (const BraceRun& run : runs) {
+    if (run.column >= 0) seriesRuns.push_back(run);
+  }
   // The store's rows lie far apart, which the processor does not foresee: the part of the
   // row a few observations ahead that holds the items is asked for early.
   constexpr int kAhead = 16;
   int lowest = kMaxSeries;
   int highest = -1;
-  for (const BraceItem& item : items) {
-    if (item.column < 0) continue;
-    lowest = std::min(lowest, item.column);
-    highest = std::max(highest, item.column);
+  for (const BraceRun& run : seriesRuns) {
+    lowest = std::min(lowest, run.column);
+    highest = std::max(highest, run.column + run.length - 1);
   }
   const auto prefetchRow = [lowest, highest](const auto* row) {
     constexpr int kPerLine = static_cast<int>(64 / sizeof row[0]);
     for (int j = lowest; j <= highest; j += kPerLine) __builtin_prefetch(row + j);
     if (highest >= lowest) __builtin_prefetch(row + highest);
   };
-  for (int r = 0; r < rows; ++r) {
-    if (r + kAhead < rows) prefetchRow(store.presence[first + r + kAhead]);
-    const auto& presence = store.presence[first + r];
-    for (const BraceItem& item : items) {
-      if (item.column >= 0 && presence[item.column] == 0) {
-        return refuseMatrix(owner, "Existen valores missing", 62);
+  // Any missing value refuses the list, wherever it lies: the flags are gathered without a
+  // branch per item, and looked at once per piece of rows.
+  constexpr int kPiece = 64;
+  for (int start = 0; start < rows; start += kPiece) {
+    const int end = std::min(rows, start + kPiece);
+    int32_t absent = 0;
+    for (int r = start; r < end; ++r) {
+      if (r + kAhead < rows) prefetchRow(store.presence[first + r + kAhead]);
+      const int32_t* presence = store.presence[first + r];
+      for (const BraceRun& run : seriesRuns) {
+        for (int m = 0; m < run.length; ++m) absent |= presence[run.column + m] == 0;
       }
     }
+    if (absent != 0) return refuseMatrix(owner, "Existen valores missing", 62);
   }
   const std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
   const int slot = takeTargetSlot(work, owner, paddedName, cells);
   if (slot < 0) return 0;
   double* out = work.matrixTable.entries[slot].values;
-  for (int r = 0; r < rows; ++r) {
-    if (r + kAhead < rows) prefetchRow(store.values[first + r + kAhead]);
-    const double* observation = store.values[first + r];
-    for (const BraceItem& item : items) *out++ = item.column >= 0 ? observation[item.column] : item.value;
+  const auto values = store.values;
+  for (int r = 0; r < rows; ++r, out += cols) {
+    if (r + kAhead < rows) prefetchRow(values[first + r + kAhead]);
+    const double* observation = values[first + r];
+    for (const BraceRun& run : runs) {
+      if (run.column >= 0) {
+        copyCells(out + run.target, observation + run.column, run.length);
+      } else {
+        out[run.target] = run.value;
+      }
+    }
   }
   finishStoredMatrix(work, slot, paddedName, rows, cols);
   return 1;

@@ -104,5 +104,48 @@ TEST_F(RegressionCleanupTest, BlankedSeriesAreRemovedInOneCompaction) {
   EXPECT_EQ(work.seriesStore.values[0][4], 0.0);
 }
 
+// After removals between, before and after kept series, every cell of every row is where the
+// kept series moved (values and missing flags alike) or cleared, and the bounds moved along.
+TEST_F(RegressionCleanupTest, CompactionMovesEveryCellOfTheKeptSeries) {
+  const auto valueOf = [](int series, int t) { return series * 10000.0 + t + 0.5; };
+  const std::vector<std::string> names = {"_R1", "A", "_R2", "_R3", "B", "C", "_R4", "D", "_R5"};
+  for (std::size_t s = 0; s < names.size(); ++s) {
+    const int first = static_cast<int>(s) * 7;
+    std::vector<double> v(static_cast<std::size_t>(kMaxObservations - first));
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = valueOf(static_cast<int>(s), first + static_cast<int>(i));
+    addSeries(names[s], v, first);
+    setMissing(names[s], kMaxObservations - 1 - static_cast<int>(s));
+  }
+  for (const char* removed : {"_R1", "_R2", "_R3", "_R4", "_R5"}) {
+    ASSERT_TRUE(blankSeriesNamed(work, removed));
+  }
+  compactSeriesStore(work, kNoWindow);
+  const SeriesStore& store = work.seriesStore;
+  ASSERT_EQ(store.seriesCount, 4);
+  const struct {
+    const char* name;
+    int original;  // its place before the compaction
+  } kept[] = {{"A", 1}, {"B", 4}, {"C", 5}, {"D", 7}};
+  for (int j = 0; j < 4; ++j) {
+    const int from = kept[j].original;
+    EXPECT_EQ(findSeries(work, kept[j].name), j);
+    EXPECT_EQ(store.firstObservation[j], from * 7) << kept[j].name;
+    int wrong = 0;
+    for (int t = 0; t < kMaxObservations; ++t) {
+      const bool present = t >= from * 7 && t != kMaxObservations - 1 - from;
+      const double expected = t >= from * 7 ? valueOf(from, t) : 0.0;
+      if (store.values[t][j] != expected || store.presence[t][j] != (present ? 1 : 0)) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0) << kept[j].name;
+  }
+  int leftBehind = 0;
+  for (int t = 0; t < kMaxObservations; ++t) {
+    for (int j = 4; j < kMaxSeries; ++j) {
+      if (store.values[t][j] != 0.0 || store.presence[t][j] != 0) ++leftBehind;
+    }
+  }
+  EXPECT_EQ(leftBehind, 0);
+}
+
 }  // namespace
 }  // namespace tarsil

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/matrix/matrix_fixture.h"
@@ -67,6 +68,65 @@ TEST_F(MatrixStatementTest, BraceListsOfSeriesScalarsAndNumbers) {
   ASSERT_EQ(mat("EMPTY", "{}", 0, 9), 1);
   EXPECT_EQ(stored("EMPTY").rows, 10);
   EXPECT_EQ(stored("EMPTY").cols, 0);
+}
+
+// Every cell of lists whose series stand in the store side by side, apart, backwards,
+// repeated or between numbers and scalars, against the series' own values.
+TEST_F(MatrixStatementTest, EveryCellOfListsInAnyColumnOrder) {
+  constexpr int kRows = 300;
+  work.seriesStore.observationCount = kRows;
+  const auto value = [](int series, int t) { return series * 1000.0 + t + 0.25; };
+  for (int s = 1; s <= 6; ++s) {
+    std::vector<double> v(kRows);
+    for (int t = 0; t < kRows; ++t) v[static_cast<std::size_t>(t)] = value(s, t);
+    addSeries(numbered("S", s), v);
+  }
+  const struct {
+    const char* list;
+    std::vector<int> items;  // 1..6 the series S1..S6, 0 the number 1, -1 the scalar K
+  } cases[] = {
+      {"{S1 S2 S3 S4 S5 S6}", {1, 2, 3, 4, 5, 6}},
+      {"{S1 S2 S3 S4 S5}", {1, 2, 3, 4, 5}},
+      {"{S2 S3 S4}", {2, 3, 4}},
+      {"{S6 S5 S4 S3 S2 S1}", {6, 5, 4, 3, 2, 1}},
+      {"{S2 S4 S6}", {2, 4, 6}},
+      {"{S1 S1 S2 S2}", {1, 1, 2, 2}},
+      {"{1 S1 S2 S3 S4 S5 S6 S1 S2}", {0, 1, 2, 3, 4, 5, 6, 1, 2}},
+      {"{S1 K S2 S3 1 S4 S5 K}", {1, -1, 2, 3, 0, 4, 5, -1}},
+      {"{K 1 K}", {-1, 0, -1}},
+  };
+  for (const auto& c : cases) {
+    for (const auto& [first, last] : {std::pair{0, kRows - 1}, std::pair{63, 65}, std::pair{7, 7}}) {
+      ASSERT_EQ(mat("D", c.list, first, last), 1) << c.list << ": " << lastMessage();
+      const Stored d = stored("D");
+      const int cols = static_cast<int>(c.items.size());
+      ASSERT_EQ(d.rows, last - first + 1) << c.list;
+      ASSERT_EQ(d.cols, cols) << c.list;
+      int wrong = 0;
+      for (int r = 0; r < d.rows; ++r) {
+        for (int j = 0; j < cols; ++j) {
+          const int item = c.items[static_cast<std::size_t>(j)];
+          const double expected = item > 0 ? value(item, first + r) : item == 0 ? 1.0 : 2.5;
+          if (d.values[static_cast<std::size_t>(r * cols + j)] != expected) ++wrong;
+        }
+      }
+      EXPECT_EQ(wrong, 0) << c.list << " over " << first << ".." << last;
+    }
+  }
+  // A missing value refuses the list wherever it lies among the rows and items; outside the
+  // rows it does not matter.
+  for (const int gap : {0, 63, 64, 127, 128, kRows - 1}) {
+    for (const int series : {1, 3, 6}) {
+      work.seriesStore.presence[gap][2 + series] = 0;  // after X, Y and G
+      platform.messages.clear();
+      EXPECT_EQ(mat("D", "{1 S1 S2 S3 S4 S5 S6}", 0, kRows - 1), 0) << gap << " S" << series;
+      EXPECT_EQ(lastMessage(), "Existen valores missing. Pto 62") << gap << " S" << series;
+      const int first = gap + 1 < kRows ? gap + 1 : 0;
+      const int last = gap + 1 < kRows ? kRows - 1 : gap - 1;
+      EXPECT_EQ(mat("D", "{1 S1 S2 S3 S4 S5 S6}", first, last), 1) << gap << " S" << series;
+      work.seriesStore.presence[gap][2 + series] = 1;
+    }
+  }
 }
 
 TEST_F(MatrixStatementTest, BraceListRefusals) {
