@@ -15,6 +15,7 @@
 #include "estimation/test_support.h"
 #include "estimation/work_objects.h"
 #include "platform/message_box.h"
+#include "reports/report_text.h"
 #include "services.h"
 
 namespace tarsil {
@@ -24,13 +25,6 @@ namespace text = test_text;
 
 constexpr int kRankTestKind = 104;
 constexpr std::size_t kMaxOrderingText = 127;
-
-std::string trimmed(const std::string& line) {
-  const auto begin = line.find_first_not_of(' ');
-  if (begin == std::string::npos) return {};
-  const auto end = line.find_last_not_of(' ');
-  return line.substr(begin, end - begin + 1);
-}
 
 // The failure of a step: its message under "Proceso cancelado", then the clean-up.
 int failAt(Workspace& work, WindowHandle owner, const std::string& message) {
@@ -112,7 +106,7 @@ RankCorrelation computeRankCorrelation(const std::vector<double>& ordering,
 }
 
 int runRankTest(Workspace& work, StatementLines& lines, int, WindowHandle owner) {
-  const std::string statement = trimmed(lines.current());
+  const std::string statement = trimmedText(lines.current());
   const std::string ordering = statement.size() > 4 ? statement.substr(4) : std::string();
   if (ordering.size() > kMaxOrderingText) {
     showNotice(owner, text::kTooLong);
@@ -123,7 +117,7 @@ int runRankTest(Workspace& work, StatementLines& lines, int, WindowHandle owner)
                 ordering.c_str());
   const int first = work.settings.estimationSampleFirst;
   const int last_ = work.settings.estimationSampleLast;
-  if (trimmed(ordering).empty()) {
+  if (trimmedText(ordering).empty()) {
     showNotice(owner, text::kComputationProblems);
     return 0;
   }

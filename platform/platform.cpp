@@ -51,6 +51,16 @@ int runDialog(WindowHandle owner, int templateId, DialogProcedure& procedure) {
   return currentPlatform->runDialog(owner, templateId, procedure);
 }
 
+void showHelpBox(WindowHandle owner, int templateId) {
+  LambdaDialogProcedure help([](DialogControls& dialog) { dialog.setFocus(kIdOk); },
+                             [](DialogControls& dialog, int id, Notification) {
+                               if (id != kIdOk && id != kIdCancel) return false;
+                               dialog.endDialog(id);
+                               return true;
+                             });
+  runDialog(owner, templateId, help);
+}
+
 std::optional<std::string> askOpenFileName(WindowHandle owner, const FileDialogRequest& request) {
   return currentPlatform->askOpenFileName(owner, request);
 }

@@ -65,6 +65,8 @@ Platform& platform();
 void installPlatform(Platform* platform);
 
 int runDialog(WindowHandle owner, int templateId, DialogProcedure& procedure);
+// A help box: its text and an OK button that closes it, as Escape does; the focus starts on OK.
+void showHelpBox(WindowHandle owner, int templateId);
 std::optional<std::string> askOpenFileName(WindowHandle owner, const FileDialogRequest& request);
 std::optional<std::string> askSaveFileName(WindowHandle owner, const FileDialogRequest& request);
 std::unique_ptr<PrinterDevice> openDefaultPrinter();

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "reports/number_formats.h"
+#include "reports/report_text.h"
 
 namespace tarsil {
 
@@ -250,17 +251,6 @@ void drawGraphTitles(Canvas& canvas, const GraphLayout& l, const GraphTitles& ti
 
 namespace {
 
-std::string firstChars(std::string_view text, int count) {
-  std::string out;
-  int seen = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool start = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-    if (start && seen++ == count) break;
-    out += text[i];
-  }
-  return out;
-}
-
 void drawLegendEntries(Canvas& canvas, const GraphLayout& l, std::span<const LegendEntry> entries,
                        bool shorten) {
   const GraphBox& box = l.legendBox;
@@ -275,7 +265,8 @@ void drawLegendEntries(Canvas& canvas, const GraphLayout& l, std::span<const Leg
     const std::string& name = entries[i].name;
     const int length = graphTextLength(name);
     if (shorten && width < (length + 7) * cw)
-      canvas.textOut(box.left + 7 * cw, row + lh, firstChars(name, std::max(0, (width - 4 * cw) / cw)));
+      canvas.textOut(box.left + 7 * cw, row + lh,
+                     firstCharacters(name, std::max(0, (width - 4 * cw) / cw)));
     else
       canvas.textOut(box.left + 7 * cw, row + lh, name);
   }
@@ -504,7 +495,7 @@ int graphTextLength(std::string_view text) {
 }
 
 std::string padGraphName(std::string_view text, int width) {
-  std::string out = firstChars(text, width);
+  std::string out = firstCharacters(text, width);
   for (int n = graphTextLength(out); n < width; ++n) out += ' ';
   return out;
 }

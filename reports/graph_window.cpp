@@ -339,14 +339,6 @@ bool GraphStyleDialog::onCommand(DialogControls& dialog, int id, Notification) {
   return true;
 }
 
-void showGraphHelp(WindowHandle owner) {
-  LambdaDialogProcedure help([](DialogControls& dialog) { dialog.setFocus(kIdOk); },
-                             [](DialogControls& dialog, int id, Notification) {
-                               if (id != kIdOk && id != kIdCancel) return false;
-                               dialog.endDialog(id);
-                               return true;
-                             });
-  runDialog(owner, kGraphHelpBox, help);
-}
+void showGraphHelp(WindowHandle owner) { showHelpBox(owner, kGraphHelpBox); }
 
 }  // namespace tarsil

@@ -131,16 +131,7 @@ class HistogramDialog final : public DialogProcedure {
         return true;
       }
       case kDecimalsCommand: chooseDecimals(&data.work->settings.decimalsSetting, d.handle()); return true;
-      case kHelpCommand: {
-        LambdaDialogProcedure help([](DialogControls&) {},
-                                   [](DialogControls& box, int command, Notification) {
-                                     if (command != kIdOk && command != kIdCancel) return false;
-                                     box.endDialog(0);
-                                     return true;
-                                   });
-        runDialog(d.handle(), kHistogramHelp, help);
-        return true;
-      }
+      case kHelpCommand: showHelpBox(d.handle(), kHistogramHelp); return true;
       case kIdOk: accept(d); return true;
       case kIdCancel:
         releaseBlocks(data);

@@ -129,16 +129,7 @@ class OptionsDialog final : public DialogProcedure {
         return true;
       }
       case kDecimalsCommand: chooseDecimals(&s.decimals, d.handle()); return true;
-      case kHelpCommand: {
-        LambdaDialogProcedure help([](DialogControls&) {},
-                                   [](DialogControls& box, int command, Notification) {
-                                     if (command != kIdOk && command != kIdCancel) return false;
-                                     box.endDialog(0);
-                                     return true;
-                                   });
-        runDialog(d.handle(), kAutocorrelationHelp, help);
-        return true;
-      }
+      case kHelpCommand: showHelpBox(d.handle(), kAutocorrelationHelp); return true;
       case kIdOk: accept(d); return true;
       case kIdCancel: d.endDialog(kIdCancel); return true;
       default: return false;

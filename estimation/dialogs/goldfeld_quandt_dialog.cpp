@@ -7,6 +7,7 @@
 #include "estimation/test_messages.h"
 #include "platform/message_box.h"
 #include "platform/resources.h"
+#include "reports/report_text.h"
 #include "services.h"
 
 namespace tarsil {
@@ -15,13 +16,6 @@ namespace {
 constexpr std::size_t kOrderingChars = 49;
 constexpr std::size_t kAppendBelow = 40;
 constexpr std::size_t kBoundChars = 19;
-
-std::string trimmed(std::string_view text) {
-  const auto begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
-  const auto end = text.find_last_not_of(' ');
-  return std::string(text.substr(begin, end - begin + 1));
-}
 
 }  // namespace
 
@@ -41,8 +35,8 @@ bool GoldfeldQuandtDialogProcedure::onCommand(DialogControls& dialog, int id,
   if (id == kSeriesList && notification == Notification::kSelectionChanged) {
     const int selected = dialog.selectedIndex(kSeriesList);
     if (selected < 0) return true;
-    const std::string name = trimmed(dialog.itemText(kSeriesList, selected));
-    const std::string text = trimmed(dialog.text(kOrderingEdit).substr(0, kOrderingChars));
+    const std::string name = trimmedText(dialog.itemText(kSeriesList, selected));
+    const std::string text = trimmedText(dialog.text(kOrderingEdit).substr(0, kOrderingChars));
     if (text.size() < kAppendBelow) dialog.setText(kOrderingEdit, text + " " + name);
     return true;
   }
@@ -70,7 +64,7 @@ void GoldfeldQuandtDialogProcedure::runTest(DialogControls& dialog) {
   for (int i = 0; i < 4; ++i) {
     bounds[i] = dialog.text(kDenominatorFirstEdit + i).substr(0, kBoundChars);
   }
-  const std::string ordering = trimmed(dialog.text(kOrderingEdit).substr(0, kOrderingChars));
+  const std::string ordering = trimmedText(dialog.text(kOrderingEdit).substr(0, kOrderingChars));
   if (dialog.isChecked(kShowRegressionsBox)) last.showAuxiliaryOption = 1;
   if (ordering.empty()) {
     showMessage(dialog.handle(), test_text::kEnterOrderingVariable, test_text::kNotice);

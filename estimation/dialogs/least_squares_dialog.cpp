@@ -10,6 +10,7 @@
 #include "platform/message_box.h"
 #include "platform/platform.h"
 #include "platform/resources.h"
+#include "reports/report_text.h"
 #include "services.h"
 
 namespace tarsil {
@@ -28,34 +29,8 @@ constexpr int kEquationRead = 249;
 
 LeastSquaresDialogContext& context = leastSquaresContext();
 
-std::string trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
-// At most `count` characters (UTF-8 code points) of the text.
-std::string firstChars(std::string_view text, int count) {
-  int seen = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (seen == count) return std::string(text.substr(0, i));
-      ++seen;
-    }
-  }
-  return std::string(text);
-}
-
-int characters(std::string_view text) {
-  int count = 0;
-  for (char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-  return count;
-}
-
 std::string paddedCode(std::string_view code) {
-  std::string padded = firstChars(trimmed(code), kNameLength);
+  std::string padded = firstCharacters(trimmedText(code), kNameLength);
   padded.resize(static_cast<std::size_t>(kNameLength), ' ');
   return padded;
 }
@@ -68,7 +43,7 @@ int findCode(const EquationList& list, std::string_view code) {
 }
 
 std::string storedText(const char* field, int size) {
-  return trimmed(std::string_view(field, strnlen(field, static_cast<std::size_t>(size))));
+  return trimmedText(std::string_view(field, strnlen(field, static_cast<std::size_t>(size))));
 }
 
 double scalarOrZero(const Workspace& work, std::string_view name) {
@@ -165,7 +140,7 @@ void notice(DialogControls& dialog, std::string_view text) {
 }
 
 std::string editText(const DialogControls& dialog, int id, int limit) {
-  return trimmed(firstChars(dialog.text(id), limit));
+  return trimmedText(firstCharacters(dialog.text(id), limit));
 }
 
 void fillSeriesAndLags(DialogControls& dialog, const Workspace& work) {
@@ -193,7 +168,7 @@ bool composeFromList(DialogControls& dialog, int id, int limit) {
   const int index = dialog.selectedIndex(id);
   if (index < 0) return true;
   context.selectionText = dialog.itemText(id, index);
-  const std::string equation = firstChars(dialog.text(kEquationEdit), kEquationRead);
+  const std::string equation = firstCharacters(dialog.text(kEquationEdit), kEquationRead);
   dialog.setText(kEquationEdit,
                  appendToEquation(equation, context.selectionText, id == kSeriesList, limit));
   return true;
@@ -278,16 +253,16 @@ bool runOutput(DialogControls& dialog, Workspace& work, int option, int methodCo
 
 std::string appendToEquation(std::string_view equation, std::string_view item, bool withBlank,
                              int limit) {
-  std::string text = trimmed(equation);
-  if (characters(text) >= limit) return std::string(equation);
+  std::string text = trimmedText(equation);
+  if (characterCount(text) >= limit) return std::string(equation);
   if (withBlank) text += ' ';
   text += item;
   return text;
 }
 
 bool addNamedEquation(EquationList& list, std::string_view code, std::string_view text) {
-  const std::string trimmedCode = firstChars(trimmed(code), kNameLength);
-  const std::string equation = firstChars(trimmed(text), kEquationTextSize - 1);
+  const std::string trimmedCode = firstCharacters(trimmedText(code), kNameLength);
+  const std::string equation = firstCharacters(trimmedText(text), kEquationTextSize - 1);
   if (trimmedCode.empty() || equation.empty()) return false;
   if (findCode(list, trimmedCode) >= 0) return false;
   if (list.count < 0 || list.count >= kMaxEquations || list.texts[list.count] == nullptr)

@@ -4,6 +4,7 @@
 
 #include "estimation/dialogs/test_dialogs.h"
 #include "platform/resources.h"
+#include "reports/report_text.h"
 #include "services.h"
 
 namespace tarsil {
@@ -11,13 +12,6 @@ namespace {
 
 constexpr std::size_t kOrderingChars = 249;
 constexpr std::size_t kAppendBelow = 240;
-
-std::string trimmed(std::string_view text) {
-  const auto begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
-  const auto end = text.find_last_not_of(' ');
-  return std::string(text.substr(begin, end - begin + 1));
-}
 
 }  // namespace
 
@@ -35,8 +29,8 @@ bool RankTestDialogProcedure::onCommand(DialogControls& dialog, int id,
   if (id == kSeriesList && notification == Notification::kSelectionChanged) {
     const int selected = dialog.selectedIndex(kSeriesList);
     if (selected < 0) return true;
-    const std::string name = trimmed(dialog.itemText(kSeriesList, selected));
-    const std::string text = trimmed(dialog.text(kOrderingEdit));
+    const std::string name = trimmedText(dialog.itemText(kSeriesList, selected));
+    const std::string text = trimmedText(dialog.text(kOrderingEdit));
     if (text.size() < kAppendBelow) dialog.setText(kOrderingEdit, text + " " + name);
     return true;
   }
@@ -46,7 +40,8 @@ bool RankTestDialogProcedure::onCommand(DialogControls& dialog, int id,
     return true;
   }
   if (id != kIdOk) return false;
-  const std::string statement = "CRA " + trimmed(dialog.text(kOrderingEdit).substr(0, kOrderingChars));
+  const std::string statement =
+      "CRA " + trimmedText(dialog.text(kOrderingEdit).substr(0, kOrderingChars));
   runner_(work_, dialog.handle(), 1, statement, work_.settings.estimationSampleFirst,
           work_.settings.estimationSampleLast);
   return true;

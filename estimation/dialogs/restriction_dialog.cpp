@@ -10,30 +10,13 @@
 #include "platform/message_box.h"
 #include "platform/platform.h"
 #include "platform/resources.h"
+#include "reports/report_text.h"
 #include "services.h"
 
 namespace tarsil {
 namespace {
 
 constexpr std::string_view kCancelled = "Proceso cancelado";
-
-std::string trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
-std::string firstChars(std::string_view text, int count) {
-  int seen = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (seen == count) return std::string(text.substr(0, i));
-      ++seen;
-    }
-  }
-  return std::string(text);
-}
 
 // A whole number read leniently: blanks, a sign and the digits at the start; 0 without any.
 long wholeNumber(std::string_view text) {
@@ -94,7 +77,7 @@ class RestrictionDialogProcedure final : public DialogProcedure {
   void applyCount(DialogControls& dialog) {
     RestrictionState& state = restrictionState();
     showSavedTexts(dialog);
-    const long asked = wholeNumber(firstChars(dialog.text(kRestrictionCountEdit), 79));
+    const long asked = wholeNumber(firstCharacters(dialog.text(kRestrictionCountEdit), 79));
     if (asked > kMaxRestrictions) {
       refuse(dialog, "Número restricciones no válido: [" + std::to_string(asked) + "]. Pto 2668");
       return;
@@ -130,7 +113,8 @@ class RestrictionDialogProcedure final : public DialogProcedure {
       const int radio = kFirstRestrictionRadio + i;
       if (!dialog.isVisible(radio) || !dialog.isChecked(radio)) continue;
       const int edit = kFirstRestrictionEdit + i;
-      dialog.setText(edit, trimmed(firstChars(dialog.text(edit), 79)) + state.selectionText);
+      dialog.setText(edit,
+                     trimmedText(firstCharacters(dialog.text(edit), 79)) + state.selectionText);
       return;
     }
   }
@@ -143,7 +127,7 @@ class RestrictionDialogProcedure final : public DialogProcedure {
     runStatements(work_, owner, 1, "CHN IR " + std::to_string(count), first, last);
     for (int i = 1; i <= count; ++i) {
       // The whole edit goes to the statement, which refuses a restriction too long.
-      const std::string text = trimmed(dialog.text(kFirstRestrictionEdit + i - 1));
+      const std::string text = trimmedText(dialog.text(kFirstRestrictionEdit + i - 1));
       runStatements(work_, owner, 1, "CHN MR " + std::to_string(i) + "  " + text, first, last);
     }
     runStatements(work_, owner, 1, "CHN FR " + std::to_string(count), first, last);

@@ -4,6 +4,7 @@
 
 #include "estimation/dialogs/least_squares_dialog.h"
 #include "platform/platform.h"
+#include "reports/report_text.h"
 #include "services.h"
 
 namespace tarsil {
@@ -12,13 +13,6 @@ namespace {
 using namespace least_squares_detail;
 
 constexpr int kEquationRead = 249;
-
-std::string trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
 
 class WeightedDialogProcedure final : public DialogProcedure {
  public:
@@ -68,7 +62,7 @@ class WeightedDialogProcedure final : public DialogProcedure {
       padded.resize(static_cast<std::size_t>(kNameLength), ' ');
       for (int i = 0; !code.empty() && i < list.count && i < kEquationSlots; ++i) {
         if (std::string_view(list.codes[i], kNameLength) == padded && list.texts[i] != nullptr) {
-          equation = trimmed(std::string_view(
+          equation = trimmedText(std::string_view(
               list.texts[i], strnlen(list.texts[i], static_cast<std::size_t>(kEquationTextSize))));
           break;
         }

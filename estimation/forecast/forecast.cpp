@@ -11,22 +11,16 @@
 
 #include "platform/message_box.h"
 #include "reports/regressor_terms.h"
+#include "reports/report_text.h"
 #include "reports/stored_names.h"
 
 namespace tarsil {
 namespace {
 
-std::string trimmed(std::string_view text) {
-  std::size_t a = 0, b = text.size();
-  while (a < b && text[a] == ' ') ++a;
-  while (b > a && text[b - 1] == ' ') --b;
-  return std::string(text.substr(a, b - a));
-}
-
 // Upper-cased; empty when the name breaks the rule (a letter or "_", then letters, digits or
 // "_", at most 12 characters).
 std::string ruledName(const std::string& typed) {
-  std::string name = trimmed(typed);
+  std::string name = trimmedText(typed);
   if (name.empty() || name.size() > static_cast<std::size_t>(kNameLength)) return {};
   for (std::size_t i = 0; i < name.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
@@ -40,23 +34,16 @@ std::string ruledName(const std::string& typed) {
 bool namedObject(const Workspace& work, const std::string& name) {
   if (firstMatrixSlot(work.matrixTable, name) >= 0) return true;
   for (int i = 0; i < work.scalarCount && i < kScalarSlots; ++i)
-    if (trimmed(std::string_view(work.scalarTable.entries[i].name,
-                                 strnlen(work.scalarTable.entries[i].name, 16))) == name)
+    if (storedName(work.scalarTable.entries[i].name, 16) == name)
       return true;
   return false;
 }
 
 double scalarValue(const Workspace& work, const std::string& name) {
   for (int i = 0; i < work.scalarCount && i < kScalarSlots; ++i)
-    if (trimmed(std::string_view(work.scalarTable.entries[i].name,
-                                 strnlen(work.scalarTable.entries[i].name, 16))) == name)
+    if (storedName(work.scalarTable.entries[i].name, 16) == name)
       return work.scalarTable.entries[i].value;
   return 0;
-}
-
-void showRefusal(WindowHandle owner, const std::string& text, int point) {
-  showMessage(owner, text + ". Pto " + std::to_string(point), "Proceso cancelado",
-              MessageIcon::kInformation, MessageButtons::kOk);
 }
 
 void refuse(WindowHandle owner, const std::string& text) {
@@ -98,9 +85,7 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
   }
   std::vector<std::string> regressors;
   for (int j = 0; j < k && j < kMaxSeries; ++j)
-    regressors.push_back(trimmed(std::string_view(work.lastRegression.lastRegressorNames[j],
-                                                  strnlen(work.lastRegression.lastRegressorNames[j],
-                                                          kNameFieldSize))));
+    regressors.push_back(storedName(work.lastRegression.lastRegressorNames[j], kNameFieldSize));
   std::vector<RegressorTerm> terms;
   for (const std::string& name : regressors) {
     std::string missing;
@@ -111,8 +96,7 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
     }
     terms.push_back(*term);
   }
-  const std::string dependentName =
-      trimmed(std::string_view(work.lastRegression.lastDependentName, strnlen(work.lastRegression.lastDependentName, 16)));
+  const std::string dependentName = storedName(work.lastRegression.lastDependentName, 16);
   const int dependent = firstSeriesColumn(store, dependentName);
   if (dependent < 0) {
     showRefusal(owner, "Se ha borrado la variable dependiente", 1);
@@ -135,7 +119,7 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
     for (const std::string& earlier : outputs)
       if (earlier == name) refused = true;
     if (refused) {
-      refuse(owner, "Nombre no válido: " + trimmed(*typed));
+      refuse(owner, "Nombre no válido: " + trimmedText(*typed));
       return 1;
     }
     outputs.push_back(name);

@@ -144,17 +144,9 @@ bool AsciiChooserDialogProc::onCommand(DialogControls& dialog, int id, Notificat
     case kDecimalsMenu:
       chooseDecimals(&options.decimals, dialog.handle());
       return true;
-    case kHelpMenu: {
-      auto close = [](DialogControls& box, int command, Notification) {
-        if (command != kIdOk && command != kIdCancel) return false;
-        box.endDialog(command);
-        return true;
-      };
-      auto none = [](DialogControls&) {};
-      LambdaDialogProcedure help(none, close);
-      runDialog(dialog.handle(), kAsciiHelpDialog, help);
+    case kHelpMenu:
+      showHelpBox(dialog.handle(), kAsciiHelpDialog);
       return true;
-    }
     case kVariableButton: {
       AsciiVariableFormatDialogProc procedure(work_, state_);
       runDialog(dialog.handle(), kAsciiVariableDialog, procedure);
