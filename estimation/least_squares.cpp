@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "workspace.h"
 
@@ -484,21 +485,41 @@ double conditionOfR(const Factorisation<T>& f, const std::vector<T>& ri,
 // The first-order error bound of least squares in double precision, with the columns
 // scaled to unit length: eps * cond * (1 + cond * |r| / |b|). Large residuals on a badly
 // conditioned design (high powers of one variable) make the second term dominate.
+//
+// The squared lengths of the K columns of x (n x K) and the sum of the squared residuals,
+// each summed in the order of the rows. With K fixed the column sums stay in registers from
+// row to row, and the residuals' sum runs beside them.
+template <int K>
+double lengthsAndResidual(const double* x, const long double* r, int n, double* length) {
+  double sums[K] = {};
+  double residual = 0;
+  for (int i = 0; i < n; ++i) {
+    const double* row = x + static_cast<std::size_t>(i) * K;
+    for (int j = 0; j < K; ++j) sums[j] += row[j] * row[j];
+    residual += static_cast<double>(r[i] * r[i]);
+  }
+  for (int j = 0; j < K; ++j) length[j] = sums[j];
+  return residual;
+}
+
+// The same for any k from 1 to kMaxRegressors, which fitLeastSquares has checked.
+template <int... Ks>
+double lengthsAndResidualOf(std::integer_sequence<int, Ks...>, const double* x,
+                            const long double* r, int n, int k, double* length) {
+  double residual = 0;
+  ((k == Ks + 1 && (residual = lengthsAndResidual<Ks + 1>(x, r, n, length), true)) || ...);
+  return residual;
+}
+
 template <typename T>
 bool accurateInDouble(const Factorisation<T>& f, const std::vector<T>& ri, const double* x,
                       const std::vector<long double>& b, const std::vector<long double>& r) {
   const int k = f.k;
   std::vector<double> length(k, 0.0);
-  for (int i = 0; i < f.n; ++i) {
-    for (int j = 0; j < k; ++j) {
-      const double v = x[static_cast<std::size_t>(i) * k + j];
-      length[j] += v * v;
-    }
-  }
+  const double residual = lengthsAndResidualOf(std::make_integer_sequence<int, kMaxRegressors>(),
+                                               x, r.data(), f.n, k, length.data());
   double scaledBeta = 0;
   for (int j = 0; j < k; ++j) scaledBeta += static_cast<double>(b[j] * b[j]) * length[j];
-  double residual = 0;
-  for (long double v : r) residual += static_cast<double>(v * v);
   const double condition = conditionOfR(f, ri, length);
   const double ratio = scaledBeta > 0 ? std::sqrt(residual / scaledBeta) : 1e300;
   const double bound = 2.2e-16 * condition * (1 + condition * ratio);
