@@ -319,30 +319,48 @@ int copyColumnMatrixToSeries(Workspace& work, WindowHandle owner, std::string_vi
   return 1;
 }
 
-bool checkFiniteData(const Workspace& work, WindowHandle owner, std::string_view name) {
-  const int slot = findMatrix(work, name);
-  if (slot < 0 || work.matrixTable.entries[slot].values == nullptr) return true;
-  const MatrixEntry& entry = work.matrixTable.entries[slot];
-  const double* values = entry.values;
-  const int count = entry.rows * entry.cols;
-  // A value is infinite or not a number when its exponent bits are all ones; adding one to
-  // that exponent then carries into the top bit. In pieces checked without a branch per
-  // value, so that the check runs several values at a time.
+namespace {
+
+// A value is infinite or not a number when its exponent bits are all ones; adding one to
+// that exponent then carries into the top bit. In pieces checked without a branch per value,
+// so that the check runs several values at a time.
+constexpr int kFinitePiece = 256;
+
+inline bool piecesAreFinite(const double* values, int count) {
   constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
   constexpr std::uint64_t kExponentOne = 0x0010000000000000u;
-  constexpr int kPiece = 256;
-  for (int start = 0; start < count; start += kPiece) {
-    const int end = std::min(count, start + kPiece);
+  for (int start = 0; start < count; start += kFinitePiece) {
+    const int end = std::min(count, start + kFinitePiece);
     std::uint64_t carries = 0;
     for (int i = start; i < end; ++i) {
       std::uint64_t bits;
       std::memcpy(&bits, values + i, sizeof bits);
       carries |= (bits & kExponent) + kExponentOne;
     }
-    if ((carries >> 63) != 0) {
-      showEngineMessage(owner, text::kMissingValues, 62);
-      return false;
-    }
+    if ((carries >> 63) != 0) return false;
+  }
+  return true;
+}
+
+// The same, four values to a register on processors that have AVX2.
+__attribute__((target("avx2"))) bool piecesAreFiniteWide(const double* values, int count) {
+  return piecesAreFinite(values, count);
+}
+
+bool allFinite(const double* values, int count) {
+  static const bool wide = __builtin_cpu_supports("avx2") != 0;
+  return wide ? piecesAreFiniteWide(values, count) : piecesAreFinite(values, count);
+}
+
+}  // namespace
+
+bool checkFiniteData(const Workspace& work, WindowHandle owner, std::string_view name) {
+  const int slot = findMatrix(work, name);
+  if (slot < 0 || work.matrixTable.entries[slot].values == nullptr) return true;
+  const MatrixEntry& entry = work.matrixTable.entries[slot];
+  if (!allFinite(entry.values, entry.rows * entry.cols)) {
+    showEngineMessage(owner, text::kMissingValues, 62);
+    return false;
   }
   return true;
 }
