@@ -98,6 +98,8 @@ struct StatementState {
   int32_t selfReferenceProgramRows = 0;
   // Rows of the latest ordinary SER computed by its row program (0: the evaluator's road).
   int32_t seriesProgramRows = 0;
+  // 1 when the latest ordinary SER's row program also stored the rows as it computed them.
+  int32_t seriesProgramStored = 0;
   // The period-label index: kept only while runs are under way (labelIndexRuns > 0), since
   // the labels change only between runs.
   int32_t labelIndexRuns = 0;

@@ -14,9 +14,22 @@ std::function<void()>& gridRefill() {
   return refill;
 }
 
+// Whether the field is already in the form normaliseName gives: 12 characters and the
+// terminator, with no leading blank unless all 12 are blanks.
+bool nameIsNormal(const char (&field)[kNameFieldSize]) {
+  bool terminator = false;
+  bool allBlank = true;
+  for (int i = 0; i < kNameLength; ++i) {
+    terminator |= field[i] == '\0';
+    allBlank &= field[i] == ' ';
+  }
+  return !terminator && field[kNameLength] == '\0' && (field[0] != ' ' || allBlank);
+}
+
 }  // namespace
 
 void normaliseName(char (&field)[kNameFieldSize]) {
+  if (nameIsNormal(field)) return;
   std::size_t length = strnlen(field, kNameLength);
   std::size_t first = 0;
   while (first < length && field[first] == ' ') ++first;

@@ -198,6 +198,31 @@ bool labelsFindTheirOwnRows(const Workspace& work, int first, int last);
 
 // --- Stores ---------------------------------------------------------------------------
 
+// A SER's store in three parts, so that a caller computing the rows block by block stores
+// them by the same rules as storeSeriesResult: the target found before the rows, the rows
+// written, and the rest after them.
+struct SeriesTarget {
+  int column = -1;     // the target's column in the series store
+  bool added = false;  // a new series: the column is the next free one, counted at the end
+};
+// Pads seriesTargetName and finds its column: false, with storeRefusal set, when a matrix or
+// a scalar holds the name, or a new series does not fit.
+bool findSeriesTarget(Workspace& work, SeriesTarget& target);
+// One row of a SER's column: a valid row takes its value, any other becomes missing (0,
+// absent).
+inline void writeSeriesRow(double (*values)[kMaxSeries], int32_t (*presence)[kMaxSeries],
+                           int row, int column, double value, bool valid) {
+  values[row][column] = valid ? value : 0.0;
+  presence[row][column] = valid ? 1 : 0;
+}
+// Rows begin..end of the column from an entry's rows, each by writeSeriesRow.
+void writeSeriesRows(SeriesStore& store, int column, const double* values, const int8_t* valid,
+                     int begin, int end);
+// After rows evaluatorFirst..evaluatorLast are written: the series counted when new, every
+// other row missing, and the rows a shift had no source for; the first and last
+// observation, the name, and the grid refreshed.
+void finishSeriesStore(Workspace& work, const SeriesTarget& target);
+
 // The first row of evaluatorFirst..evaluatorLast where the top entry is valid; -1 when none.
 int firstValidSampleRow(const Workspace& work);
 // OBS X[label] inside the sample (the element form of SER): 1 done (also when no row

@@ -131,55 +131,53 @@ int firstValidSampleRow(const Workspace& work) {
   return -1;
 }
 
-int storeSeriesResult(Workspace& work) {
+bool findSeriesTarget(Workspace& work, SeriesTarget& target) {
   StatementState& state = work.statementState;
-  state.storeRefusal = kStoreDone;
-  if (!topEntryReadable(work)) {
-    state.storeRefusal = kStoreShown;
-    return 0;
-  }
   const std::string_view name = padTarget(state.seriesTargetName);
   if (nameHeldByMatrixOrScalar(work, name)) {
     state.storeRefusal = kStoreNameTaken;
-    return 0;
+    return false;
   }
-  SeriesStore& store = work.seriesStore;
+  const SeriesStore& store = work.seriesStore;
   if (store.values == nullptr || store.presence == nullptr) {
     state.storeRefusal = kStoreSeriesFull;
-    return 0;
+    return false;
   }
-  int j = findSeries(work, name);
-  if (j < 0) {
+  target.column = findSeries(work, name);
+  target.added = target.column < 0;
+  if (target.added) {
     if (store.seriesCount >= kMaxSeriesByStatements) {
       state.storeRefusal = kStoreSeriesFull;
-      return 0;
+      return false;
     }
-    j = store.seriesCount;
-    ++store.seriesCount;
+    target.column = store.seriesCount;
   }
-  // One pass over the column: the valid sample rows take the top entry, every other row
-  // becomes missing.
-  const int top = state.evaluatorDepth - 1;
-  materializeEntry(state, top);
-  const int first = state.evaluatorFirst;
-  const int last = state.evaluatorLast;
-  const double* values = &stackValue(state, 0, top);
-  const int8_t* valid = &stackValidity(state, 0, top);
+  return true;
+}
+
+void writeSeriesRows(SeriesStore& store, int column, const double* values, const int8_t* valid,
+                     int begin, int end) {
   double(*target)[kMaxSeries] = store.values;
   int32_t(*present)[kMaxSeries] = store.presence;
-  int row = 0;
-  for (; row < first; ++row) {
-    target[row][j] = 0.0;
-    present[row][j] = 0;
+  for (int row = begin; row <= end; ++row) {
+    writeSeriesRow(target, present, row, column, values[row], valid[row] != 0);
   }
-  for (; row <= last; ++row) {
-    const bool stored = valid[row] != 0;
-    target[row][j] = stored ? values[row] : 0.0;
-    present[row][j] = stored ? 1 : 0;
+}
+
+void finishSeriesStore(Workspace& work, const SeriesTarget& target) {
+  StatementState& state = work.statementState;
+  SeriesStore& store = work.seriesStore;
+  const int j = target.column;
+  if (target.added) ++store.seriesCount;
+  const int first = state.evaluatorFirst;
+  const int last = state.evaluatorLast;
+  for (int row = 0; row < first; ++row) {
+    store.values[row][j] = 0.0;
+    store.presence[row][j] = 0;
   }
-  for (; row < kMaxObservations; ++row) {
-    target[row][j] = 0.0;
-    present[row][j] = 0;
+  for (int row = last + 1; row < kMaxObservations; ++row) {
+    store.values[row][j] = 0.0;
+    store.presence[row][j] = 0;
   }
   if (state.lagApplied != 0) {
     // The rows a shift has no source for: the first |k| data rows of a lag, the last k
@@ -202,8 +200,25 @@ int storeSeriesResult(Workspace& work) {
   }
   store.firstObservation[j] = static_cast<int16_t>(first);
   store.lastObservation[j] = static_cast<int16_t>(last);
-  writeName(store.seriesNames[j], name);
+  writeName(store.seriesNames[j], std::string_view(state.seriesTargetName, kNameLength));
   fillSeriesGrid(work, state.evaluatorOwner);
+}
+
+int storeSeriesResult(Workspace& work) {
+  StatementState& state = work.statementState;
+  state.storeRefusal = kStoreDone;
+  if (!topEntryReadable(work)) {
+    state.storeRefusal = kStoreShown;
+    return 0;
+  }
+  SeriesTarget target;
+  if (!findSeriesTarget(work, target)) return 0;
+  // The valid sample rows take the top entry; every other row becomes missing.
+  const int top = state.evaluatorDepth - 1;
+  materializeEntry(state, top);
+  writeSeriesRows(work.seriesStore, target.column, &stackValue(state, 0, top),
+                  &stackValidity(state, 0, top), state.evaluatorFirst, state.evaluatorLast);
+  finishSeriesStore(work, target);
   return 1;
 }
 

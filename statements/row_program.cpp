@@ -303,9 +303,10 @@ bool compileRowExpression(const Workspace& work, const std::string& text, int po
 
 namespace {
 
-// Rows per block of runRowExpression: the block's entries stay in the first-level cache
-// while the program's steps run over them.
-constexpr int kBlockRows = 256;
+// Rows per block of runRowExpression: the block's entries, and the lines of the series store
+// that it reads and writes, stay in the first-level cache while the program's steps run over
+// them.
+constexpr int kBlockRows = 64;
 
 struct BlockEntry {
   bool uniform = false;  // one number, valid, not written into the rows
@@ -322,19 +323,61 @@ void writeUniform(BlockEntry& entry, double* values, int8_t* valid, int begin, i
   entry.uniform = false;
 }
 
+// left[r] = op(left[r], the series' row r + shift) over begin..end, the flags ANDed, as the
+// operator computes with the series pushed and shifted (a row without a source row reads 0,
+// missing); with a target, each row's result is also stored in its column.
+template <bool kStore, typename Op>
+void operateWithSeriesRowsAs(Op f, const double (*from)[kMaxSeries],
+                             const int32_t (*present)[kMaxSeries], int j, int move,
+                             double* left, int8_t* valid, int begin, int end,
+                             double (*target)[kMaxSeries], int32_t (*targetPresent)[kMaxSeries],
+                             int column) {
+  const int firstInside = std::max(begin, -move);
+  const int lastInside = std::min(end, kMaxObservations - 1 - move);
+  auto row = [&](int r, double right, bool rightValid) {
+    const double value = f(left[r], right);
+    const int8_t both = static_cast<int8_t>((valid[r] != 0) & rightValid);
+    left[r] = value;
+    valid[r] = both;
+    if constexpr (kStore) writeSeriesRow(target, targetPresent, r, column, value, both != 0);
+  };
+  int r = begin;
+  for (; r <= end && r < firstInside; ++r) row(r, 0.0, false);
+  for (; r <= lastInside; ++r) row(r, from[r + move][j], present[r + move][j] != 0);
+  for (; r <= end; ++r) row(r, 0.0, false);
+}
+
+void operateWithSeriesRows(char op, const double (*from)[kMaxSeries],
+                           const int32_t (*present)[kMaxSeries], int j, int move, double* left,
+                           int8_t* valid, int begin, int end, double (*target)[kMaxSeries],
+                           int32_t (*targetPresent)[kMaxSeries], int column) {
+  withOperator(op, [&](auto f) {
+    if (target != nullptr) {
+      operateWithSeriesRowsAs<true>(f, from, present, j, move, left, valid, begin, end, target,
+                                    targetPresent, column);
+    } else {
+      operateWithSeriesRowsAs<false>(f, from, present, j, move, left, valid, begin, end,
+                                     nullptr, nullptr, column);
+    }
+  });
+}
+
 }  // namespace
 
-void runRowExpression(const RowProgram& program, const SeriesStore& store, StatementState& state,
-                      int first, int last) {
+void runRowExpression(const RowProgram& program, SeriesStore& store, StatementState& state,
+                      int first, int last, int storeColumn) {
   double* const stackValues = state.evaluatorValues.data();
   int8_t* const stackValid = state.evaluatorValidity.data();
   const double(*from)[kMaxSeries] = store.values;
   const int32_t(*present)[kMaxSeries] = store.presence;
+  double(*target)[kMaxSeries] = store.values;
+  int32_t(*targetPresent)[kMaxSeries] = store.presence;
   BlockEntry entries[kEvaluatorEntries];
   const std::size_t count = program.steps.size();
   for (int begin = first; begin <= last; begin += kBlockRows) {
     const int end = std::min(last, begin + kBlockRows - 1);
     int top = -1;
+    bool stored = false;
     for (std::size_t i = 0; i < count; ++i) {
       const RowStep& step = program.steps[i];
       if (step.kind == RowStep::kSeries && i + 1 < count &&
@@ -365,6 +408,23 @@ void runRowExpression(const RowProgram& program, const SeriesStore& store, State
         }
         if (begin < firstInside) applyRowFunctionRows(code, values, begin, std::min(end, firstInside - 1));
         if (r <= end) applyRowFunctionRows(code, values, r, end);
+        ++i;
+        continue;
+      }
+      if (step.kind == RowStep::kSeries && i + 1 < count &&
+          program.steps[i + 1].kind == RowStep::kOperator) {
+        // A series as an operator's right operand: each row read and the operator applied in
+        // one loop, the series' own entry left unwritten (nothing reads it). When that
+        // operator ends the program its rows are the result, stored in the same loop.
+        const int a = top;
+        double* left = stackValues + evaluatorCell(0, a);
+        int8_t* valid = stackValid + evaluatorCell(0, a);
+        writeUniform(entries[a], left, valid, begin, end);
+        const bool storing = storeColumn >= 0 && i + 2 == count;
+        operateWithSeriesRows(program.steps[i + 1].op, from, present, step.column, step.shift,
+                              left, valid, begin, end, storing ? target : nullptr,
+                              storing ? targetPresent : nullptr, storeColumn);
+        if (storing) stored = true;
         ++i;
         continue;
       }
@@ -471,6 +531,12 @@ void runRowExpression(const RowProgram& program, const SeriesStore& store, State
         }
       }
     }
+    if (storeColumn >= 0 && !stored) {
+      double* values = stackValues + evaluatorCell(0, 0);
+      int8_t* valid = stackValid + evaluatorCell(0, 0);
+      writeUniform(entries[0], values, valid, begin, end);
+      writeSeriesRows(store, storeColumn, values, valid, begin, end);
+    }
   }
   state.evaluatorFirst = first;
   state.evaluatorLast = last;
@@ -483,6 +549,13 @@ void runRowExpression(const RowProgram& program, const SeriesStore& store, State
   }
   state.partialSeriesEntry = program.partialEntry;
   state.partialSeriesColumn = program.partialColumn;
+}
+
+bool readsOtherRowsOf(const RowProgram& program, int column) {
+  return std::any_of(program.steps.begin(), program.steps.end(), [column](const RowStep& step) {
+    return step.column == column && ((step.kind == RowStep::kSeries && step.shift != 0) ||
+                                     step.kind == RowStep::kPick);
+  });
 }
 
 bool runRowProgram(const RowProgram& program, const SeriesStore& store, int row, int pickRow,

@@ -56,9 +56,16 @@ bool compileRowExpression(const Workspace& work, const std::string& text, int po
 // block by block, leaving in the column stack what the evaluator leaves: the result in
 // entry 0 over those rows (the entries above it hold the blocks' working values), depth 1,
 // and the token state, lag record and partial-series marks of the evaluation. The stacks
-// must be allocated.
-void runRowExpression(const RowProgram& program, const SeriesStore& store, StatementState& state,
-                      int first, int last);
+// must be allocated. With storeColumn >= 0 each block's result is also written into that
+// column of the store (writeSeriesRows) as soon as it is computed: the program must not
+// read that column at other rows (readsOtherRowsOf).
+void runRowExpression(const RowProgram& program, SeriesStore& store, StatementState& state,
+                      int first, int last, int storeColumn = -1);
+
+// Whether the program reads a column of the store at rows other than the one it computes:
+// the column through a lag or a lead, so that writing the column row block by row block
+// would change what later blocks read.
+bool readsOtherRowsOf(const RowProgram& program, int column);
 
 // The program's result at `row`, its pick reading the target at `pickRow`: true with the
 // value when the result is valid there.

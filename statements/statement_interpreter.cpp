@@ -294,22 +294,38 @@ int evaluateAssignmentRest(Workspace& work, StatementLines& lines, std::size_t p
   return evaluateRest(work, lines, pos, first, last);
 }
 
+// What evaluateSeriesRest did: failed, evaluated (the caller stores the result), or
+// evaluated and stored.
+enum SeriesRest { kSeriesRestFailed = 0, kSeriesRestEvaluated = 1, kSeriesRestStored = 2 };
+
 // An ordinary SER's expression: computed by its row program in one pass over the rows when
-// it is row-local, leaving the column stack as the evaluator would; else evaluated.
+// it is row-local, leaving the column stack as the evaluator would, and stored in the same
+// pass when the target can take it and the program reads the target at no other row; else
+// evaluated.
 int evaluateSeriesRest(Workspace& work, StatementLines& lines, std::size_t pos, int first,
                        int last, const CompiledRest& compiled) {
   StatementState& state = work.statementState;
   state.seriesProgramRows = 0;
-  const SeriesStore& store = work.seriesStore;
+  state.seriesProgramStored = 0;
+  SeriesStore& store = work.seriesStore;
   if (state.plainRoadOnly == 0 && state.onlySampleRows != 0 && lines.currentLineLevel == 0 &&
       first >= 0 && first <= last && last < kMaxObservations && store.values != nullptr &&
       store.presence != nullptr && state.evaluatorValues.size() == kEvaluatorCells &&
       state.evaluatorValidity.size() == kEvaluatorCells) {
     RowProgram program;
     if (compileRowExpression(work, lines.levels[0], static_cast<int>(pos), program)) {
-      runRowExpression(program, store, state, first, last);
+      // A refused target leaves the store to storeSeriesResult, which refuses it after the
+      // evaluation as on the evaluator's road.
+      SeriesTarget target;
+      const bool storing =
+          findSeriesTarget(work, target) && !readsOtherRowsOf(program, target.column);
+      runRowExpression(program, store, state, first, last, storing ? target.column : -1);
       state.seriesProgramRows = last - first + 1;
-      return 1;
+      if (!storing) return kSeriesRestEvaluated;
+      finishSeriesStore(work, target);
+      state.storeRefusal = kStoreDone;
+      state.seriesProgramStored = 1;
+      return kSeriesRestStored;
     }
   }
   return evaluateAssignmentRest(work, lines, pos, first, last, compiled);
@@ -332,7 +348,9 @@ int storeAssignment(Workspace& work, StatementLines& lines, std::size_t pos, Win
         const int handled = runObsAssignment(work, pos, owner, lines, first, last);
         if (handled != 0) return handled > 0 ? 1 : 0;
       }
-      if (evaluateSeriesRest(work, lines, pos, first, last, compiled) == 0) return 0;
+      const int rest = evaluateSeriesRest(work, lines, pos, first, last, compiled);
+      if (rest == kSeriesRestFailed) return 0;
+      if (rest == kSeriesRestStored) return 1;
       state.storeRefusal = kStoreDone;
       if (storeSeriesResult(work) == 0) {
         reportStoreRefusal(work, owner);

@@ -349,6 +349,95 @@ TEST_F(BothRoads, OrdinarySeriesByRowProgram) {
   }
 }
 
+// An ordinary SER by its row program stores each block of rows as soon as it is computed,
+// unless the target cannot take the result (the evaluator's store then refuses it) or the
+// expression reads the target at another row (a lag or a lead of it, also by a scalar), where
+// the rows stored first would change what later rows read. (A statement that begins with a
+// lag of its target is the self-referencing form, not this one.) Both roads give the same work:
+// targets new, existing, read at their own row, refused or filling the store; the rows a
+// shift has no source for; samples narrower than the work. `stored` says whether the
+// program must have stored its rows itself.
+TEST_F(BothRoads, SeriesStoredInTheProgramsPass) {
+  struct Case {
+    const char* text;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"SER Z = LOG(P) * 2 + X1(-1)", true},
+      {"SER X2 = X1(-3) * 2 + P", true},
+      {"SER X2 = P + X1(2)", true},
+      {"SER W = X2 - X1(-1) * K", true},
+      // The target read at its own row: as a function's series, as an operator's series,
+      // through a lag of 0 rows by a scalar.
+      {"SER P = LOG(P) * 2 + X1(-1)", true},
+      {"SER X1 = P - X1 + ABS(X1 * 2)", true},
+      {"ESC L = 0\nSER X1 = P + X1(L)", true},
+      {"ESC L = 0\nSER X1 = 3 * X1(L) + P(-2)", true},
+      // The target read at another row.
+      {"SER X1 = P + X1(-1)", false},
+      {"SER X1 = P + X1(1)", false},
+      {"SER X1 = LOG(X1(-2)) * 2", false},
+      {"SER X1 = P * X1(-K)", false},
+      {"ESC L = -1\nSER P = 1 + P(L)", false},
+      {"SER X2 = X2 * 2 + X2(1) - X2(-1)", false},
+      // Names the store refuses: the evaluator's store refuses them after the evaluation.
+      {"SER K = P * 2", false},
+      {"SER M = LOG(P) + X1", false},
+      // The stored series read by the statements after it.
+      {"SER Z = LOG(P) * 2 + X1(-1)\nSER Y = Z(-1) + Z(1) * P\nOBS Z[3] = Z[4]", true},
+      {"REPITE I DESDE 1 HASTA 3\nSER X2 = X2 * I + LOG(P)\nSER Z = X2(-1) + I\nFINREPITE",
+       true},
+      {"REPITE I DESDE 1 HASTA 3\nSER Z = LOG(P) * I + X1(-1)\nSER X1 = Z(1) - X1\nFINREPITE",
+       true},
+  };
+  // 99 series: no new series fits, an existing one still takes its rows.
+  const auto fill = [](Workspace& work) {
+    SeriesStore& store = work.seriesStore;
+    for (int j = store.seriesCount; j < kMaxSeriesByStatements; ++j) {
+      char name[8];
+      std::snprintf(name, sizeof name, "F%02d", j);
+      setName(store.seriesNames[j], name);
+      for (int t = 0; t < kMaxObservations; ++t) {
+        store.values[t][j] = t * 0.5 - j;
+        store.presence[t][j] = t % 5 != 1 ? 1 : 0;
+      }
+    }
+    store.seriesCount = kMaxSeriesByStatements;
+  };
+  for (const Labels labels : {Labels::kUndated, Labels::kQuarterly, Labels::kRepeated}) {
+    for (const Case& c : cases) {
+      expectSameWork(c.text, labels);
+      expectSameWork(c.text, labels, 3, 40);
+      expectSameWork(c.text, labels, 30, 30);
+      expectSameWork(c.text, labels, 0, 0);
+      expectSameWork(c.text, labels, 2, 59, 0, fill);
+    }
+  }
+  expectSameWork("SER F98 = LOG(P) * 2 + F98 - F97(-1)", Labels::kUndated, 0, 59, 0, fill);
+  for (const Case& c : cases) {
+    prepareWork(*fast, Labels::kUndated);
+    fast->statementState.seriesProgramRows = -1;
+    fast->statementState.seriesProgramStored = -1;
+    runOn(*fast, c.text, 3, 40, 0);
+    EXPECT_EQ(fast->statementState.seriesProgramRows, 38) << c.text;
+    EXPECT_EQ(fast->statementState.seriesProgramStored, c.stored ? 1 : 0) << c.text;
+  }
+  // A new series that does not fit is refused after the evaluation, as on the plain road.
+  prepareWork(*fast, Labels::kUndated);
+  fill(*fast);
+  const Outcome full = runOn(*fast, "SER Z = LOG(P) * 2 + X1(-1)", 0, 59, 0);
+  EXPECT_EQ(fast->statementState.seriesProgramRows, 60);
+  EXPECT_EQ(fast->statementState.seriesProgramStored, 0);
+  EXPECT_EQ(fast->seriesStore.seriesCount, kMaxSeriesByStatements);
+  EXPECT_EQ(full.failed, 1);
+  // The plain road never stores in the program's pass.
+  prepareWork(*plain, Labels::kUndated);
+  plain->statementState.plainRoadOnly = 1;
+  runOn(*plain, "SER Z = LOG(P) * 2 + X1(-1)", 0, 59, 0);
+  EXPECT_EQ(plain->statementState.seriesProgramRows, 0);
+  EXPECT_EQ(plain->statementState.seriesProgramStored, 0);
+}
+
 // Loop bodies: the loop value substituted at the edges of its written form, values whose
 // text changes how the line reads (a sign, a label, a lag, a name), quarterly and monthly
 // values, and observations picked by the loop value.
