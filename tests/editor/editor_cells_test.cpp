@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "shell/series_grid.h"
 #include "tests/editor/editor_test_work.h"
 
 namespace tarsil::testing {
@@ -137,6 +140,35 @@ TEST(CellScheme, LabelsAreCutByCharactersNeverInsideOne) {
   EXPECT_EQ(std::string(label), "Año-é12345");  // 12 bytes, 10 characters
   EXPECT_EQ(fitCharacters(label, 12), "Año-é12345  ");
   EXPECT_EQ(fitCharacters("ññññ", 2), "ññ");
+}
+
+// A series name field as the grid keeps it: the name moved to the left, blank-filled to 12
+// characters, the terminator after them; a field already in that form stays as it is.
+TEST(SeriesCodes, NamesTakeTheirStoredForm) {
+  struct Case {
+    std::string field;  // the 13 bytes before
+    std::string after;  // the 13 bytes after
+  };
+  const std::string end(1, '\0');
+  const Case cases[] = {
+      {"P" + std::string(12, '\0'), "P           " + end},
+      {"  AB" + std::string(9, '\0'), "AB          " + end},
+      {std::string(12, ' ') + end, std::string(12, ' ') + end},
+      {std::string(13, '\0'), std::string(12, ' ') + end},
+      {"ABCDEFGHIJKL" + end, "ABCDEFGHIJKL" + end},
+      {"ABCDEFGHIJKLX", "ABCDEFGHIJKL" + end},
+      {" ABCDEFGHIJK" + end, "ABCDEFGHIJK " + end},
+      {std::string("AB\0CDEFGHIJK", 12) + end, "AB          " + end},
+      {"          XY" + end, "XY          " + end},
+      {"X1          " + end, "X1          " + end},
+  };
+  for (const Case& c : cases) {
+    char field[kNameFieldSize];
+    ASSERT_EQ(c.field.size(), sizeof field);
+    std::memcpy(field, c.field.data(), sizeof field);
+    normaliseName(field);
+    EXPECT_EQ(std::string(field, sizeof field), c.after) << c.field;
+  }
 }
 
 }  // namespace
