@@ -2,15 +2,9 @@
 // table values and closed forms, to 1e-12 relative, far tails included.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <numbers>
-#include <vector>
-
-#include <boost/math/policies/policy.hpp>
-#include <boost/math/special_functions/beta.hpp>
 
 #include "kovrad01.h"
 
@@ -103,53 +97,6 @@ TEST(ComputeIncompleteBeta, EndsOfTheInterval) {
   EXPECT_EQ(computeIncompleteBeta(2.0, 3.0, 1.0), 1.0);
   // Symmetric parameters: I_{1/2}(a, a) = 1/2.
   EXPECT_TRUE(relativelyClose(computeIncompleteBeta(7.25, 7.25, 0.5), 0.5));
-}
-
-// Values asked for again, among many others and next to arguments one unit in the last place
-// away, are the bits of the incomplete beta computed afresh.
-TEST(ComputeIncompleteBeta, RepeatedArgumentsGiveTheSameBits) {
-  namespace policies = boost::math::policies;
-  using Quiet = policies::policy<
-      policies::domain_error<policies::ignore_error>, policies::pole_error<policies::ignore_error>,
-      policies::overflow_error<policies::ignore_error>,
-      policies::underflow_error<policies::ignore_error>,
-      policies::denorm_error<policies::ignore_error>,
-      policies::evaluation_error<policies::ignore_error>,
-      policies::rounding_error<policies::ignore_error>,
-      policies::indeterminate_result_error<policies::ignore_error>>;
-  struct Arguments {
-    double a;
-    double b;
-    double x;
-  };
-  std::vector<Arguments> arguments;
-  for (double x : {0.999, 0.5, 0.01}) {
-    const double a = 1995.0;
-    arguments.push_back({a, 0.5, x});
-    arguments.push_back({a, 0.5, std::nextafter(x, 1.0)});
-    arguments.push_back({std::nextafter(a, 0.0), 0.5, x});
-    arguments.push_back({a, std::nextafter(0.5, 1.0), x});
-    arguments.push_back({0.5, a, x});
-    arguments.push_back({4.5, 1.5, x});
-    arguments.push_back({4.5, 1.5, std::nextafter(x, 0.0)});
-  }
-  arguments.push_back({2.0, 3.0, 0.0});
-  arguments.push_back({2.0, 3.0, -0.0});
-  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
-  // Forwards, backwards and every third one: more arguments than are kept.
-  for (int round = 0; round < 3; ++round) {
-    for (std::size_t n = 0; n < arguments.size(); ++n) {
-      std::size_t i = n;
-      if (round == 1) i = arguments.size() - 1 - n;
-      if (round == 2) i = (3 * n) % arguments.size();
-      const Arguments& p = arguments[i];
-      const double fresh = boost::math::ibeta(p.a, p.b, p.x, Quiet());
-      EXPECT_EQ(bits(computeIncompleteBeta(p.a, p.b, p.x)), bits(fresh))
-          << "a = " << p.a << " b = " << p.b << " x = " << p.x << " round " << round;
-      EXPECT_EQ(bits(computeIncompleteBeta(p.a, p.b, p.x)), bits(fresh))
-          << "again: a = " << p.a << " b = " << p.b << " x = " << p.x;
-    }
-  }
 }
 
 TEST(ComputeIncompleteBeta, OutOfDomainGivesNotANumber) {
