@@ -506,9 +506,9 @@ double lengthsAndResidual(const double* x, const long double* r, int n, double* 
 template <int... Ks>
 double lengthsAndResidualOf(std::integer_sequence<int, Ks...>, const double* x,
                             const long double* r, int n, int k, double* length) {
-  double residual = 0;
-  ((k == Ks + 1 && (residual = lengthsAndResidual<Ks + 1>(x, r, n, length), true)) || ...);
-  return residual;
+  using Kernel = double (*)(const double*, const long double*, int, double*);
+  static constexpr Kernel kKernels[] = {&lengthsAndResidual<Ks + 1>...};
+  return kKernels[k - 1](x, r, n, length);
 }
 
 template <typename T>

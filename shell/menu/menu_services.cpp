@@ -1,7 +1,5 @@
 #include "shell/menu/menu_services.h"
 
-#include <type_traits>
-
 #include "KOVRAD44/work_file_library.h"
 #include "services.h"
 #include "shell/app/main_window.h"
@@ -21,9 +19,6 @@
 namespace tarsil {
 
 namespace {
-
-template <typename Declared, typename Weak>
-constexpr bool sameService = std::is_same_v<Declared, Weak>;
 
 // The series dialog of the graphs opens the listing selection (its kind 2) and the series
 // transformation (kind 3) through weak references, both lying in layers above it: these
