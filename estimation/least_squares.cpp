@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "estimation/wide_vectors.h"
 #include "workspace.h"
 
 namespace tarsil {
@@ -67,7 +68,7 @@ void subtractMultipleNarrow(double* v, const double* column, double factor, int 
   for (int i = from; i < n; ++i) v[i] -= factor * column[i];
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if TARSIL_WIDE_VECTORS
 // The same loops on processors with 256-bit vectors: the four partial sums in one register,
 // four elements at a time. Multiplications and additions stay separate operations (no fused
 // multiply-add), so every result is the same to the last bit as the narrow loops give.
@@ -222,11 +223,6 @@ __attribute__((target("avx2"))) double subtractMultipleThenDotWide(double* v,
   const double s3 = s[3];
   for (; i < n; ++i) s0 += next[i] * v[i];
   return (s0 + s1) + (s2 + s3);
-}
-
-bool haveWideVectors() {
-  static const bool have = __builtin_cpu_supports("avx2") != 0;
-  return have;
 }
 
 double subtractMultipleThenDot(double* v, const double* column, double factor,

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "estimation/messages.h"
+#include "estimation/wide_vectors.h"
 #include "platform/message_box.h"
 #include "services.h"
 
@@ -342,14 +343,18 @@ inline bool piecesAreFinite(const double* values, int count) {
   return true;
 }
 
+#if TARSIL_WIDE_VECTORS
 // The same, four values to a register on processors that have AVX2.
 __attribute__((target("avx2"))) bool piecesAreFiniteWide(const double* values, int count) {
   return piecesAreFinite(values, count);
 }
+#endif
 
 bool allFinite(const double* values, int count) {
-  static const bool wide = __builtin_cpu_supports("avx2") != 0;
-  return wide ? piecesAreFiniteWide(values, count) : piecesAreFinite(values, count);
+#if TARSIL_WIDE_VECTORS
+  if (haveWideVectors()) return piecesAreFiniteWide(values, count);
+#endif
+  return piecesAreFinite(values, count);
 }
 
 }  // namespace

@@ -171,14 +171,12 @@ void finishSeriesStore(Workspace& work, const SeriesTarget& target) {
   if (target.added) ++store.seriesCount;
   const int first = state.evaluatorFirst;
   const int last = state.evaluatorLast;
-  for (int row = 0; row < first; ++row) {
-    store.values[row][j] = 0.0;
-    store.presence[row][j] = 0;
-  }
-  for (int row = last + 1; row < kMaxObservations; ++row) {
-    store.values[row][j] = 0.0;
-    store.presence[row][j] = 0;
-  }
+  // Every row outside the sample is missing.
+  const auto missing = [&](int row) {
+    writeSeriesRow(store.values, store.presence, row, j, 0.0, false);
+  };
+  for (int row = 0; row < first; ++row) missing(row);
+  for (int row = last + 1; row < kMaxObservations; ++row) missing(row);
   if (state.lagApplied != 0) {
     // The rows a shift has no source for: the first |k| data rows of a lag, the last k
     // sample rows of a lead.
@@ -193,10 +191,7 @@ void finishSeriesStore(Workspace& work, const SeriesTarget& target) {
       from = last - lead + 1;
       to = last;
     }
-    for (int t = from; t <= to; ++t) {
-      store.values[t][j] = 0.0;
-      store.presence[t][j] = 0;
-    }
+    for (int t = from; t <= to; ++t) missing(t);
   }
   store.firstObservation[j] = static_cast<int16_t>(first);
   store.lastObservation[j] = static_cast<int16_t>(last);

@@ -323,6 +323,15 @@ void writeUniform(BlockEntry& entry, double* values, int8_t* valid, int begin, i
   entry.uniform = false;
 }
 
+// Rows begin..end of an entry without a source row: missing, with the value 0, as the push
+// and the shift leave them.
+void writeMissing(double* values, int8_t* valid, int begin, int end) {
+  for (int r = begin; r <= end; ++r) {
+    values[r] = 0.0;
+    valid[r] = 0;
+  }
+}
+
 // left[r] = op(left[r], the series' row r + shift) over begin..end, the flags ANDed, as the
 // operator computes with the series pushed and shifted (a row without a source row reads 0,
 // missing); with a target, each row's result is also stored in its column.
@@ -392,22 +401,18 @@ void runRowExpression(const RowProgram& program, SeriesStore& store, StatementSt
         const int move = step.shift;
         const int firstInside = std::max(begin, -move);
         const int lastInside = std::min(end, kMaxObservations - 1 - move);
-        int r = begin;
-        for (; r <= end && r < firstInside; ++r) {
-          values[r] = 0.0;
-          valid[r] = 0;
-        }
+        // Rows without a source row take the function of the missing value 0.
+        const int beforeEnd = std::min(end, firstInside - 1);
+        writeMissing(values, valid, begin, beforeEnd);
+        applyRowFunctionRows(code, values, begin, beforeEnd);
+        int r = std::max(begin, firstInside);
         if (r <= lastInside) {
           readRowFunctionRows(code, &from[r + move][step.column], &present[r + move][step.column],
                               kMaxSeries, values, valid, r, lastInside);
           r = lastInside + 1;
         }
-        for (int t = r; t <= end; ++t) {
-          values[t] = 0.0;
-          valid[t] = 0;
-        }
-        if (begin < firstInside) applyRowFunctionRows(code, values, begin, std::min(end, firstInside - 1));
-        if (r <= end) applyRowFunctionRows(code, values, r, end);
+        writeMissing(values, valid, r, end);
+        applyRowFunctionRows(code, values, r, end);
         ++i;
         continue;
       }
@@ -445,19 +450,14 @@ void runRowExpression(const RowProgram& program, SeriesStore& store, StatementSt
           const int move = step.shift;
           const int firstInside = -move;
           const int lastInside = kMaxObservations - 1 - move;
-          int r = begin;
-          for (; r <= end && r < firstInside; ++r) {
-            values[r] = 0.0;
-            valid[r] = 0;
-          }
+          const int beforeEnd = std::min(end, firstInside - 1);
+          writeMissing(values, valid, begin, beforeEnd);
+          int r = std::max(begin, firstInside);
           for (; r <= end && r <= lastInside; ++r) {
             values[r] = from[r + move][j];
             valid[r] = present[r + move][j] != 0 ? 1 : 0;
           }
-          for (; r <= end; ++r) {
-            values[r] = 0.0;
-            valid[r] = 0;
-          }
+          writeMissing(values, valid, r, end);
           break;
         }
         case RowStep::kFunction:

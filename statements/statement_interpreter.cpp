@@ -11,8 +11,8 @@
 #include "platform/message_box.h"
 #include "shell/name_rule.h"
 #include "statements/compiled_expression.h"
-#include "statements/row_program.h"
 #include "statements/expression_evaluator.h"
+#include "statements/row_program.h"
 
 namespace tarsil {
 namespace {
