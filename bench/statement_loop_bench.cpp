@@ -66,6 +66,61 @@ void BM_LoopSeriesStatement(benchmark::State& state) {
 }
 BENCHMARK(BM_LoopSeriesStatement)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
 
+// Floors under one pass of BM_LoopSeriesStatement, measured on the same machine in the same
+// minute (its speed varies from day to day): the library's log10 over P's 4000 observations,
+// and the whole statement written by hand as one loop down the store. The hand-written loop's
+// column is checked, bit for bit, against the one the statement stores.
+constexpr int kP = 0;
+constexpr int kX1 = 3;
+constexpr int kZ = 11;
+
+void BM_Log10OfOneSeries(benchmark::State& state) {
+  auto work = makeWork();
+  SeriesStore& store = work->seriesStore;
+  for (auto _ : state) {
+    for (int t = 0; t < kMaxObservations; ++t) store.values[t][kZ] = std::log10(store.values[t][kP]);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Log10OfOneSeries)->Unit(benchmark::kMicrosecond);
+
+void seriesStatementByHand(SeriesStore& store) {
+  store.values[0][kZ] = 0.0;
+  store.presence[0][kZ] = 0;
+  for (int t = 1; t < kMaxObservations; ++t) {
+    const bool present = store.presence[t][kP] != 0 && store.presence[t - 1][kX1] != 0;
+    const double p = store.values[t][kP];
+    const double value = (p <= 0.0 ? 0.0 : std::log10(p)) * 2 + store.values[t - 1][kX1];
+    store.values[t][kZ] = present ? value : 0.0;
+    store.presence[t][kZ] = present ? 1 : 0;
+  }
+}
+
+void BM_SeriesStatementByHand(benchmark::State& state) {
+  HeadlessPlatform platform;
+  auto work = makeWork();
+  SeriesStore& store = work->seriesStore;
+  runStatements(*work, kNoWindow, 0, "SER Z = LOG(P) * 2 + X1(-1)\n", 0, kMaxObservations - 1);
+  std::unique_ptr<double[]> stored(new double[kMaxObservations]);
+  std::unique_ptr<int32_t[]> storedPresence(new int32_t[kMaxObservations]);
+  for (int t = 0; t < kMaxObservations; ++t) {
+    stored[t] = store.values[t][kZ];
+    storedPresence[t] = store.presence[t][kZ];
+  }
+  for (auto _ : state) {
+    seriesStatementByHand(store);
+    benchmark::ClobberMemory();
+  }
+  for (int t = 0; t < kMaxObservations; ++t) {
+    if (std::memcmp(&stored[t], &store.values[t][kZ], sizeof(double)) != 0 ||
+        storedPresence[t] != store.presence[t][kZ]) {
+      state.SkipWithError("the hand-written loop differs from the statement");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_SeriesStatementByHand)->Unit(benchmark::kMicrosecond);
+
 void BM_LoopSelfReferencingSeries(benchmark::State& state) {
   runLoop(state, "SER W = W(-1) * 0.5 + X1");
 }
