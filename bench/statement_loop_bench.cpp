@@ -78,7 +78,9 @@ void BM_Log10OfOneSeries(benchmark::State& state) {
   auto work = makeWork();
   SeriesStore& store = work->seriesStore;
   for (auto _ : state) {
-    for (int t = 0; t < kMaxObservations; ++t) store.values[t][kZ] = std::log10(store.values[t][kP]);
+    for (int t = 0; t < kMaxObservations; ++t) {
+      store.values[t][kZ] = std::log10(store.values[t][kP]);
+    }
     benchmark::ClobberMemory();
   }
 }
