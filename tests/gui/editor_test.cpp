@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/gui/saved_work.h"
+#include "tests/support/test_folder.h"
 
 namespace tarsil {
 namespace {
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
     std::puts("gui_editor: no X display, skipped");
     return tarsil::kSkipped;
   }
+  if (!tarsil::testing::enterOwnTemporaryFolder()) return 1;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

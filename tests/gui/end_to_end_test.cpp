@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <string>
 
 #include "tests/gui/saved_work.h"
+#include "tests/support/test_folder.h"
 
 namespace tarsil {
 namespace {
@@ -33,8 +33,10 @@ using testing::kMissing;
 using testing::SavedWork;
 
 TEST(GuiEndToEnd, QuarterlyWorkComesBackAfterSaveQuitAndOpen) {
-  const fs::path folder =
-      fs::temp_directory_path() / ("tarsil_gui_" + std::to_string(getpid()));
+  // The build folder's, when given, so that a failure's screenshot outlives the run.
+  const fs::path folder = std::getenv("TARSIL_GUI_FOLDER") != nullptr
+                              ? fs::path(std::getenv("TARSIL_GUI_FOLDER"))
+                              : fs::temp_directory_path() / "end_to_end";
   fs::remove_all(folder);
   fs::create_directories(folder);
   const fs::path file = folder / "TRIM.tr2";
@@ -79,6 +81,7 @@ int main(int argc, char** argv) {
     std::puts("gui_end_to_end: no X display, skipped");
     return tarsil::kSkipped;
   }
+  if (!tarsil::testing::enterOwnTemporaryFolder()) return 1;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

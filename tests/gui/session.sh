@@ -1,15 +1,16 @@
 # shellcheck shell=bash
 # The frame every desktop script shares: the checks for a display and tools, the window manager
 # and the program started for the script and ended with it, failures with a screenshot of the
-# screen, and the CUPS PDF printer for the scripts that print. The sourcing script sets script
-# (its name in messages), program, folder and timeout_seconds before it sources this file.
+# screen, and a printer of the run's own for the scripts that print. The sourcing script sets
+# script (its name in messages), program, folder and timeout_seconds before it sources this
+# file.
 
 pid=
 wm=
-cups_daemon=
-pdf_printer=
 printing=0
-pdf_folders=("${HOME:-/root}/PDF" /var/spool/cups-pdf/ANONYMOUS)
+
+# shellcheck source=tests/support/private_cups.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../support/private_cups.sh"
 
 # Skips the script (exit 77) without an X display, xdotool, import or one of the tools named;
 # makes the folder for screenshots and logs.
@@ -27,8 +28,7 @@ finish() {
   if declare -F at_finish >/dev/null; then at_finish; fi
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
   if [ -n "$wm" ]; then kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; fi
-  if [ -n "$pdf_printer" ]; then lpadmin -x "$pdf_printer" >/dev/null 2>&1; fi
-  if [ -n "$cups_daemon" ]; then kill "$cups_daemon" 2>/dev/null; fi
+  stop_private_cups
 }
 trap finish EXIT
 
@@ -91,38 +91,29 @@ start_window_manager() {
 }
 
 # Starts the program, its output in the folder's file named, and waits for its main window.
+# What the toolkit keeps between runs (the file dialog's settings) and its runtime files stay
+# in the folder.
 start_program() {
-  QT_QPA_PLATFORM=xcb "$program" >"$folder/$1" 2>&1 &
+  mkdir -p -m 700 "$folder/runtime"
+  QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$folder/config" XDG_RUNTIME_DIR="$folder/runtime" \
+    "$program" >"$folder/$1" 2>&1 &
   pid=$!
   main=$(wait_window '^Tarsil' "the main window")
   sleep 3  # the start-up image holds input for a moment
   kill -0 "$pid" 2>/dev/null || fail "the program ended at start"
 }
 
-# The CUPS PDF printer of that name as the default printer, when CUPS and its driver are
-# installed: printing=1 then, and pdf_list lists the PDFs printed so far.
+# A PDF printer of that name as the program's default printer, on a CUPS server of the
+# script's own (private_cups.sh), when CUPS is installed: printing=1 then, and pdf_list lists
+# the PDFs printed so far. The machine's printers are not touched.
 setup_pdf_printer() {
-  local ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
-  if ! command -v cupsd >/dev/null 2>&1 || ! command -v lpadmin >/dev/null 2>&1 ||
-     ! command -v pdfinfo >/dev/null 2>&1 || [ ! -f "$ppd" ]; then
-    echo "$script: no CUPS PDF printer here; printing is not checked"
+  if ! command -v pdfinfo >/dev/null 2>&1 || ! start_private_cups "$1"; then
+    echo "$script: no CUPS server of the run's own here; printing is not checked"
     return 0
   fi
-  if ! lpstat -r 2>/dev/null | grep -q "is running"; then
-    cupsd -f >/dev/null 2>&1 &
-    cups_daemon=$!
-    for _ in $(seq 20); do lpstat -r 2>/dev/null | grep -q "is running" && break; sleep 0.5; done
-  fi
-  pdf_printer=$1
-  if lpadmin -p "$pdf_printer" -v cups-pdf:/ -E -P "$ppd" >/dev/null 2>&1 &&
-     lpadmin -d "$pdf_printer" >/dev/null 2>&1; then
-    printing=1
-    mkdir -p "${pdf_folders[0]}"
-  else
-    echo "$script: the CUPS PDF printer cannot be set up; printing is not checked"
-  fi
+  printing=1
 }
-pdf_list() { find "${pdf_folders[@]}" -maxdepth 1 -name '*.pdf' 2>/dev/null | sort; }
+pdf_list() { [ -z "$cups_out" ] || find "$cups_out" -maxdepth 1 -name '*.pdf' 2>/dev/null | sort; }
 
 # The first PDF printed since the list given (pdf_list's output before printing), waiting for
 # it; fails when none comes. Prints its path and then its page count on a second line.

@@ -1,5 +1,6 @@
-// Printed reports on a real printer: the CUPS PDF printer that cups_print_test.sh sets up as
-// the default. Without it (TARSIL_CUPS_PDF_DIR unset) the test skips.
+// Printed reports on a real printer: the default queue of the CUPS server that
+// cups_print_test.sh starts for the run, whose PDFs land in TARSIL_CUPS_PDF_DIR. Without it
+// (TARSIL_CUPS_PDF_DIR unset) the test skips.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -85,7 +86,7 @@ std::string pdfField(const fs::path& pdf, const std::string& field) {
   if (at == std::string::npos) return {};
   auto value = info.substr(at + field.size() + 1, info.find('\n', at) - at - field.size() - 1);
   value.erase(0, value.find_first_not_of(' '));
-  // The PDF printer's converter may keep the title's PostScript string parentheses.
+  // A converter between the program and the file may keep PostScript string parentheses.
   if (value.size() >= 2 && value.front() == '(' && value.back() == ')')
     value = value.substr(1, value.size() - 2);
   return value;

@@ -156,8 +156,10 @@ TEST(SafeSave, AWriteProtectedFileIsRefusedAndKept) {
   const std::vector<unsigned char> old(80, 'o');
   writeBytes(path, old);
   chmod(path.c_str(), 0444);
-  // The folder is open to everyone, so only the file's own protection stands in the way.
+  // The folder is open to everyone, and the test program's own temporary folder above it may
+  // be passed through, so only the file's own protection stands in the way.
   chmod(folder.path().c_str(), 0777);
+  chmod(std::filesystem::path(folder.path()).parent_path().c_str(), 0711);
 
   // In a child process, so that root can give up its rights for the save.
   const pid_t child = fork();
