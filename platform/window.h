@@ -13,7 +13,7 @@ namespace tarsil {
 
 enum class Key {
   kOther, kLeft, kRight, kUp, kDown, kPageUp, kPageDown, kHome, kEnd,
-  kTab, kReturn, kEscape, kDelete, kBackspace, kInsert, kF1,
+  kTab, kReturn, kEscape, kDelete, kBackspace, kInsert, kF1, kShift,
 };
 
 struct KeyModifiers {
@@ -55,6 +55,8 @@ class WindowProcedure {
     (void)window, (void)key, (void)modifiers;
     return false;
   }
+  // A key released (auto-repeat sends no release).
+  virtual void onKeyUp(Window& window, Key key) { (void)window, (void)key; }
   virtual void onChar(Window& window, char32_t character) { (void)window, (void)character; }
   virtual void onMouseDown(Window& window, MouseButton button, Point at) {
     (void)window, (void)button, (void)at;

@@ -51,6 +51,7 @@ Key keyOf(int key) {
     case Qt::Key_Backspace: return Key::kBackspace;
     case Qt::Key_Insert: return Key::kInsert;
     case Qt::Key_F1: return Key::kF1;
+    case Qt::Key_Shift: return Key::kShift;
     default: return Key::kOther;
   }
 }
@@ -136,6 +137,9 @@ class ClientArea final : public QWidget {
     for (const char32_t c : text.toUcs4())
       if (c >= 0x20 || c == '\r' || c == '\t' || c == '\b' || c == 0x1B)
         window_.procedure().onChar(window_, c);
+  }
+  void keyReleaseEvent(QKeyEvent* event) override {
+    if (!event->isAutoRepeat()) window_.procedure().onKeyUp(window_, keyOf(event->key()));
   }
   bool focusNextPrevChild(bool) override { return false; }  // Tab reaches the procedure
   void mousePressEvent(QMouseEvent* event) override {

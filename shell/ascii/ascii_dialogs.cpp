@@ -56,7 +56,7 @@ constexpr int kDefaultFieldLength = 18;
 constexpr std::string_view kEntrySeparator = "---";
 
 void refuse(WindowHandle owner, std::string_view message) {
-  showMessage(owner, message, text::kCancelled, MessageIcon::kInformation, MessageButtons::kOk);
+  showMessage(owner, message, text::kWarning, MessageIcon::kInformation, MessageButtons::kOk);
 }
 
 std::string trimmed(std::string_view value) {

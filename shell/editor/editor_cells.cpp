@@ -207,9 +207,10 @@ std::string positionText(const Workspace& work, int currentCell, GridView view) 
   std::string text;
   if (row == 0) text = "Código: ";
   else text = std::string(trimmedText(periodLabel(store, view.rowOffset + row - 1))) + "; ";
+  // The labels column is the grid's, whatever the series scrolled beside it.
   const int s = cellSeries(work, currentCell, view);
-  if (s < 0) text += "Etiquetas";
-  else if (s < kMaxSeries) text += fitCharacters(fieldText(store.seriesNames[s], kNameFieldSize),
+  if (cellColumn(currentCell) < labelsColumns(work)) text += "Etiquetas";
+  else if (s >= 0 && s < kMaxSeries) text += fitCharacters(fieldText(store.seriesNames[s], kNameFieldSize),
                                                  kNameLength);
   return text;
 }

@@ -168,9 +168,10 @@ void SeriesMatrixEditor::onSize(Window& window, Size) {
   window.invalidate();
 }
 
-bool SeriesMatrixEditor::onKeyDown(Window&, Key key, KeyModifiers modifiers) {
+bool SeriesMatrixEditor::onKeyDown(Window&, Key key, KeyModifiers) {
   work_.editorCells.firstEditableCell = firstEditableCellOf(work_);
   switch (key) {
+    case Key::kShift:
     case Key::kTab:
     case Key::kReturn:
     case Key::kUp:
@@ -186,9 +187,15 @@ bool SeriesMatrixEditor::onKeyDown(Window&, Key key, KeyModifiers modifiers) {
     default:
       return false;  // Backspace, Escape and the characters arrive as characters
   }
-  if (focus_ == Focus::kEntryBox) entryKeyDown(key, modifiers.shift);
-  else cellKeyDown(focusedCell_, key, modifiers.shift);
+  // Shift counts only where it is pressed and released: a cell notes it, the entry box
+  // ignores it, so Shift+Tab typed in the entry box commits and moves forward.
+  if (focus_ == Focus::kEntryBox) entryKeyDown(key);
+  else cellKeyDown(focusedCell_, key);
   return true;
+}
+
+void SeriesMatrixEditor::onKeyUp(Window&, Key key) {
+  if (key == Key::kShift && focus_ == Focus::kCell) shiftDown_ = false;
 }
 
 void SeriesMatrixEditor::onChar(Window&, char32_t character) {
@@ -262,6 +269,7 @@ void SeriesMatrixEditor::takeFocus() {
   work_.editorCells.currentCell = matrix ? kNameBoxCell : first;
   focusCell(currentCell());
   refillGrid();
+  refreshEntryBox();
 }
 
 bool SeriesMatrixEditor::isHeaderCell(int cell) const {
@@ -332,7 +340,7 @@ void SeriesMatrixEditor::placeCaret() {
 
 // --------------------------------------------------------------------------------- cells
 
-void SeriesMatrixEditor::cellKeyDown(int cell, Key key, bool shift) {
+void SeriesMatrixEditor::cellKeyDown(int cell, Key key) {
   if (isHeaderCell(cell)) return;  // a matrix header ignores every key
   const int first = firstEditableCellOf(work_);
   const int current = currentCell();
@@ -342,7 +350,7 @@ void SeriesMatrixEditor::cellKeyDown(int cell, Key key, bool shift) {
     case Key::kTab:
       if (current == kNameBoxCell) {
         next = first;
-      } else if (!shift) {
+      } else if (!shiftDown_) {
         next = current + kCellsPerColumn;
         if (next > kLastGridCell) {
           next = first;
@@ -390,9 +398,12 @@ void SeriesMatrixEditor::cellKeyDown(int cell, Key key, bool shift) {
     case Key::kLeft:
     case Key::kRight:
     case Key::kDelete:
-      entryKeyDown(key, shift);
+      entryKeyDown(key);
       focusEntryBox();
       refreshEntryBox();
+      return;
+    case Key::kShift:
+      shiftDown_ = true;
       return;
     default:
       focusCell(current);
@@ -413,6 +424,7 @@ void SeriesMatrixEditor::cellKeyDown(int cell, Key key, bool shift) {
 void SeriesMatrixEditor::cellChar(int, char32_t character) {
   // Typing in a cell begins entry in the entry box, at its caret.
   if (character == 8 || character == 27 || (character >= 32 && character <= 125)) {
+    if (character >= 32) shiftDown_ = false;
     entryChar(character);
     focusEntryBox();
   }
@@ -437,7 +449,7 @@ void SeriesMatrixEditor::refreshEntryBox() {
 
 // ----------------------------------------------------------------------------- entry box
 
-void SeriesMatrixEditor::entryKeyDown(Key key, bool shift) {
+void SeriesMatrixEditor::entryKeyDown(Key key) {
   switch (key) {
     case Key::kTab:
     case Key::kReturn:
@@ -451,7 +463,7 @@ void SeriesMatrixEditor::entryKeyDown(Key key, bool shift) {
       entry_.assign(kEntryBoxWidth, U' ');
       entryCaret_ = 0;
       if (window_ != nullptr) window_->invalidate();
-      cellKeyDown(currentCell(), key, shift);
+      cellKeyDown(currentCell(), key);
       focusCell(currentCell());
       return;
     case Key::kLeft:
@@ -478,7 +490,7 @@ void SeriesMatrixEditor::entryChar(char32_t character) {
   if (character == 8) {
     if (entryCaret_ > 0) {
       --entryCaret_;
-      entryKeyDown(Key::kDelete, false);
+      entryKeyDown(Key::kDelete);
     }
   } else if (character == 27) {
     entry_.assign(kEntryBoxWidth, U' ');
@@ -587,6 +599,7 @@ void SeriesMatrixEditor::scrollHorizontally(ScrollAction action, int position) {
   if (window_ != nullptr) window_->setScrollPosition(ScrollBar::kHorizontal, view_.columnOffset);
   work_.editorCells.currentCell = firstEditableCellOf(work_);
   refillGrid();
+  refreshEntryBox();
 }
 
 void SeriesMatrixEditor::scrollVertically(ScrollAction action, int position) {
@@ -604,6 +617,7 @@ void SeriesMatrixEditor::scrollVertically(ScrollAction action, int position) {
   view_.rowOffset = std::clamp(offset, 0, kLastRowOffset);
   if (window_ != nullptr) window_->setScrollPosition(ScrollBar::kVertical, view_.rowOffset);
   refillGrid();
+  refreshEntryBox();
 }
 
 // ------------------------------------------------------------------------------- commands
@@ -654,10 +668,10 @@ void SeriesMatrixEditor::resetView() {
     window_->setScrollPosition(ScrollBar::kVertical, 0);
   }
   refillGrid();
+  refreshEntryBox();
 }
 
 void SeriesMatrixEditor::afterMatrixOperation() {
-  entry_.assign(kEntryBoxWidth, U' ');
   entryCaret_ = 0;
   view_ = {};
   if (window_ != nullptr) {
@@ -667,6 +681,7 @@ void SeriesMatrixEditor::afterMatrixOperation() {
   work_.editorCells.currentCell = kNameBoxCell;
   focusCell(kNameBoxCell);
   refillGrid();
+  refreshEntryBox();
 }
 
 void SeriesMatrixEditor::closeEditor() {
@@ -677,8 +692,8 @@ void SeriesMatrixEditor::closeEditor() {
       refillGrid();
       return;  // the editor stays open
     }
-    entry_.assign(kEntryBoxWidth, U' ');
     resetView();
+    entry_.assign(kEntryBoxWidth, U' ');
     recomputeObservationBounds(work_);
   } else {
     blankWorkingMatrix(work_);

@@ -51,6 +51,7 @@ class SeriesMatrixEditor final : public WindowProcedure {
   void onPaint(Window& window, Canvas& canvas) override;
   void onSize(Window& window, Size client) override;
   bool onKeyDown(Window& window, Key key, KeyModifiers modifiers) override;
+  void onKeyUp(Window& window, Key key) override;
   void onChar(Window& window, char32_t character) override;
   void onMouseDown(Window& window, MouseButton button, Point at) override;
   void onScroll(Window& window, ScrollBar bar, ScrollAction action, int position) override;
@@ -66,6 +67,8 @@ class SeriesMatrixEditor final : public WindowProcedure {
   int markedCell() const { return markedCell_; }
   std::string entryText() const;
   int entryCaret() const { return entryCaret_; }
+  // Shift was pressed in a cell and not yet released there: Tab among the cells goes back.
+  bool shiftDown() const { return shiftDown_; }
   // The text a cell shows (as its last paint or refill left it).
   const std::string& cellText(int cell) const { return work_.editorCells.text[cell]; }
   // Places in the editor's client area, in pixels.
@@ -75,12 +78,12 @@ class SeriesMatrixEditor final : public WindowProcedure {
 
  private:
   // Cells.
-  void cellKeyDown(int cell, Key key, bool shift);
+  void cellKeyDown(int cell, Key key);
   void cellChar(int cell, char32_t character);
   void cellClick(int cell);
   void moveTo(int cell);
   // The entry box.
-  void entryKeyDown(Key key, bool shift);
+  void entryKeyDown(Key key);
   void entryChar(char32_t character);
   void entryClick(Point at);
   bool commitEntryText();
@@ -119,6 +122,7 @@ class SeriesMatrixEditor final : public WindowProcedure {
   std::u32string entry_;    // the entry box's one line
   int entryCaret_ = 0;
   bool caretShown_ = false;
+  bool shiftDown_ = false;
   int charWidth_ = 8;
   int charHeight_ = 16;
 };

@@ -245,9 +245,13 @@ bool MenuCommands::run(int id) {
       if (id == kAsciiImport && sv.fillSeriesGrid) sv.fillSeriesGrid(work_, main);
       return true;
     case kPrintSelection: {
-      const EditControl* edit = statementEdit();
+      // Nothing selected: the whole text is selected, so the user sees what goes to print.
+      EditControl* edit = statementEdit();
       std::string text = edit != nullptr ? edit->selectedText() : std::string();
-      if (text.empty() && edit != nullptr) text = edit->text();
+      if (text.empty() && edit != nullptr) {
+        edit->setSelection(0, -1);
+        text = edit->selectedText();
+      }
       callOrNotAssembled(sv.printEditSelection, main, work_, main, text);
       return true;
     }

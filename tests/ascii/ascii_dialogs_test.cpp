@@ -145,6 +145,8 @@ TEST(AsciiFixedDialog, FieldChecksOutsideAPanel) {
     });
     ASSERT_FALSE(w.platform.messages.empty()) << c.name;
     EXPECT_EQ(w.platform.messages.back().text, c.message) << c.name;
+    EXPECT_EQ(w.platform.messages.back().caption, "Aviso") << c.name;
+    EXPECT_EQ(w.platform.messages.back().icon, MessageIcon::kInformation) << c.name;
   }
 }
 
@@ -237,6 +239,7 @@ TEST(AsciiFixedDialog, PanelOrderIsCheckedAtOk) {
     d.press(kIdCancel);
   });
   EXPECT_EQ(w.platform.messages.back().text, "El segundo campo deben ser los individuos");
+  EXPECT_EQ(w.platform.messages.back().caption, "Aviso");
   EXPECT_EQ(w.state.options.optionsValid, 0);
 }
 

@@ -122,15 +122,35 @@ TEST(CellScheme, MatrixCellsShowNumbersAndTheFortyByFortyLayout) {
 }
 
 TEST(CellScheme, PositionTextSaysWhereTheCurrentCellLies) {
+  struct Case {
+    int labels;
+    int mode;
+    int cell;
+    GridView view;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, 0, 18, {}, "1995.1; X           "},
+      {0, 0, 17, {}, "Código: X           "},
+      {0, 0, 35, {4, 0}, "1995.1; PUC         "},
+      {1, 0, 20, {}, "1995.3; Etiquetas"},
+      // The labels column stays the labels column when the series beside it scroll.
+      {1, 0, 18, {4, 0}, "1995.1; Etiquetas"},
+      {1, 0, 20, {96, 16}, "1999.3; Etiquetas"},
+      {1, 0, 51, {4, 0}, "Código: PUC         "},
+      {1, 0, 101, {96, 0}, "1998.4; S99         "},
+      {0, 1, kNameBoxCell, {}, "Código...:"},
+      {0, 1, 35, {2, 4}, "5;  4"},
+  };
   EditorWork w;
-  w.addSeries("X", {1.0});
-  EXPECT_EQ(positionText(w.work, 18, GridView{}), "1995.1; X           ");
-  EXPECT_EQ(positionText(w.work, 17, GridView{}), "Código: X           ");
-  w.work.settings.observationLabelsFlag = 1;
-  EXPECT_EQ(positionText(w.work, 20, GridView{}), "1995.3; Etiquetas");
-  w.work.settings.editorMode = 1;
-  EXPECT_EQ(positionText(w.work, kNameBoxCell, GridView{}), "Código...:");
-  EXPECT_EQ(positionText(w.work, 35, GridView{2, 4}), "5;  4");
+  for (int j = 0; j < 100; ++j)
+    w.addSeries(j == 0 ? "X" : j == 5 ? "PUC" : "S" + std::to_string(j), {1.0});
+  for (const Case& c : cases) {
+    w.work.settings.observationLabelsFlag = c.labels;
+    w.work.settings.editorMode = c.mode;
+    EXPECT_EQ(positionText(w.work, c.cell, c.view), c.text)
+        << "cell " << c.cell << " offset " << c.view.columnOffset;
+  }
 }
 
 TEST(CellScheme, LabelsAreCutByCharactersNeverInsideOne) {

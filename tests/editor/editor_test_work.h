@@ -51,11 +51,15 @@ struct EditorWork {
     editor.onFocus(*window, true);
   }
 
+  // A key, with Shift held around it when asked: Shift goes down and up as keys of their own,
+  // where the keyboard focus is at the time.
   void press(Key key, bool shift = false) {
+    if (shift) editor.onKeyDown(*window, Key::kShift, {true, false});
     if (!editor.onKeyDown(*window, key, {shift, false})) {
       if (key == Key::kEscape) editor.onChar(*window, 27);
       if (key == Key::kBackspace) editor.onChar(*window, 8);
     }
+    if (shift) editor.onKeyUp(*window, Key::kShift);
   }
   void type(std::string_view text) {
     for (const char c : text) editor.onChar(*window, static_cast<unsigned char>(c));

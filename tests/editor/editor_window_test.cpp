@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 
+#include "shell/editor/series_editing.h"
 #include "tests/editor/editor_test_work.h"
 
 namespace tarsil::testing {
@@ -235,6 +239,139 @@ TEST(EditorEntry, LeftOrRightInACellOpensTheFullValueAndDownStoresIt) {
   EXPECT_EQ(w.editor.entryCaret(), 1);
   w.press(Key::kDown);
   EXPECT_DOUBLE_EQ(w.value(0, 0), 1.1234567890);  // ten decimals come back
+}
+
+// Shift counts where it goes down and up: in a cell it turns Tab back, in the entry box it is
+// not seen, so Shift+Tab after typing commits and moves forward; a Shift released in the entry
+// box leaves Tab turned back until Shift goes up in a cell or a character is typed in one.
+TEST(EditorEntry, ShiftCountsOnlyWherePressedAndReleased) {
+  EditorWork w;
+  w.addSeries("X", {});
+  w.addSeries("Y", {});
+  w.addSeries("Z", {});
+  w.click(40);
+  w.type("5");
+  w.press(Key::kTab, true);  // from the entry box: forward
+  EXPECT_DOUBLE_EQ(w.value(5, 1), 5.0);
+  EXPECT_EQ(w.editor.currentCell(), 57);
+  w.press(Key::kTab, true);  // from a cell: back
+  EXPECT_EQ(w.editor.currentCell(), 40);
+  EXPECT_FALSE(w.editor.shiftDown());
+
+  // Shift down in a cell, Right to the entry box, Shift up there: Tab stays turned back.
+  w.editor.onKeyDown(*w.window, Key::kShift, {true, false});
+  w.press(Key::kRight);
+  EXPECT_EQ(w.editor.focus(), SeriesMatrixEditor::Focus::kEntryBox);
+  w.editor.onKeyUp(*w.window, Key::kShift);
+  EXPECT_TRUE(w.editor.shiftDown());
+  w.press(Key::kTab);  // committed in the entry box, moved by the cell: back
+  EXPECT_EQ(w.editor.currentCell(), 23);
+  w.press(Key::kTab);  // from the first column: pages left, the first cell current
+  EXPECT_EQ(w.editor.currentCell(), 17);
+  // Shift pressed and released in a cell clears it.
+  w.editor.onKeyDown(*w.window, Key::kShift, {true, false});
+  w.editor.onKeyUp(*w.window, Key::kShift);
+  w.press(Key::kTab);
+  EXPECT_EQ(w.editor.currentCell(), 34);
+
+  // So does a character typed in a cell.
+  w.editor.onKeyDown(*w.window, Key::kShift, {true, false});
+  w.press(Key::kLeft);
+  w.editor.onKeyUp(*w.window, Key::kShift);
+  w.press(Key::kDown);  // back among the cells, Shift still noted
+  ASSERT_TRUE(w.editor.shiftDown());
+  w.type("7");
+  EXPECT_FALSE(w.editor.shiftDown());
+  w.press(Key::kTab);
+  EXPECT_EQ(w.editor.currentCell(), 52);
+  EXPECT_DOUBLE_EQ(w.value(0, 1), 7.0);
+}
+
+// After a command or a scroll that moves the view, the entry box holds the full text of the
+// new current cell, never the text of the cell that was current before.
+TEST(EditorEntry, EveryViewChangeReloadsTheEntryBox) {
+  struct Case {
+    const char* name;
+    std::function<void(EditorWork&)> act;
+  };
+  const auto command = [](int id) { return [id](EditorWork& w) { w.command(id); }; };
+  const auto scroll = [](ScrollBar bar, ScrollAction action, int position = 0) {
+    return [=](EditorWork& w) { w.editor.onScroll(*w.window, bar, action, position); };
+  };
+  const Case cases[] = {
+      {"DeleteObservation",
+       [](EditorWork& w) {
+         w.platform.queueAnswer(MessageAnswer::kOk);
+         w.command(kEditorDeleteObservation);
+       }},
+      {"Sort",
+       [](EditorWork& w) {
+         w.platform.onDialog(kSortDialog, [](HeadlessDialog& d) {
+           d.choose(kSortSeriesList, 1);
+           d.press(kIdOk);
+         });
+         w.command(kEditorSortSeries);
+       }},
+      {"RestoreScreen", command(kEditorRestoreScreen)},
+      {"DeleteAllSeries", command(kEditorDeleteAllSeries)},
+      {"Help", command(kEditorHelp)},
+      {"Decimals", command(kEditorDecimals)},
+      {"Print", command(kEditorPrint)},
+      {"PageRight", scroll(ScrollBar::kHorizontal, ScrollAction::kPageDown)},
+      {"HorizontalThumb", scroll(ScrollBar::kHorizontal, ScrollAction::kThumbPosition, 1)},
+      {"PageDown", scroll(ScrollBar::kVertical, ScrollAction::kPageDown)},
+      {"LineDown", scroll(ScrollBar::kVertical, ScrollAction::kLineDown)},
+      {"VerticalThumb", scroll(ScrollBar::kVertical, ScrollAction::kThumbTrack, 2)},
+  };
+  for (const Case& c : cases) {
+    EditorWork w(kUndated, "");
+    w.work.settings.observationLabelsFlag = 1;
+    for (int t = 0; t < 40; ++t)
+      writeLabelField(w.work.seriesStore.observationLabels[t], "L" + std::to_string(t));
+    std::vector<double> values;
+    for (int t = 0; t < 40; ++t) values.push_back(100 + t + 0.6);
+    w.addSeries("A", values);
+    w.addSeries("PUC", values);
+    w.click(52 + 2);  // PUC at observation 2: the box shows 102.6
+    ASSERT_EQ(w.editor.entryText(), "      102.6000000000 ");
+    c.act(w);
+    bool outside = false;
+    const std::string expected = fitCharacters(
+        entryTextOfCell(w.work, w.editor.currentCell(), w.editor.view(), outside), kEntryBoxWidth);
+    EXPECT_EQ(w.editor.entryText(), expected) << c.name;
+    EXPECT_NE(w.editor.entryText(), "      102.6000000000 ") << c.name;
+  }
+}
+
+TEST(EditorEntry, TextTypedAfterDeletingAnObservationGoesOverTheNewCellsText) {
+  EditorWork w(kUndated, "");
+  w.work.settings.observationLabelsFlag = 1;
+  writeLabelField(w.work.seriesStore.observationLabels[0], "UNO");
+  writeLabelField(w.work.seriesStore.observationLabels[1], "DOS");
+  w.addSeries("PUC", {141.6, 150.0});
+  w.click(35);
+  w.platform.queueAnswer(MessageAnswer::kOk);
+  w.command(kEditorDeleteObservation);
+  ASSERT_EQ(w.editor.currentCell(), 18);  // the first label
+  w.type("Z");
+  w.press(Key::kReturn);
+  EXPECT_EQ(std::string(w.work.seriesStore.observationLabels[0]), "ZOS         ");
+  EXPECT_DOUBLE_EQ(w.value(0, 0), 150.0);
+}
+
+TEST(EditorEntry, MatrixCommandsAndScrollsReloadTheEntryBox) {
+  EditorWork w(kQuarterly, "1995#1#2000#4", 1);
+  w.addMatrix("B", 2, 7, 1);
+  w.click(kNameBoxCell);
+  w.enter("B");
+  w.command(kEditorShowMatrix);
+  EXPECT_EQ(w.editor.currentCell(), kNameBoxCell);
+  EXPECT_EQ(w.editor.entryText().substr(0, 9), "B        ");
+  w.click(19);  // element (1, 0): 8
+  EXPECT_EQ(w.editor.entryText(), "        8.0000000000 ");
+  w.editor.onScroll(*w.window, ScrollBar::kHorizontal, ScrollAction::kPageDown, 0);
+  EXPECT_EQ(w.editor.currentCell(), 18);
+  EXPECT_EQ(w.editor.entryText(), "        6.0000000000 ");  // element (0, 5)
 }
 
 TEST(EditorEntry, MatrixNameBoxAndElementsOutsideTheLayout) {

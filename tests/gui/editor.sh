@@ -5,8 +5,8 @@
 #     grid pages down by itself), a second column reached by Tab, a value corrected after the
 #     arrow keys, a cell picked with the mouse, the vertical scroll bar clicked, the window
 #     resized, "Decimales" opened and closed: the keyboard is back in the grid after it;
-#   - "Editor de matrices": a 3 x 3 matrix A typed row by row with Tab, Shift+Tab and Enter,
-#     saved; "MAT B = A$" and "SER MEDIA = MEDSER(X)" run on what was typed;
+#   - "Editor de matrices": a 3 x 3 matrix A typed row by row with Tab, Shift+Tab and Enter
+#     (Shift+Tab right after typing moves forward, among the cells back), saved; "MAT B = A$" and "SER MEDIA = MEDSER(X)" run on what was typed;
 #   - "Relación de series": a series deleted from the list;
 #   - the work saved as <folder>/EDIT.tr2 (editor_test.cpp reads it back).
 #
@@ -169,8 +169,13 @@ keys Return
 typed "1"; keys Tab
 typed "2"; keys Tab
 typed "3"; keys Return
+# Shift+Tab right after typing is seen by the entry box, not by the cells: it stores the 6 and
+# moves on to the fourth column. Pressed among the cells it goes back; released there, the
+# next Tab goes forward again.
 typed "6"; keys shift+Tab
-typed "5"; keys shift+Tab
+keys shift+Tab shift+Tab shift+Tab Tab
+typed "5"; keys Return
+keys Up shift+Tab
 typed "4"; keys Return
 typed "7"; keys Tab
 typed "8"; keys Tab

@@ -63,7 +63,8 @@ TEST(GuiEditor, TypedSeriesAndMatrixAreSavedAndTheDeletedSeriesIsGone) {
   // The mean of X that a statement computed from the typed values, at every observation.
   EXPECT_EQ(saved.series("MEDIA"),
             std::vector<double>(20, (210.0 - 1 + 2 - 3 + 30 - 20 + 50) / 20));
-  // A typed row by row with Tab, Shift+Tab and Enter; B = A$ computed by a statement.
+  // A typed row by row with Tab, Shift+Tab and Enter (its second row through the fourth
+  // column and back); B = A$ computed by a statement.
   EXPECT_EQ(saved.matrix("A", 3, 3), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 10}));
   // The inverse of A, written out: adj(A) / det(A) with det(A) = -3.
   const std::vector<double> inverse{-2.0 / 3, -4.0 / 3, 1, -2.0 / 3, 11.0 / 3, -2, 1, -2, 1};

@@ -184,6 +184,12 @@ TEST(MenuTable, PrintSelectionTakesTheWholeTextWithoutASelection) {
   t.shell.edit().setSelection(3, 3);
   t.shell.main->dispatchCommand(2088);
   EXPECT_EQ(t.calls, Calls{"printEditSelection(\"SER A = 1\nSER B = 2\")"});
+  // The whole text is left selected, as what was printed.
+  int start = -1;
+  int end = -1;
+  t.shell.edit().selection(start, end);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, 19);
 }
 
 // The data-type command sets the title whatever the dialog did.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "shell/app/help_pages.h"
@@ -150,6 +153,45 @@ TEST(HelpPages, AboutBoxShowsTheProductAndTheCreditLines) {
   EXPECT_EQ(showHelpPage(work, kNoWindow, kAboutBox), 0);
   ASSERT_EQ(headless.dialogs.size(), 1u);
   EXPECT_EQ(headless.dialogs[0].result, kIdOk);
+}
+
+// The editor's page names the editor's commands as their menus spell them, the matrix's
+// save command among them.
+TEST(HelpPages, EditorPageQuotesTheEditorsMenuCommands) {
+  HeadlessPlatform headless;
+  std::vector<std::string> commands;
+  std::string saveMatrix;
+  const std::function<void(const std::vector<MenuItem>&)> collect =
+      [&](const std::vector<MenuItem>& items) {
+        for (const MenuItem& item : items) {
+          collect(item.items);
+          std::string text = item.text;
+          std::erase(text, '&');
+          if (text.ends_with("...")) text.resize(text.size() - 3);
+          commands.push_back(text);
+          if (item.id == 2009) saveMatrix = text;
+        }
+      };
+  for (const char* name : {"MENU3", "MENU3B"}) {
+    const Menu* menu = headless.resources().findMenu(name);
+    ASSERT_NE(menu, nullptr) << name;
+    collect(menu->items);
+  }
+  const DialogTemplate* page = headless.resources().findDialog(1126);
+  ASSERT_NE(page, nullptr);
+  std::vector<std::string> quoted;
+  for (const auto& control : page->controls) {
+    for (std::size_t open = control.text.find('"'); open != std::string::npos;) {
+      const std::size_t close = control.text.find('"', open + 1);
+      ASSERT_NE(close, std::string::npos) << control.text;
+      quoted.push_back(control.text.substr(open + 1, close - open - 1));
+      open = control.text.find('"', close + 1);
+    }
+  }
+  for (const std::string& name : quoted)
+    EXPECT_NE(std::find(commands.begin(), commands.end(), name), commands.end()) << name;
+  ASSERT_FALSE(saveMatrix.empty());
+  EXPECT_NE(std::find(quoted.begin(), quoted.end(), saveMatrix), quoted.end());
 }
 
 TEST(HelpPages, NotAssembledBoxSaysSoAndClosesWithOk) {
