@@ -12,8 +12,8 @@
 #
 #   editor.sh <tarsil> <folder>
 #
-# Screenshots go to <folder>: editor-series.png, editor-resized.png, editor-matrix.png,
-# element-list.png (failure.png when a step was not seen). Exits 0 when every step was seen, 77
+# Screenshots go to <folder>: editor-series.png, editor-help.png, editor-resized.png,
+# editor-matrix.png, element-list.png (failure.png when a step was not seen). Exits 0 when every step was seen, 77
 # when there is no display or tool, else 1 with what was missing.
 set -u
 
@@ -120,6 +120,8 @@ snapshot "$main" "$folder/editor-series.png"
 keys alt+a
 page=$(wait_window '^Ventana de Edición$' "the editor's help page")
 focus "$page"
+sleep 0.5
+snapshot "$page" "$folder/editor-help.png"
 keys Escape
 wait_gone '^Ventana de Edición$' "the editor's help page"
 expect_active "$main" "main window after the help page"
