@@ -55,7 +55,12 @@ int fillMatrixGrid(Workspace&, WindowHandle) {
 
 SeriesMatrixEditor::SeriesMatrixEditor(Workspace& work) : work_(work) {
   currentEditor = this;
-  setSeriesGridRefill([this] { refillGrid(); });
+  // Series changed elsewhere (a statement, the element list, an import): the entry box shows
+  // the current cell as it now stands.
+  setSeriesGridRefill([this] {
+    refillGrid();
+    refreshEntryBox();
+  });
   entry_.assign(kEntryBoxWidth, U' ');
 }
 

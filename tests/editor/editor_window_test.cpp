@@ -322,6 +322,11 @@ TEST(EditorEntry, EveryViewChangeReloadsTheEntryBox) {
       {"PageDown", scroll(ScrollBar::kVertical, ScrollAction::kPageDown)},
       {"LineDown", scroll(ScrollBar::kVertical, ScrollAction::kLineDown)},
       {"VerticalThumb", scroll(ScrollBar::kVertical, ScrollAction::kThumbTrack, 2)},
+      {"SeriesChangedElsewhere",
+       [](EditorWork& w) {
+         w.work.seriesStore.values[2][1] = 55;
+         fillSeriesGrid(w.work, kNoWindow);
+       }},
   };
   for (const Case& c : cases) {
     EditorWork w(kUndated, "");
