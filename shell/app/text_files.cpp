@@ -46,7 +46,17 @@ bool isValidUtf8(std::string_view bytes) {
 
 }  // namespace
 
-TextFileRead readTextFile(const std::string& path, std::string& text) {
+bool isPlainText(std::string_view bytes) {
+  if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") return false;
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 || byte == '\t' || byte == '\n' || byte == '\r' || byte == '\f') continue;
+    return false;
+  }
+  return true;
+}
+
+TextFileRead readTextFile(const std::string& path, std::string& text, bool refuseBinary) {
   text.clear();
   struct stat info;
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return TextFileRead::kCannotOpen;
@@ -58,6 +68,7 @@ TextFileRead readTextFile(const std::string& path, std::string& text) {
   while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, got);
   if (std::ferror(file.get())) return TextFileRead::kCannotOpen;
 
+  if (refuseBinary && !isPlainText(bytes)) return TextFileRead::kNotText;
   std::string_view view(bytes);
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (view.substr(0, kByteOrderMark.size()) == kByteOrderMark) view.remove_prefix(kByteOrderMark.size());

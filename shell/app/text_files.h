@@ -8,12 +8,17 @@
 
 namespace tarsil {
 
-enum class TextFileRead { kRead, kCannotOpen };
+enum class TextFileRead { kRead, kCannotOpen, kNotText };
 
 // Reads the whole file at `path` into `text` as UTF-8: valid UTF-8 is kept, anything else is
 // taken as Windows-1252; a leading byte-order mark is dropped and CR LF becomes LF. A missing
-// file, a folder, or a failed read gives kCannotOpen and leaves `text` empty.
-TextFileRead readTextFile(const std::string& path, std::string& text);
+// file, a folder, or a failed read gives kCannotOpen and leaves `text` empty. With
+// `refuseBinary`, a file that is not text (see isPlainText) gives kNotText, `text` empty.
+TextFileRead readTextFile(const std::string& path, std::string& text, bool refuseBinary = false);
+
+// False for bytes that are not a text of lines: UTF-16 or UTF-32 (a byte-order mark of theirs,
+// or NUL bytes), or control characters other than tab, line ends and page breaks.
+bool isPlainText(std::string_view bytes);
 
 // The lines of a text, without their line ends ("\n", or "\r\n" from another system). A
 // last line without a line end is a line; a text ending with a line end has no empty tail.

@@ -394,7 +394,7 @@ bool AsciiFixedFormatDialogProc::accept(DialogControls& dialog) {
   const WindowHandle owner = dialog.handle();
   const int count = dialog.itemCount(kFieldList);
   if (count == 0) {
-    refuse(owner, text::kNoData);
+    refuse(owner, text::kNoFields);
     return false;
   }
   std::vector<FixedFieldRecord> table;

@@ -76,61 +76,99 @@ bool valueText(const SeriesStore& store, int t, int j, int decimals, int decimal
   return true;
 }
 
+// A period label trimmed, to name an observation in a message.
+std::string observationName(const SeriesStore& store, int t) {
+  return std::string(trimmed(fieldText(store.periodLabels[t], kPeriodLabelSize)));
+}
+
 class Exporter {
  public:
   Exporter(const Workspace& work, const AsciiTransferOptions& options,
            const std::vector<FixedFieldRecord>& fields)
       : store_(work.seriesStore), options_(options), fields_(fields),
-        firstConcept_(work.panelStructure.firstConcept),
-        labels_(work.settings.observationLabelsFlag != 0) {}
+        firstConcept_(work.panelStructure.firstConcept) {}
 
   bool variableLine(int t, bool header, std::string& line);
   bool fixedLine(int t, bool header, std::string& line);
-  std::string tooWide;
+  AsciiExportRefusal refusal;
 
  private:
   std::string enclosed(std::string cell, bool delimited) const {
     if (!delimited || options_.delimiter == 0) return cell;
     return options_.delimiter + cell + options_.delimiter;
   }
+  // Whether the cell's text reads back as itself: a delimited cell must not hold the
+  // delimiter; any other cell must not hold the separator, and in free format (the blank
+  // separator) neither a tab nor nothing at all.
+  bool readsBack(std::string_view text, bool delimited, const std::string& what) {
+    using Kind = AsciiExportRefusal::Kind;
+    if (delimited && options_.delimiter != 0) {
+      if (text.find(options_.delimiter) == std::string_view::npos) return true;
+      refusal = {Kind::kDelimiter, what};
+      return false;
+    }
+    const bool freeFormat = options_.separator == ' ';
+    if (text.find(options_.separator) == std::string_view::npos &&
+        !(freeFormat && (text.find('\t') != std::string_view::npos || trimmed(text).empty())))
+      return true;
+    refusal = {Kind::kSeparator, what};
+    return false;
+  }
+  // A header text: its tab is left out where tabs or blanks separate the cells.
+  std::string headerText(std::string_view text) const {
+    std::string result(text);
+    if (options_.separator == '\t' || options_.separator == ' ') result.pop_back();
+    return result;
+  }
 
   const SeriesStore& store_;
   const AsciiTransferOptions& options_;
   const std::vector<FixedFieldRecord>& fields_;
   int firstConcept_;
-  bool labels_;
 };
 
 bool Exporter::variableLine(int t, bool header, std::string& line) {
   const char separator = options_.separator;
-  if (options_.panelFields != 0) {
-    const PeriodParts parts = header ? PeriodParts{"Periodo\t", "Individuo\t"}
+  const VariableLayout layout = variableLayout(options_);
+  const bool delimitLabels = options_.delimiter != 0;
+  if (layout.periodCells != 0) {
+    const PeriodParts parts = header ? PeriodParts{headerText("Periodo\t"), headerText("Individuo\t")}
                                      : periodParts(store_, t, firstConcept_);
     const std::string& firstPart = firstConcept_ == 0 ? parts.period : parts.individual;
     const std::string& secondPart = firstConcept_ == 0 ? parts.individual : parts.period;
+    const std::string what = header ? std::string("Periodo") : "el período de " + observationName(store_, t);
+    if (!readsBack(firstPart, delimitLabels, what) || !readsBack(secondPart, delimitLabels, what))
+      return false;
     line += enclosed(rightAligned(firstPart), true) + separator;
     line += enclosed(rightAligned(secondPart), true) + separator;
   }
-  if (labels_ && options_.labelsField != 0) {
+  if (layout.labelCell >= 0) {
     const std::string label =
-        header ? std::string("Denominacion\t")
+        header ? headerText("Denominacion\t")
                : std::string(fieldText(store_.observationLabels[t], kObservationLabelSize));
+    const std::string what = header ? std::string("Denominacion") : "la etiqueta de " + observationName(store_, t);
+    if (!readsBack(label, delimitLabels, what)) return false;
     line += enclosed(rightAligned(label), true) + separator;
   }
-  const bool delimitSeries = options_.onlyLabelsDelimited == 0;
+  const bool delimitSeries = options_.delimiter != 0 && options_.onlyLabelsDelimited == 0;
+  const bool freeFormat = separator == ' ' && !delimitSeries;
   for (int j = 0; j < store_.seriesCount; ++j) {
     if (j > 0) line += separator;
     std::string cell;
+    std::string text;
     if (header) {
-      cell = rightAligned(seriesName(store_, j));
+      text = seriesName(store_, j);
+      cell = rightAligned(text);
     } else {
-      std::string text;
       if (!valueText(store_, t, j, options_.decimals, options_.decimalComma, kCellWidth, text)) {
-        tooWide = seriesName(store_, j);
+        refusal = {AsciiExportRefusal::Kind::kTooWide, seriesName(store_, j)};
         return false;
       }
+      // In free format a missing value cannot be blanks: "-" reads back as missing.
+      if (freeFormat && text.empty()) text = "-";
       cell = leftAligned(text, kCellWidth);
     }
+    if (!readsBack(text, delimitSeries, "la serie " + seriesName(store_, j))) return false;
     line += enclosed(std::move(cell), delimitSeries);
   }
   return true;
@@ -193,9 +231,9 @@ bool Exporter::fixedLine(int t, bool header, std::string& line) {
                                  : seriesName(store_, field.seriesIndex);
     } else {
       if (series) {
-        if (!valueText(store_, t, field.seriesIndex, options_.decimals, 0,
+        if (!valueText(store_, t, field.seriesIndex, options_.decimals, options_.decimalComma,
                        std::min(width, kCellWidth), text)) {
-          tooWide = seriesName(store_, field.seriesIndex);
+          refusal = {AsciiExportRefusal::Kind::kTooWide, seriesName(store_, field.seriesIndex)};
           return false;
         }
       } else if (field.type == 'A') {
@@ -205,7 +243,6 @@ bool Exporter::fixedLine(int t, bool header, std::string& line) {
         text = trimmed(field.type == 'P' ? parts.period : parts.individual);
       }
       text = leftAligned(text, kCellWidth);
-      if (options_.decimalComma != 0) std::replace(text.begin(), text.end(), '.', ',');
     }
     const std::size_t from = static_cast<std::size_t>(field.start - 1);
     if (!wide && !isAscii(text)) {
@@ -249,6 +286,15 @@ std::string formatExportValue(double value, int decimals, int present) {
 bool buildAsciiExport(const Workspace& work, const AsciiTransferOptions& options,
                       const std::vector<FixedFieldRecord>& fixedFields, int first, int last,
                       std::string& text, std::string& tooWideSeries) {
+  AsciiExportRefusal refusal;
+  const bool built = buildAsciiExport(work, options, fixedFields, first, last, text, refusal);
+  tooWideSeries = refusal.what;
+  return built;
+}
+
+bool buildAsciiExport(const Workspace& work, const AsciiTransferOptions& options,
+                      const std::vector<FixedFieldRecord>& fixedFields, int first, int last,
+                      std::string& text, AsciiExportRefusal& refusal) {
   Exporter exporter(work, options, fixedFields);
   text.clear();
   const auto line = [&](int t, bool header) {
@@ -260,7 +306,7 @@ bool buildAsciiExport(const Workspace& work, const AsciiTransferOptions& options
   bool complete = options.firstRecordCodes == 0 || line(0, true);
   for (int t = std::max(first, 0); complete && t <= last && t < kMaxObservations; ++t)
     complete = line(t, false);
-  tooWideSeries = exporter.tooWide;
+  refusal = exporter.refusal;
   return complete;
 }
 

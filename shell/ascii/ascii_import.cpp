@@ -9,6 +9,7 @@
 
 #include "fixed_text.h"
 #include "shell/app/text_files.h"
+#include "shell/name_rule.h"
 
 namespace tarsil {
 namespace {
@@ -52,79 +53,56 @@ bool isBlankLine(std::string_view line) {
   return line.find_first_not_of(' ') == std::string_view::npos;
 }
 
-// A cell as read: with the decimal comma every "," is a ".".
-std::string cellText(std::string_view cell, const AsciiTransferOptions& options) {
+// The text of a series cell as a number: with the decimal comma its "," are ".". Labels and
+// codes keep their commas.
+std::string numberText(std::string_view cell, const AsciiTransferOptions& options) {
   std::string text(cell);
   if (options.decimalComma != 0) std::replace(text.begin(), text.end(), ',', '.');
   return text;
 }
 
-class Importer {
- public:
-  Importer(Workspace& work, const AsciiTransferOptions& options, int first, int last)
-      : store_(work.seriesStore), panel_(work.panelStructure), options_(options),
-        first_(first), last_(last), base_(work.seriesStore.seriesCount) {}
-
-  int base() const { return base_; }
-  int seriesCount() const { return std::min(base_ + countedSeries_, kMaxSeries); }
-
-  void variableRecord(std::string_view record, int k);
-  void fixedRecord(std::string_view record, int k, const std::vector<FixedFieldRecord>& fields);
-  // The observation of record k, or -1 when it falls after the sample.
-  int observationOf(int k) const {
-    const int t = options_.firstRecordCodes != 0 && options_.variableFormat != 0
-                      ? first_ + k - 2
-                      : first_ + k - 1;
-    return t > last_ || t >= kMaxObservations ? -1 : t;
-  }
-
- private:
-  void storeValue(int column, int t, std::string_view cell) {
-    if (column < 0 || column >= kMaxSeries || t < 0) return;
-    double value = 0;
-    const bool present = readCellValue(cellText(cell, options_), value);
-    store_.values[t][column] = present ? value : 0.0;
-    store_.presence[t][column] = present ? 1 : 0;
-  }
-  void storeLabel(int t, std::string_view cell) {
-    if (t < 0) return;
-    const std::string text = cellText(cell, options_);
-    // Padded by characters, as every other writer of labels pads them.
-    char* label = store_.observationLabels[t];
-    setTextField(label, kObservationLabelSize, text, kLabelChars);
-    padFieldToCharacters(label, kObservationLabelSize, kLabelChars);
-  }
-  void nameColumn(int column, std::string_view name) {
-    if (column < 0 || column >= kMaxSeries) return;
-    storeField(store_.seriesNames[column], kNameFieldSize, name, kNameLength);
-  }
-  std::vector<std::string_view> cells(std::string_view record) const;
-  std::string labelCell(std::string_view cell) const;
-
-  SeriesStore& store_;
-  const PanelStructure& panel_;
-  const AsciiTransferOptions& options_;
-  int first_;
-  int last_;
-  int base_;
-  int countedSeries_ = 0;
-  std::vector<bool> fieldReached_;
-};
-
-std::vector<std::string_view> Importer::cells(std::string_view record) const {
+// Separator cutting. Each separator ends a cell, and a record that ends with one has no
+// empty last cell. The blank separator is free format: a run of blanks and tabs is one
+// separator, and blanks before the first cell are none. The first `delimitedCells` cells
+// (panel parts and label) may be enclosed in the delimiter, and a separator inside them
+// does not cut.
+std::vector<std::string_view> cutAtSeparators(std::string_view record, char separator,
+                                              char delimiter, int delimitedCells) {
   std::vector<std::string_view> result;
-  const char delimiter = options_.delimiter;
-  if (delimiter == 0 || options_.onlyLabelsDelimited != 0) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < record.size(); ++i) {
-      if (record[i] != options_.separator) continue;
-      result.push_back(record.substr(start, i - start));
-      start = i + 1;
+  const bool freeFormat = separator == ' ';
+  std::size_t i = 0;
+  const auto skipBlanks = [&] {
+    while (freeFormat && i < record.size() && isBlank(record[i])) ++i;
+  };
+  skipBlanks();
+  while (i < record.size()) {
+    const std::size_t start = i;
+    std::size_t scan = i;
+    if (delimiter != 0 && static_cast<int>(result.size()) < delimitedCells) {
+      std::size_t open = i;
+      while (open < record.size() && record[open] == ' ') ++open;
+      if (open < record.size() && record[open] == delimiter) {
+        const std::size_t close = record.find(delimiter, open + 1);
+        scan = close == std::string_view::npos ? record.size() : close + 1;
+      }
     }
-    if (start < record.size()) result.push_back(record.substr(start));
-    return result;
+    const std::size_t end =
+        freeFormat ? record.find_first_of(" \t", scan) : record.find(separator, scan);
+    if (end == std::string_view::npos) {
+      result.push_back(record.substr(start));
+      break;
+    }
+    result.push_back(record.substr(start, end - start));
+    i = end + 1;
+    skipBlanks();
   }
-  // Delimited cells: the character after an opening delimiter always belongs to the cell.
+  return result;
+}
+
+// Delimited cells: the character after an opening delimiter always belongs to the cell;
+// what stands outside the delimiters is ignored, and a cell still open at the end is dropped.
+std::vector<std::string_view> cutAtDelimiters(std::string_view record, char delimiter) {
+  std::vector<std::string_view> result;
   std::size_t i = 0;
   while (i < record.size()) {
     if (record[i] != delimiter) {
@@ -134,21 +112,29 @@ std::vector<std::string_view> Importer::cells(std::string_view record) const {
     const std::size_t start = i + 1;
     if (start >= record.size()) break;
     const std::size_t close = record.find(delimiter, start + 1);
-    if (close == std::string_view::npos) break;  // still open at the end: dropped
+    if (close == std::string_view::npos) break;
     result.push_back(record.substr(start, close - start));
     i = close + 1;
   }
   return result;
 }
 
+std::vector<std::string_view> variableCells(std::string_view record,
+                                            const AsciiTransferOptions& options) {
+  if (options.delimiter != 0 && options.onlyLabelsDelimited == 0)
+    return cutAtDelimiters(record, options.delimiter);
+  const int delimitedCells = options.delimiter != 0 ? variableLayout(options).seriesStart : 0;
+  return cutAtSeparators(record, options.separator, options.delimiter, delimitedCells);
+}
+
 // A label cell of a record whose labels alone are delimited: leading blanks and every
 // delimiter character left out.
-std::string Importer::labelCell(std::string_view cell) const {
-  if (options_.delimiter == 0 || options_.onlyLabelsDelimited == 0) return std::string(cell);
+std::string labelCell(std::string_view cell, const AsciiTransferOptions& options) {
+  if (options.delimiter == 0 || options.onlyLabelsDelimited == 0) return std::string(cell);
   std::string text;
   bool leading = true;
   for (char c : cell) {
-    if (c == options_.delimiter) continue;
+    if (c == options.delimiter) continue;
     if (leading && c == ' ') continue;
     leading = false;
     text.push_back(c);
@@ -156,99 +142,140 @@ std::string Importer::labelCell(std::string_view cell) const {
   return text;
 }
 
-void Importer::variableRecord(std::string_view record, int k) {
-  const bool codeRecord = k == 1 && options_.firstRecordCodes != 0;
-  const int t = codeRecord ? -1 : observationOf(k);
-  const int labelCellIndex = options_.labelsField == 1 ? 0 : options_.labelsField == 2 ? 2 : -1;
-  const int shift = options_.labelsField == 1 ? 1 : options_.labelsField == 2 ? 3 : 0;
-  const std::vector<std::string_view> parts = cells(record);
-  for (int f = 0; f < static_cast<int>(parts.size()) && base_ + f + 1 < kMaxSeries; ++f) {
-    const std::string_view cell = parts[static_cast<std::size_t>(f)];
-    if (f == labelCellIndex) {
-      if (!codeRecord) storeLabel(t, labelCell(cell));
-      continue;
-    }
-    if (f < shift) continue;  // the panel period and individual fields
-    const int column = base_ + f - shift;
-    if (codeRecord) {
-      const std::string codeText = cellText(cell, options_);
-      const std::string_view code = trimmed(codeText);
-      if (code.empty()) return;  // a blank code ends the code record
-      nameColumn(column, firstChars(code, kCodeChars));
-      ++countedSeries_;
-      continue;
-    }
-    if (k == 1) {
-      nameColumn(column, "VAR0" + std::to_string(column + 1));
-      ++countedSeries_;
-    }
-    storeValue(column, t, cell);
-  }
+// A series the import makes: its column and its code as read.
+struct PlannedSeries {
+  int column;
+  std::string code;
+};
+
+std::string_view nameText(const char* field, std::size_t size) {
+  return trimmed(std::string_view(field, strnlen(field, size)));
 }
 
-void Importer::fixedRecord(std::string_view record, int k,
-                           const std::vector<FixedFieldRecord>& fields) {
-  const int t = observationOf(k);
-  if (fieldReached_.size() < fields.size()) fieldReached_.resize(fields.size(), false);
-  const bool labelsFirst = !fields.empty() && fields.front().type == 'A';
-  // Columns are counted in characters, so a line is indexed by character offsets.
-  std::vector<std::size_t> offsets;
-  bool ascii = std::all_of(record.begin(), record.end(),
-                           [](char c) { return (static_cast<unsigned char>(c) & 0x80u) == 0; });
-  if (!ascii) {
-    for (std::size_t i = 0; i < record.size(); ++i)
-      if ((static_cast<unsigned char>(record[i]) & 0xC0u) != 0x80u) offsets.push_back(i);
-  }
-  const std::size_t characters = ascii ? record.size() : offsets.size();
-  const auto slice = [&](std::size_t from, std::size_t count) {
-    if (ascii) return record.substr(from, count);
-    const std::size_t begin = offsets[from];
-    const std::size_t end = from + count < offsets.size() ? offsets[from + count] : record.size();
-    return record.substr(begin, end - begin);
-  };
+// The stored form of a code, or false when the name rule refuses it. Codes are compared
+// with the function names upper-cased, as the statements that will use them are.
+bool storedCode(const std::string& code, std::string& stored) {
+  if (code.empty() || code.size() > kNameLength || countCharacters(code) > kCodeChars) return false;
+  char buffer[kNameFieldSize] = {};
+  for (std::size_t i = 0; i < code.size(); ++i)
+    buffer[i] = code[i] >= 'a' && code[i] <= 'z' ? static_cast<char>(code[i] - 'a' + 'A') : code[i];
+  if (validateName(buffer) == 0) return false;
+  stored.assign(buffer, kNameLength);
+  return true;
+}
 
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const FixedFieldRecord& field = fields[i];
-    if (field.start < 1 || field.length < 1) return;
-    const std::size_t start = static_cast<std::size_t>(field.start);
-    const std::size_t length = static_cast<std::size_t>(field.length);
-    if (characters < start + length - 1) return;  // this field and later ones are not there
-    const int index = static_cast<int>(i);
-    int column = base_ + index;
-    if (labelsFirst) column = base_ + index - 1;
-    else if (options_.panelFields != 0 && options_.labelsField == 2) column = base_ + index - 3;
-    else if (options_.panelFields != 0 && options_.labelsField == 0) column = base_ + index - 2;
-    if (column >= kMaxSeries) return;
-    const std::string_view cell = slice(start - 1, length);
-    const bool series = field.type != 'A' && field.type != 'P' && field.type != 'I';
-    if (series) {
-      if (!fieldReached_[i]) {
-        fieldReached_[i] = true;
-        ++countedSeries_;
-      }
-      if (k == 1) nameColumn(column, firstChars(trimmed(field.code), kCodeChars));
-      storeValue(column, t, cell);
-      continue;
+// Checks every code before anything is stored: the name rule, then one name per series, and
+// no series named like a kept series, a matrix or a scalar.
+bool checkCodes(const Workspace& work, int base, const std::vector<PlannedSeries>& planned,
+                std::vector<std::string>& stored, AsciiImportResult& result) {
+  using Outcome = AsciiImportResult::Outcome;
+  const auto refuse = [&](Outcome outcome, const std::string& code) {
+    result.outcome = outcome;
+    result.code = code;
+    return false;
+  };
+  stored.assign(planned.size(), std::string());
+  for (std::size_t i = 0; i < planned.size(); ++i)
+    if (!storedCode(planned[i].code, stored[i])) return refuse(Outcome::kInvalidCode, planned[i].code);
+  const SeriesStore& store = work.seriesStore;
+  for (std::size_t i = 0; i < planned.size(); ++i) {
+    const std::string_view name = trimmed(stored[i]);
+    for (std::size_t k = 0; k < i; ++k)
+      if (trimmed(stored[k]) == name) return refuse(Outcome::kRepeatedCode, planned[i].code);
+    for (int j = 0; j < base; ++j)
+      if (nameText(store.seriesNames[j], kNameFieldSize) == name)
+        return refuse(Outcome::kRepeatedCode, planned[i].code);
+    for (int k = 0; k < work.matrixTable.count && k < kMatrixSlots; ++k) {
+      const MatrixEntry& entry = work.matrixTable.entries[k];
+      if (nameText(entry.name, sizeof entry.name) == name)
+        return refuse(Outcome::kMatrixCode, planned[i].code);
     }
-    if (t < 0) continue;
+    for (int k = 0; k < work.scalarCount && k < kScalarSlots; ++k) {
+      const ScalarEntry& entry = work.scalarTable.entries[k];
+      if (nameText(entry.name, sizeof entry.name) == name)
+        return refuse(Outcome::kScalarCode, planned[i].code);
+    }
+  }
+  return true;
+}
+
+// The series column of fixed field i, or -1 for a field that is not a series.
+int fixedColumn(const std::vector<FixedFieldRecord>& fields, std::size_t i, int base,
+                const AsciiTransferOptions& options) {
+  const char type = fields[i].type;
+  if (type == 'A' || type == 'P' || type == 'I') return -1;
+  const int index = static_cast<int>(i);
+  if (fields.front().type == 'A') return base + index - 1;
+  if (options.panelFields != 0 && options.labelsField == 2) return base + index - 3;
+  if (options.panelFields != 0 && options.labelsField == 0) return base + index - 2;
+  return base + index;
+}
+
+class Importer {
+ public:
+  Importer(Workspace& work, const AsciiTransferOptions& options)
+      : store_(work.seriesStore), panel_(work.panelStructure), options_(options) {}
+
+  // Stores the cell's value; false when it holds none (missing).
+  bool storeValue(int column, int t, std::string_view cell) {
+    double value = 0;
+    const bool present = options_.decimalComma != 0
+                             ? readCellValue(numberText(cell, options_), value)
+                             : readCellValue(cell, value);
+    store_.values[t][column] = present ? value : 0.0;
+    store_.presence[t][column] = present ? 1 : 0;
+    return present;
+  }
+  // The label rule: blanks around the label left out, cut to 12 characters.
+  void storeLabel(int t, std::string_view cell) {
+    char* label = store_.observationLabels[t];
+    setTextField(label, kObservationLabelSize, trimmed(cell), kLabelChars);
+    padFieldToCharacters(label, kObservationLabelSize, kLabelChars);
+  }
+  void storePeriodPart(int t, char type, std::string_view cell) {
     char* periodLabel = store_.periodLabels[t];
     const bool periodFirst = panel_.firstConcept == 0;
-    if (field.type == 'A') {
-      storeLabel(t, cell);
-    } else {
-      const std::size_t keep = field.type == 'P' ? kPeriodPartChars : kIndividualPartChars;
-      const std::string part(trimmed(firstChars(cellText(cell, options_), keep)));
-      const bool whole = (field.type == 'P') == periodFirst;
-      std::string label = part;
-      if (!whole) {
-        std::string_view before(periodLabel, strnlen(periodLabel, kPeriodLabelSize));
-        while (!before.empty() && before.back() == ' ') before.remove_suffix(1);
-        label = std::string(before) + "-" + part;
-      }
-      storeField(periodLabel, kPeriodLabelSize, label, kPeriodLabelSize - 1);
+    const std::size_t keep = type == 'P' ? kPeriodPartChars : kIndividualPartChars;
+    const std::string part(trimmed(firstChars(cell, keep)));
+    std::string label = part;
+    if ((type == 'P') != periodFirst) {
+      std::string_view before(periodLabel, strnlen(periodLabel, kPeriodLabelSize));
+      while (!before.empty() && before.back() == ' ') before.remove_suffix(1);
+      label = std::string(before) + "-" + part;
+    }
+    storeField(periodLabel, kPeriodLabelSize, label, kPeriodLabelSize - 1);
+  }
+
+ private:
+  SeriesStore& store_;
+  const PanelStructure& panel_;
+  const AsciiTransferOptions& options_;
+};
+
+// The character columns of a fixed-format record: slices by character, not byte.
+class CharacterColumns {
+ public:
+  explicit CharacterColumns(std::string_view record) : record_(record) {
+    ascii_ = std::all_of(record.begin(), record.end(),
+                         [](char c) { return (static_cast<unsigned char>(c) & 0x80u) == 0; });
+    if (!ascii_) {
+      for (std::size_t i = 0; i < record.size(); ++i)
+        if ((static_cast<unsigned char>(record[i]) & 0xC0u) != 0x80u) offsets_.push_back(i);
     }
   }
-}
+  std::size_t size() const { return ascii_ ? record_.size() : offsets_.size(); }
+  std::string_view slice(std::size_t from, std::size_t count) const {
+    if (ascii_) return record_.substr(from, count);
+    const std::size_t begin = offsets_[from];
+    const std::size_t end = from + count < offsets_.size() ? offsets_[from + count] : record_.size();
+    return record_.substr(begin, end - begin);
+  }
+
+ private:
+  std::string_view record_;
+  bool ascii_ = true;
+  std::vector<std::size_t> offsets_;
+};
 
 }  // namespace
 
@@ -272,31 +299,144 @@ bool readCellValue(std::string_view cell, double& value) {
   return true;
 }
 
-void importAsciiText(Workspace& work, const AsciiTransferOptions& options,
-                     const std::vector<FixedFieldRecord>& fixedFields, std::string_view text,
-                     bool replace, int first, int last) {
+AsciiImportResult importAsciiText(Workspace& work, const AsciiTransferOptions& options,
+                                  const std::vector<FixedFieldRecord>& fixedFields,
+                                  std::string_view text, bool replace, int first, int last) {
+  using Outcome = AsciiImportResult::Outcome;
+  AsciiImportResult result;
   SeriesStore& store = work.seriesStore;
+  std::vector<std::string_view> records;
+  for (std::string_view line : splitLines(text))
+    if (!isBlankLine(line)) records.push_back(line);
+  // The first record holds the codes (variable format) or the export's header line (fixed).
+  const std::size_t dataStart = options.firstRecordCodes != 0 ? 1 : 0;
+  if (records.size() <= dataStart) {
+    result.outcome = Outcome::kNoData;
+    return result;
+  }
+  const bool variable = options.variableFormat != 0;
+  const int base = replace ? 0 : std::min<int>(store.seriesCount, kMaxSeries);
+  const VariableLayout layout = variableLayout(options);
+
+  // The series the import makes, from the first record or the field table.
+  std::vector<PlannedSeries> planned;
+  std::vector<int> fieldSeries;  // fixed format: each field's entry in `planned`, or -1
+  int namedCells = 0;            // variable format: series cells the first record names
+  bool labels = false;
+  if (variable) {
+    labels = layout.labelCell >= 0;
+    const std::vector<std::string_view> cells = variableCells(records[0], options);
+    for (std::size_t f = static_cast<std::size_t>(layout.seriesStart); f < cells.size(); ++f) {
+      const int column = base + namedCells;
+      std::string code;
+      if (dataStart == 1) {
+        code = std::string(trimmed(cells[f]));
+        if (code.empty()) break;  // a blank code ends the code record
+      } else {
+        code = "VAR0" + std::to_string(column + 1);
+      }
+      ++namedCells;
+      if (column >= kMaxImportedSeries) ++result.seriesLeftOut;
+      else planned.push_back({column, code});
+    }
+  } else {
+    fieldSeries.assign(fixedFields.size(), -1);
+    for (std::size_t i = 0; i < fixedFields.size(); ++i) {
+      if (fixedFields[i].type == 'A') labels = true;
+      const int column = fixedColumn(fixedFields, i, base, options);
+      if (fixedFields[i].type == 'A' || fixedFields[i].type == 'P' || fixedFields[i].type == 'I')
+        continue;
+      if (column < base) continue;
+      if (column >= kMaxSeries) {
+        ++result.seriesLeftOut;
+        continue;
+      }
+      fieldSeries[i] = static_cast<int>(planned.size());
+      planned.push_back({column, std::string(trimmed(fixedFields[i].code))});
+    }
+  }
+  if (planned.empty() && result.seriesLeftOut == 0 && !labels) {
+    result.outcome = Outcome::kNoData;
+    return result;
+  }
+  std::vector<std::string> storedNames;
+  if (!checkCodes(work, base, planned, storedNames, result)) return result;
+
+  // The work changes from here on.
   if (replace) {
     for (int t = 0; t < kMaxObservations; ++t) {
       std::fill(std::begin(store.values[t]), std::end(store.values[t]), 0.0);
       std::fill(std::begin(store.presence[t]), std::end(store.presence[t]), 0);
-      if (options.labelsField != 0) storeField(store.observationLabels[t], kObservationLabelSize, "", kNameLength);
+      if (labels) storeField(store.observationLabels[t], kObservationLabelSize, "", kNameLength);
     }
     for (auto& name : store.seriesNames) storeField(name, kNameFieldSize, "", kNameLength);
     store.seriesCount = 0;
+  } else {
+    // New series start empty, whatever their columns held before.
+    for (const PlannedSeries& series : planned)
+      for (int t = 0; t < kMaxObservations; ++t) {
+        store.values[t][series.column] = 0.0;
+        store.presence[t][series.column] = 0;
+      }
   }
-  Importer importer(work, options, first, last);
-  int k = 0;
-  for (std::string_view line : splitLines(text)) {
-    if (isBlankLine(line)) continue;
-    ++k;
-    if (!(k == 1 && options.variableFormat != 0 && options.firstRecordCodes != 0) &&
-        importer.observationOf(k) < 0)
-      break;  // after the sample
-    if (options.variableFormat != 0) importer.variableRecord(line, k);
-    else importer.fixedRecord(line, k, fixedFields);
+
+  Importer importer(work, options);
+  int seriesCount = variable ? base + static_cast<int>(planned.size()) : base;
+  bool stored = false;
+  for (std::size_t d = 0; dataStart + d < records.size(); ++d) {
+    const long long observation = static_cast<long long>(first) + static_cast<long long>(d);
+    if (first < 0 || observation > last || observation >= kMaxObservations) {
+      result.recordsLeftOut = static_cast<int>(records.size() - dataStart - d);
+      break;
+    }
+    const int t = static_cast<int>(observation);
+    const std::string_view record = records[dataStart + d];
+    stored = true;
+    if (variable) {
+      const std::vector<std::string_view> cells = variableCells(record, options);
+      for (std::size_t f = 0; f < cells.size(); ++f) {
+        const int index = static_cast<int>(f);
+        if (index == layout.labelCell) {
+          importer.storeLabel(t, labelCell(cells[f], options));
+          continue;
+        }
+        if (index < layout.seriesStart) continue;  // the panel period and individual
+        const int n = index - layout.seriesStart;
+        if (n < static_cast<int>(planned.size())) {
+          importer.storeValue(planned[static_cast<std::size_t>(n)].column, t, cells[f]);
+        } else if (n >= namedCells) {
+          double value = 0;
+          if (readCellValue(numberText(cells[f], options), value)) ++result.valuesLeftOut;
+        }
+      }
+      continue;
+    }
+    const CharacterColumns columns(record);
+    for (std::size_t i = 0; i < fixedFields.size(); ++i) {
+      const FixedFieldRecord& field = fixedFields[i];
+      if (field.start < 1 || field.length < 1) break;
+      const std::size_t start = static_cast<std::size_t>(field.start);
+      const std::size_t length = static_cast<std::size_t>(field.length);
+      if (columns.size() < start + length - 1) break;  // this field and later ones are not there
+      const std::string_view cell = columns.slice(start - 1, length);
+      if (field.type == 'A') {
+        importer.storeLabel(t, cell);
+      } else if (field.type == 'P' || field.type == 'I') {
+        importer.storePeriodPart(t, field.type, cell);
+      } else if (fieldSeries[i] >= 0) {
+        const int column = planned[static_cast<std::size_t>(fieldSeries[i])].column;
+        importer.storeValue(column, t, cell);
+        seriesCount = std::max(seriesCount, column + 1);
+      }
+    }
   }
-  store.seriesCount = static_cast<uint16_t>(importer.seriesCount());
+
+  // Names: every planned series below the count (a fixed field no record reached names none).
+  for (std::size_t i = 0; i < planned.size(); ++i)
+    if (planned[i].column < seriesCount)
+      storeField(store.seriesNames[planned[i].column], kNameFieldSize, storedNames[i], kNameLength);
+  store.seriesCount = static_cast<uint16_t>(seriesCount);
+  if (labels && stored) work.settings.observationLabelsFlag = 1;
   for (int j = 0; j < kMaxSeries; ++j) store.firstObservation[j] = store.lastObservation[j] = 0;
   for (int j = 0; j < store.seriesCount; ++j) {
     int t = kMaxObservations - 1;
@@ -307,6 +447,7 @@ void importAsciiText(Workspace& work, const AsciiTransferOptions& options,
     while (store.presence[s][j] != 1) ++s;
     store.firstObservation[j] = static_cast<int16_t>(s);
   }
+  return result;
 }
 
 }  // namespace tarsil

@@ -15,6 +15,21 @@ inline constexpr std::string_view kCannotOpen = "Error al abrir el archivo";
 inline constexpr std::string_view kOverwrite = "El archivo ya existe ¿Sobreescribir?";
 inline constexpr std::string_view kWriteError = "Error de escritura: %s";
 inline constexpr std::string_view kValueTooWide = "Valor demasiado grande para el campo: %s";
+inline constexpr std::string_view kNotText = "El archivo no es de texto";
+inline constexpr std::string_view kNoData = "No hay datos";
+// A code refused by the import, followed directly by the code (as the series editor says it).
+inline constexpr std::string_view kInvalidCode = "Código de serie no válido:";
+inline constexpr std::string_view kRepeatedCodes = "Códigos repetidos : ";
+inline constexpr std::string_view kMatrixCode = "Código de serie no válido, igual a matriz:";
+inline constexpr std::string_view kScalarCode = "Código de serie no válido, igual a escalar:";
+// What an import left out, under "Aviso", one line each.
+inline constexpr std::string_view kSeriesLeftOut = "No se han importado %d series: no caben en el trabajo";
+inline constexpr std::string_view kRecordsLeftOut = "No se han importado %d registros: fuera de la muestra";
+inline constexpr std::string_view kValuesLeftOut = "No se han importado %d datos sin código de serie";
+// An export that cannot be read back with its own options: the cell of %s (a series, or
+// the label of an observation) holds the separator or the delimiter.
+inline constexpr std::string_view kSeparatorInCell = "Separador no válido para %s";
+inline constexpr std::string_view kDelimiterInCell = "Delimitador no válido para %s";
 
 inline constexpr std::string_view kImportCaption = "Importación de Series";
 inline constexpr std::string_view kExportCaption = "Exportación de Series";
@@ -43,7 +58,7 @@ inline constexpr std::string_view kTypeA = "Tipo debe ser 'A'";
 inline constexpr std::string_view kTypeP = "Tipo debe ser 'P'";
 inline constexpr std::string_view kTypeI = "Tipo debe ser 'I'";
 inline constexpr std::string_view kListError = "Error al crear la lista de series";
-inline constexpr std::string_view kNoData = "Introduzca datos";
+inline constexpr std::string_view kNoFields = "Introduzca datos";
 inline constexpr std::string_view kSecondIndividuals = "El segundo campo deben ser los individuos";
 inline constexpr std::string_view kFirstPeriod = "El primer campo debe ser el período";
 inline constexpr std::string_view kSecondPeriod = "El segundo campo debe ser el período";

@@ -35,6 +35,21 @@ struct FixedFieldRecord {
 
 inline constexpr int kMaxFixedFields = 103;
 
+// Where the cells of a variable-format record stand, the same for the export and the import:
+// the panel period and individual cells (when the records carry them), the label cell, then
+// the series cells.
+struct VariableLayout {
+  int periodCells;  // 0 or 2
+  int labelCell;    // -1 when there is none
+  int seriesStart;  // the first series cell
+};
+
+inline VariableLayout variableLayout(const AsciiTransferOptions& options) {
+  const int periodCells = options.panelFields != 0 || options.labelsField == 2 ? 2 : 0;
+  const int labelCell = options.labelsField != 0 ? periodCells : -1;
+  return {periodCells, labelCell, periodCells + (labelCell >= 0 ? 1 : 0)};
+}
+
 // What lives between transfers: the options last chosen and the field table.
 struct AsciiTransferState {
   AsciiTransferOptions options;

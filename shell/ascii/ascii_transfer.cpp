@@ -14,6 +14,8 @@
 #include "shell/ascii/ascii_export.h"
 #include "shell/ascii/ascii_import.h"
 #include "shell/ascii/ascii_messages.h"
+#include "shell/setup/sample_bounds.h"
+#include "shell/setup/text_fields.h"
 
 namespace tarsil {
 namespace {
@@ -28,6 +30,13 @@ std::string withValue(std::string_view format, const std::string& value) {
   std::string message(format);
   const auto at = message.find("%s");
   if (at != std::string::npos) message.replace(at, 2, value);
+  return message;
+}
+
+std::string withCount(std::string_view format, int count) {
+  std::string message(format);
+  const auto at = message.find("%d");
+  if (at != std::string::npos) message.replace(at, 2, std::to_string(count));
   return message;
 }
 
@@ -47,11 +56,50 @@ bool fileExists(const std::string& path) {
 void importFile(Workspace& work, WindowHandle owner, const AsciiTransferState& state,
                 const std::string& path, bool replace, int first, int last) {
   std::string content;
-  if (readTextFile(path, content) != TextFileRead::kRead) {
-    refuse(owner, text::kCannotOpen);
-    return;
+  switch (readTextFile(path, content, true)) {
+    case TextFileRead::kRead:
+      break;
+    case TextFileRead::kCannotOpen:
+      refuse(owner, text::kCannotOpen);
+      return;
+    case TextFileRead::kNotText:
+      refuse(owner, text::kNotText);
+      return;
   }
-  importAsciiText(work, state.options, state.fixedFieldTable, content, replace, first, last);
+  const AsciiImportResult result =
+      importAsciiText(work, state.options, state.fixedFieldTable, content, replace, first, last);
+  using Outcome = AsciiImportResult::Outcome;
+  switch (result.outcome) {
+    case Outcome::kImported:
+      break;
+    case Outcome::kNoData:
+      refuse(owner, text::kNoData);
+      return;
+    case Outcome::kInvalidCode:
+      refuse(owner, std::string(text::kInvalidCode) + result.code);
+      return;
+    case Outcome::kRepeatedCode:
+      refuse(owner, std::string(text::kRepeatedCodes) + result.code);
+      return;
+    case Outcome::kMatrixCode:
+      refuse(owner, std::string(text::kMatrixCode) + result.code);
+      return;
+    case Outcome::kScalarCode:
+      refuse(owner, std::string(text::kScalarCode) + result.code);
+      return;
+  }
+  // What did not fit is said, not dropped.
+  std::string leftOut;
+  const auto add = [&leftOut](std::string_view format, int count) {
+    if (count == 0) return;
+    if (!leftOut.empty()) leftOut += "\n";
+    leftOut += withCount(format, count);
+  };
+  add(text::kSeriesLeftOut, result.seriesLeftOut);
+  add(text::kRecordsLeftOut, result.recordsLeftOut);
+  add(text::kValuesLeftOut, result.valuesLeftOut);
+  if (!leftOut.empty())
+    showMessage(owner, leftOut, text::kWarning, MessageIcon::kInformation, MessageButtons::kOk);
 }
 
 void exportFile(Workspace& work, WindowHandle owner, const AsciiTransferState& state,
@@ -61,9 +109,13 @@ void exportFile(Workspace& work, WindowHandle owner, const AsciiTransferState& s
                   MessageButtons::kOkCancel) != MessageAnswer::kOk)
     return;
   std::string content;
-  std::string tooWide;
-  if (!buildAsciiExport(work, state.options, state.fixedFieldTable, first, last, content, tooWide)) {
-    refuse(owner, withValue(text::kValueTooWide, tooWide));
+  AsciiExportRefusal refusal;
+  if (!buildAsciiExport(work, state.options, state.fixedFieldTable, first, last, content, refusal)) {
+    using Kind = AsciiExportRefusal::Kind;
+    const std::string_view format = refusal.kind == Kind::kSeparator   ? text::kSeparatorInCell
+                                    : refusal.kind == Kind::kDelimiter ? text::kDelimiterInCell
+                                                                       : text::kValueTooWide;
+    refuse(owner, withValue(format, refusal.what));
     return;
   }
   switch (writeTextFileSafely(path, content)) {
@@ -124,6 +176,17 @@ int runAsciiTransfer(Workspace& work, WindowHandle owner, int mode, int first, i
   if (!acceptTextFileName(options.fileName)) {
     refuse(owner, text::kBadFileName);
     return 0;
+  }
+  if (importing && replace) {
+    // The series about to be replaced do not bound the rows of the file: only the sample
+    // bounds the user set do, as in a work without series.
+    SeriesStore emptied = work.seriesStore;
+    emptied.seriesCount = 0;
+    const SampleBounds& bounds = work.sampleBounds;
+    computeSampleBounds(emptied, first, bounds.startYear, bounds.endYear, bounds.startSubPeriod,
+                        bounds.endSubPeriod, last,
+                        fieldText(bounds.startLabel, sizeof bounds.startLabel),
+                        fieldText(bounds.endLabel, sizeof bounds.endLabel));
   }
   if (importing) importFile(work, owner, state, options.fileName, replace, first, last);
   else exportFile(work, owner, state, options.fileName, first, last);

@@ -88,24 +88,27 @@ TEST(AsciiImport, CodeRecordNamesTheSeriesAndTabsSeparate) {
   AsciiWork w(20);
   AsciiTransferOptions options = variable('\t');
   options.firstRecordCodes = 1;
-  importAsciiText(w.work, options, {}, "  Renta \tconsumo_largo\n\n1\t2\n   \n3\t4\n", false, 0, 19);
+  importAsciiText(w.work, options, {}, "  Renta \tconsumo\n\n1\t2\n   \n3\t4\n", false, 0, 19);
   EXPECT_EQ(w.store.seriesCount, 2);
-  EXPECT_EQ(w.name(0), "Renta");
-  EXPECT_EQ(w.name(1), "consumo_") << "codes are cut to 8 characters, not upper-cased";
+  EXPECT_EQ(w.name(0), "RENTA") << "codes are stored in the name rule's form";
+  EXPECT_EQ(w.name(1), "CONSUMO");
+  EXPECT_EQ(std::string(w.store.seriesNames[1]), "CONSUMO     ");
   expectColumn(w, 0, 0, {1, 3, kMissing});
   expectColumn(w, 1, 0, {2, 4});
 }
 
-TEST(AsciiImport, BlankCodeEndsTheCodeRecordButNotTheData) {
+TEST(AsciiImport, BlankCodeEndsTheCodeRecordAndItsDataAreToldLeftOut) {
   AsciiWork w(20);
   AsciiTransferOptions options = variable();
   options.firstRecordCodes = 1;
-  importAsciiText(w.work, options, {}, "A,B,,D\n1,2,3,4\n", false, 0, 19);
+  const AsciiImportResult result =
+      importAsciiText(w.work, options, {}, "A,B,,D\n1,2,3,4\n5,6,,\n", false, 0, 19);
   EXPECT_EQ(w.store.seriesCount, 2);
   EXPECT_EQ(w.name(0), "A");
   EXPECT_EQ(w.name(1), "B");
-  expectColumn(w, 2, 0, {3});
-  expectColumn(w, 3, 0, {4});
+  EXPECT_EQ(result.valuesLeftOut, 2) << "3 and 4 have no series";
+  expectColumn(w, 2, 0, {kMissing, kMissing});  // nothing is stored out of sight
+  expectColumn(w, 3, 0, {kMissing, kMissing});
 }
 
 TEST(AsciiImport, AppendsAfterTheSeriesWithLabelsInTheFirstField) {
@@ -153,13 +156,13 @@ TEST(AsciiImport, FillsTheSampleOnly) {
   EXPECT_EQ(w.store.lastObservation[0], 19);
 }
 
-TEST(AsciiImport, DecimalCommaTurnsEveryCommaIntoAPoint) {
+TEST(AsciiImport, DecimalCommaTurnsTheCommaOfNumbersIntoAPoint) {
   AsciiWork w(20);
   AsciiTransferOptions options = variable(';');
   options.labelsField = 1;
   options.decimalComma = 1;
   importAsciiText(w.work, options, {}, "a,b;1,5;-0,25\n", false, 0, 19);
-  EXPECT_EQ(w.label(0), "a.b         ");
+  EXPECT_EQ(w.label(0), "a,b         ") << "a label is no number: its comma stays";
   expectColumn(w, 0, 0, {1.5});
   expectColumn(w, 1, 0, {-0.25});
 }
