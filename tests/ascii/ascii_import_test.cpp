@@ -228,7 +228,188 @@ TEST(AsciiImport, EmptyTextAddsNothing) {
   expectColumn(w, 0, 0, {1});
 }
 
+using Outcome = AsciiImportResult::Outcome;
+
 std::vector<FixedFieldRecord> fields(std::initializer_list<FixedFieldRecord> list) { return list; }
+
+TEST(AsciiImport, CodesTakeTheNameRulesStoredForm) {
+  struct Case {
+    const char* name;
+    std::string text;
+    Outcome outcome;
+    std::string code;  // the refused code, or the first stored name
+  };
+  const Case cases[] = {
+      {"MixedCase", "Pg,x1\n1,2\n", Outcome::kImported, "PG"},
+      {"Caret", "X^2\n1\n", Outcome::kImported, "X^2"},
+      {"LeadingUnderscore", "_Z\n1\n", Outcome::kImported, "_Z"},
+      {"InnerUnderscore", "Pg,cpi_u\n1,2\n", Outcome::kInvalidCode, "cpi_u"},
+      {"Accent", "Año\n1\n", Outcome::kInvalidCode, "Año"},
+      {"NineLetters", "consumido\n1\n", Outcome::kInvalidCode, "consumido"},
+      {"LongWithBlank", "ABCDEFGH     X\n1\n", Outcome::kInvalidCode, "ABCDEFGH     X"},
+      {"Digit", "1X\n1\n", Outcome::kInvalidCode, "1X"},
+      {"FunctionName", "y,log\n1,2\n", Outcome::kInvalidCode, "log"},
+      {"MatrixFunction", "Det\n1\n", Outcome::kInvalidCode, "Det"},
+      {"Dash", "a-b\n1\n", Outcome::kInvalidCode, "a-b"},
+      {"RepeatedByCase", "gdp,GDP\n1,2\n", Outcome::kRepeatedCode, "GDP"},
+      {"KeptSeries", "NEW,old\n1,2\n", Outcome::kRepeatedCode, "old"},
+      {"Matrix", "mat1\n1\n", Outcome::kMatrixCode, "mat1"},
+      {"Scalar", "esc1\n1\n", Outcome::kScalarCode, "esc1"},
+  };
+  for (const Case& c : cases) {
+    AsciiWork w(20);
+    w.addSeries("OLD", {7, 8});
+    w.work.matrixTable.count = 1;
+    std::snprintf(w.work.matrixTable.entries[0].name, sizeof w.work.matrixTable.entries[0].name,
+                  "%-12s", "MAT1");
+    w.work.scalarCount = 1;
+    std::snprintf(w.work.scalarTable.entries[0].name, sizeof w.work.scalarTable.entries[0].name,
+                  "%-12s", "ESC1");
+    AsciiTransferOptions options = variable();
+    options.firstRecordCodes = 1;
+    const AsciiImportResult result = importAsciiText(w.work, options, {}, c.text, false, 0, 19);
+    EXPECT_EQ(result.outcome, c.outcome) << c.name;
+    if (c.outcome == Outcome::kImported) {
+      EXPECT_EQ(w.name(1), c.code) << c.name;
+      EXPECT_EQ(std::strlen(w.store.seriesNames[1]), 12u) << c.name << ": blank-filled";
+      continue;
+    }
+    EXPECT_EQ(result.code, c.code) << c.name;
+    EXPECT_EQ(w.store.seriesCount, 1) << c.name << ": the work is as it was";
+    EXPECT_EQ(w.name(1), "") << c.name;
+    expectColumn(w, 1, 0, {kMissing});
+  }
+}
+
+TEST(AsciiImport, RefusedCodesOfTheFixedTableChangeNothing) {
+  AsciiWork w(20);
+  w.addSeries("OLD", {7, 8});
+  const std::vector<FixedFieldRecord> table = {{"ok", 'N', 1, 3, 0}, {"cpi_u", 'N', 4, 3, 0}};
+  const AsciiImportResult result =
+      importAsciiText(w.work, AsciiTransferOptions{}, table, "  1  2\n", true, 0, 19);
+  EXPECT_EQ(result.outcome, Outcome::kInvalidCode);
+  EXPECT_EQ(result.code, "cpi_u");
+  EXPECT_EQ(w.name(0), "OLD") << "a replacing import refused before it clears anything";
+  expectColumn(w, 0, 0, {7, 8});
+}
+
+TEST(AsciiImport, TextWithoutDataChangesNothing) {
+  struct Case {
+    const char* name;
+    bool variableFormat;
+    bool codes;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"Empty", true, false, ""},
+      {"BlankLines", true, false, "\n   \n\n"},
+      {"CodesOnly", true, true, "A,B\n  \n"},
+      {"FirstCodeBlank", true, true, ",A\n1,2\n"},
+      {"FixedEmpty", false, false, "  \n"},
+  };
+  for (const Case& c : cases) {
+    AsciiWork w(20);
+    w.addSeries("KEEP", {5, 6});
+    w.setLabel(0, "uno");
+    AsciiTransferOptions options = variable();
+    options.variableFormat = c.variableFormat ? 1 : 0;
+    options.firstRecordCodes = c.codes ? 1 : 0;
+    const auto table = fields({{"X", 'N', 1, 3, 0}});
+    EXPECT_EQ(importAsciiText(w.work, options, table, c.text, true, 0, 19).outcome, Outcome::kNoData)
+        << c.name;
+    EXPECT_EQ(w.store.seriesCount, 1) << c.name;
+    EXPECT_EQ(w.name(0), "KEEP") << c.name;
+    expectColumn(w, 0, 0, {5, 6});
+    EXPECT_EQ(w.label(0), "uno         ") << c.name;
+  }
+}
+
+TEST(AsciiImport, WhatDoesNotFitIsCountedNotDropped) {
+  struct Case {
+    const char* name;
+    int keptSeries;
+    int cells;  // series cells per record
+    int records;
+    int last;  // the sample's last observation
+    bool labels;
+    int expectedCount;
+    int seriesLeftOut;
+    int recordsLeftOut;
+  };
+  const Case cases[] = {
+      {"HundredAndOneSeries", 0, 101, 2, 19, false, 99, 2, 0},
+      {"LabelsTakeNoSeriesColumn", 0, 101, 2, 19, true, 99, 2, 0},
+      {"AppendIntoFullStore", 99, 3, 2, 19, false, 99, 3, 0},
+      {"AppendPastTheFreeColumns", 97, 5, 2, 19, false, 99, 3, 0},
+      {"RecordsAfterTheSample", 0, 2, 30, 19, false, 2, 0, 10},
+      {"RecordsAfterTheRange", 0, 1, 4001, 3999, false, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    AsciiWork w(c.last + 1);
+    for (int j = 0; j < c.keptSeries; ++j) w.addSeries("S" + std::to_string(j), {1});
+    AsciiTransferOptions options = variable();
+    options.labelsField = c.labels ? 1 : 0;
+    std::string text;
+    for (int k = 0; k < c.records; ++k) {
+      if (c.labels) text += "L" + std::to_string(k) + ",";
+      for (int f = 0; f < c.cells; ++f) text += (f > 0 ? "," : "") + std::to_string(f + k);
+      text += "\n";
+    }
+    const AsciiImportResult result = importAsciiText(w.work, options, {}, text, false, 0, c.last);
+    EXPECT_EQ(result.outcome, Outcome::kImported) << c.name;
+    EXPECT_EQ(w.store.seriesCount, c.expectedCount) << c.name;
+    EXPECT_EQ(result.seriesLeftOut, c.seriesLeftOut) << c.name;
+    EXPECT_EQ(result.recordsLeftOut, c.recordsLeftOut) << c.name;
+    EXPECT_EQ(result.valuesLeftOut, 0) << c.name;
+  }
+}
+
+TEST(AsciiImport, LabelFieldSetsTheObservationLabelsFlag) {
+  for (const bool variableFormat : {true, false}) {
+    AsciiWork w(20);
+    ASSERT_EQ(w.work.settings.observationLabelsFlag, 0);
+    AsciiTransferOptions options = variable();
+    options.variableFormat = variableFormat ? 1 : 0;
+    options.labelsField = 1;
+    const auto table = fields({{"DENO", 'A', 1, 4, 0}, {"X", 'N', 5, 4, 0}});
+    importAsciiText(w.work, options, table, variableFormat ? " Q1 ,1.5\n" : " Q1 1.5\n", true, 0, 19);
+    EXPECT_EQ(w.work.settings.observationLabelsFlag, 1) << variableFormat;
+    EXPECT_EQ(w.label(0), "Q1          ") << variableFormat;
+  }
+}
+
+TEST(AsciiImport, FreeFormatReadsARunOfBlanksAsOneSeparator) {
+  AsciiWork w(20);
+  AsciiTransferOptions options = variable(' ');
+  options.firstRecordCodes = 1;
+  importAsciiText(w.work, options, {}, "   A     B\tC  \n  1   2 \t 3\n4 - 6   \n", true, 0, 19);
+  EXPECT_EQ(w.store.seriesCount, 3);
+  EXPECT_EQ(w.name(2), "C");
+  expectColumn(w, 0, 0, {1, 4});
+  expectColumn(w, 1, 0, {2, kMissing});
+  expectColumn(w, 2, 0, {3, 6});
+}
+
+TEST(AsciiImport, DelimitedLabelsMayHoldTheSeparator) {
+  AsciiWork w(20);
+  AsciiTransferOptions options = variable(',', '"');
+  options.labelsField = 1;
+  importAsciiText(w.work, options, {}, "\"  Madrid, ES \",1,2\n\"a,b,c\",3,4\n", true, 0, 19);
+  EXPECT_EQ(w.store.seriesCount, 2);
+  EXPECT_EQ(w.label(0), "Madrid, ES  ");
+  EXPECT_EQ(w.label(1), "a,b,c       ");
+  expectColumn(w, 0, 0, {1, 3});
+  expectColumn(w, 1, 0, {2, 4});
+}
+
+TEST(AsciiImport, FixedFormatSkipsTheExportsHeaderLine) {
+  AsciiWork w(20);
+  AsciiTransferOptions options;
+  options.firstRecordCodes = 1;
+  importAsciiText(w.work, options, fields({{"X", 'N', 1, 3, 0}}), "X\n1.5\n2.5\n", true, 0, 19);
+  EXPECT_EQ(w.name(0), "X");
+  expectColumn(w, 0, 0, {1.5, 2.5, kMissing});
+}
 
 TEST(AsciiImport, FixedFieldsByColumn) {
   AsciiWork w(20);

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include "services.h"
 #include "shell/ascii/ascii_transfer.h"
 #include "tests/ascii/ascii_test_work.h"
 
@@ -104,6 +105,103 @@ TEST(AsciiTransfer, RefusalsLeaveTheWorkAsItWas) {
     EXPECT_EQ(t.name(0), "KEEP") << c.name;
     EXPECT_EQ(t.store.values[1][0], 6) << c.name;
   }
+}
+
+TEST(AsciiTransfer, ReplacingTakesTheFilesRowsNotTheReplacedSeriesSample) {
+  Transfer t("transfer_replace_rows");
+  t.store.observationCount = 4000;
+  std::snprintf(t.store.rangeText, sizeof t.store.rangeText, " 1 # %d", 4000);
+  initNewWork(t.work, kNoWindow);
+  t.addSeries("OLD", {1, 2});
+  recomputeSample(t.work);
+  ASSERT_EQ(t.work.settings.sampleLast, 1) << "the old series bound the current sample";
+  std::string text = "NEW\n";
+  for (int k = 0; k < 4000; ++k) text += std::to_string(k) + "\n";
+  const std::string path = t.folder + "/largo.txt";
+  writeFile(path, text);
+  t.chooseVariable(path);
+  t.platform.queueAnswer(MessageAnswer::kYes);  // replace
+  runAsciiTransfer(t.work, kNoWindow, 0, t.work.settings.sampleFirst, t.work.settings.sampleLast);
+  EXPECT_EQ(t.messageTexts(), std::vector<std::string>{"Existen Series ¿Desea sustituirlas?"});
+  EXPECT_EQ(t.name(0), "NEW");
+  EXPECT_EQ(t.store.lastObservation[0], 3999);
+  EXPECT_EQ(t.store.values[3999][0], 3999);
+
+  // Bounds the user set still bound a replacing import, and what falls outside is said.
+  t.work.sampleBounds.startYear = 3;
+  t.work.sampleBounds.endYear = 5;
+  t.chooseVariable(path);
+  t.platform.queueAnswer(MessageAnswer::kYes);
+  runAsciiTransfer(t.work, kNoWindow, 0, 0, 0);
+  EXPECT_EQ(t.messageTexts().back(), "No se han importado 3997 registros: fuera de la muestra");
+  EXPECT_EQ(t.platform.messages.back().caption, "Aviso");
+  EXPECT_EQ(t.store.firstObservation[0], 2);
+  EXPECT_EQ(t.store.lastObservation[0], 4);
+  EXPECT_EQ(t.store.values[2][0], 0);
+}
+
+TEST(AsciiTransfer, ImportRefusalsLeaveTheWorkAsItWas) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"EmptyFile", "", "No hay datos"},
+      {"BlankFile", "  \r\n\r\n   \n", "No hay datos"},
+      {"CodesOnly", "A,B\n", "No hay datos"},
+      {"InvalidCode", "Pg,cpi_u\n1,2\n", "Código de serie no válido:cpi_u"},
+      {"RepeatedCode", "x,X\n1,2\n", "Códigos repetidos : X"},
+      {"Utf16", std::string("\xFF\xFEY\0,\0X\0\n\0001\0,\0002\0\n\0", 20), "El archivo no es de texto"},
+      {"Utf16WithoutMark", std::string("Y\0,\0X\0\n\0", 8), "El archivo no es de texto"},
+      {"Binary", std::string("\x7F" "ELF\x02\x01\x01\x03\n", 9), "El archivo no es de texto"},
+  };
+  for (const Case& c : cases) {
+    Transfer t(std::string("transfer_import_refusal_") + c.name);
+    t.addSeries("KEEP", {5, 6});
+    const std::string path = t.folder + "/datos.txt";
+    writeFile(path, c.bytes);
+    t.chooseVariable(path);
+    t.platform.queueAnswer(MessageAnswer::kYes);  // replace
+    t.run(0);
+    EXPECT_EQ(t.messageTexts().back(), c.message) << c.name;
+    EXPECT_EQ(t.platform.messages.back().caption, "Proceso cancelado") << c.name;
+    EXPECT_EQ(t.store.seriesCount, 1) << c.name;
+    EXPECT_EQ(t.name(0), "KEEP") << c.name;
+    EXPECT_EQ(t.store.values[1][0], 6) << c.name;
+  }
+}
+
+TEST(AsciiTransfer, ImportedCodesAreReachableFromStatements) {
+  Transfer t("transfer_statement_names");
+  const std::string path = t.folder + "/datos.txt";
+  writeFile(path, "Pg,renta\n1,10\n2,20\n");
+  t.chooseVariable(path);
+  t.run(0);
+  ASSERT_TRUE(t.messageTexts().empty());
+  runStatements(t.work, kNoWindow, 0, "SER Y = PG + RENTA", 0, 1);
+  EXPECT_TRUE(t.messageTexts().empty()) << t.messageTexts().back();
+  EXPECT_EQ(t.work.statementState.statementRunFailed, 0);
+  ASSERT_EQ(t.name(2), "Y");
+  EXPECT_EQ(t.store.values[1][2], 22);
+}
+
+TEST(AsciiTransfer, AnImportThatDoesNotFitSaysWhatItLeftOut) {
+  Transfer t("transfer_left_out");
+  for (int j = 0; j < 98; ++j) t.addSeries("S" + std::to_string(j), {1});
+  const std::string path = t.folder + "/datos.txt";
+  std::string text = "A,B,C\n";
+  for (int k = 0; k < 25; ++k) text += "1,2,3\n";
+  writeFile(path, text);
+  t.chooseVariable(path);
+  t.platform.queueAnswer(MessageAnswer::kNo);  // append
+  t.run(0);
+  EXPECT_EQ(t.store.seriesCount, 99);
+  EXPECT_EQ(t.name(98), "A");
+  EXPECT_EQ(t.messageTexts().back(),
+            "No se han importado 2 series: no caben en el trabajo\n"
+            "No se han importado 5 registros: fuera de la muestra");
+  EXPECT_EQ(t.platform.messages.back().caption, "Aviso");
 }
 
 TEST(AsciiTransfer, GuardsAndCancels) {
