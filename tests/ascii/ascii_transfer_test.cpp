@@ -204,6 +204,42 @@ TEST(AsciiTransfer, AnImportThatDoesNotFitSaysWhatItLeftOut) {
   EXPECT_EQ(t.platform.messages.back().caption, "Aviso");
 }
 
+TEST(AsciiTransfer, AnExportThatWouldNotReadBackIsRefused) {
+  struct Case {
+    const char* name;
+    std::string label;
+    bool decimalComma;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"LabelWithTheSeparator", "Madrid, ES", false, "Separador no válido para la etiqueta de 2"},
+      {"DecimalCommaAsSeparator", "Madrid", true, "Separador no válido para la serie A"},
+  };
+  for (const Case& c : cases) {
+    Transfer t(std::string("transfer_export_refusal_") + c.name);
+    t.work.settings.observationLabelsFlag = 1;
+    t.addSeries("A", {1.5, 2.5});
+    t.setLabel(1, c.label);
+    const std::string path = t.folder + "/datos.txt";
+    t.platform.onDialog(kVariable, [&c](HeadlessDialog& d) {
+      d.press(1015);  // labels in the first field; separator "," and no delimiter
+      if (c.decimalComma) d.press(1016);
+      d.press(4005);
+      d.press(kIdOk);
+    });
+    t.platform.queueFileName(path);
+    t.platform.onDialog(kChooser, [](HeadlessDialog& d) {
+      d.press(5017);
+      d.press(5018);
+      d.press(kIdOk);
+    });
+    t.run(1);
+    EXPECT_EQ(t.messageTexts(), std::vector<std::string>{c.message}) << c.name;
+    EXPECT_EQ(t.platform.messages.back().caption, "Proceso cancelado") << c.name;
+    EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
+  }
+}
+
 TEST(AsciiTransfer, GuardsAndCancels) {
   {
     Transfer t("transfer_no_type");
