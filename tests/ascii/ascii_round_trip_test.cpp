@@ -174,5 +174,40 @@ TEST_P(AsciiRoundTripOptions, ImportsBackWhatItExported) {
 INSTANTIATE_TEST_SUITE_P(EveryOption, AsciiRoundTripOptions, ::testing::ValuesIn(allCases()),
                          [](const auto& info) { return caseName(info.param); });
 
+// Panel records carry the period and the individual before the label: the import passes
+// over both whether or not a label follows, so no series takes a panel cell's place.
+TEST(AsciiRoundTrip, PanelRecordsWithAndWithoutLabels) {
+  for (const int labelsField : {0, 1, 2}) {
+    AsciiWork source(4, kPanel);
+    source.work.settings.observationLabelsFlag = 1;
+    const char* periods[] = {"1990-1", "1990-2", "1991-1", "1991-2"};
+    for (int t = 0; t < 4; ++t) {
+      std::snprintf(source.store.periodLabels[t], kPeriodLabelSize, "%-29s", periods[t]);
+      source.setLabel(t, "obs " + std::to_string(t));
+    }
+    source.addSeries("V", {1, -999, 3, 4});
+    AsciiTransferOptions options;
+    options.variableFormat = 1;
+    options.separator = ',';
+    options.delimiter = '"';
+    options.panelFields = 1;
+    options.labelsField = labelsField;
+    options.firstRecordCodes = 1;
+    std::string text;
+    AsciiExportRefusal refusal;
+    ASSERT_TRUE(buildAsciiExport(source.work, options, {}, 0, 3, text, refusal)) << refusal.what;
+
+    AsciiWork target(4, kPanel);
+    const AsciiImportResult result = importAsciiText(target.work, options, {}, text, true, 0, 3);
+    ASSERT_EQ(result.outcome, AsciiImportResult::Outcome::kImported) << text;
+    ASSERT_EQ(target.store.seriesCount, 1) << text;
+    EXPECT_EQ(target.name(0), "V");
+    EXPECT_EQ(target.store.values[0][0], 1);
+    EXPECT_EQ(target.store.presence[1][0], 0);
+    EXPECT_EQ(target.store.values[3][0], 4);
+    if (labelsField != 0) EXPECT_EQ(withoutPadding(target.label(2)), "obs 2") << text;
+  }
+}
+
 }  // namespace
 }  // namespace tarsil::testing

@@ -220,7 +220,11 @@ int runTool(const Options& options) {
       ascii.variableFormat = 1;
       ascii.separator = ',';
       ascii.firstRecordCodes = 1;
-      importAsciiText(*work, ascii, {}, data, true, 0, observations - 1);
+      const AsciiImportResult imported =
+          importAsciiText(*work, ascii, {}, data, true, 0, observations - 1);
+      if (imported.outcome != AsciiImportResult::Outcome::kImported)
+        return usage("cannot import the ASCII file " + options.asciiFile +
+                     (imported.code.empty() ? std::string() : ": code " + imported.code));
     }
   }
 
