@@ -132,11 +132,13 @@ bool Exporter::variableLine(int t, bool header, std::string& line) {
   const VariableLayout layout = variableLayout(options_);
   const bool delimitLabels = options_.delimiter != 0;
   if (layout.periodCells != 0) {
-    const PeriodParts parts = header ? PeriodParts{headerText("Periodo\t"), headerText("Individuo\t")}
-                                     : periodParts(store_, t, firstConcept_);
+    const PeriodParts parts = header
+                                  ? PeriodParts{headerText("Periodo\t"), headerText("Individuo\t")}
+                                  : periodParts(store_, t, firstConcept_);
     const std::string& firstPart = firstConcept_ == 0 ? parts.period : parts.individual;
     const std::string& secondPart = firstConcept_ == 0 ? parts.individual : parts.period;
-    const std::string what = header ? std::string("Periodo") : "el período de " + observationName(store_, t);
+    const std::string what =
+        header ? std::string("Periodo") : "el período de " + observationName(store_, t);
     if (!readsBack(firstPart, delimitLabels, what) || !readsBack(secondPart, delimitLabels, what))
       return false;
     line += enclosed(rightAligned(firstPart), true) + separator;
@@ -146,7 +148,8 @@ bool Exporter::variableLine(int t, bool header, std::string& line) {
     const std::string label =
         header ? headerText("Denominacion\t")
                : std::string(fieldText(store_.observationLabels[t], kObservationLabelSize));
-    const std::string what = header ? std::string("Denominacion") : "la etiqueta de " + observationName(store_, t);
+    const std::string what =
+        header ? std::string("Denominacion") : "la etiqueta de " + observationName(store_, t);
     if (!readsBack(label, delimitLabels, what)) return false;
     line += enclosed(rightAligned(label), true) + separator;
   }

@@ -176,7 +176,8 @@ bool checkCodes(const Workspace& work, int base, const std::vector<PlannedSeries
   };
   stored.assign(planned.size(), std::string());
   for (std::size_t i = 0; i < planned.size(); ++i)
-    if (!storedCode(planned[i].code, stored[i])) return refuse(Outcome::kInvalidCode, planned[i].code);
+    if (!storedCode(planned[i].code, stored[i]))
+      return refuse(Outcome::kInvalidCode, planned[i].code);
   const SeriesStore& store = work.seriesStore;
   for (std::size_t i = 0; i < planned.size(); ++i) {
     const std::string_view name = trimmed(stored[i]);
@@ -267,7 +268,8 @@ class CharacterColumns {
   std::string_view slice(std::size_t from, std::size_t count) const {
     if (ascii_) return record_.substr(from, count);
     const std::size_t begin = offsets_[from];
-    const std::size_t end = from + count < offsets_.size() ? offsets_[from + count] : record_.size();
+    const std::size_t end =
+        from + count < offsets_.size() ? offsets_[from + count] : record_.size();
     return record_.substr(begin, end - begin);
   }
 

@@ -23,9 +23,12 @@ inline constexpr std::string_view kRepeatedCodes = "Códigos repetidos : ";
 inline constexpr std::string_view kMatrixCode = "Código de serie no válido, igual a matriz:";
 inline constexpr std::string_view kScalarCode = "Código de serie no válido, igual a escalar:";
 // What an import left out, under "Aviso", one line each.
-inline constexpr std::string_view kSeriesLeftOut = "No se han importado %d series: no caben en el trabajo";
-inline constexpr std::string_view kRecordsLeftOut = "No se han importado %d registros: fuera de la muestra";
-inline constexpr std::string_view kValuesLeftOut = "No se han importado %d datos sin código de serie";
+inline constexpr std::string_view kSeriesLeftOut =
+    "No se han importado %d series: no caben en el trabajo";
+inline constexpr std::string_view kRecordsLeftOut =
+    "No se han importado %d registros: fuera de la muestra";
+inline constexpr std::string_view kValuesLeftOut =
+    "No se han importado %d datos sin código de serie";
 // An export that cannot be read back with its own options: the cell of %s (a series, or
 // the label of an observation) holds the separator or the delimiter.
 inline constexpr std::string_view kSeparatorInCell = "Separador no válido para %s";

@@ -110,7 +110,8 @@ void exportFile(Workspace& work, WindowHandle owner, const AsciiTransferState& s
     return;
   std::string content;
   AsciiExportRefusal refusal;
-  if (!buildAsciiExport(work, state.options, state.fixedFieldTable, first, last, content, refusal)) {
+  if (!buildAsciiExport(work, state.options, state.fixedFieldTable, first, last, content,
+                        refusal)) {
     using Kind = AsciiExportRefusal::Kind;
     const std::string_view format = refusal.kind == Kind::kSeparator   ? text::kSeparatorInCell
                                     : refusal.kind == Kind::kDelimiter ? text::kDelimiterInCell

@@ -315,7 +315,8 @@ TEST(AsciiImport, TextWithoutDataChangesNothing) {
     options.variableFormat = c.variableFormat ? 1 : 0;
     options.firstRecordCodes = c.codes ? 1 : 0;
     const auto table = fields({{"X", 'N', 1, 3, 0}});
-    EXPECT_EQ(importAsciiText(w.work, options, table, c.text, true, 0, 19).outcome, Outcome::kNoData)
+    EXPECT_EQ(importAsciiText(w.work, options, table, c.text, true, 0, 19).outcome,
+              Outcome::kNoData)
         << c.name;
     EXPECT_EQ(w.store.seriesCount, 1) << c.name;
     EXPECT_EQ(w.name(0), "KEEP") << c.name;
@@ -372,7 +373,8 @@ TEST(AsciiImport, LabelFieldSetsTheObservationLabelsFlag) {
     options.variableFormat = variableFormat ? 1 : 0;
     options.labelsField = 1;
     const auto table = fields({{"DENO", 'A', 1, 4, 0}, {"X", 'N', 5, 4, 0}});
-    importAsciiText(w.work, options, table, variableFormat ? " Q1 ,1.5\n" : " Q1 1.5\n", true, 0, 19);
+    importAsciiText(w.work, options, table, variableFormat ? " Q1 ,1.5\n" : " Q1 1.5\n", true, 0,
+                    19);
     EXPECT_EQ(w.work.settings.observationLabelsFlag, 1) << variableFormat;
     EXPECT_EQ(w.label(0), "Q1          ") << variableFormat;
   }

@@ -152,9 +152,14 @@ TEST(AsciiTransfer, ImportRefusalsLeaveTheWorkAsItWas) {
       {"CodesOnly", "A,B\n", "No hay datos"},
       {"InvalidCode", "Pg,cpi_u\n1,2\n", "Código de serie no válido:cpi_u"},
       {"RepeatedCode", "x,X\n1,2\n", "Códigos repetidos : X"},
-      {"Utf16", std::string("\xFF\xFEY\0,\0X\0\n\0001\0,\0002\0\n\0", 20), "El archivo no es de texto"},
+      {"Utf16", std::string("\xFF\xFEY\0,\0X\0\n\0001\0,\0002\0\n\0", 20),
+       "El archivo no es de texto"},
       {"Utf16WithoutMark", std::string("Y\0,\0X\0\n\0", 8), "El archivo no es de texto"},
-      {"Binary", std::string("\x7F" "ELF\x02\x01\x01\x03\n", 9), "El archivo no es de texto"},
+      {"Binary",
+       std::string("\x7F"
+                   "ELF\x02\x01\x01\x03\n",
+                   9),
+       "El archivo no es de texto"},
   };
   for (const Case& c : cases) {
     Transfer t(std::string("transfer_import_refusal_") + c.name);
