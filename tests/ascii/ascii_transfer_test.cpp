@@ -140,6 +140,12 @@ TEST(AsciiTransfer, ReplacingTakesTheFilesRowsNotTheReplacedSeriesSample) {
   EXPECT_EQ(t.store.values[2][0], 0);
 }
 
+// The bytes of a literal without its terminator, NULs inside included.
+template <std::size_t N>
+std::string bytes(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
+}
+
 TEST(AsciiTransfer, ImportRefusalsLeaveTheWorkAsItWas) {
   struct Case {
     const char* name;
@@ -152,14 +158,9 @@ TEST(AsciiTransfer, ImportRefusalsLeaveTheWorkAsItWas) {
       {"CodesOnly", "A,B\n", "No hay datos"},
       {"InvalidCode", "Pg,cpi_u\n1,2\n", "Código de serie no válido:cpi_u"},
       {"RepeatedCode", "x,X\n1,2\n", "Códigos repetidos : X"},
-      {"Utf16", std::string("\xFF\xFEY\0,\0X\0\n\0001\0,\0002\0\n\0", 20),
-       "El archivo no es de texto"},
-      {"Utf16WithoutMark", std::string("Y\0,\0X\0\n\0", 8), "El archivo no es de texto"},
-      {"Binary",
-       std::string("\x7F"
-                   "ELF\x02\x01\x01\x03\n",
-                   9),
-       "El archivo no es de texto"},
+      {"Utf16", bytes("\xFF\xFEY\0,\0X\0\n\0" "1\0,\0" "2\0\n\0"), "El archivo no es de texto"},
+      {"Utf16WithoutMark", bytes("Y\0,\0X\0\n\0"), "El archivo no es de texto"},
+      {"Binary", bytes("\x7F" "ELF\x02\x01\x01\x03\n"), "El archivo no es de texto"},
   };
   for (const Case& c : cases) {
     Transfer t(std::string("transfer_import_refusal_") + c.name);
