@@ -10,8 +10,7 @@
 namespace tarsil {
 namespace {
 
-void refuse(WindowHandle owner, const std::string& text, int point) {
-  RestrictionState& state = restrictionState();
+void refuse(RestrictionState& state, WindowHandle owner, const std::string& text, int point) {
   state.restrictionStateReady = 0;
   showMessage(owner, text + ". Pto " + std::to_string(point), "Proceso cancelado",
               MessageIcon::kInformation, MessageButtons::kOk);
@@ -60,7 +59,7 @@ std::string bracketed(const std::vector<int>& numbers) {
 
 int runRestrictionStatement(Workspace& work, StatementLines& lines, int position,
                             WindowHandle owner) {
-  RestrictionState& state = restrictionState();
+  RestrictionState& state = work.statementState.restriction;
   if (state.restrictionStateReady == 0) {
     state.restrictionStateReady = 1;
     resetCounts(state);
@@ -75,18 +74,18 @@ int runRestrictionStatement(Workspace& work, StatementLines& lines, int position
   } else if (form == "FR") {
     state.phase = RestrictionPhase::kFr;
   } else {
-    refuse(owner, "Introduzca factor restricciones: [" + form + "]", 2663);
+    refuse(state, owner, "Introduzca factor restricciones: [" + form + "]", 2663);
     return 0;
   }
   const std::string count = readWord(line, at);
   if (isNumber(count) == 0) {
-    refuse(owner, "Introduzca número restricciones: [" + count + "]", 2664);
+    refuse(state, owner, "Introduzca número restricciones: [" + count + "]", 2664);
     return 0;
   }
   const int n = wholeNumber(count);
   // At most 11 restrictions fit the test's tables.
   if (n < 1 || n > kMaxRestrictions) {
-    refuse(owner, "Número restricciones no válido: [" + count + "]", 2668);
+    refuse(state, owner, "Número restricciones no válido: [" + count + "]", 2668);
     return 0;
   }
   switch (state.phase) {
@@ -96,14 +95,14 @@ int runRestrictionStatement(Workspace& work, StatementLines& lines, int position
     case RestrictionPhase::kMr: {
       const int received = state.receivedRestrictionCount;
       if (received >= kMaxRestrictions) {
-        refuse(owner, "Secuencia de restricciones no válidas: " + bracketed({received + 1, n}),
-               2665);
+        refuse(state, owner,
+               "Secuencia de restricciones no válidas: " + bracketed({received + 1, n}), 2665);
         return 0;
       }
       state.restrictionNumbers[static_cast<std::size_t>(received)] = n;
       state.receivedRestrictionCount = received + 1;
       if (n != state.receivedRestrictionCount) {
-        refuse(owner,
+        refuse(state, owner,
                "Secuencia de restricciones no válidas: " +
                    bracketed({state.receivedRestrictionCount, n}),
                2665);
@@ -114,7 +113,7 @@ int runRestrictionStatement(Workspace& work, StatementLines& lines, int position
       for (char c : text)
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
       if (characters > kRestrictionTextLength) {
-        refuse(owner, "Restricción demasiado larga: [" + std::to_string(n) + "]", 2667);
+        refuse(state, owner, "Restricción demasiado larga: [" + std::to_string(n) + "]", 2667);
         return 0;
       }
       state.statementRestrictionTexts[static_cast<std::size_t>(n - 1)] = text;
@@ -125,7 +124,7 @@ int runRestrictionStatement(Workspace& work, StatementLines& lines, int position
       state.restrictionCount = n;
       if (state.receivedRestrictionCount == n && state.declaredRestrictionCount == n)
         return runRestrictionTest(work, owner, state.statementRestrictionTexts);
-      refuse(owner,
+      refuse(state, owner,
              "Secuencia de restricciones no válidas: " +
                  bracketed({state.receivedRestrictionCount, n, state.declaredRestrictionCount}),
              2666);

@@ -120,11 +120,6 @@ int computeWaldF(Workspace& work, WindowHandle owner, int q, int k,
 
 }  // namespace
 
-RestrictionState& restrictionState() {
-  static RestrictionState state;
-  return state;
-}
-
 bool waldStatistic(const std::vector<double>& r, const std::vector<double>& rows, int q,
                    const std::vector<double>& beta, const std::vector<double>& cov, int k,
                    double& f) {
@@ -180,7 +175,7 @@ bool waldStatistic(const std::vector<double>& r, const std::vector<double>& rows
 
 int runRestrictionTest(Workspace& work, WindowHandle owner,
                        const std::array<std::string, kMaxRestrictions>& texts) {
-  RestrictionState& state = restrictionState();
+  RestrictionState& state = work.statementState.restriction;
   const int q = state.restrictionCount;
   if (q < 1 || q > kMaxRestrictions) {
     say(owner, "Número de restricciones no válidas");

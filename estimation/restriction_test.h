@@ -1,6 +1,6 @@
 // The test of linear restrictions R·b = r on the coefficients of the last regression: the
-// state shared by its dialog, the CHN statement and the result window; the restriction
-// parser; the Wald F test.
+// restriction parser and the Wald F test. Its state, shared by the dialog, the CHN statement
+// and the result window, is the work's (statementState.restriction).
 #pragma once
 
 #include <array>
@@ -14,28 +14,7 @@
 
 namespace tarsil {
 
-inline constexpr int kMaxRestrictions = 11;
 inline constexpr int kRestrictionTextLength = 79;  // characters of one restriction
-
-enum class RestrictionPhase { kIr, kMr, kFr };
-
-struct RestrictionState {
-  int restrictionCount = 1;
-  int coefficientCount = 0;
-  std::array<std::string, kMaxRestrictions> savedRestrictionTexts;
-  std::array<std::string, kMaxRestrictions> statementRestrictionTexts;
-  RestrictionPhase phase = RestrictionPhase::kIr;
-  int declaredRestrictionCount = 0;
-  int receivedRestrictionCount = 0;
-  std::array<int, kMaxRestrictions> restrictionNumbers{};
-  int finalRestrictionCount = 0;
-  int restrictionStateReady = 0;
-  bool dialogOpenedBefore = false;
-  std::string selectionText;
-};
-
-// The one state of the run.
-RestrictionState& restrictionState();
 
 int isRestrictionDelimiter(char c);
 

@@ -124,7 +124,7 @@ class RestrictionWindowProcedure final : public WindowProcedure {
 }  // namespace
 
 std::vector<std::string> buildRestrictionReportLines(const Workspace& work) {
-  const RestrictionState& state = restrictionState();
+  const RestrictionState& state = work.statementState.restriction;
   const LastRegression& last = work.lastRegression;
   const SeriesStore& store = work.seriesStore;
   std::vector<std::string> lines;

@@ -28,6 +28,27 @@ inline constexpr int kPendingFunctions = 12;
 // The rows of each period label, built once per run for the observation picks.
 struct PeriodLabelIndex;
 
+inline constexpr int kMaxRestrictions = 11;
+
+enum class RestrictionPhase { kIr, kMr, kFr };
+
+// The test of linear restrictions: the CHN statement's sequence (IR, MR..., FR) and the
+// restrictions of the last test, which its dialog shows again and its result window lists.
+struct RestrictionState {
+  int restrictionCount = 1;
+  int coefficientCount = 0;
+  std::array<std::string, kMaxRestrictions> savedRestrictionTexts;
+  std::array<std::string, kMaxRestrictions> statementRestrictionTexts;
+  RestrictionPhase phase = RestrictionPhase::kIr;
+  int declaredRestrictionCount = 0;
+  int receivedRestrictionCount = 0;
+  std::array<int, kMaxRestrictions> restrictionNumbers{};
+  int finalRestrictionCount = 0;
+  int restrictionStateReady = 0;
+  bool dialogOpenedBefore = false;
+  std::string selectionText;
+};
+
 // The 12 level buffers of a run: level 0 holds the statement, levels 1..11 nested
 // parentheses and generated sub-statements. Kept between runs; each run starts them empty.
 struct StatementLines {
@@ -108,6 +129,8 @@ struct StatementState {
   // every observation of a self-referencing SER over the whole sample, loop lines read as
   // text on every pass. The tests and the fuzzer compare both roads.
   int32_t plainRoadOnly = 0;
+  // The CHN statement's restrictions: a sequence under way belongs to this work alone.
+  RestrictionState restriction;
 };
 
 }  // namespace tarsil

@@ -4,17 +4,13 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "reports/report_messages.h"
 #include "reports/report_text.h"
 #include "reports/stored_names.h"
+#include "services.h"
 
 namespace tarsil {
 namespace {
-
-const ScalarEntry* scalarNamed(const Workspace& work, std::string_view name) {
-  for (int i = 0; i < work.scalarCount && i < kScalarSlots; ++i)
-    if (sameStoredName(work.scalarTable.entries[i].name, name)) return &work.scalarTable.entries[i];
-  return nullptr;
-}
 
 // A number as the language writes one: digits and ".", with an optional leading "-".
 std::optional<double> numberTerm(std::string_view text) {
@@ -36,8 +32,8 @@ std::optional<RegressorTerm> readRegressorTerm(const Workspace& work, const std:
                                                std::string& missingName) {
   const SeriesStore& store = work.seriesStore;
   if (auto number = numberTerm(text)) return RegressorTerm{*number, -1, 0, -1};
-  if (const ScalarEntry* scalar = scalarNamed(work, trimmedText(text)))
-    return RegressorTerm{scalar->value, -1, 0, -1};
+  if (const int scalar = findScalar(work, trimmedText(text)); scalar >= 0)
+    return RegressorTerm{work.scalarTable.entries[scalar].value, -1, 0, -1};
   std::string name = text;
   RegressorTerm term;
   const auto open = text.find_first_of("([");
@@ -86,6 +82,46 @@ std::optional<double> regressorTermValue(const SeriesStore& store, const Regress
   if (at < 0 || at >= kMaxObservations || store.presence[at][term.column] == 0)
     return std::nullopt;
   return store.values[at][term.column];
+}
+
+std::vector<std::string> splitRegressorNames(std::string_view joined, int count) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (static_cast<int>(names.size()) < count && start < joined.size()) {
+    const auto end = joined.find('#', start);
+    const auto piece = joined.substr(start, end == std::string_view::npos ? joined.size() - start
+                                                                          : end - start);
+    names.push_back(trimmedText(piece));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return names;
+}
+
+std::optional<std::vector<RegressorTerm>> readRegressorTerms(
+    const Workspace& work, WindowHandle owner, const std::vector<std::string>& names) {
+  std::vector<RegressorTerm> terms;
+  for (const std::string& name : names) {
+    std::string missing;
+    auto term = readRegressorTerm(work, name, missing);
+    if (!term) {
+      showRefusal(owner, std::string(report_text::kVariableDeleted) + missing, 1);
+      return std::nullopt;
+    }
+    terms.push_back(*term);
+  }
+  return terms;
+}
+
+bool regressorTermValues(const SeriesStore& store, const std::vector<RegressorTerm>& terms,
+                         int t, std::vector<double>& values) {
+  values.resize(terms.size());
+  for (std::size_t j = 0; j < terms.size(); ++j) {
+    const auto value = regressorTermValue(store, terms[j], t);
+    if (!value) return false;
+    values[j] = *value;
+  }
+  return true;
 }
 
 }  // namespace tarsil

@@ -4,7 +4,10 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/window_handle.h"
 #include "workspace.h"
 
 namespace tarsil {
@@ -25,5 +28,17 @@ std::optional<RegressorTerm> readRegressorTerm(const Workspace& work, const std:
 // The term's value at observation t, or nothing where it is missing.
 std::optional<double> regressorTermValue(const SeriesStore& store, const RegressorTerm& term,
                                          int t);
+
+// At most `count` names of a "#"-joined list, trimmed; the last may lack its "#".
+std::vector<std::string> splitRegressorNames(std::string_view joined, int count);
+
+// The terms of every name, or nothing after "Se ha borrado la variable <name>. Pto 1".
+std::optional<std::vector<RegressorTerm>> readRegressorTerms(
+    const Workspace& work, WindowHandle owner, const std::vector<std::string>& names);
+
+// Every term's value at observation t into `values` (one per term); false where one is
+// missing, which leaves the observation out of what evaluates the equation.
+bool regressorTermValues(const SeriesStore& store, const std::vector<RegressorTerm>& terms,
+                         int t, std::vector<double>& values);
 
 }  // namespace tarsil

@@ -14,29 +14,12 @@
 #include "services.h"
 
 namespace tarsil {
-namespace {
-
-std::vector<std::string> splitNames(std::string_view joined, int count) {
-  std::vector<std::string> names;
-  std::size_t start = 0;
-  while (static_cast<int>(names.size()) < count && start < joined.size()) {
-    const auto end = joined.find('#', start);
-    const auto piece = joined.substr(start, end == std::string_view::npos ? joined.size() - start
-                                                                          : end - start);
-    names.push_back(trimmedText(piece));
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
-  return names;
-}
-
-}  // namespace
 
 int computeResidualSeries(Workspace& work, WindowHandle owner, std::string_view dependentName,
                           int first, int last, int regressorCount,
                           std::string_view regressorNames) {
   SeriesStore& store = work.seriesStore;
-  const std::vector<std::string> names = splitNames(regressorNames, regressorCount);
+  const std::vector<std::string> names = splitRegressorNames(regressorNames, regressorCount);
   const int dependent = firstSeriesColumn(store, trimmedText(dependentName));
   if (dependent < 0) {
     showRefusal(owner, report_text::kNoDependent, 1);
@@ -53,16 +36,8 @@ int computeResidualSeries(Workspace& work, WindowHandle owner, std::string_view 
     showRefusal(owner, report_text::kBadDimensions, 1);
     return 1;
   }
-  std::vector<RegressorTerm> terms;
-  for (const std::string& name : names) {
-    std::string missing;
-    auto term = readRegressorTerm(work, name, missing);
-    if (!term) {
-      showRefusal(owner, std::string(report_text::kVariableDeleted) + missing, 1);
-      return 1;
-    }
-    terms.push_back(*term);
-  }
+  const auto terms = readRegressorTerms(work, owner, names);
+  if (!terms) return 1;
   first = std::max(first, 0);
   last = std::min(last, kMaxObservations - 1);
 
@@ -86,16 +61,12 @@ int computeResidualSeries(Workspace& work, WindowHandle owner, std::string_view 
   }
   int firstPresent = -1;
   int lastPresent = -1;
+  std::vector<double> x;
   for (int t = first; t <= last; ++t) {
     if (store.presence[t][dependent] == 0) continue;
+    if (!regressorTermValues(store, *terms, t, x)) continue;
     double fitted = 0;
-    bool complete = true;
-    for (int j = 0; j < k && complete; ++j) {
-      const auto value = regressorTermValue(store, terms[static_cast<std::size_t>(j)], t);
-      if (value) fitted += beta.values[j] * *value;
-      else complete = false;
-    }
-    if (!complete) continue;
+    for (int j = 0; j < k; ++j) fitted += beta.values[j] * x[static_cast<std::size_t>(j)];
     store.values[t][target] = store.values[t][dependent] - fitted;
     store.presence[t][target] = 1;
     if (firstPresent < 0) firstPresent = t;

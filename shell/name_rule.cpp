@@ -2,6 +2,7 @@
 #include "shell/name_rule.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "letrix.h"
@@ -63,6 +64,24 @@ int validateName(char* name) {
     if (name[i] >= 'a' && name[i] <= 'z') name[i] = static_cast<char>(name[i] - 'a' + 'A');
   }
   return 1;
+}
+
+std::string ruledName(std::string_view typed) {
+  const auto first = typed.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const std::string_view word = typed.substr(first, typed.find_last_not_of(' ') - first + 1);
+  if (word.size() > static_cast<std::size_t>(kNameLength) ||
+      word.find('\0') != std::string_view::npos)
+    return {};
+  char field[kNameFieldSize] = {};
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const char c = word[i];
+    field[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  if (validateName(field) == 0) return {};
+  std::string name(field, kNameLength);
+  name.erase(name.find_last_not_of(' ') + 1);
+  return name;
 }
 
 }  // namespace tarsil

@@ -172,6 +172,7 @@ int initWorkSession(Workspace& work) {
   work.panelKindOpened = 0;
   work.panelKindLast = 0;
   blankLabels(work.panelStructure);
+  work.statementState.restriction = RestrictionState{};
   return 1;
 }
 

@@ -39,7 +39,7 @@ class RestrictionDialogProcedure final : public DialogProcedure {
   explicit RestrictionDialogProcedure(Workspace& work) : work_(work) {}
 
   void onInit(DialogControls& dialog) override {
-    RestrictionState& state = restrictionState();
+    RestrictionState& state = work_.statementState.restriction;
     for (int i = 0; i < kMaxRestrictions; ++i) dialog.setChecked(kFirstRestrictionRadio + i, false);
     state.restrictionCount = 1;
     dialog.clearItems(kSymbolList);
@@ -66,7 +66,7 @@ class RestrictionDialogProcedure final : public DialogProcedure {
  private:
   // The saved texts back in the edits, every edit and radio button hidden.
   void showSavedTexts(DialogControls& dialog) {
-    const RestrictionState& state = restrictionState();
+    const RestrictionState& state = work_.statementState.restriction;
     for (int i = 0; i < kMaxRestrictions; ++i) {
       dialog.setText(kFirstRestrictionEdit + i, state.savedRestrictionTexts[static_cast<std::size_t>(i)]);
       dialog.show(kFirstRestrictionEdit + i, false);
@@ -75,7 +75,7 @@ class RestrictionDialogProcedure final : public DialogProcedure {
   }
 
   void applyCount(DialogControls& dialog) {
-    RestrictionState& state = restrictionState();
+    RestrictionState& state = work_.statementState.restriction;
     showSavedTexts(dialog);
     const long asked = wholeNumber(firstCharacters(dialog.text(kRestrictionCountEdit), 79));
     if (asked > kMaxRestrictions) {
@@ -106,7 +106,7 @@ class RestrictionDialogProcedure final : public DialogProcedure {
   }
 
   void appendSymbol(DialogControls& dialog) {
-    RestrictionState& state = restrictionState();
+    RestrictionState& state = work_.statementState.restriction;
     const int chosen = dialog.selectedIndex(kSymbolList);
     state.selectionText = chosen >= 0 ? dialog.itemText(kSymbolList, chosen) : std::string();
     for (int i = 0; i < kMaxRestrictions; ++i) {
@@ -120,7 +120,7 @@ class RestrictionDialogProcedure final : public DialogProcedure {
   }
 
   void runTest(DialogControls& dialog) {
-    const int count = restrictionState().restrictionCount;
+    const int count = work_.statementState.restriction.restrictionCount;
     const int first = work_.settings.estimationSampleFirst;
     const int last = work_.settings.estimationSampleLast;
     const WindowHandle owner = dialog.handle();
@@ -144,7 +144,7 @@ int openRestrictionTest(Workspace& work, WindowHandle owner) {
                 MessageButtons::kOk);
     return 1;
   }
-  RestrictionState& state = restrictionState();
+  RestrictionState& state = work.statementState.restriction;
   if (!state.dialogOpenedBefore) {
     state.dialogOpenedBefore = true;
     for (std::string& text : state.savedRestrictionTexts) text.clear();

@@ -2,7 +2,6 @@
 // predicted with observed values (EAM, ECM, COP, Theil's U and its three components).
 #include "estimation/forecast/forecast.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -13,38 +12,11 @@
 #include "reports/regressor_terms.h"
 #include "reports/report_text.h"
 #include "reports/stored_names.h"
+#include "services.h"
+#include "shell/name_rule.h"
 
 namespace tarsil {
 namespace {
-
-// Upper-cased; empty when the name breaks the rule (a letter or "_", then letters, digits or
-// "_", at most 12 characters).
-std::string ruledName(const std::string& typed) {
-  std::string name = trimmedText(typed);
-  if (name.empty() || name.size() > static_cast<std::size_t>(kNameLength)) return {};
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    const bool ok = std::isalpha(c) || c == '_' || (i > 0 && std::isdigit(c));
-    if (!ok) return {};
-    name[i] = static_cast<char>(std::toupper(c));
-  }
-  return name;
-}
-
-bool namedObject(const Workspace& work, const std::string& name) {
-  if (firstMatrixSlot(work.matrixTable, name) >= 0) return true;
-  for (int i = 0; i < work.scalarCount && i < kScalarSlots; ++i)
-    if (storedName(work.scalarTable.entries[i].name, 16) == name)
-      return true;
-  return false;
-}
-
-double scalarValue(const Workspace& work, const std::string& name) {
-  for (int i = 0; i < work.scalarCount && i < kScalarSlots; ++i)
-    if (storedName(work.scalarTable.entries[i].name, 16) == name)
-      return work.scalarTable.entries[i].value;
-  return 0;
-}
 
 void refuse(WindowHandle owner, const std::string& text) {
   showMessage(owner, text, "Proceso cancelado", MessageIcon::kInformation, MessageButtons::kOk);
@@ -86,16 +58,9 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
   std::vector<std::string> regressors;
   for (int j = 0; j < k && j < kMaxSeries; ++j)
     regressors.push_back(storedName(work.lastRegression.lastRegressorNames[j], kNameFieldSize));
-  std::vector<RegressorTerm> terms;
-  for (const std::string& name : regressors) {
-    std::string missing;
-    auto term = readRegressorTerm(work, name, missing);
-    if (!term) {
-      showRefusal(owner, "Se ha borrado la variable " + missing, 1);
-      return 1;
-    }
-    terms.push_back(*term);
-  }
+  const auto readTerms = readRegressorTerms(work, owner, regressors);
+  if (!readTerms) return 1;
+  const std::vector<RegressorTerm>& terms = *readTerms;
   const std::string dependentName = storedName(work.lastRegression.lastDependentName, 16);
   const int dependent = firstSeriesColumn(store, dependentName);
   if (dependent < 0) {
@@ -107,13 +72,14 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
     return 1;
   }
 
-  // Output names: upper-cased, by the name rule, never a matrix, a scalar, the dependent, a
-  // regressor series or a name typed twice.
+  // Output names: by the one name rule (so that statements can read them), never a matrix, a
+  // scalar, the dependent, a regressor series or a name typed twice.
   std::vector<std::string> outputs;
   for (const std::string* typed : {&options.predictionName, &options.meanDeviationName,
                                    &options.individualDeviationName}) {
     const std::string name = ruledName(*typed);
-    bool refused = name.empty() || namedObject(work, name) || name == dependentName;
+    bool refused = name.empty() || findMatrix(work, name) >= 0 || findScalar(work, name) >= 0 ||
+                   name == dependentName;
     for (const RegressorTerm& term : terms)
       if (term.column >= 0 && firstSeriesColumn(store, name) == term.column) refused = true;
     for (const std::string& earlier : outputs)
@@ -154,17 +120,12 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
 
   // Predictions and deviations; an observation with a missing regressor value stays missing.
   const int n = work.lastRegression.lastSampleLast - work.lastRegression.lastSampleFirst + 1;
-  const double scr = scalarValue(work, "_SCR");
+  const int scrSlot = findScalar(work, "_SCR");
+  const double scr = scrSlot < 0 ? 0 : work.scalarTable.entries[scrSlot].value;
   const double residualVariance = n - k > 0 ? scr / (n - k) : 0;
-  std::vector<double> x(static_cast<std::size_t>(k));
+  std::vector<double> x;
   for (int t = options.first; t <= options.last; ++t) {
-    bool complete = true;
-    for (int j = 0; j < k && complete; ++j) {
-      const auto value = regressorTermValue(store, terms[static_cast<std::size_t>(j)], t);
-      if (value) x[static_cast<std::size_t>(j)] = *value;
-      else complete = false;
-    }
-    if (!complete) continue;
+    if (!regressorTermValues(store, terms, t, x)) continue;
     double prediction = 0;
     double q = 0;
     for (int i = 0; i < k; ++i) {

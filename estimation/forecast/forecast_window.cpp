@@ -9,6 +9,7 @@
 #include "estimation/analysis/analysis_text.h"
 #include "platform/platform.h"
 #include "reports/number_formats.h"
+#include "reports/regressor_terms.h"
 #include "reports/report_text.h"
 #include "services.h"
 #include "shell/typed_number.h"
@@ -203,13 +204,7 @@ int openForecast(Workspace& work, WindowHandle owner, int regressionFirst, int r
     showMessage(owner, "Realice una regresión", analysis_text::kCancelled);
     return 1;
   }
-  std::size_t start = 0;
-  while (static_cast<int>(s.regressorNames.size()) < regressorCount) {
-    const auto end = joinedRegressorNames.find('#', start);
-    if (end == std::string::npos) break;
-    s.regressorNames.push_back(trimmedText(joinedRegressorNames.substr(start, end - start)));
-    start = end + 1;
-  }
+  s.regressorNames = splitRegressorNames(joinedRegressorNames, regressorCount);
   if (work.seriesStore.dataType >= 6) {
     showMessage(owner, analysis_text::kNoDataTypeSingular, analysis_text::kCancelled);
     return 1;
@@ -220,12 +215,8 @@ int openForecast(Workspace& work, WindowHandle owner, int regressionFirst, int r
 }
 
 int onForecastCommand(Workspace& work, WindowHandle owner) {
-  double scr = 0;
-  for (int i = 0; i < work.scalarCount && i < kScalarSlots; ++i)
-    if (storedName(work.scalarTable.entries[i].name, 16) == "_SCR") {
-      scr = work.scalarTable.entries[i].value;
-      break;
-    }
+  const int scrSlot = findScalar(work, "_SCR");
+  const double scr = scrSlot < 0 ? 0 : work.scalarTable.entries[scrSlot].value;
   const LastRegression& last = work.lastRegression;
   std::string joined;
   for (int j = 0; j < last.lastRegressorCount && j < kMaxSeries; ++j)

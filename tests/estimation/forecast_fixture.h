@@ -68,7 +68,7 @@ class ForecastTest : public ::testing::Test {
     addSeries("X", kX);
     addMatrix("_BETA", 3, 1, kBeta);
     addMatrix("_COV", 3, 3, kCov);
-    std::strcpy(work->scalarTable.entries[0].name, "_SCR");
+    std::strcpy(work->scalarTable.entries[0].name, "_SCR        ");  // stored names: 12, padded
     work->scalarTable.entries[0].value = kScr;
     work->scalarCount = 1;
     std::strcpy(work->lastRegression.lastDependentName, "Y");

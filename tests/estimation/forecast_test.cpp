@@ -101,6 +101,17 @@ TEST_F(ForecastTest, RefusalsLeaveNoSeriesBehind) {
        "Nombre no válido: _pred"},
       {"output breaking the name rule",
        [](Workspace&, ForecastOptions& o) { o.predictionName = "2A"; }, "Nombre no válido: 2A"},
+      // Names no statement could read back: the rule of every other name applies.
+      {"output with an inner underscore",
+       [](Workspace&, ForecastOptions& o) { o.predictionName = "A_B"; }, "Nombre no válido: A_B"},
+      {"output of ten characters",
+       [](Workspace&, ForecastOptions& o) { o.meanDeviationName = "PREDICCION"; },
+       "Nombre no válido: PREDICCION"},
+      {"output named as a function",
+       [](Workspace&, ForecastOptions& o) { o.individualDeviationName = "log"; },
+       "Nombre no válido: log"},
+      {"output left blank", [](Workspace&, ForecastOptions& o) { o.predictionName = "  "; },
+       "Nombre no válido: "},
       {"one observed value", [](Workspace&, ForecastOptions& o) { o.first = 7; },
        "Muestra no válida. Pto 11"},
   };

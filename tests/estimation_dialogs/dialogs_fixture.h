@@ -50,7 +50,6 @@ class DialogsTest : public ::testing::Test {
     resetEstimationState(work);
     resetLeastSquaresMemory();
     leastSquaresContext() = LeastSquaresDialogContext{};
-    restrictionState() = RestrictionState{};
     work.seriesStore.dataType = kUndated;
     work.seriesStore.observationCount = 12;
     std::snprintf(work.seriesStore.rangeText, sizeof work.seriesStore.rangeText, " 1 # 12");

@@ -154,7 +154,7 @@ TEST_F(RestrictionTest, TheResultWindowShowsTheTestAsRun) {
   std::snprintf(expected, sizeof expected, " Estadístico F(  1,  9) :%10.4f    Prob > F :%10.4f", f,
                 0.0);
   EXPECT_EQ(lines[5], expected);
-  EXPECT_EQ(restrictionState().savedRestrictionTexts[0], "BETA(2)+BETA(3)=1");
+  EXPECT_EQ(work.statementState.restriction.savedRestrictionTexts[0], "BETA(2)+BETA(3)=1");
 }
 
 TEST_F(RestrictionTest, PrintsItsBoxOnOnePage) {
@@ -245,6 +245,25 @@ TEST_F(RestrictionTest, AFirstMrSinceARefusalLeavesNoDeclaredCount) {
   EXPECT_FALSE(run("CHN MR 1  BETA(1) = 0\nCHN FR 1"));
   EXPECT_EQ(platform.messages.back().text,
             "Secuencia de restricciones no válidas: [1][1][0]. Pto 2666");
+}
+
+// A CHN sequence belongs to the work it runs in: another work in the same process starts its
+// own, and the first one's sequence goes on undisturbed.
+TEST_F(RestrictionTest, TwoWorksKeepTheirOwnSequences) {
+  ASSERT_TRUE(run("CHN IR 1\nCHN MR 1  BETA(2) = 0"));
+  auto other = std::make_unique<Workspace>();
+  ASSERT_TRUE(createWorkStores(*other, kNoWindow));
+  initWorkSession(*other);
+  other->seriesStore.dataType = kUndated;
+  other->seriesStore.observationCount = 12;
+  initNewWork(*other, kNoWindow);
+  runStatements(*other, kNoWindow, 0, "CHN MR 1  BETA(1) = 0", 0, 11);
+  EXPECT_EQ(other->statementState.statementRunFailed, 0);
+  EXPECT_EQ(other->statementState.restriction.receivedRestrictionCount, 1);
+  EXPECT_TRUE(platform.messages.empty()) << platform.messages.back().text;
+  ASSERT_TRUE(run("CHN FR 1"));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].lines[4], "  BETA(2)=0");
 }
 
 TEST_F(RestrictionTest, WithoutARegressionThereIsNothingToTest) {

@@ -14,7 +14,7 @@
 
 #include "services.h"
 #include "statements/expression_evaluator.h"
-#include "tests/interpreter/stubs.h"
+#include "tests/support/stand_ins/recorded_services.h"
 #include "tests/support/headless_platform.h"
 #include "workspace.h"
 
@@ -110,7 +110,7 @@ struct Outcome {
 class BothRoads : public ::testing::Test {
  protected:
   void SetUp() override {
-    interpreter_stubs::reset();
+    recorded_services::reset();
     ASSERT_TRUE(createWorkStores(*fast, kNoWindow));
     ASSERT_TRUE(createWorkStores(*plain, kNoWindow));
   }

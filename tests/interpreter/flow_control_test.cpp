@@ -14,7 +14,7 @@ class FlowControlTest : public StatementScenario {
   }
 };
 
-using interpreter_stubs::calls;
+using recorded_services::calls;
 
 TEST_F(FlowControlTest, RepiteCountsItsPasses) {
   const struct {

@@ -13,7 +13,7 @@
 
 #include "services.h"
 #include "statements/statement_interpreter.h"
-#include "tests/interpreter/stubs.h"
+#include "tests/support/stand_ins/recorded_services.h"
 #include "tests/support/headless_platform.h"
 #include "workspace.h"
 
@@ -31,7 +31,7 @@ inline std::string trimmedName(const char* field) {
 class StatementScenario : public ::testing::Test {
  protected:
   void SetUp() override {
-    interpreter_stubs::reset();
+    recorded_services::reset();
     ASSERT_TRUE(createWorkStores(work, kNoWindow));
     initWorkSession(work);
     makeWork(kUndated, 20);

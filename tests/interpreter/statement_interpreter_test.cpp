@@ -6,7 +6,7 @@ namespace tarsil {
 namespace {
 
 using InterpreterTest = StatementScenario;
-using interpreter_stubs::calls;
+using recorded_services::calls;
 
 TEST(VerbTable, EveryVerbHasItsKind) {
   const struct {
@@ -356,13 +356,13 @@ TEST_F(InterpreterTest, TestStatementsGoToTheirServices) {
                {"CDU  ", "runDurbinHTest", ""}};
   for (const auto& c : cases) {
     calls().clear();
-    interpreter_stubs::serviceResult() = 1;
+    recorded_services::serviceResult() = 1;
     runOne(c.statement);
     if (calls().empty()) continue;  // the test's own service is linked in: its tests cover it
     EXPECT_EQ(calls()[0].service, c.service);
     EXPECT_EQ(calls()[0].line, c.rest);
     EXPECT_FALSE(failed());
-    interpreter_stubs::serviceResult() = 0;
+    recorded_services::serviceResult() = 0;
     runOne(c.statement);
     EXPECT_TRUE(failed()) << "a service's failure fails the statement";
   }

@@ -54,6 +54,18 @@ TEST(NameRule, LongTextIsCutToTheFieldBeforeTheLengthCheck) {
   EXPECT_STREQ(name, "ABCDEFGH    ");
 }
 
+// A typed name (a dialog's field) goes through the same rule after its blanks are dropped and
+// it is upper-cased, so that a function name is refused in any case.
+TEST(NameRule, RuledNameOfATypedField) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"  pred ", "PRED"},  {"_dtpvm", "_DTPVM"}, {"A B", "A B"},     {"ABCDEFGH", "ABCDEFGH"},
+      {"ABCDEFGHI", ""},    {"A_B", ""},          {"log", ""},        {"Det", ""},
+      {"2A", ""},           {"", ""},             {"   ", ""},        {"A.B", ""},
+      {"ABCDEFGHIJKLMN", ""}};
+  for (const auto& [typed, ruled] : cases) EXPECT_EQ(ruledName(typed), ruled) << '"' << typed << '"';
+  EXPECT_EQ(ruledName(std::string_view("A\0B", 3)), "");
+}
+
 TEST(NameRule, CodeLetters) {
   EXPECT_EQ(isCodeLetter('a'), 1);
   EXPECT_EQ(isCodeLetter('Z'), 1);

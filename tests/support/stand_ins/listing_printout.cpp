@@ -1,4 +1,5 @@
-// Stand-ins for services of other subsystems that these tests reach but do not check.
+// A stand-in for the statement listing's painter, which the print service's table names: the
+// report tests print kind 23 without the statement language.
 #include "platform/canvas.h"
 #include "services.h"
 
@@ -6,8 +7,7 @@ namespace tarsil {
 
 int mainListingCalls = 0;
 
-// Print kind 23's painter belongs to the statement language; here it only counts its calls
-// and writes one line.
+// Counts its calls and writes one line.
 int printMainListing(Canvas& page, WindowHandle) {
   ++mainListingCalls;
   page.textOut(0, 0, "LISTADO");

@@ -1,10 +1,12 @@
-// What the local stand-ins of the neighbouring services recorded, for the interpreter's tests.
+// Stand-ins of test services that the statement interpreter hands statements to (those whose
+// files the interpreter's tests do not link otherwise): each records its call, so that a test
+// sees what the interpreter passed on and how a service's failure ends the run.
 #pragma once
 
 #include <string>
 #include <vector>
 
-namespace tarsil::interpreter_stubs {
+namespace tarsil::recorded_services {
 
 struct ServiceCall {
   std::string service;  // e.g. "runRegressionStatement"
@@ -20,4 +22,4 @@ std::vector<ServiceCall>& calls();
 int& serviceResult();
 void reset();
 
-}  // namespace tarsil::interpreter_stubs
+}  // namespace tarsil::recorded_services
