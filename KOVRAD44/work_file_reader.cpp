@@ -65,6 +65,14 @@ struct Cursors {
   int rangeLength = 0;
   bool dataTypeRead = false;
   int16_t dataType = 0;  // the last one read wins
+  // What the writer always writes: the work name, the three settings records, the matrix
+  // count; every matrix's elements; every equation's ten text pieces; one value record per
+  // series at every observation. A file without them was cut or patched and is refused.
+  bool workNameRead = false;
+  bool settingsRead[3] = {};
+  bool matrixCountRead = false;
+  bool equationOpen = false;
+  int valuesAtObservation = 0;
 };
 
 template <bool kApply>
@@ -80,6 +88,12 @@ class RecordPass {
     if (!file.forEach([this](const unsigned char* record) { return apply(record); })) return false;
     // A data type the program does not know would leave a work nothing can handle.
     if (c_.dataTypeRead && (c_.dataType < kUndated || c_.dataType > kPanel)) return false;
+    if (!c_.workNameRead || !c_.settingsRead[0] || !c_.settingsRead[1] || !c_.settingsRead[2] ||
+        !c_.matrixCountRead) {
+      return false;
+    }
+    if (c_.element != c_.elementCapacity || c_.equationOpen) return false;
+    if (c_.observation >= 0 && c_.valuesAtObservation != c_.seriesCount) return false;
     return c_.matrixCount <= c_.matrixSlot + 1;
   }
 
@@ -102,6 +116,7 @@ class RecordPass {
   bool workNameRecord(const unsigned char* r) {
     auto name = readText(r, 8, kRecordSize, kWorkNameLength);
     if (!name) return false;
+    c_.workNameRead = true;
     if constexpr (kApply) setField(work_.seriesStore.workName, kWorkNameSize, *name);
     return true;
   }
@@ -129,12 +144,13 @@ class RecordPass {
   bool seriesRecord(const unsigned char* r, char sub) {
     SeriesStore& store = work_.seriesStore;
     switch (sub) {
-      case 'c': return settingsRecord(r, true);
-      case 'y':
-      case 'z': return settingsRecord(r, false);
+      case 'c': c_.settingsRead[0] = true; return settingsRecord(r, true);
+      case 'y': c_.settingsRead[1] = true; return settingsRecord(r, false);
+      case 'z': c_.settingsRead[2] = true; return settingsRecord(r, false);
       case 'e': {
         auto name = readText(r, 16, kRecordSize, kNameLength);
-        if (!name || c_.seriesCount >= kMaxSeries) return false;
+        // Every series is named before the first observation.
+        if (!name || c_.seriesCount >= kMaxSeries || c_.observation >= 0) return false;
         if constexpr (kApply) {
           setField(store.seriesNames[c_.seriesCount], kNameFieldSize, *name);
           store.firstObservation[c_.seriesCount] = -1;
@@ -147,6 +163,9 @@ class RecordPass {
       case 'p': {
         auto piece = readText(r, 16, 27, 10);
         if (!piece || c_.observation + 1 >= kMaxObservations) return false;
+        // The observation before holds one value of every series.
+        if (c_.observation >= 0 && c_.valuesAtObservation != c_.seriesCount) return false;
+        c_.valuesAtObservation = 0;
         ++c_.observation;
         if constexpr (kApply) {
           store.observationCount += 1;
@@ -175,6 +194,7 @@ class RecordPass {
       }
       case 'v': {
         if (c_.observation < 0 || c_.seriesCount == 0) return false;
+        if (++c_.valuesAtObservation > c_.seriesCount) return false;
         if (c_.seriesCursor >= c_.seriesCount) c_.seriesCursor = 0;
         int j = c_.seriesCursor;
         if constexpr (kApply) {
@@ -200,6 +220,7 @@ class RecordPass {
         int32_t count = readInt32(r, 16);
         if (count < 0 || count > kMatrixSlots) return false;
         c_.matrixCount = count;
+        c_.matrixCountRead = true;
         if constexpr (kApply) work_.matrixTable.count = static_cast<int16_t>(count);
         return true;
       }
@@ -209,6 +230,8 @@ class RecordPass {
         int32_t cols = readInt32(r, 36);
         if (!name || c_.matrixSlot + 1 >= kMatrixSlots) return false;
         if (rows < 0 || cols < 0 || int64_t{rows} * cols > kMatrixBlockSize) return false;
+        // The matrix before holds all its elements.
+        if (c_.element != c_.elementCapacity) return false;
         ++c_.matrixSlot;
         c_.element = 0;
         c_.elementCapacity = long{rows} * cols;
@@ -258,7 +281,9 @@ class RecordPass {
     int k = c_.equation;
     if (sub == 'a') {
       auto code = readText(r, 9, kRecordSize, kNameLength);
-      if (!code) return false;
+      // The equation before ended with its last text piece.
+      if (!code || c_.equationOpen) return false;
+      c_.equationOpen = true;
       if constexpr (kApply) setField(list.codes[k], kNameFieldSize, *code);
       return true;
     }
@@ -274,6 +299,7 @@ class RecordPass {
       }
     }
     if (sub == 'k') {
+      c_.equationOpen = false;
       ++c_.equation;
       c_.equationLength = 0;
       if constexpr (kApply) list.count = static_cast<int16_t>(c_.equation);

@@ -46,8 +46,11 @@ class OlderRecordPass {
 
   bool run(RecordFile& file) {
     if (!file.forEach([this](const unsigned char* record) { return apply(record); })) return false;
+    // Only s/c gives the work its data type and empties the old one: a file without it (an
+    // empty file among them) would mix its records into the work in memory.
+    if (!s_.dataTypeRead) return false;
     // A data type the program does not know would leave a work nothing can handle.
-    if (s_.dataTypeRead && (s_.dataType < kUndated || s_.dataType > kPanel)) return false;
+    if (s_.dataType < kUndated || s_.dataType > kPanel) return false;
     // Every matrix below the count must own its block.
     for (int k = 0; k < s_.matrixCount; ++k) {
       if (!s_.hasBlock[k]) return false;

@@ -15,6 +15,7 @@ int resetEstimationState(Workspace& work) {
   last.savedSampleFirst = 0;
   last.goldfeldQuandtBounds = {};
   last.auxiliaryVariableText[0] = '\0';
+  last.lastWeightExpression[0] = '\0';
   for (auto& count : last.regressorCountByMethod) count = 0;
   last.regressionExists = 0;
   return 0;

@@ -407,6 +407,10 @@ void recordLastRegression(EstimationRun& run) {
     }
     last.lastWeightedRegressorCount = k;
     last.regressorCountByMethod[kStatementMc] = last.regressorCountByMethod[kStatementMcp];
+    copyName(last.lastWeightExpression, sizeof last.lastWeightExpression,
+             last.auxiliaryVariableText);
+  } else {
+    last.lastWeightExpression[0] = '\0';
   }
   copyName(last.lastDependentName, sizeof last.lastDependentName, run.dependentName);
   for (int j = 0; j < k; ++j) {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/window_handle.h"
 #include "workspace.h"
@@ -50,6 +51,12 @@ int runStatements(Workspace& work, WindowHandle owner, int handedIn, std::string
 // the evaluator stack. 1 done, 0 failed after its own message.
 int evaluateExpression(Workspace& work, StatementLines& lines, int& position, int first,
                        int last);
+// Evaluates an upper-cased series expression over first..last outside any store: rows
+// first..last of `values` and `valid` (sized to kMaxObservations) take its column. 1 done,
+// 0 failed after the evaluator's message over owner.
+int evaluateSeriesExpression(Workspace& work, WindowHandle owner, std::string_view expression,
+                             int first, int last, std::vector<double>& values,
+                             std::vector<int8_t>& valid);
 // Stores the top of the evaluator stack as the scalar scalarTargetName: 0 stored, 1 a
 // series has that name, 2 a matrix has it, else the scalar count (table full).
 int storeScalarResult(Workspace& work);

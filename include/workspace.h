@@ -210,6 +210,9 @@ struct LastRegression {
   int32_t savedSampleLast = 0;
   char lastEquationText[101] = {};
   char lastStatementLine[112] = {};
+  // The weight expression of the last regression when it was MCP, as the statement wrote it;
+  // empty after MC. The forecast weights the individual prediction's variance with it.
+  char lastWeightExpression[128] = {};
   // Reserved temporaries the engine and the tests made and have not removed yet: clean-up
   // removes only these, and a user's object under such a name is never taken over.
   std::vector<std::string> reservedObjectsMade;

@@ -89,7 +89,11 @@ const std::string_view* rangeProblem(const std::vector<double>& values, bool own
   static constexpr std::string_view kNoValues = histogram_text::kNoValues;
   static constexpr std::string_view kConstant = histogram_text::kConstantSeries;
   static constexpr std::string_view kBadLimits = histogram_text::kBadLimits;
+  static constexpr std::string_view kUndefined = histogram_text::kUndefinedValues;
   if (values.empty()) return &kNoValues;
+  // An infinite or undefined value belongs to no class and leaves no range to divide.
+  if (!std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); }))
+    return &kUndefined;
   if (!std::isfinite(low) || !std::isfinite(high) || !std::isfinite(high - low) || !(low < high))
     return ownRange ? &kConstant : &kBadLimits;
   return nullptr;

@@ -30,6 +30,8 @@ inline constexpr std::string_view kFewBounds = "Introduzca al menos tres límite
 inline constexpr std::string_view kNoValues = "La serie no tiene valores en la muestra";
 inline constexpr std::string_view kConstantSeries =
     "La serie es constante en la muestra: no se pueden formar intervalos";
+inline constexpr std::string_view kUndefinedValues =
+    "La serie tiene valores infinitos o indefinidos en la muestra";
 inline constexpr std::string_view kBadLimits = "El máximo del eje X debe ser mayor que el mínimo";
 inline constexpr std::string_view kPrintTitle = "Histograma";
 }  // namespace histogram_text

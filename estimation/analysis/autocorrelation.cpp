@@ -49,7 +49,7 @@ int leadingInteger(std::string_view text) {
 // Steps shared by both functions: the series, the lag count, the sample, the mean, c0 and
 // r1..rK with their range check. Fills `x` with the sample and coefficients with r_k.
 bool autocorrelations(int lagCount, const std::string& seriesName, WindowHandle owner,
-                      std::vector<double>& x) {
+                      bool partial, std::vector<double>& x) {
   AutocorrelationState& s = autocorrelationState();
   const Workspace& work = *s.work;
   const int column = findSeries(work, seriesName);
@@ -58,8 +58,15 @@ bool autocorrelations(int lagCount, const std::string& seriesName, WindowHandle 
     return false;
   }
   const int n = s.sampleLength();
-  // A lag count must leave at least one pair of observations and stay within the tables.
-  if (lagCount < 1 || lagCount > kMaxLagCount || (n >= 1 && lagCount >= n)) {
+  // Fewer than two observations leave no deviation to divide by, whatever the lag count.
+  if (n < 2) {
+    notice(owner, analysis_text::kCannotCompute);
+    return false;
+  }
+  // The lags stay within the tables and the sample: the ACF lists r_1 .. r_n (r_n is 0);
+  // the library routines of the PACF need a lag count below n.
+  const int largestLag = partial ? n - 1 : n;
+  if (lagCount < 1 || lagCount > kMaxLagCount || lagCount > largestLag) {
     notice(owner, analysis_text::kInvalidLagCount);
     return false;
   }
@@ -172,7 +179,7 @@ AutocorrelationState& autocorrelationState() {
 int computeAutocorrelation(int lagCount, const std::string& seriesName, WindowHandle owner) {
   AutocorrelationState& s = autocorrelationState();
   std::vector<double> x;
-  if (!autocorrelations(lagCount, seriesName, owner, x)) return 0;
+  if (!autocorrelations(lagCount, seriesName, owner, false, x)) return 0;
   const int n = s.sampleLength();
   s.bandWidths.fill(0.0);
   long double squares = 0;  // the sum includes lag k itself
@@ -187,7 +194,7 @@ int computePartialAutocorrelation(int lagCount, const std::string& seriesName,
                                   WindowHandle owner) {
   AutocorrelationState& s = autocorrelationState();
   std::vector<double> x;
-  if (!autocorrelations(lagCount, seriesName, owner, x)) return 0;
+  if (!autocorrelations(lagCount, seriesName, owner, true, x)) return 0;
   // The library routines get the whole sample; their work areas start at zero.
   std::vector<double> correlations(kMaxLagCount + 1, 0.0), partials(kMaxLagCount + 1, 0.0);
   if (computeAutocorrelations(x.data(), static_cast<int>(x.size()), lagCount,

@@ -67,8 +67,23 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
     showRefusal(owner, "Se ha borrado la variable dependiente", 1);
     return 1;
   }
-  if (options.first < 0 || options.last >= kMaxObservations || options.first > options.last) {
+  if (options.first < 0 || options.last >= kMaxObservations) {
     showRefusal(owner, "Muestra no válida", 11);
+    return 1;
+  }
+  // After a weighted regression the residual variance is that of the weighted residuals:
+  // an individual value's own variance at t is σ²/w(t)², with the weight evaluated at t.
+  const LastRegression& last = work.lastRegression;
+  const bool weighted = last.lastMethodCode == kStatementMcp &&
+                        strnlen(last.lastWeightExpression, sizeof last.lastWeightExpression) > 0;
+  std::vector<double> weights;
+  std::vector<int8_t> weightValid;
+  if (weighted && options.first <= options.last &&
+      !evaluateSeriesExpression(
+          work, owner,
+          std::string(last.lastWeightExpression,
+                      strnlen(last.lastWeightExpression, sizeof last.lastWeightExpression)),
+          options.first, options.last, weights, weightValid)) {
     return 1;
   }
 
@@ -137,8 +152,22 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
     q = std::max(q, 0.0);
     store.values[t][columns[0]] = prediction;
     store.values[t][columns[1]] = std::sqrt(q);
-    store.values[t][columns[2]] = std::sqrt(residualVariance + q);
-    for (int c : columns) store.presence[t][c] = 1;
+    store.presence[t][columns[0]] = 1;
+    store.presence[t][columns[1]] = 1;
+    double ownVariance = residualVariance;
+    if (weighted) {
+      // Where the weight is missing or 0 the individual value's variance is unknown.
+      const std::size_t row = static_cast<std::size_t>(t);
+      const double w = weights[row];
+      if (weightValid[row] == 0 || w == 0 || !std::isfinite(w)) continue;
+      ownVariance = residualVariance / (w * w);
+    }
+    store.values[t][columns[2]] = std::sqrt(ownVariance + q);
+    store.presence[t][columns[2]] = 1;
+  }
+  if (options.first > options.last) {
+    showRefusal(owner, "Muestra no válida", 11);
+    return 1;
   }
 
   // Comparison columns: the compared predictions and observations, present where both are.
@@ -171,13 +200,23 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
     store.presence[t][o] = 1;
   }
 
-  // Evaluation period and statistics over the observations compared.
-  int first = -1, last = -1, count = 0;
+  // The evaluation period: observations with an observed and a predicted value, at least two;
+  // in rates and increments, at least two of them with an observed value before them.
+  int observedCount = 0;
+  for (int t = options.first; t <= options.last; ++t)
+    if (observed(t) && store.presence[t][columns[0]] != 0) ++observedCount;
+  if (observedCount < 2) {
+    showRefusal(owner, "Muestra no válida", 11);
+    return 1;
+  }
+
+  // Statistics over the observations compared.
+  int first = -1, lastCompared = -1, count = 0;
   double sumAbs = 0, sumSq = 0, sumA = 0, sumO = 0, sumOO = 0;
   for (int t = options.first; t <= options.last; ++t) {
     if (store.presence[t][a] == 0) continue;
     if (first < 0) first = t;
-    last = t;
+    lastCompared = t;
     ++count;
     const double e = store.values[t][a] - store.values[t][o];
     sumAbs += std::fabs(e);
@@ -187,16 +226,16 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
     sumOO += store.values[t][o] * store.values[t][o];
   }
   if (count < 2) {
-    showRefusal(owner, "Muestra no válida", 11);
+    showRefusal(owner, "Muestra no válida", 1);
     return 1;
   }
   result.evaluationFirst = first;
-  result.evaluationLast = last;
+  result.evaluationLast = lastCompared;
   result.count = count;
   const double N = count;
   const double meanA = sumA / N, meanO = sumO / N;
   double sAO = 0, sAA = 0, sOO = 0;
-  for (int t = first; t <= last; ++t) {
+  for (int t = first; t <= lastCompared; ++t) {
     if (store.presence[t][a] == 0) continue;
     const double da = store.values[t][a] - meanA, d0 = store.values[t][o] - meanO;
     sAO += d0 * da;

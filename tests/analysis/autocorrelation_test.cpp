@@ -102,7 +102,7 @@ TEST_F(AutocorrelationTest, RefusalsWithTheirMessages) {
       {"NADA        ", 5, 399, "Serie no válida.", "Aviso"},
       {"X           ", 0, 399, "Número de retardos no válido", "Aviso"},
       {"X           ", 500, 399, "Número de retardos no válido", "Aviso"},
-      {"X           ", 10, 9, "Número de retardos no válido", "Aviso"},  // K ≥ n
+      {"X           ", 11, 9, "Número de retardos no válido", "Aviso"},  // K > n
       {"HOLED       ", 5, 399, "Existen valores missing", "Proceso cancelado"},
       {"CONST       ", 5, 49, "No se puede calcular el coeficiente.", "Aviso"},
   };
@@ -119,6 +119,70 @@ TEST_F(AutocorrelationTest, RefusalsWithTheirMessages) {
       EXPECT_EQ(platform.messages[0].caption, c.caption);
     }
   }
+}
+
+// The ACF lists lags 1 .. n; the PACF's library routines take fewer lags than values. A
+// sample of fewer than two observations cannot be computed, whatever the lag count.
+TEST_F(AutocorrelationTest, LagCountsAgainstTheSampleLength) {
+  const std::vector<double> x = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3};
+  addSeries("X", x);
+  const std::string name = "X           ";
+  constexpr const char* kLags = "Número de retardos no válido";
+  constexpr const char* kCannot = "No se puede calcular el coeficiente.";
+  struct Case {
+    const char* name;
+    int command, first, last, lags;
+    const char* message;  // nullptr: computed
+  };
+  const Case cases[] = {
+      {"ACF, K = n", kAutocorrelationCommand, 0, 9, 10, nullptr},
+      {"ACF, K = n + 1", kAutocorrelationCommand, 0, 9, 11, kLags},
+      {"ACF, n = 2, K = 2", kAutocorrelationCommand, 0, 1, 2, nullptr},
+      {"PACF, K = n - 1", kPartialAutocorrelationCommand, 0, 9, 9, nullptr},
+      {"PACF, K = n", kPartialAutocorrelationCommand, 0, 9, 10, kLags},
+      {"ACF, one observation, K = 1", kAutocorrelationCommand, 3, 3, 1, kCannot},
+      {"ACF, one observation, K = 5", kAutocorrelationCommand, 3, 3, 5, kCannot},
+      {"ACF, one observation, K = 0", kAutocorrelationCommand, 3, 3, 0, kCannot},
+      {"ACF, one observation, K = 600", kAutocorrelationCommand, 3, 3, 600, kCannot},
+      {"PACF, one observation, K = 1", kPartialAutocorrelationCommand, 3, 3, 1, kCannot},
+      {"ACF, empty sample", kAutocorrelationCommand, 4, 3, 1, kCannot},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform.messages.clear();
+    start(c.first, c.last, c.command);
+    const int result = c.command == kAutocorrelationCommand
+                           ? computeAutocorrelation(c.lags, name, kNoWindow)
+                           : computePartialAutocorrelation(c.lags, name, kNoWindow);
+    if (c.message == nullptr) {
+      EXPECT_EQ(result, 1);
+      EXPECT_TRUE(platform.messages.empty());
+    } else {
+      EXPECT_EQ(result, 0);
+      ASSERT_EQ(platform.messages.size(), 1u);
+      EXPECT_EQ(platform.messages[0].text, c.message);
+      EXPECT_EQ(platform.messages[0].caption, "Aviso");
+    }
+  }
+
+  // K = n: r_{n-1} pairs the last value with the first; r_n is an empty sum.
+  start(0, 9);
+  ASSERT_EQ(computeAutocorrelation(10, name, kNoWindow), 1);
+  double mean = 0;
+  for (double v : x) mean += v / 10;
+  double c0 = 0;
+  for (double v : x) c0 += (v - mean) * (v - mean);
+  EXPECT_NEAR(state.coefficients[9], (x[9] - mean) * (x[0] - mean) / c0, 1e-15);
+  EXPECT_EQ(state.coefficients[10], 0.0);
+  double squares = 0;
+  for (int k = 1; k <= 10; ++k) squares += state.coefficients[k] * state.coefficients[k];
+  EXPECT_NEAR(state.bandWidths[10], 1.96 * std::sqrt((1 + 2 * squares) / 10), 1e-15);
+  // The table lists lags 1 to 10, r_10 as 0.
+  state.lagCount = 10;
+  state.bandType = kUniformBand;
+  const AnalysisLines lines = autocorrelationTableLines(state);
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[7].text.substr(0, 20), "   10         0.0000");
 }
 
 TEST_F(AutocorrelationTest, TableLinesWithAndWithoutTheWideningBand) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -238,6 +239,31 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"MaximumBelowTheSeries", oneToTen(), "HIST X MAXX -3",
                     std::string(histogram_text::kBadLimits)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A present value that is infinite or undefined is named as such, whatever limits are typed.
+TEST_F(HistogramTest, InfiniteOrUndefinedValuesAreRefusedAsSuch) {
+  const double kValues[] = {std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+  addSeries("X", oneToTen());
+  for (double value : kValues) {
+    for (const char* statement : {"HIST X", "HIST X MINX 0", "HIST X MAXX 20",
+                                  "HIST X MINX 0 MAXX 20 INTERX 4"}) {
+      SCOPED_TRACE(std::to_string(value) + " " + statement);
+      platform.messages.clear();
+      work.seriesStore.values[6][0] = value;
+      hist(statement);
+      EXPECT_TRUE(shown.empty());
+      EXPECT_EQ(messageTexts(),
+                std::vector<std::string>{std::string(histogram_text::kUndefinedValues)});
+    }
+  }
+  // Outside the sample such a value plays no part.
+  platform.messages.clear();
+  hist("HIST X", 0, 5);
+  EXPECT_TRUE(platform.messages.empty());
+  EXPECT_EQ(shown.size(), 1u);
+}
 
 TEST_F(HistogramTest, AWorkWithoutADataTypeIsRefused) {
   addSeries("X", oneToTen());
@@ -583,6 +609,22 @@ TEST_F(HistogramDialogTest, ConstantAndMissingSeriesAreRefused) {
                                   index == 0 ? histogram_text::kConstantSeries
                                              : histogram_text::kNoValues)});
   }
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(HistogramDialogTest, AnInfiniteValueIsRefusedAsSuch) {
+  std::vector<double> values = oneToTen();
+  values[3] = std::numeric_limits<double>::infinity();
+  addSeries("X", values);
+  platform.onDialog(kHistogramDialog, [&](HeadlessDialog& d) {
+    d.choose(3001, 0);
+    d.press(1);
+    EXPECT_TRUE(d.isOpen());
+    d.press(2);
+  });
+  openHistogram(work, kNoWindow, 0, 9);
+  EXPECT_EQ(messageTexts(),
+            std::vector<std::string>{std::string(histogram_text::kUndefinedValues)});
   EXPECT_TRUE(shown.empty());
 }
 

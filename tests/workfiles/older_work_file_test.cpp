@@ -261,5 +261,49 @@ INSTANTIATE_TEST_SUITE_P(
                      [](RecordBuilder& r) { r.record('s', 'c').text(20, std::string(32, '1')); }}),
     [](const ::testing::TestParamInfo<BadOlderFile>& info) { return std::string(info.param.name); });
 
+// Only s/c empties the work and gives it a data type: without one, a file's records would
+// mix into the work in memory (and an empty file would empty the scalars alone).
+TEST(OlderWorkFile, AFileWithoutASettingsRecordIsRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(RecordBuilder&)> build;
+  };
+  const Case cases[] = {
+      {"empty file", [](RecordBuilder&) {}},
+      {"name and scalars only",
+       [](RecordBuilder& r) {
+         r.record('c').text(8, "MAL");
+         r.record('e').text(8, "E").f64(24, 3.0);
+       }},
+      {"series without settings",
+       [](RecordBuilder& r) {
+         r.record('s', 'e').i32(16, 1).text(20, "B");
+         r.record('s', 'v').i32(16, 1).f64(24, 9.0).i32(32, 0).i32(36, 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessPlatform platform;
+    TemporaryFolder folder;
+    auto work = makeWork();
+    work->seriesStore.dataType = kAnnual;
+    setText(work->seriesStore.rangeText, kRangeTextSize, "1950#1960");
+    const int s = addSeries(*work, "KEEP");
+    setValue(*work, 3, s, 42.0);
+    addScalar(*work, "SK", 1.0);
+    RecordBuilder r(56);
+    c.build(r);
+    const std::string path = folder.file("nosettings.dat");
+    writeBytes(path, r.bytes());
+    EXPECT_EQ(Leefichatrabajo(*work, path, kNoWindow), 0);
+    EXPECT_EQ(work->seriesStore.seriesCount, 1);
+    EXPECT_EQ(work->seriesStore.presence[0][1], 0);
+    EXPECT_EQ(work->scalarCount, 1);
+    EXPECT_EQ(work->scalarTable.entries[0].value, 1.0);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, "Error de lectura");
+  }
+}
+
 }  // namespace
 }  // namespace tarsil

@@ -448,6 +448,8 @@ TEST(WorkFileFormat, FullWidthTextsKeepEveryCharacterThroughOpenAndSave) {
   RecordBuilder r(40);
   r.record('c').text(8, name);
   r.record('s', 'c').i32(16, kPanel).text(20, "1990#1990").i32(32, 1);
+  r.record('s', 'y').i32(16, kPanel).i32(32, 1);
+  r.record('s', 'z').i32(16, kPanel).i32(32, 1);
   r.record('m', 'n').i32(16, 0);
   r.record('p', 'r').i32(12, 0).i32(16, 0);
   for (int i = 0; i < kPanelIndividuals; ++i) r.record('p', 'e').text(12, i == 0 ? individual : "");
@@ -480,11 +482,17 @@ TEST(WorkFileFormat, FullWidthTextsKeepEveryCharacterThroughOpenAndSave) {
   EXPECT_EQ(textAt(findRecord(bytes, 'p', 'e'), 12), individual);
 }
 
-// Records of a crafted file; the reader takes what the writer would not produce.
+// The records every work file begins with, for crafted files: the work name, the three
+// settings records and the matrix count (0; a later m/n replaces it).
 RecordBuilder settings(int16_t dataType, const std::string& range, int labelsFlag = 0) {
   RecordBuilder r(40);
   r.record('c').text(8, "CRAFT");
-  r.record('s', 'c').i32(16, dataType).text(20, range.substr(0, 10)).i32(32, labelsFlag);
+  const char subKinds[3] = {'c', 'y', 'z'};
+  for (std::size_t piece = 0; piece < 3; ++piece) {
+    const std::string slice = range.size() > 10 * piece ? range.substr(10 * piece, 10) : "";
+    r.record('s', subKinds[piece]).i32(16, dataType).text(20, slice).i32(32, labelsFlag);
+  }
+  r.record('m', 'n').i32(16, 0);
   return r;
 }
 
@@ -514,10 +522,12 @@ TEST(WorkFileReader, TheLastOfTheThreeSettingsRecordsWins) {
   HeadlessPlatform platform;
   TemporaryFolder folder;
   RecordBuilder r(40);
+  r.record('c').text(8, "CRAFT");
   // Only the data type that wins must be one the program knows.
   r.record('s', 'c').i32(16, 5).text(20, "1990#1995").i32(32, 0);
   r.record('s', 'y').i32(16, -1).i32(32, 1);
   r.record('s', 'z').i32(16, kMonthly).i32(32, 0);
+  r.record('m', 'n').i32(16, 0);
   std::string path = folder.file("settings.tr2");
   writeBytes(path, r.bytes());
   auto work = makeWork();
@@ -772,6 +782,110 @@ INSTANTIATE_TEST_SUITE_P(
                 }}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
+// A file the writer wrote, then damaged on whole 40-byte records: cut short, a record
+// missing or one too many. Each is refused and the work in memory stays as it was.
+using Records = std::vector<std::vector<unsigned char>>;
+
+struct Damage {
+  const char* name;
+  std::function<void(Records&)> apply;
+};
+
+// The index of the nth (0-based; -1 the last) record of the kind and sub-kind.
+std::size_t recordIndex(const Records& records, char kind, char sub, int nth = 0) {
+  std::vector<std::size_t> found;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (records[i][0] == kind && (sub == 0 || records[i][8] == sub)) found.push_back(i);
+  }
+  EXPECT_FALSE(found.empty()) << kind << sub;
+  if (found.empty()) return records.size();
+  return nth < 0 ? found.back() : found.at(static_cast<std::size_t>(nth));
+}
+
+void cutAfter(Records& records, std::size_t index) { records.resize(index + 1); }
+void removeAt(Records& records, std::size_t index) {
+  records.erase(records.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+TEST(WorkFileReader, RefusesWrittenFilesDamagedOnRecordBoundaries) {
+  const Damage damages[] = {
+      {"empty file", [](Records& r) { r.clear(); }},
+      {"cut after the settings", [](Records& r) { cutAfter(r, recordIndex(r, 's', 'z')); }},
+      {"no work name", [](Records& r) { removeAt(r, recordIndex(r, 'c', 0)); }},
+      {"no third settings record", [](Records& r) { removeAt(r, recordIndex(r, 's', 'z')); }},
+      {"no matrix count", [](Records& r) { removeAt(r, recordIndex(r, 'm', 'n')); }},
+      {"cut inside a matrix", [](Records& r) { cutAfter(r, recordIndex(r, 'm', 'v')); }},
+      {"a matrix element missing", [](Records& r) { removeAt(r, recordIndex(r, 'm', 'v', 2)); }},
+      {"cut inside an equation", [](Records& r) { cutAfter(r, recordIndex(r, 'a', 'e')); }},
+      {"cut after the last observation's label",
+       [](Records& r) { cutAfter(r, recordIndex(r, 's', 'd', -1)); }},
+      {"cut inside the last observation's values",
+       [](Records& r) { r.pop_back(); }},
+      {"a value record too many",
+       [](Records& r) {
+         const std::size_t at = recordIndex(r, 's', 'v');
+         r.insert(r.begin() + static_cast<std::ptrdiff_t>(at), r[at]);
+       }},
+      {"a value record missing", [](Records& r) { removeAt(r, recordIndex(r, 's', 'v', 1)); }},
+      {"a series named after the observations",
+       [](Records& r) { r.push_back(r[recordIndex(r, 's', 'e')]); }},
+  };
+
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  auto written = newWork(kAnnual, "1990#1993");
+  const int x = addSeries(*written, "X");
+  const int y = addSeries(*written, "Y");
+  for (int t = 0; t < 3; ++t) {
+    setValue(*written, t, x, t + 0.5);
+    setValue(*written, t, y, -t);
+  }
+  std::strcpy(written->seriesStore.observationLabels[3], "SOLO");  // a labelled last row
+  const int m = addMatrix(*written, "M", 2, 2);
+  for (int i = 0; i < 4; ++i) written->matrixTable.entries[m].values[i] = i;
+  addScalar(*written, "S", 2.5);
+  written->equationList.count = 1;
+  std::strcpy(written->equationList.codes[0], "EQ");
+  std::strcpy(written->equationList.texts[0], "MC Y 1 X");
+  const std::string whole = folder.file("WHOLE.TR2");
+  ASSERT_EQ(writeWorkFile(*written, whole, kNoWindow), 1);
+  const std::vector<unsigned char> bytes = fileBytes(whole);
+  ASSERT_EQ(bytes.size() % 40, 0u);
+  Records records;
+  for (std::size_t at = 0; at < bytes.size(); at += 40)
+    records.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                         bytes.begin() + static_cast<std::ptrdiff_t>(at + 40));
+  {
+    auto back = newWork(kUndated, "");
+    ASSERT_EQ(openWorkFile(*back, whole, kNoWindow), 1);
+    EXPECT_EQ(back->seriesStore.seriesCount, 2);
+    EXPECT_STREQ(back->seriesStore.observationLabels[3], "SOLO");
+  }
+
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    platform.messages.clear();
+    Records damaged = records;
+    damage.apply(damaged);
+    std::vector<unsigned char> file;
+    for (const auto& record : damaged) file.insert(file.end(), record.begin(), record.end());
+    const std::string path = folder.file("damaged.tr2");
+    writeBytes(path, file);
+
+    auto work = newWork(kAnnual, "1950#1960");
+    const int s = addSeries(*work, "KEEP");
+    setValue(*work, 3, s, 42.0);
+    const int k = addMatrix(*work, "MK", 2, 3);
+    work->matrixTable.entries[k].values[5] = 7.0;
+    addScalar(*work, "SK", 1.0);
+    const WorkSnapshot before(*work);
+    EXPECT_EQ(openWorkFile(*work, path, kNoWindow), 0);
+    EXPECT_EQ(WorkSnapshot(*work), before);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, "Error de lectura");
+  }
+}
+
 TEST(WorkFileReader, AFileThatCannotBeOpenedChangesNothing) {
   HeadlessPlatform platform;
   auto work = newWork(kAnnual, "1950#1960");
@@ -792,6 +906,7 @@ TEST(WorkFileReader, ReusesMatrixBlocksAndFreesThoseNoLongerUsed) {
   r.record('m', 'n').i32(16, 1);
   r.record('m', 'e').text(16, "NEW").i32(32, 1).i32(36, 2);
   r.record('m', 'v').f64(16, 5.0);
+  r.record('m', 'v').f64(16, 6.0);
   std::string path = folder.file("blocks.tr2");
   writeBytes(path, r.bytes());
   ASSERT_EQ(readWorkFile(*work, path, kNoWindow), 1);
@@ -799,7 +914,7 @@ TEST(WorkFileReader, ReusesMatrixBlocksAndFreesThoseNoLongerUsed) {
   const MatrixEntry& entry = work->matrixTable.entries[0];
   EXPECT_STREQ(entry.name, "NEW");
   EXPECT_EQ(entry.values[0], 5.0);
-  EXPECT_EQ(entry.values[1], 0.0);  // fewer elements than rows x cols: the rest stays 0
+  EXPECT_EQ(entry.values[1], 6.0);
   EXPECT_EQ(entry.values[2], 0.0);  // the reused block starts zero-filled
   EXPECT_EQ(work->matrixBlockStates[0], kBlockAllocated);
   EXPECT_EQ(work->matrixBlockStates[1], kNoBlock);
