@@ -271,6 +271,50 @@ TEST_F(RegressionStateTest, TestsBeforeAnyRegressionAskForOne) {
   }
 }
 
+// Refusals name their own cause: a missing weight or ordering variable, an expression that
+// gives nothing, a position too large for any work, too many regressors however many.
+TEST_F(RegressionStateTest, RefusalsNameTheirCause) {
+  ASSERT_TRUE(runText("VSR NO\nMC Y 1 X Z")) << messages();
+  const RegressionState before = state();
+  const auto terms = [](int count) {
+    std::string text = "MC Y 1";
+    for (int i = 1; i < count; ++i) text += i % 2 == 1 ? " X" : " Z";
+    return text;
+  };
+  const std::vector<std::string> tooMany = {"Demasiados regresores", "Error en inversa. Pto 401",
+                                            "Secuencia no válida. Pto 6535"};
+  const struct {
+    std::string statement;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"MCP () Y 1 X", {"Indroduzca ponderación. Pto 1633"}},
+      {"MCP (   ) Y 1 X", {"Indroduzca ponderación. Pto 1633"}},
+      {"MCP (Ñ) Y 1 X", {"Ñ. Pto 8511"}},
+      {"CGQ ( )", {"Indroduzca ponderación. Pto 1633"}},
+      {"CGQ ( ) 1 10 21 40", {"Indroduzca ponderación. Pto 1633"}},
+      {"CGQ (Ñ) 1 10 21 40", {"Ñ. Pto 8511"}},
+      {"CRA Ñ", {"Problemas en los cálculos"}},
+      {"CGQ ( X ) 1 10 21 4294967306", {"Mayor que la muestra: [4294967306][40]. Pto 874"}},
+      {"CGQ ( X ) 4294967306 10 21 40", {"Mayor que la muestra: [4294967306][40]. Pto 874"}},
+      {"CGQ ( X ) 1 999999999999 21 40", {"Mayor que la muestra: [999999999999][40]. Pto 874"}},
+      {"CGQ ( X ) 1 10 21 4041", {"Mayor que la muestra: [4041][40]. Pto 874"}},
+      {terms(18), tooMany},
+      {terms(61), tooMany},
+      {terms(100), tooMany},
+      {terms(101), tooMany},
+      {terms(150), tooMany},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement.substr(0, 40));
+    EXPECT_FALSE(runText(c.statement));
+    EXPECT_EQ(messageTexts(), c.messages);
+    EXPECT_TRUE(sameState(state(), before));
+  }
+  // Leading zeros do not make a position too large.
+  EXPECT_TRUE(runText("CGQ ( X ) 1 10 21 000000000040")) << messages();
+  EXPECT_EQ(capture.reports.back().code, 11);
+}
+
 // A restricted model restricts the last regression: its dependent variable, fewer regressors.
 // Anything else is refused before it is estimated; no negative F reaches the report.
 TEST_F(RegressionStateTest, ARestrictedModelMustRestrictTheLastRegression) {
