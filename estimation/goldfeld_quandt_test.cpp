@@ -211,7 +211,9 @@ int GoldfeldQuandtRun::run(int position) {
   const int afterOrdering = std::min<int>(i + 1, static_cast<int>(line.size()));
   if (ordering.size() > kMaxOrderingText) return fail(text::kTooLong, 8511);
   // Nothing between the parentheses: the ordering variable is missing.
-  if (ordering.find_first_not_of(' ') == std::string::npos) return fail(text::kEnterOrdering, 1633);
+  if (ordering.find_first_not_of(' ') == std::string::npos) {
+    return fail(text::kEnterOrdering, 1633);
+  }
   std::snprintf(last_.auxiliaryVariableText, sizeof last_.auxiliaryVariableText, "%s",
                 ordering.c_str());
   if (first_ < 0 || last__ < first_ || last__ >= kMaxObservations) {

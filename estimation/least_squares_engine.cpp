@@ -485,10 +485,6 @@ class CoreDataLease {
 thread_local std::vector<std::unique_ptr<CoreData>> CoreDataLease::pool_;
 thread_local std::size_t CoreDataLease::depth_ = 0;
 
-}  // namespace
-
-namespace {
-
 bool sameName(std::string_view a, std::string_view b) {
   const auto trimmed = [](std::string_view s) {
     const std::size_t first = s.find_first_not_of(' ');
@@ -570,6 +566,12 @@ int runRegressionStatement(Workspace& work, StatementLines& lines, int position,
     if (overLastSample) {
       settings.estimationSampleFirst = last.savedSampleFirst;
       settings.estimationSampleLast = last.savedSampleLast;
+    }
+    // A regression that failed leaves the last one in place, and its sample with it, so that
+    // the tests that follow read the two together.
+    if ((m == kStatementMc || m == kStatementMcp) && last.lastRegressorCount > 0) {
+      settings.estimationSampleFirst = last.lastSampleFirst;
+      settings.estimationSampleLast = last.lastSampleLast;
     }
     return 0;
   };

@@ -27,6 +27,8 @@ struct RegressionState {
   int sampleFirst = 0;
   int sampleLast = 0;
   int laggedIndex = 0;
+  int estimationFirst = 0;  // the sample the tests use
+  int estimationLast = 0;
   std::string dependent;
   std::vector<std::string> regressors;
 
@@ -98,6 +100,8 @@ class RegressionStateTest : public EngineTest {
     s.sampleFirst = last.lastSampleFirst;
     s.sampleLast = last.lastSampleLast;
     s.laggedIndex = last.laggedRegressorIndex;
+    s.estimationFirst = work.settings.estimationSampleFirst;
+    s.estimationLast = work.settings.estimationSampleLast;
     s.dependent = last.lastDependentName;
     for (int j = 0; j < last.lastRegressorCount; ++j) {
       s.regressors.push_back(last.lastRegressorNames[j]);
@@ -170,6 +174,8 @@ TEST_F(RegressionStateTest, AFailedStatementLeavesTheLastRegressionWhole) {
       {"MCP (W) Y 1 X Z", "MC (CH) Y 1 Z Z", "Secuencia no válida. Pto 6535"},
       {"MCP (W) Y 1 X Z", "MCP (V) Y 1 X X", "Secuencia no válida. Pto 6535"},
       {"MC (CH) Y 1 X(-1) Z", "MC (CA 1) Y 1 Y", "Matriz singular. Pto 402"},
+      {"MCP (W) Y 1 X Z(1)", "MC Y 1 X X(-2)", "Secuencia no válida. Pto 6535"},
+      {"MC Y 1 X(-1) Z", "CR Y 1 X(-1) Q", "Serie no válida: [Q][CR Y 1 X(-1) Q]. Pto 664"},
       {"MC Y 1 X Z", "CR Y 1 Q", "Serie no válida: [Q][CR Y 1 Q]. Pto 664"},
       {"MC Y 1 X Z", "CWH XX", "Secuencia no válida: [XX]. Pto 1635"},
       {"MC Y 1 X Z", "CGQ ( X ) 1 10 41 40",
