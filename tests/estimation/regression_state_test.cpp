@@ -174,7 +174,7 @@ TEST_F(RegressionStateTest, AFailedStatementLeavesTheLastRegressionWhole) {
       {"MCP (W) Y 1 X Z", "MC (CH) Y 1 Z Z", "Secuencia no válida. Pto 6535"},
       {"MCP (W) Y 1 X Z", "MCP (V) Y 1 X X", "Secuencia no válida. Pto 6535"},
       {"MC (CH) Y 1 X(-1) Z", "MC (CA 1) Y 1 Y", "Matriz singular. Pto 402"},
-      {"MCP (W) Y 1 X Z(1)", "MC Y 1 X X(-2)", "Secuencia no válida. Pto 6535"},
+      {"MCP (W) Y 1 X Z(1)", "MC Y 1 X(-2) X(-2)", "Secuencia no válida. Pto 6535"},
       {"MC Y 1 X(-1) Z", "CR Y 1 X(-1) Q", "Serie no válida: [Q][CR Y 1 X(-1) Q]. Pto 664"},
       {"MC Y 1 X Z", "CR Y 1 Q", "Serie no válida: [Q][CR Y 1 Q]. Pto 664"},
       {"MC Y 1 X Z", "CWH XX", "Secuencia no válida: [XX]. Pto 1635"},
