@@ -35,7 +35,9 @@ int fail(Workspace& work, WindowHandle owner, std::string_view message) {
 
 }  // namespace
 
-int runDurbinHTest(Workspace& work, StatementLines&, int, WindowHandle owner) {
+namespace {
+
+int durbinHTestSteps(Workspace& work, WindowHandle owner) {
   const int slot = findMatrix(work, "_COV");
   if (slot < 0 || work.matrixTable.entries[slot].values == nullptr) {
     return fail(work, owner, text::kNoCovariance);
@@ -52,8 +54,11 @@ int runDurbinHTest(Workspace& work, StatementLines&, int, WindowHandle owner) {
   const double n = work.settings.estimationSampleLast - work.settings.estimationSampleFirst + 1;
   const double variance = covariance.values[static_cast<std::size_t>(j) * covariance.cols + j];
   const double q = 1.0 - n * variance;
-  // With 1 - nV = 0 or below, h does not exist; a negative root is still announced.
-  bool defined = q != 0.0;
+  // With 1 - nV = 0 or below, h does not exist; a negative root is still announced. After a
+  // perfect fit DW is undefined (its divisor, the residual sum of squares, is 0), and h with it.
+  const int scrSlot = findScalar(work, "_SCR");
+  const bool dwDefined = scrSlot < 0 || work.scalarTable.entries[scrSlot].value > 0.0;
+  bool defined = q != 0.0 && dwDefined;
   if (defined && n / q < 0) {
     showNotice(owner, text::kImaginary);
     defined = false;
@@ -76,6 +81,12 @@ int runDurbinHTest(Workspace& work, StatementLines&, int, WindowHandle owner) {
                        work.settings.estimationSampleLast);
   removeResults(work);
   return 1;
+}
+
+}  // namespace
+
+int runDurbinHTest(Workspace& work, StatementLines&, int, WindowHandle owner) {
+  return runAllOrNothing(work, [&] { return durbinHTestSteps(work, owner); });
 }
 
 }  // namespace tarsil

@@ -47,5 +47,10 @@ int readEstimationStatement(EstimationRun& run);
 // "Caracter no válido" or "Nombre demasiado largo" (point 121).
 int readStatementWord(EstimationRun& run);
 int estimateRegression(EstimationRun& run);
+// "Demasiados regresores", then the inversion's and the engine's messages; returns 0.
+int refuseTooManyRegressors(EstimationRun& run);
+// CR: 1 when the statement restricts the last regression (its dependent variable, fewer
+// regressors); 0 after its message.
+bool restrictsLastRegression(EstimationRun& run);
 
 }  // namespace tarsil

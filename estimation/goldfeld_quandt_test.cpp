@@ -25,13 +25,20 @@ constexpr std::size_t kMaxOrderingText = 127;
 
 std::string copyName(int i) { return "_TMP" + std::to_string(i); }
 
-// The decimal value of a word's leading digits; 0 without any.
-int leadingNumber(const std::string& word) {
-  int value = 0;
-  for (std::size_t i = 0; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) {
-    if (value < 100000) value = value * 10 + (word[i] - '0');
-  }
-  return value;
+// The word's leading digits, leading zeros dropped ("0" for none).
+std::string leadingDigits(const std::string& word) {
+  std::size_t end = 0;
+  while (end < word.size() && word[end] >= '0' && word[end] <= '9') ++end;
+  const std::size_t first = std::min(word.find_first_not_of('0'), end);
+  return first < end ? word.substr(first, end - first) : std::string("0");
+}
+
+// The decimal value of a word's leading digits (0 without any); -1 when it lies beyond any
+// observation of a work.
+int leadingNumber(const std::string& digits) {
+  if (digits.size() > 5) return -1;
+  const int value = std::stoi(digits);
+  return value > kMaxObservations ? -1 : value;
 }
 
 class GoldfeldQuandtRun {
@@ -85,7 +92,17 @@ bool GoldfeldQuandtRun::readBounds(int position) {
   int typed[4] = {0, 0, 0, 0};
   for (int i = 0; i < 4; ++i) {
     if (i > 0 && !readStatementWord(words)) return false;
-    typed[i] = leadingNumber(words.word) - 1;
+    const std::string digits = leadingDigits(words.word);
+    const int value = leadingNumber(digits);
+    // A position too large for any work is refused as the number typed, not a cut of it.
+    if (value < 0) {
+      const std::string message = formatNumbers(text::kAboveSample, 0, last__ + 1);
+      fail(message.substr(0, message.find('[') + 1) + digits +
+               message.substr(message.find(']')),
+           874);
+      return false;
+    }
+    typed[i] = value - 1;
   }
   const int di = typed[0], df = typed[1], ni = typed[2], nf = typed[3];
   // The first sub-sample starts at the sample's first observation and the second ends at its
@@ -193,6 +210,10 @@ int GoldfeldQuandtRun::run(int position) {
   }
   const int afterOrdering = std::min<int>(i + 1, static_cast<int>(line.size()));
   if (ordering.size() > kMaxOrderingText) return fail(text::kTooLong, 8511);
+  // Nothing between the parentheses: the ordering variable is missing.
+  if (ordering.find_first_not_of(' ') == std::string::npos) {
+    return fail(text::kEnterOrdering, 1633);
+  }
   std::snprintf(last_.auxiliaryVariableText, sizeof last_.auxiliaryVariableText, "%s",
                 ordering.c_str());
   if (first_ < 0 || last__ < first_ || last__ >= kMaxObservations) {
@@ -236,8 +257,10 @@ int GoldfeldQuandtRun::run(int position) {
 
 int runGoldfeldQuandtTest(Workspace& work, StatementLines& lines, int position,
                           WindowHandle owner) {
-  GoldfeldQuandtRun test(work, lines, owner);
-  return test.run(position);
+  return runAllOrNothing(work, [&] {
+    GoldfeldQuandtRun test(work, lines, owner);
+    return test.run(position);
+  });
 }
 
 int storeGoldfeldQuandtStatistic(EstimationRun& run) {

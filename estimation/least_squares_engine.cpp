@@ -4,6 +4,7 @@
 // under the method's result names without passing through statement text, so no digit is
 // lost on the way.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -167,6 +168,8 @@ int buildDataMatrices(EstimationRun& run, CoreData& data) {
   }
   run.listText += "} ";
   if (run.termCount() < 1) return failWith(run, text::kEnterRegressors, 869);
+  // More regressors than the core fits are refused before their data are built.
+  if (run.termCount() > kMaxRegressors) return refuseTooManyRegressors(run);
   if (!runGeneratedMatrixStatement(run, run.listText, "_XIND") ||
       !checkFiniteData(work, run.owner, "_XIND")) {
     return failWith(run, formatMessage(text::kInvalidSequenceOf, run.listText), 651);
@@ -208,7 +211,6 @@ int computeCore(EstimationRun& run, CoreData& data) {
     return failWith(run, text::kInvalidSequence, 6535);
   }
   if (!storeMatrix(run, "_RESM", n, 1, fit.residuals)) return failWith(run, text::kInvalidSequence, 653);
-  if (!copyColumnMatrixToSeries(run.work, run.owner, "_RESM", result(run, kResultRes))) return 0;
 
   // The sum of the dependent and the sum of squared successive differences of the residuals
   // (for Durbin-Watson), each in the order of the rows, side by side.
@@ -295,9 +297,12 @@ int storeRestrictionTest(EstimationRun& run, const CoreData& data) {
   bool haveScr = false;
   const double scr = scalarValue(work, "_SCR", haveScr);
   const int df = (last.lastSampleLast - last.lastSampleFirst + 1) - last.lastRegressorCount;
-  const double restrictedScr = data.fit.residualSumOfSquares;
-  if (q > 0 && haveScr && scr != 0.0 && df > 0) {
-    const double f = ((restrictedScr - scr) / q) / (scr / df);
+  // A restricted sum of squares below the unrestricted one beyond rounding (a model that is
+  // not nested in the last regression) gives no F.
+  double excess = data.fit.residualSumOfSquares - scr;
+  if (excess < 0 && excess >= -1e-12 * scr) excess = 0.0;
+  if (q > 0 && haveScr && scr != 0.0 && df > 0 && excess >= 0) {
+    const double f = (excess / q) / (scr / df);
     if (!storeScalar(run, kResultForla, f, 656)) return 0;
     bool haveNore = false;
     const double nore = scalarValue(work, "_NORE", haveNore);
@@ -444,7 +449,9 @@ void showReportWithLockedBlocks(EstimationRun& run) {
 int endRun(EstimationRun& run) {
   Workspace& work = run.work;
   LastRegression& last = work.lastRegression;
-  if (last.lastMethodCode == kStatementMcp) {
+  // The unweighted residuals belong to the weighted regression itself: a test's own runs
+  // (a restricted model, the sub-samples, the auxiliary regression) leave them as they are.
+  if (run.methodCode == kStatementMcp) {
     std::string joined;
     for (int j = 0; j < last.lastRegressorCount; ++j) {
       joined += std::string(last.lastRegressorNames[j]) + "#";
@@ -452,8 +459,8 @@ int endRun(EstimationRun& run) {
     computeResidualSeries(work, run.owner, last.lastDependentName,
                           work.settings.estimationSampleFirst, work.settings.estimationSampleLast,
                           last.lastRegressorCount, joined);
-    bindWeightedLeastSquaresDialogState(work);
   }
+  if (last.lastMethodCode == kStatementMcp) bindWeightedLeastSquaresDialogState(work);
   if (run.methodCode == kStatementMgn) return 1;
   showReportWithLockedBlocks(run);
   deleteRegressionObjects(work, run.methodCode);
@@ -482,7 +489,41 @@ class CoreDataLease {
 thread_local std::vector<std::unique_ptr<CoreData>> CoreDataLease::pool_;
 thread_local std::size_t CoreDataLease::depth_ = 0;
 
+bool sameName(std::string_view a, std::string_view b) {
+  const auto trimmed = [](std::string_view s) {
+    const std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) return std::string_view();
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+  };
+  a = trimmed(a);
+  b = trimmed(b);
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
 }  // namespace
+
+// A restricted model explains the last regression's dependent variable with fewer regressors;
+// any other has no F test of restrictions (its F or degrees of freedom would be negative).
+bool restrictsLastRegression(EstimationRun& run) {
+  const LastRegression& last = run.work.lastRegression;
+  if (!sameName(run.dependentName, last.lastDependentName)) {
+    showEngineMessage(run.owner, formatMessage(text::kOtherDependent, run.dependentName), 264);
+    return false;
+  }
+  if (run.termCount() >= last.lastRegressorCount) {
+    showEngineMessage(run.owner, text::kNotFewerRegressors, 265);
+    return false;
+  }
+  return true;
+}
+
+int refuseTooManyRegressors(EstimationRun& run) {
+  return reportFitFailure(run, FitStatus::kTooManyRegressors);
+}
 
 int estimateRegression(EstimationRun& run) {
   CoreDataLease lease;
@@ -495,6 +536,12 @@ int estimateRegression(EstimationRun& run) {
   if (!computeStatistics(run, data)) return 0;
   if (run.methodCode == kStatementMgd && !storeGoldfeldQuandtStatistic(run)) return 0;
   if (run.methodCode == kStatementCwh && !storeWhiteStatistic(run, data.n)) return 0;
+  // The residual series last: its store either completes or changes nothing, and nothing
+  // after it can fail, so its former column need not be kept for a failure.
+  const bool residualsStored = asLastStep(run.work, [&run] {
+    return copyColumnMatrixToSeries(run.work, run.owner, "_RESM", result(run, kResultRes)) != 0;
+  });
+  if (!residualsStored) return 0;
   if (run.methodCode == kStatementMc || run.methodCode == kStatementMcp) recordLastRegression(run);
   return endRun(run);
 }
@@ -503,6 +550,9 @@ int runRegressionStatement(Workspace& work, StatementLines& lines, int position,
                            int& kind) {
   const int m = kind;
   if (m < kStatementMc || m > kStatementMcp) return 0;
+  // All or nothing: a statement that fails leaves the results and the record of the last
+  // regression as it found them.
+  ResultTransaction transaction(work);
   EstimationRun run(work, lines, owner);
   run.methodCode = m;
   run.position = position;
@@ -521,17 +571,32 @@ int runRegressionStatement(Workspace& work, StatementLines& lines, int position,
       settings.estimationSampleFirst = last.savedSampleFirst;
       settings.estimationSampleLast = last.savedSampleLast;
     }
+    // A regression that failed leaves the last one in place, and its sample with it, so that
+    // the tests that follow read the two together.
+    if ((m == kStatementMc || m == kStatementMcp) && last.lastRegressorCount > 0) {
+      settings.estimationSampleFirst = last.lastSampleFirst;
+      settings.estimationSampleLast = last.lastSampleLast;
+    }
     return 0;
   };
+  // The tests need a regression to test: without one, they say so rather than judge the
+  // sample that no regression has set.
+  const bool noRegression = last.lastRegressorCount < 1;
+  if (m == kStatementCr && (findMatrix(work, "_BETA") < 0 || noRegression)) {
+    showEngineMessage(owner, text::kComputeLeastSquares, 263);
+    return fail();
+  }
+  if ((m == kStatementMgn || m == kStatementMgd) && noRegression) {
+    showEngineMessage(owner, text::kComputeLeastSquares, 263);
+    return fail();
+  }
+  if (m == kStatementCwh && noRegression) {
+    showEngineMessage(owner, text::kNoResiduals, 1634);
+    return fail();
+  }
   if (settings.estimationSampleLast - settings.estimationSampleFirst + 1 <= 2) {
     showEngineMessage(owner, text::kSampleTooSmall, 293);
     return fail();
-  }
-  if (m == kStatementCr) {
-    if (findMatrix(work, "_BETA") < 0) {
-      showEngineMessage(owner, text::kComputeLeastSquares, 263);
-      return fail();
-    }
   }
   if (overLastSample) {
     if (last.regressionExists && last.lastSampleLast - last.lastSampleFirst + 1 > 2) {
@@ -547,11 +612,13 @@ int runRegressionStatement(Workspace& work, StatementLines& lines, int position,
     last.laggedRegressorIndex = -1;
   }
   if (!readEstimationStatement(run)) return fail();
+  if (m == kStatementCr && !restrictsLastRegression(run)) return fail();
   if (!estimateRegression(run)) return fail();
   if (overLastSample) {
     settings.estimationSampleFirst = last.savedSampleFirst;
     settings.estimationSampleLast = last.savedSampleLast;
   }
+  transaction.commit();
   return 1;
 }
 

@@ -23,6 +23,12 @@ inline constexpr std::string_view kEnterRegressors = "Indroduzca regresores";
 inline constexpr std::string_view kMissingValues = "Existen valores missing";
 inline constexpr std::string_view kReservedNameInUse = "Nombre reservado en uso: %s";
 inline constexpr std::string_view kTooLong = "Texto demasiado largo";
+inline constexpr std::string_view kNoResiduals = "No existen los residuos";
+// A restricted model must restrict the last regression.
+inline constexpr std::string_view kOtherDependent =
+    "La variable dependiente no es la de la última regresión: [%s]";
+inline constexpr std::string_view kNotFewerRegressors =
+    "El modelo restringido debe tener menos regresores que la última regresión";
 
 // The matrix language's texts that the engine shows where it inverts on its own.
 inline constexpr std::string_view kTooManyRegressors = "Demasiados regresores";

@@ -105,7 +105,9 @@ RankCorrelation computeRankCorrelation(const std::vector<double>& ordering,
   return result;
 }
 
-int runRankTest(Workspace& work, StatementLines& lines, int, WindowHandle owner) {
+namespace {
+
+int rankTestSteps(Workspace& work, StatementLines& lines, WindowHandle owner) {
   const std::string statement = trimmedText(lines.current());
   const std::string ordering = statement.size() > 4 ? statement.substr(4) : std::string();
   if (ordering.size() > kMaxOrderingText) {
@@ -171,6 +173,12 @@ int runRankTest(Workspace& work, StatementLines& lines, int, WindowHandle owner)
   showRegressionReport(work, owner, kRankTestKind, first, last_);
   deleteRegressionObjects(work, kRankTestKind);
   return 1;
+}
+
+}  // namespace
+
+int runRankTest(Workspace& work, StatementLines& lines, int, WindowHandle owner) {
+  return runAllOrNothing(work, [&] { return rankTestSteps(work, lines, owner); });
 }
 
 }  // namespace tarsil

@@ -1,5 +1,6 @@
 // The statement CHN: "CHN IR n" announces n restrictions, "CHN MR k text" gives restriction
 // k, "CHN FR n" runs the test on the n restrictions received.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -109,9 +110,12 @@ int runRestrictionStatement(Workspace& work, StatementLines& lines, int position
         return 0;
       }
       const std::string text = at < line.size() ? line.substr(at) : std::string();
+      // The limit is on the restriction as typed: the blanks that part it from its number
+      // (two where the dialog writes the statement) do not count.
+      const std::size_t typed = std::min(text.find_first_not_of(' '), text.size());
       int characters = 0;
-      for (char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+      for (std::size_t i = typed; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++characters;
       if (characters > kRestrictionTextLength) {
         refuse(state, owner, "Restricción demasiado larga: [" + std::to_string(n) + "]", 2667);
         return 0;

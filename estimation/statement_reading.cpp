@@ -78,6 +78,7 @@ int runSeriesStatement(EstimationRun& run, const std::string& statement, std::st
   StatementState& state = run.work.statementState;
   const int saved = run.lines.currentLineLevel;
   if (saved + 1 >= kStatementLevels) return 0;
+  noteBeforeChange(run.work, ResultJournalEntry::Store::kSeries, target);
   run.lines.currentLineLevel = saved + 1;
   run.lines.current() = statement;
   setTarget(state.seriesTargetName, target);
@@ -89,6 +90,9 @@ int runSeriesStatement(EstimationRun& run, const std::string& statement, std::st
   state.lagShift = 0;
   int position = 0;
   int result = evaluateExpression(run.work, run.lines, position, first, last) ? 1 : 0;
+  // An expression that gives nothing (an empty text, a character of no expression) failed
+  // to evaluate: there is nothing to store.
+  if (result == 1 && state.evaluatorDepth < 1) result = 0;
   if (result == 1 && storeSeriesResult(run.work) == 0) result = -1;
   // The terms that follow are read with series names allowed, as the statement was.
   state.seriesNamesAllowed = namesAllowed;
@@ -206,7 +210,7 @@ int readTerms(EstimationRun& run) {
   skipBlanks(run);
   while (!atEnd(run)) {
     if (!isTermWord(run, run.word)) return failWith(run, run.word, 66);
-    if (run.termCount() >= kMaxTermNames) return failWith(run, text::kInvalidSequence, 651);
+    if (run.termCount() >= kMaxTermNames) return refuseTooManyRegressors(run);
     ++run.termIndex;
     if (!isSeries(run, run.word)) {
       appendTerm(run, run.word, run.word);
@@ -232,7 +236,7 @@ int readTerms(EstimationRun& run) {
                     664);
   }
   if (!word.empty() && word != ")" && run.listEnded == 0) {
-    if (run.termCount() >= kMaxTermNames) return failWith(run, text::kInvalidSequence, 651);
+    if (run.termCount() >= kMaxTermNames) return refuseTooManyRegressors(run);
     appendTerm(run, word, word);
     if (isSeries(run, word)) ++run.work.lastRegression.regressorCountByMethod[run.methodCode];
   }
@@ -299,6 +303,10 @@ int parseWeightExpression(EstimationRun& run) {
     weight += line[i];
   }
   run.position = std::min(i + 1, size);
+  // Nothing between the parentheses: the weight is missing.
+  if (weight.find_first_not_of(' ') == std::string::npos) {
+    return failWith(run, text::kEnterWeight, 1633);
+  }
   LastRegression& last = run.work.lastRegression;
   std::snprintf(last.auxiliaryVariableText, sizeof last.auxiliaryVariableText, "%s",
                 weight.c_str());
@@ -325,6 +333,7 @@ int runGeneratedMatrixStatement(EstimationRun& run, const std::string& statement
   StatementState& state = run.work.statementState;
   const int saved = run.lines.currentLineLevel;
   if (saved + 1 >= kStatementLevels) return 0;
+  noteBeforeChange(run.work, ResultJournalEntry::Store::kMatrix, target);
   run.lines.currentLineLevel = saved + 1;
   run.lines.current() = statement;
   setTarget(state.matrixTargetName, target);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "estimation/test_messages.h"
+#include "estimation/work_objects.h"
 #include "platform/message_box.h"
 #include "services.h"
 
@@ -14,6 +15,7 @@ int evaluateIntoSeries(Workspace& work, StatementLines& lines, const std::string
   StatementState& state = work.statementState;
   const int saved = lines.currentLineLevel;
   if (saved + 1 >= kStatementLevels) return 0;
+  noteBeforeChange(work, ResultJournalEntry::Store::kSeries, target);
   lines.currentLineLevel = saved + 1;
   lines.current() = text;
   std::snprintf(state.seriesTargetName, sizeof state.seriesTargetName, "%.*s",
@@ -26,6 +28,9 @@ int evaluateIntoSeries(Workspace& work, StatementLines& lines, const std::string
   state.lagShift = 0;
   int position = 0;
   int result = evaluateExpression(work, lines, position, first, last) ? 1 : 0;
+  // An expression that gives nothing (an empty text, a character of no expression) failed
+  // to evaluate: there is nothing to store.
+  if (result == 1 && state.evaluatorDepth < 1) result = 0;
   if (result == 1 && storeSeriesResult(work) == 0) result = -1;
   state.seriesNamesAllowed = namesAllowed;
   lines.currentLineLevel = saved;

@@ -10,7 +10,9 @@ namespace tarsil {
 
 namespace text = test_text;
 
-int runWallisTest(Workspace& work, StatementLines&, int, WindowHandle owner) {
+namespace {
+
+int wallisTestSteps(Workspace& work, WindowHandle owner) {
   const int column = findSeries(work, "_RES");
   if (column < 0) {
     showNotice(owner, text::kRegressionFirst);
@@ -46,6 +48,12 @@ int runWallisTest(Workspace& work, StatementLines&, int, WindowHandle owner) {
     forgetReservedObject(work, "_DWWA");
   }
   return 1;
+}
+
+}  // namespace
+
+int runWallisTest(Workspace& work, StatementLines&, int, WindowHandle owner) {
+  return runAllOrNothing(work, [&] { return wallisTestSteps(work, owner); });
 }
 
 }  // namespace tarsil

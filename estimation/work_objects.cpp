@@ -104,6 +104,9 @@ int storeResultScalar(Workspace& work, WindowHandle owner, std::string_view name
       showEngineText(owner, text::kDeleteSomeScalars);
       return work.scalarCount;
     }
+  }
+  noteBeforeChange(work, ResultJournalEntry::Store::kScalar, name);
+  if (slot < 0) {
     slot = work.scalarCount++;
     char field[kNameFieldSize];
     padName(name, field);
@@ -117,6 +120,7 @@ int storeResultScalar(Workspace& work, WindowHandle owner, std::string_view name
 void removeScalarNamed(Workspace& work, std::string_view name) {
   const int slot = findScalar(work, name);
   if (slot < 0) return;
+  noteBeforeChange(work, ResultJournalEntry::Store::kScalar, name);
   for (int i = slot; i + 1 < work.scalarCount; ++i) {
     work.scalarTable.entries[i] = work.scalarTable.entries[i + 1];
   }
@@ -135,6 +139,7 @@ double* prepareResultMatrix(Workspace& work, WindowHandle owner, std::string_vie
     return nullptr;
   }
   MatrixTable& table = work.matrixTable;
+  noteBeforeChange(work, ResultJournalEntry::Store::kMatrix, name);
   int slot = findMatrix(work, name);
   if (slot < 0) {
     if (table.count >= kMaxMatrices) {
@@ -169,6 +174,7 @@ double* prepareResultMatrix(Workspace& work, WindowHandle owner, std::string_vie
 void removeMatrixNamed(Workspace& work, std::string_view name) {
   const int slot = findMatrix(work, name);
   if (slot < 0) return;
+  noteBeforeChange(work, ResultJournalEntry::Store::kMatrix, name);
   MatrixTable& table = work.matrixTable;
   // The removed matrix's block goes to the slot left free at the end, which keeps it for
   // its next matrix. Each later matrix moves down one slot with its own block, so nothing
@@ -194,8 +200,9 @@ int storeResultSeries(Workspace& work, WindowHandle owner, std::string_view name
   if (findScalar(work, name) >= 0) return 5;
   SeriesStore& store = work.seriesStore;
   int column = findSeries(work, name);
+  if (column < 0 && store.seriesCount >= kMaxSeriesByStatements) return 6;
+  noteBeforeChange(work, ResultJournalEntry::Store::kSeries, name);
   if (column < 0) {
-    if (store.seriesCount >= kMaxSeriesByStatements) return 6;
     column = store.seriesCount++;
     char field[kNameFieldSize];
     padName(name, field);
@@ -220,6 +227,7 @@ int storeResultSeries(Workspace& work, WindowHandle owner, std::string_view name
 bool blankSeriesNamed(Workspace& work, std::string_view name) {
   const int column = findSeries(work, name);
   if (column < 0) return false;
+  noteBeforeChange(work, ResultJournalEntry::Store::kSeries, name);
   std::memset(work.seriesStore.seriesNames[column], ' ', kNameLength);
   work.seriesStore.seriesNames[column][kNameLength] = '\0';
   return true;

@@ -28,6 +28,54 @@ void noteReservedObjectMade(Workspace& work, std::string_view name);
 bool isReservedObjectMade(const Workspace& work, std::string_view name);
 void forgetReservedObject(Workspace& work, std::string_view name);
 
+// --- All or nothing -------------------------------------------------------------------------
+// Spans one estimation statement or test. While one is open, the stores below note each
+// result object's state before its first change; the outermost one, unless committed, puts
+// every changed object and the record of the last regression (but for the remembered
+// statement texts) back as they were when it opened. Nested ones (a test's own estimations)
+// leave that to the outermost.
+class ResultTransaction {
+ public:
+  explicit ResultTransaction(Workspace& work);
+  ~ResultTransaction();
+  ResultTransaction(const ResultTransaction&) = delete;
+  ResultTransaction& operator=(const ResultTransaction&) = delete;
+  // The statement completed: what it changed stays.
+  void commit() { committed_ = true; }
+
+ private:
+  Workspace& work_;
+  bool outermost_;
+  bool committed_ = false;
+};
+
+// Notes the object `name` of the store before its first change while a transaction is open
+// (the stores below call it; a caller that changes an object through the language's
+// evaluator calls it first).
+void noteBeforeChange(Workspace& work, ResultJournalEntry::Store store, std::string_view name);
+
+// Runs the steps of a statement (1 done, 0 failed) as one transaction.
+template <typename Steps>
+int runAllOrNothing(Workspace& work, Steps steps) {
+  ResultTransaction transaction(work);
+  const int done = steps();
+  if (done != 0) transaction.commit();
+  return done;
+}
+
+// Runs `write`, the last step of a statement that either completes or changes nothing, with
+// nothing noted: what it replaces need not be kept. Inside another statement (a test's own
+// estimation), whose later steps may still fail, it is noted as usual.
+template <typename Write>
+auto asLastStep(Workspace& work, Write write) {
+  if (work.resultJournal.depth > 1) return write();
+  const bool recording = work.resultJournal.recording;
+  work.resultJournal.recording = false;
+  auto result = write();
+  work.resultJournal.recording = recording;
+  return result;
+}
+
 // --- Stores -------------------------------------------------------------------------------
 // The name upper-cased as given, padded with blanks to 12 characters (cut beyond).
 void padName(std::string_view name, char (&field)[kNameFieldSize]);

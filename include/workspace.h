@@ -218,6 +218,31 @@ struct LastRegression {
   std::vector<std::string> reservedObjectsMade;
 };
 
+// What the estimation statement or test under way has changed so far: each result object's
+// state before its first change, and the record of the last regression as the statement found
+// it. A statement that fails puts them back, so that the work holds the last regression that
+// succeeded, whole, and nothing of the failed one.
+struct ResultJournalEntry {
+  enum class Store { kScalar, kMatrix, kSeries };
+  Store store = Store::kScalar;
+  std::string name;  // upper-cased, without blanks
+  bool existed = false;
+  bool made = false;  // recorded as made by an estimation or test
+  double value = 0.0;
+  int32_t rows = 0;
+  int32_t cols = 0;
+  std::vector<double> values;  // a matrix's elements or a series' column
+  std::vector<int32_t> presence;
+};
+
+struct ResultJournal {
+  int depth = 0;  // statements under way, a test's own estimations inside it
+  bool recording = false;
+  std::size_t used = 0;  // entries in use; the others keep their memory for the next statement
+  std::vector<ResultJournalEntry> entries;
+  LastRegression record;
+};
+
 // Work settings that live for the whole run.
 struct WorkSettings {
   int32_t observationLabelsFlag = 0;
@@ -279,6 +304,7 @@ struct Workspace {
   WorkSettings settings;
   RangeMemory rangeMemory{};
   LastRegression lastRegression;
+  ResultJournal resultJournal;
   WorkBlocks blocks;
   WindowHandle mainWindow = kNoWindow;
   StatementState statementState;  // the statement language's run state

@@ -315,6 +315,41 @@ TEST_F(RestrictionTest, TheDialogAssemblesAndRunsTheRestrictions) {
   openRestrictionTest(work, kNoWindow);
 }
 
+// The limit of 79 characters holds for the restriction as typed in the dialog, not for the
+// blanks the dialog puts before it in its statement.
+TEST_F(RestrictionTest, TheDialogsLimitIsOnWhatWasTyped) {
+  const auto typed = [](std::size_t length) {
+    std::string text = length % 2 == 1 ? "BETA(2) = 0" : "BETA(2) = 00";
+    while (text.size() < length) text += "+0";
+    return text;
+  };
+  const struct {
+    std::size_t length;
+    bool accepted;
+  } cases[] = {{78, true}, {79, true}, {80, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    const std::string text = typed(c.length);
+    ASSERT_EQ(text.size(), c.length);
+    platform.messages.clear();
+    shown.clear();
+    platform.onDialog(kRestrictionDialog, [&text](HeadlessDialog& d) {
+      d.type(kFirstRestrictionEdit, text);
+      d.press(kIdOk);
+      d.press(kIdCancel);
+    });
+    openRestrictionTest(work, kNoWindow);
+    if (c.accepted) {
+      EXPECT_EQ(shown.size(), 1u) << (platform.messages.empty() ? "" : platform.messages[0].text);
+      EXPECT_TRUE(platform.messages.empty());
+    } else {
+      EXPECT_TRUE(shown.empty());
+      ASSERT_FALSE(platform.messages.empty());
+      EXPECT_EQ(platform.messages[0].text, "Restricción demasiado larga: [1]. Pto 2667");
+    }
+  }
+}
+
 struct CountCase {
   const char* name;
   const char* typed;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -120,4 +122,73 @@ TEST(HeadlessTool, PrintsTheRestrictionResultLines) {
   EXPECT_NE(run.output.find("REPORT:   BETA(2)=3\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("REPORT:  Estadístico F(  1, 98) :"), std::string::npos)
       << run.output;
+}
+
+namespace {
+
+// A folder of this process's own under TMPDIR, removed at the end of the test.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                          "/tarsil-headless-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~TemporaryFolder() {
+    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
+  }
+  std::string file(const std::string& name, const std::string& text) const {
+    const std::string path = path_ + "/" + name;
+    std::ofstream(path) << text;
+    return path;
+  }
+  bool made() const { return !path_.empty(); }
+
+ private:
+  std::string path_;
+};
+
+// The lines of the output that begin with `prefix`.
+std::string linesStarting(const std::string& output, const std::string& prefix) {
+  std::string lines;
+  std::size_t at = 0;
+  while (at < output.size()) {
+    const std::size_t end = std::min(output.find('\n', at), output.size());
+    const std::string line = output.substr(at, end - at);
+    if (line.rfind(prefix, 0) == 0) lines += line + "\n";
+    at = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+// With --runs each part of the file runs as its own press of "Procesar" on the same work. A
+// regression that failed in one run leaves the test of the next run reading the last one
+// that succeeded, as if the failure had not happened.
+TEST(HeadlessTool, RunsInTurnAndAFailedRegressionLeavesTheLastOne) {
+  TemporaryFolder folder;
+  ASSERT_TRUE(folder.made());
+  std::string data = "Y,X,Z\n";
+  for (int t = 0; t < 40; ++t) {
+    const double x = 1 + t + 0.3 * std::sin(0.5 * t);
+    const double z = 5 + 4 * std::cos(1.3 * t);
+    const double noise = std::sin(1.7 * t) + 0.5 * std::cos(0.9 * t * t);
+    const double y = 2 + 0.5 * x + 0.3 * z + noise * x / 10;
+    data += std::to_string(y) + "," + std::to_string(x) + "," + std::to_string(z) + "\n";
+  }
+  const std::string ascii = "--ascii " + folder.file("data.csv", data) + " --runs ";
+  const ToolRun alone =
+      runTool(ascii + folder.file("alone.txt", "VSR NO\nMC Y 1 X Z\n----\nCWH PC\nCWA\n"));
+  const ToolRun afterFailure = runTool(
+      ascii + folder.file("after.txt",
+                          "VSR NO\nMC Y 1 X Z\n----\nMC (CH) X 1 X\n----\nCWH PC\nCWA\n"));
+  EXPECT_EQ(alone.exitCode, 0) << alone.output;
+  EXPECT_EQ(afterFailure.exitCode, 1) << "the second run failed";
+  EXPECT_EQ(linesStarting(afterFailure.output, "MSG"),
+            "MSG Proceso cancelado: Matriz singular. Pto 402\n");
+  EXPECT_NE(linesStarting(alone.output, "REPORT: Estadístico Chi-cuadrado"), "");
+  EXPECT_EQ(linesStarting(afterFailure.output, "REPORT"), linesStarting(alone.output, "REPORT"));
+  EXPECT_EQ(linesStarting(afterFailure.output, "RUN"), "RUN 2\nRUN 3\n");
 }

@@ -2,11 +2,14 @@
 // message box and result-window line. A test tool, not a user feature.
 //
 //   tarsil-headless [--undated N] [--ascii DATA.CSV | --work FILE.TR2] [--save OUT.TR2] [--no]
-//                   STATEMENTS.TXT
+//                   [--runs] STATEMENTS.TXT
 //
 // --ascii imports an ASCII data file into a new undated work as the import command does: cells
 // cut by commas, the first record holding the series codes. The work has N observations, or
 // as many as the file has records.
+//
+// --runs splits the statement file at every line that holds only "----": each part runs on its
+// own, one after the other on the same work, as separate presses of "Procesar" do.
 //
 // Output: "MSG <caption>: <text>" per message box, "DIALOG <id> <caption>: <texts>" per
 // dialog (its static texts, " / " between them; a dialog is closed as Cancel does), "REPORT:
@@ -22,6 +25,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "services.h"
 #include "tests/support/headless_platform.h"
@@ -46,13 +50,14 @@ struct Options {
   std::string asciiFile;
   std::string saveFile;
   bool answerNo = false;
+  bool separateRuns = false;
   std::string statementsFile;
 };
 
 int usage(const std::string& problem) {
   std::cerr << "tarsil-headless: " << problem << "\n"
             << "usage: tarsil-headless [--undated N] [--ascii DATA.CSV | --work FILE.TR2] "
-               "[--save OUT.TR2] [--no] STATEMENTS.TXT\n";
+               "[--save OUT.TR2] [--no] [--runs] STATEMENTS.TXT\n";
   return kUsageError;
 }
 
@@ -91,6 +96,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& problem)
       options.saveFile = *text;
     } else if (arg == "--no") {
       options.answerNo = true;
+    } else if (arg == "--runs") {
+      options.separateRuns = true;
     } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
       problem = "unknown option " + arg;
       return std::nullopt;
@@ -228,12 +235,33 @@ int runTool(const Options& options) {
     }
   }
 
-  // As "Procesar": the sample is recomputed, then the whole text runs as the selection.
-  recomputeSample(*work);
-  runStatements(*work, kNoWindow, 0, statements, work->settings.sampleFirst,
-                work->settings.sampleLast);
-  printer.flushMessages();
-  const int result = work->statementState.statementRunFailed != 0 ? 1 : 0;
+  // As "Procesar": the sample is recomputed, then the whole text runs as the selection. With
+  // --runs each part does so in turn; the tool fails when any of them failed.
+  std::vector<std::string> runs;
+  if (options.separateRuns) {
+    std::string part;
+    for (const std::string_view line : splitLines(statements)) {
+      if (line == "----") {
+        runs.push_back(part);
+        part.clear();
+      } else {
+        part.append(line);
+        part += '\n';
+      }
+    }
+    runs.push_back(part);
+  } else {
+    runs.push_back(statements);
+  }
+  int result = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (i > 0) std::cout << "RUN " << i + 1 << "\n";
+    recomputeSample(*work);
+    runStatements(*work, kNoWindow, 0, runs[i], work->settings.sampleFirst,
+                  work->settings.sampleLast);
+    printer.flushMessages();
+    if (work->statementState.statementRunFailed != 0) result = 1;
+  }
 
   if (!options.saveFile.empty() && writeWorkFile(*work, options.saveFile, kNoWindow) != 1) {
     printer.flushMessages();
