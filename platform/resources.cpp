@@ -124,6 +124,7 @@ std::optional<ControlStyle> controlStyle(std::string_view word) {
       {"HIDDEN", kStyleHidden},     {"READONLY", kStyleReadOnly}, {"DEFAULT", kStyleDefault},
       {"EDITABLE", kStyleEditable}, {"MULTISELECT", kStyleMultiSelect},
       {"CHECKED", kStyleChecked},   {"FIXED", kStyleFixedFont},
+      {"UPPER", kStyleUpperCase},
   };
   for (const auto& [name, style] : styles)
     if (name == word) return style;
