@@ -190,7 +190,9 @@ std::vector<MenuItem> parseMenuItems(ScriptReader& reader, const std::string& ow
     }
     MenuItem item;
     if (word == "ITEM") {
-      if (tokens.size() != 3) reader.fail("expected: ITEM \"<text>\" <id>");
+      item.right = tokens.size() == 4 && !tokens[3].quoted && tokens[3].text == "RIGHT";
+      if (tokens.size() != 3 && !item.right)
+        reader.fail("expected: ITEM \"<text>\" <id> [RIGHT]");
       item.text = textToken(reader, tokens, 1, "the item text").text;
       item.id = toNumber(reader, tokens[2], "the item id");
       if (item.id <= 0) reader.fail("a menu item id must be positive");

@@ -79,6 +79,7 @@ struct MenuItem {
   std::string text;             // "&" marks the keyboard letter
   int id = 0;                   // command identifier; 0 for a submenu or a separator
   bool separator = false;
+  bool right = false;           // a bar entry that stands at the bar's right end
   std::vector<MenuItem> items;  // a submenu when not empty
 };
 
