@@ -352,7 +352,9 @@ std::vector<std::string> QtDialog::cutTexts() const {
   }
   for (const auto& [g, frame] : frames)
     for (std::size_t i = 0; i < laidOut_.size(); ++i) {
-      if (ink[i].isEmpty() || i == g || !frame.contains(ink[i].center())) continue;
+      if (ink[i].isEmpty() || i == g ||
+          !laidOut_[g].widget->geometry().contains(ink[i].center()))
+        continue;
       if (ink[i].top() < frame.top() || ink[i].bottom() > frame.bottom())
         faults.push_back(name(laidOut_[i]) + ": stands on the lines of " + name(laidOut_[g]));
     }
