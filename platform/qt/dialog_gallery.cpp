@@ -1,14 +1,17 @@
 // Opens every dialog template of the program, as the user would see it before its procedure
 // fills it, saves a picture of each as dialog-<number>.png and lists every text that its
-// control shows cut. Exit status 1 when a text is cut.
-//   tarsil_dialog_gallery <output folder> [dialog number...]
+// control shows cut. Exit status 1 when a text is cut. With --frame (under a window manager)
+// the pictures are taken from the screen, with the window's frame and caption.
+//   tarsil_dialog_gallery [--frame] <output folder> [dialog number...]
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPixmap>
-#include <QTimer>
+#include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <string_view>
 
 #include "platform/qt/qt_dialog.h"
 #include "resources/embedded.h"
@@ -28,17 +31,21 @@ class Gallery final : public tarsil::DialogProcedure {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: tarsil_dialog_gallery <output folder> [dialog number...]\n");
+  int first = 1;
+  const bool frame = argc > 1 && std::string_view(argv[1]) == "--frame";
+  if (frame) ++first;
+  if (argc <= first) {
+    std::fprintf(stderr,
+                 "usage: tarsil_dialog_gallery [--frame] <output folder> [dialog number...]\n");
     return 2;
   }
-  const QDir folder(QString::fromLocal8Bit(argv[1]));
+  const QDir folder(QString::fromLocal8Bit(argv[first]));
   if (!folder.exists() && !QDir().mkpath(folder.path())) {
-    std::fprintf(stderr, "tarsil_dialog_gallery: cannot make %s\n", argv[1]);
+    std::fprintf(stderr, "tarsil_dialog_gallery: cannot make %s\n", argv[first]);
     return 2;
   }
   std::set<int> wanted;
-  for (int i = 2; i < argc; ++i) wanted.insert(std::atoi(argv[i]));
+  for (int i = first + 1; i < argc; ++i) wanted.insert(std::atoi(argv[i]));
 
   const tarsil::ResourceSet& resources = tarsil::programResources();
   int cut = 0;
@@ -46,9 +53,21 @@ int main(int argc, char** argv) {
     if (!wanted.empty() && !wanted.contains(number)) continue;
     Gallery procedure;
     tarsil::QtDialog dialog(nullptr, dialogTemplate, procedure, resources);
+    dialog.move(40, 40);
     dialog.QDialog::show();
     QApplication::processEvents();
-    const QPixmap picture = dialog.grab();
+    QPixmap picture;
+    if (frame) {
+      // Time for the window manager to frame the window and for the dialog to paint.
+      QElapsedTimer waited;
+      waited.start();
+      while (waited.elapsed() < 400) QApplication::processEvents(QEventLoop::AllEvents, 50);
+      const QRect place = dialog.frameGeometry();
+      picture = dialog.screen()->grabWindow(0, place.x(), place.y(), place.width(),
+                                            place.height());
+    } else {
+      picture = dialog.grab();
+    }
     const QString name = folder.filePath(QString("dialog-%1.png").arg(number));
     if (!picture.save(name)) {
       std::fprintf(stderr, "tarsil_dialog_gallery: cannot write %s\n", qPrintable(name));
