@@ -56,6 +56,13 @@ MENU MENUP
   ITEM "&Decimales" 2007
   ITEM "&Ayuda" 2046
 END
+MENU MENUR
+  ITEM "&Decimales" 2007
+  ITEM "&Ayuda" 2046 RIGHT
+END
+DIALOG 956 "Con ayuda a la derecha" 200 60 MENU MENUR
+  BUTTON 1 "OK" 140 40 40 14 DEFAULT
+END
 DIALOG 951 "Con menú" 200 60 MENU MENUP
   EDIT 11 "" 4 4 80 12
   BUTTON 1 "OK" 140 40 40 14 DEFAULT
@@ -233,6 +240,49 @@ TEST_F(QtOffscreen, ADialogsOwnMenuSendsItsCommandsAndStandsAboveTheControls) {
   });
   EXPECT_EQ(dialog.run(), 3);
   EXPECT_EQ(commands, (std::vector<int>{2046, kIdOk}));
+}
+
+// An entry marked to stand at the right stands at the right end of the dialog's bar, and
+// its command arrives as the others do.
+TEST_F(QtOffscreen, AMenuEntryMarkedRightStandsAtTheBarsRightEnd) {
+  QtPlatform platform(resources);
+  std::vector<int> commands;
+  LambdaDialogProcedure procedure([](DialogControls&) {},
+                                  [&commands](DialogControls& d, int id, Notification) {
+                                    commands.push_back(id);
+                                    if (id == kIdOk) d.endDialog(kIdOk);
+                                    return true;
+                                  });
+  QtDialog dialog(nullptr, *resources.findDialog(956), procedure, resources);
+  dialog.QDialog::show();
+  QApplication::processEvents();
+  QAction* decimals = nullptr;
+  QAction* help = nullptr;
+  QWidget* helpBar = nullptr;
+  for (QMenuBar* bar : dialog.findChildren<QMenuBar*>())
+    for (QAction* action : bar->actions()) {
+      if (action->text() == "&Decimales") decimals = action;
+      if (action->text() == "&Ayuda") {
+        help = action;
+        helpBar = bar;
+      }
+    }
+  ASSERT_NE(decimals, nullptr);
+  ASSERT_NE(help, nullptr);
+  const QRect helpPlace(helpBar->mapTo(&dialog, qobject_cast<QMenuBar*>(helpBar)
+                                                    ->actionGeometry(help).topLeft()),
+                        qobject_cast<QMenuBar*>(helpBar)->actionGeometry(help).size());
+  EXPECT_GE(helpPlace.right(), dialog.width() - 12);  // at the right end
+  EXPECT_GT(helpPlace.left(), dialog.width() / 2);
+  EXPECT_EQ(helpPlace.top(), 0);  // on the bar's line, above the controls
+  EXPECT_LT(helpPlace.bottom(), dialog.control(1)->y());
+  QTimer::singleShot(0, &dialog, [&dialog, help, decimals] {
+    decimals->trigger();
+    help->trigger();
+    qobject_cast<QPushButton*>(dialog.control(1))->click();
+  });
+  EXPECT_EQ(dialog.run(), kIdOk);
+  EXPECT_EQ(commands, (std::vector<int>{2007, 2046, kIdOk}));
 }
 
 TEST_F(QtOffscreen, MenuOneBecomesTheMenuBarAndItsItemsSendCommands) {
