@@ -124,6 +124,7 @@ std::optional<ControlStyle> controlStyle(std::string_view word) {
       {"HIDDEN", kStyleHidden},     {"READONLY", kStyleReadOnly}, {"DEFAULT", kStyleDefault},
       {"EDITABLE", kStyleEditable}, {"MULTISELECT", kStyleMultiSelect},
       {"CHECKED", kStyleChecked},   {"FIXED", kStyleFixedFont},
+      {"UPPER", kStyleUpperCase},
   };
   for (const auto& [name, style] : styles)
     if (name == word) return style;
@@ -189,7 +190,9 @@ std::vector<MenuItem> parseMenuItems(ScriptReader& reader, const std::string& ow
     }
     MenuItem item;
     if (word == "ITEM") {
-      if (tokens.size() != 3) reader.fail("expected: ITEM \"<text>\" <id>");
+      item.right = tokens.size() == 4 && !tokens[3].quoted && tokens[3].text == "RIGHT";
+      if (tokens.size() != 3 && !item.right)
+        reader.fail("expected: ITEM \"<text>\" <id> [RIGHT]");
       item.text = textToken(reader, tokens, 1, "the item text").text;
       item.id = toNumber(reader, tokens[2], "the item id");
       if (item.id <= 0) reader.fail("a menu item id must be positive");

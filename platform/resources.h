@@ -40,6 +40,7 @@ enum ControlStyle : uint32_t {
   kStyleMultiSelect = 1u << 10,
   kStyleChecked = 1u << 11,    // check box or radio button initially checked
   kStyleFixedFont = 1u << 12,  // text in the fixed-pitch font (columns line up)
+  kStyleUpperCase = 1u << 13,  // an edit box that upper-cases what is typed
 };
 
 // Identifiers the platform gives meaning to: Return presses the default button (or
@@ -58,6 +59,8 @@ struct ControlTemplate {
   int height = 0;
   uint32_t style = kStyleNone;
   bool has(ControlStyle s) const { return (style & s) != 0; }
+  // An edit box that upper-cases what is typed into it.
+  bool upperCase() const { return kind == ControlKind::kUpperCaseEdit || has(kStyleUpperCase); }
 };
 
 struct DialogTemplate {
@@ -76,6 +79,7 @@ struct MenuItem {
   std::string text;             // "&" marks the keyboard letter
   int id = 0;                   // command identifier; 0 for a submenu or a separator
   bool separator = false;
+  bool right = false;           // a bar entry that stands at the bar's right end
   std::vector<MenuItem> items;  // a submenu when not empty
 };
 

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +16,12 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <algorithm>
+#include <cmath>
+#include <QStyle>
+#include <QTextCursor>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_menu.h"
@@ -88,13 +95,27 @@ QtDialog::QtDialog(QWidget* parent, const DialogTemplate& dialogTemplate,
   build();
 }
 
+// Dialog units: a quarter of the average width of the font's letters, an eighth of its
+// height. The average is measured over the letters themselves, as the templates were sized
+// by them: a font's own declared average width can be much smaller than its letters (9-point
+// DejaVu Sans declares 6 pixels, its letters average 7.4), which wraps and cuts every text.
+double QtDialog::averageLetterWidth(const QFont& font) {
+  static const QString letters =
+      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  return QFontMetricsF(font).horizontalAdvance(letters) / letters.size();
+}
+
+int QtDialog::horizontalPixels(int units) const {
+  return static_cast<int>(std::lround(units * averageLetterWidth(font()) / 4.0));
+}
+
+int QtDialog::verticalPixels(int units) const {
+  return static_cast<int>(std::lround(units * QFontMetrics(font()).height() / 8.0));
+}
+
 void QtDialog::build() {
-  // Dialog units: a quarter of the font's average character width, an eighth of its height.
-  const QFontMetrics metrics(font());
-  const int baseX = metrics.averageCharWidth();
-  const int baseY = metrics.height();
-  const auto px = [baseX](int units) { return units * baseX / 4; };
-  const auto py = [baseY](int units) { return units * baseY / 8; };
+  const auto px = [this](int units) { return horizontalPixels(units); };
+  const auto py = [this](int units) { return verticalPixels(units); };
   if (!template_.menuName.empty())
     if (const Menu* menu = resources_.findMenu(template_.menuName)) {
       auto* bar = new QMenuBar(this);
@@ -127,6 +148,7 @@ void QtDialog::build() {
       control.radioGroup = group;
     }
     previousRadio = spec.kind == ControlKind::kRadioButton;
+    laidOut_.push_back(control);
     if (spec.id != kIdStatic) controls_.emplace(spec.id, control);
   }
 }
@@ -153,7 +175,7 @@ QWidget* QtDialog::makeControl(const ControlTemplate& spec) {
       auto* edit = new QLineEdit(toQString(spec.text), this);
       edit->setReadOnly(spec.has(kStyleReadOnly));
       if (spec.has(kStyleRight)) edit->setAlignment(Qt::AlignRight);
-      const bool upper = spec.kind == ControlKind::kUpperCaseEdit;
+      const bool upper = spec.upperCase();
       connect(edit, &QLineEdit::textEdited, this, [this, edit, id, upper](const QString& text) {
         if (upper && text != text.toUpper()) {
           const int cursor = edit->cursorPosition();
@@ -171,8 +193,22 @@ QWidget* QtDialog::makeControl(const ControlTemplate& spec) {
       edit->setTabChangesFocus(true);  // Tab moves on, as in every dialog edit
       edit->setReadOnly(spec.has(kStyleReadOnly));
       edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-      connect(edit, &QPlainTextEdit::textChanged, this,
-              [this, id] { send(id, Notification::kTextChanged); });
+      const bool upper = spec.upperCase();
+      connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, id, upper] {
+        if (upper) {
+          const QString text = edit->toPlainText();
+          if (text != text.toUpper()) {
+            QTextCursor cursor = edit->textCursor();
+            const int position = cursor.position();
+            const QSignalBlocker blocker(edit);
+            edit->setPlainText(text.toUpper());
+            cursor = edit->textCursor();
+            cursor.setPosition(std::min(position, static_cast<int>(text.toUpper().size())));
+            edit->setTextCursor(cursor);
+          }
+        }
+        send(id, Notification::kTextChanged);
+      });
       edit->installEventFilter(this);
       editIds_[edit] = id;
       return edit;
@@ -239,6 +275,106 @@ QWidget* QtDialog::control(int id) const {
   return c != nullptr ? c->widget : nullptr;
 }
 
+std::vector<std::string> QtDialog::cutTexts() const {
+  std::vector<std::string> faults;
+  const auto name = [](const Control& c) {
+    const std::string kind = c.spec.kind == ControlKind::kGroupBox ? "frame" : "static";
+    return (c.spec.id == kIdStatic ? kind : std::to_string(c.spec.id)) +
+           " \"" + c.spec.text + "\"";
+  };
+  const auto sizeText = [](QSize s) {
+    return std::to_string(s.width()) + "x" + std::to_string(s.height());
+  };
+  // The rectangle, in dialog coordinates, that each control's text and mark take.
+  std::vector<QRect> ink(laidOut_.size());
+  std::vector<std::pair<std::size_t, QRect>> frames;  // each group box and its inside
+  for (std::size_t i = 0; i < laidOut_.size(); ++i) {
+    const Control& c = laidOut_[i];
+    QWidget* widget = c.widget;
+    const QRect place = widget->geometry();
+    const QFontMetrics metrics(textWidget(widget)->font());
+    QSize needed;
+    if (auto* scroll = qobject_cast<QScrollArea*>(widget)) {
+      needed = scroll->widget()->sizeHint();
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+      if (label->text().isEmpty()) continue;
+      const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+      needed = metrics.boundingRect(QRect(0, 0, place.width(), 100000), flags, label->text())
+                   .size();
+    } else if (qobject_cast<QCheckBox*>(widget) != nullptr ||
+               qobject_cast<QRadioButton*>(widget) != nullptr) {
+      if (c.spec.text.empty() || c.spec.text == " ") continue;
+      const int mark = widget->style()->pixelMetric(
+          qobject_cast<QCheckBox*>(widget) != nullptr ? QStyle::PM_IndicatorHeight
+                                                      : QStyle::PM_ExclusiveIndicatorHeight,
+          nullptr, widget);
+      needed = QSize(widget->sizeHint().width(), std::max(metrics.height(), mark));
+    } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+      QStyleOptionButton option;
+      option.initFrom(button);
+      option.rect = QRect(QPoint(), place.size());
+      const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents,
+                                                             &option, button);
+      const int text = metrics.horizontalAdvance(labelText(c.spec.text));
+      if (text > contents.width() || metrics.height() > contents.height())
+        faults.push_back(name(c) + ": needs " + sizeText(QSize(text, metrics.height())) +
+                         ", has " + sizeText(contents.size()));
+      continue;
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+      const int text = metrics.horizontalAdvance(group->title());
+      if (text + metrics.averageCharWidth() > place.width())
+        faults.push_back(name(c) + ": needs " + std::to_string(text) + " wide, has " +
+                         std::to_string(place.width()));
+      ink[i] = QRect(place.topLeft(), QSize(text, metrics.height()));
+      // What stands inside the frame must clear its lines.
+      QStyleOptionGroupBox option;
+      option.initFrom(group);
+      option.rect = QRect(QPoint(), place.size());
+      option.text = group->title();
+      option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+      const QRect frame = group->style()
+                              ->subControlRect(QStyle::CC_GroupBox, &option,
+                                               QStyle::SC_GroupBoxContents, group)
+                              .translated(place.topLeft());
+      frames.emplace_back(i, frame);
+      continue;
+    } else {
+      continue;
+    }
+    if (needed.width() > place.width() || needed.height() > place.height())
+      faults.push_back(name(c) + ": needs " + sizeText(needed) + ", has " +
+                       sizeText(place.size()));
+    QRect drawn(place.topLeft(), needed.boundedTo(place.size()));
+    if (c.spec.has(kStyleRight)) drawn.moveRight(place.right());
+    if (c.spec.kind == ControlKind::kCheckBox || c.spec.kind == ControlKind::kRadioButton)
+      drawn.moveTop(place.top() + (place.height() - drawn.height()) / 2);  // drawn centred
+    ink[i] = drawn;
+  }
+  for (const auto& [g, frame] : frames)
+    for (std::size_t i = 0; i < laidOut_.size(); ++i) {
+      if (ink[i].isEmpty() || i == g ||
+          !laidOut_[g].widget->geometry().contains(ink[i].center()))
+        continue;
+      if (ink[i].top() < frame.top() || ink[i].bottom() > frame.bottom())
+        faults.push_back(name(laidOut_[i]) + ": stands on the lines of " + name(laidOut_[g]));
+    }
+  // A text must not run into a neighbour, nor into the caption of the frame around it.
+  for (std::size_t i = 0; i < laidOut_.size(); ++i) {
+    if (ink[i].isEmpty() || laidOut_[i].spec.kind == ControlKind::kGroupBox) continue;
+    for (std::size_t k = 0; k < laidOut_.size(); ++k) {
+      if (k == i) continue;
+      const Control& other = laidOut_[k];
+      const QRect area = other.spec.kind == ControlKind::kGroupBox
+                             ? ink[k]
+                             : (ink[k].isEmpty() ? other.widget->geometry() : ink[k]);
+      if (other.spec.has(kStyleHidden) != laidOut_[i].spec.has(kStyleHidden)) continue;
+      if (area.intersects(ink[i]))
+        faults.push_back(name(laidOut_[i]) + ": runs into " + name(other));
+    }
+  }
+  return faults;
+}
+
 const QtDialog::Control* QtDialog::find(int id) const {
   const auto it = controls_.find(id);
   return it == controls_.end() ? nullptr : &it->second;
@@ -250,6 +386,16 @@ void QtDialog::send(int id, Notification notification) {
 }
 
 void QtDialog::reject() { send(kIdCancel, Notification::kClicked); }
+
+void QtDialog::pressDefault() {
+  for (const Control& c : laidOut_)
+    if (auto* button = qobject_cast<QPushButton*>(c.widget);
+        button != nullptr && button->isDefault()) {
+      if (button->isEnabled() && button->isVisible()) button->click();
+      return;
+    }
+  send(kIdOk, Notification::kClicked);
+}
 
 void QtDialog::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -291,6 +437,17 @@ void QtDialog::paintEvent(QPaintEvent* event) {
 }
 
 bool QtDialog::eventFilter(QObject* watched, QEvent* event) {
+  // Return in a multi-line edit box does what it does in every other edit: it presses the
+  // default button (or sends OK); the boxes hold one statement, never a line break.
+  if (event->type() == QEvent::KeyPress && qobject_cast<QPlainTextEdit*>(watched) != nullptr &&
+      editIds_.contains(watched)) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      pressDefault();
+      return true;
+    }
+  }
   if (event->type() == QEvent::FocusOut && !ended_) {
     const auto it = editIds_.find(watched);
     if (it != editIds_.end()) send(it->second, Notification::kFocusLost);

@@ -3,6 +3,8 @@
 
 #include <QDialog>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/dialog.h"
 #include "platform/resources.h"
@@ -20,6 +22,14 @@ class QtDialog final : public QDialog, public DialogControls {
   int run();
   // The widget of a control, or nullptr (tests).
   QWidget* control(int id) const;
+  // Every control whose text is shown cut or runs into another control, one line each
+  // naming it; empty when every text shows whole.
+  std::vector<std::string> cutTexts() const;
+  // Dialog units in pixels at the dialog's font: a quarter of the average width of its
+  // letters across, an eighth of its height down.
+  static double averageLetterWidth(const QFont& font);
+  int horizontalPixels(int units) const;
+  int verticalPixels(int units) const;
 
   // DialogControls
   WindowHandle handle() const override;
@@ -61,9 +71,11 @@ class QtDialog final : public QDialog, public DialogControls {
     QWidget* widget = nullptr;
     QButtonGroup* radioGroup = nullptr;
   };
+  std::vector<Control> laidOut_;  // every control in template order, statics included
   void build();
   QWidget* makeControl(const ControlTemplate& spec);
   void send(int id, Notification notification);
+  void pressDefault();  // Return: the default button, or OK when there is none
   const Control* find(int id) const;
 
   const DialogTemplate& template_;

@@ -28,9 +28,19 @@ void fillMenuBar(QMenuBar* bar, const Menu& menu, const std::function<void(int)>
           else addCommand(into, item);
         }
       };
+  // Entries marked to stand at the right end go into a bar of their own in the bar's corner.
+  QMenuBar* right = nullptr;
   for (const auto& entry : menu.items) {
-    if (!entry.items.empty()) fill(bar->addMenu(toQString(entry.text)), entry.items);
-    else if (!entry.separator) addCommand(bar, entry);
+    QMenuBar* into = bar;
+    if (entry.right) {
+      if (right == nullptr) {
+        right = new QMenuBar(bar);
+        bar->setCornerWidget(right, Qt::TopRightCorner);
+      }
+      into = right;
+    }
+    if (!entry.items.empty()) fill(into->addMenu(toQString(entry.text)), entry.items);
+    else if (!entry.separator) addCommand(into, entry);
   }
 }
 

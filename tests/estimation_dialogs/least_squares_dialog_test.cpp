@@ -94,7 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
         ComposeCase{"WeightedNamedEquation", kWeightedDialog, "W", "", "EQ1", false,
                     "MCP ( W ) Y 1 X2"},
         ComposeCase{"RestrictedModel", kRestrictedModelDialog, "", " Y 1 X1 ", "", false,
-                    "CR  Y 1 X1"}),
+                    "CR  Y 1 X1"},
+        // The equation boxes upper-case what is typed, as the code and weight boxes do.
+        ComposeCase{"TypedInLowerCase", kOrdinaryDialog, "", "y 1 x1(-1)", "", false,
+                    "MC Y 1 X1(-1)"},
+        ComposeCase{"WeightedTypedInLowerCase", kWeightedDialog, "log(w)", "y 1 x1", "", false,
+                    "MCP ( LOG(W) ) Y 1 X1"},
+        ComposeCase{"RestrictedTypedInLowerCase", kRestrictedModelDialog, "", "y x1", "",
+                    false, "CR  Y X1"}),
     [](const ::testing::TestParamInfo<ComposeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LeastSquaresDialogTest, PickedItemsComposeTheEquation) {
@@ -117,6 +124,24 @@ TEST_F(LeastSquaresDialogTest, PickedItemsComposeTheEquation) {
     d.press(kIdCancel);
   });
   EXPECT_EQ(afterLag, "Y 1 X1(-2)  ");
+}
+
+TEST_F(LeastSquaresDialogTest, NamedEquationsTypedInLowerCaseAreKeptUpperCased) {
+  for (const int dialog : {kOrdinaryDialog, kWeightedDialog}) {
+    work.equationList.count = 0;
+    const Script script = [](HeadlessDialog& d) {
+      d.type(kCodeEdit, "lc");
+      d.type(kEquationEdit, "y lc 1");
+      d.press(kAddEquation);
+      EXPECT_EQ(d.items(kEquationList), std::vector<std::string>{"Y LC 1"});
+      d.press(kIdCancel);
+    };
+    if (dialog == kOrdinaryDialog) ordinary(script);
+    else weighted(script);
+    ASSERT_EQ(work.equationList.count, 1) << dialog;
+    EXPECT_STREQ(work.equationList.codes[0], "LC          ") << dialog;
+    EXPECT_STREQ(work.equationList.texts[0], "Y LC 1") << dialog;
+  }
 }
 
 TEST_F(LeastSquaresDialogTest, NamedEquationsAreKeptWithTheWork) {

@@ -208,5 +208,39 @@ TEST(HelpPages, NotAssembledBoxSaysSoAndClosesWithOk) {
   EXPECT_EQ(headless.dialogs.at(0).result, kIdOk);
 }
 
+// The help of the restriction dialog shows its seven lines as written, one text each; the
+// help of the Goldfeld-Quandt dialog states the rules on the two sub-samples.
+TEST(HelpPages, RestrictionAndGoldfeldQuandtPagesStateTheirRules) {
+  HeadlessPlatform headless;
+  const auto texts = [&headless](int id) {
+    std::vector<std::string> shown;
+    for (const auto& control : headless.resources().findDialog(id)->controls)
+      if (control.kind == ControlKind::kStatic) shown.push_back(control.text);
+    return shown;
+  };
+  EXPECT_EQ(texts(1159),
+            (std::vector<std::string>{
+                "Introduzca el nº de restricciones y pulse el botón \"Si\"",
+                "Aparecerán tantas ventanas de edición como número de restricciones haya "
+                "escogido, éste no puede ser superior al número de regresores.",
+                "En las ventanas de edición puede escribir directamente las igualdades deseadas.",
+                "También puede marcar el botón de radio que se encuentra a su derecha e ir "
+                "escogiendo opciones de la ventana desplegable.",
+                "Las selecciones de la ventana desplegable, se introducen en la ventana de "
+                "edición que tiene su botón de radio marcado.",
+                "No puede dejar ninguna ventana de edición en blanco.",
+                "Su sintaxis es: 3*BETA(1)+4+BETA(2) = 8"}));
+  std::string page;
+  for (const std::string& text : texts(1162)) page += text + "\n";
+  for (const char* rule :
+       {"sólo sirve para ordenar", "después de ordenar",
+        "La primera observación del denominador (o del numerador) debe coincidir con la primera "
+        "observación de la última regresión, y la última observación del numerador (o del "
+        "denominador) con su última observación.",
+        "no pueden solaparse", "números de orden de las observaciones", "no los periodos",
+        "\nEj. del 1-10 y del 11-20\n"})
+    EXPECT_NE(page.find(rule), std::string::npos) << rule << "\n" << page;
+}
+
 }  // namespace
 }  // namespace tarsil

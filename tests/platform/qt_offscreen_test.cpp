@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QKeyEvent>
+#include <QFontMetricsF>
+#include <QPlainTextEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
@@ -39,7 +41,7 @@ QApplication& application() {
   return *app;
 }
 
-const char* const kScript = R"(
+const char* const kScript = R"script(
 DIALOG 950 "Prueba" 200 120
   STATIC 10 "&Nombre:" 4 4 40 10
   UPPEREDIT 11 "" 50 4 80 12
@@ -54,16 +56,44 @@ MENU MENUP
   ITEM "&Decimales" 2007
   ITEM "&Ayuda" 2046
 END
+MENU MENUR
+  ITEM "&Decimales" 2007
+  ITEM "&Ayuda" 2046 RIGHT
+END
+DIALOG 956 "Con ayuda a la derecha" 200 60 MENU MENUR
+  BUTTON 1 "OK" 140 40 40 14 DEFAULT
+END
 DIALOG 951 "Con menú" 200 60 MENU MENUP
   EDIT 11 "" 4 4 80 12
   BUTTON 1 "OK" 140 40 40 14 DEFAULT
+END
+DIALOG 953 "Ecuación" 200 80
+  MULTIEDIT 189 "" 4 4 190 28 UPPER
+  EDIT 180 "" 4 36 60 12
+  BUTTON 1 "OK" 100 60 40 14 DEFAULT
+  BUTTON 2 "Cancela" 150 60 40 14
+END
+DIALOG 954 "Sin botón por defecto" 200 60
+  MULTIEDIT 189 "" 4 4 190 28
+END
+DIALOG 955 "Textos" 300 120
+  STATIC 20 "Primera observación:" 4 4 30 10
+  STATIC 21 "Primera observación:" 4 16 72 10
+  RADIO 22 "Por defecto (Contin.)" 4 30 60 12 GROUP
+  RADIO 23 "– – – – –" 40 30 60 12
+  GROUPBOX -1 "Opciones" 150 4 140 50
+  RADIO 24 "Resultados" 156 6 100 10 GROUP
+  RADIO 25 "Residuos" 156 36 100 10
+  BUTTON 26 "<<<< Eliminar" 4 60 30 14
+  CHECKBOX 27 "Descendente" 4 80 30 12
+  CHECKBOX 28 "Descendente" 4 96 70 12
 END
 DIALOG 952 "Ayuda" 120 60
   STATIC -1 "Columnas:\n  SER  serie      ESC  escalar" 4 4 112 20 FIXED
   STATIC 20 "Una línea demasiado larga para su sitio, que no se parte en otra, ni con una letra más pequeña" 4 28 60 20 FIXED
   BUTTON 1 "OK" 70 44 40 14 DEFAULT
 END
-)";
+)script";
 
 class QtOffscreen : public ::testing::Test {
  protected:
@@ -99,13 +129,17 @@ TEST_F(QtOffscreen, TemplateBecomesADialogWithItsControlsById) {
   const DialogTemplate& dialogTemplate = *resources.findDialog(950);
   QtDialog dialog(nullptr, dialogTemplate, procedure, resources);
 
-  // The size follows the dialog units of the dialog's font.
+  // The size follows the dialog units of the dialog's font: a quarter of the average width
+  // of its letters across, an eighth of its height down.
   const QFontMetrics metrics(dialog.font());
-  EXPECT_EQ(dialog.width(), 200 * metrics.averageCharWidth() / 4);
-  EXPECT_EQ(dialog.height(), 120 * metrics.height() / 8);
+  const double letter =
+      QFontMetricsF(dialog.font())
+          .horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52;
+  EXPECT_NEAR(dialog.width(), 200 * letter / 4, 0.5);
+  EXPECT_NEAR(dialog.height(), 120 * metrics.height() / 8.0, 0.5);
   ASSERT_NE(qobject_cast<QLineEdit*>(dialog.control(11)), nullptr);
   EXPECT_EQ(qobject_cast<QLabel*>(dialog.control(10))->text(), "Nombre:");
-  EXPECT_EQ(dialog.control(11)->x(), 50 * metrics.averageCharWidth() / 4);
+  EXPECT_NEAR(dialog.control(11)->x(), 50 * letter / 4, 0.5);
   EXPECT_TRUE(qobject_cast<QRadioButton*>(dialog.control(13))->isChecked());
 
   QTimer::singleShot(0, &dialog, [&dialog] {
@@ -206,6 +240,49 @@ TEST_F(QtOffscreen, ADialogsOwnMenuSendsItsCommandsAndStandsAboveTheControls) {
   });
   EXPECT_EQ(dialog.run(), 3);
   EXPECT_EQ(commands, (std::vector<int>{2046, kIdOk}));
+}
+
+// An entry marked to stand at the right stands at the right end of the dialog's bar, and
+// its command arrives as the others do.
+TEST_F(QtOffscreen, AMenuEntryMarkedRightStandsAtTheBarsRightEnd) {
+  QtPlatform platform(resources);
+  std::vector<int> commands;
+  LambdaDialogProcedure procedure([](DialogControls&) {},
+                                  [&commands](DialogControls& d, int id, Notification) {
+                                    commands.push_back(id);
+                                    if (id == kIdOk) d.endDialog(kIdOk);
+                                    return true;
+                                  });
+  QtDialog dialog(nullptr, *resources.findDialog(956), procedure, resources);
+  dialog.QDialog::show();
+  QApplication::processEvents();
+  QAction* decimals = nullptr;
+  QAction* help = nullptr;
+  QWidget* helpBar = nullptr;
+  for (QMenuBar* bar : dialog.findChildren<QMenuBar*>())
+    for (QAction* action : bar->actions()) {
+      if (action->text() == "&Decimales") decimals = action;
+      if (action->text() == "&Ayuda") {
+        help = action;
+        helpBar = bar;
+      }
+    }
+  ASSERT_NE(decimals, nullptr);
+  ASSERT_NE(help, nullptr);
+  const QRect helpPlace(helpBar->mapTo(&dialog, qobject_cast<QMenuBar*>(helpBar)
+                                                    ->actionGeometry(help).topLeft()),
+                        qobject_cast<QMenuBar*>(helpBar)->actionGeometry(help).size());
+  EXPECT_GE(helpPlace.right(), dialog.width() - 12);  // at the right end
+  EXPECT_GT(helpPlace.left(), dialog.width() / 2);
+  EXPECT_EQ(helpPlace.top(), 0);  // on the bar's line, above the controls
+  EXPECT_LT(helpPlace.bottom(), dialog.control(1)->y());
+  QTimer::singleShot(0, &dialog, [&dialog, help, decimals] {
+    decimals->trigger();
+    help->trigger();
+    qobject_cast<QPushButton*>(dialog.control(1))->click();
+  });
+  EXPECT_EQ(dialog.run(), kIdOk);
+  EXPECT_EQ(commands, (std::vector<int>{2007, 2046, kIdOk}));
 }
 
 TEST_F(QtOffscreen, MenuOneBecomesTheMenuBarAndItsItemsSendCommands) {
@@ -355,6 +432,87 @@ TEST_F(QtOffscreen, TabLandsOnTheCheckedRadioAndLeavesTheGroup) {
   dialog.run();
   EXPECT_EQ(stops, (std::vector<QWidget*>{dialog.control(14), dialog.control(15),
                                           dialog.control(14)}));
+}
+
+// Return in the multi-line equation box presses the default button, as in a one-line edit,
+// and leaves no line break in the equation; what is typed there is upper-cased. Without a
+// default button Return sends OK.
+TEST_F(QtOffscreen, ReturnInAMultiLineBoxPressesTheDefaultButton) {
+  QtPlatform platform(resources);
+  for (const int dialogId : {953, 954}) {
+    std::vector<std::string> seen;
+    LambdaDialogProcedure procedure([](DialogControls&) {},
+                                    [&seen](DialogControls& d, int id, Notification n) {
+                                      if (n != Notification::kClicked) return false;
+                                      seen.push_back(std::to_string(id) + " " + d.text(189));
+                                      d.endDialog(id);
+                                      return true;
+                                    });
+    QtDialog dialog(nullptr, *resources.findDialog(dialogId), procedure, resources);
+    QTimer::singleShot(0, &dialog, [&dialog] {
+      dialog.activateWindow();
+      auto* edit = qobject_cast<QPlainTextEdit*>(dialog.control(189));
+      edit->setFocus();
+      for (const QChar c : QString("y 1 x")) {
+        QKeyEvent event(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &event);
+      }
+      for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        QKeyEvent event(QEvent::KeyPress, key,
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier, "\r");
+        QApplication::sendEvent(edit, &event);
+      }
+    });
+    EXPECT_EQ(dialog.run(), kIdOk) << dialogId;
+    const std::string typed = dialogId == 953 ? "Y 1 X" : "y 1 x";  // 954 is not upper-case
+    EXPECT_EQ(seen, std::vector<std::string>{"1 " + typed}) << dialogId;
+  }
+}
+
+// A text laid out in dialog units fits its place at the font in use, whatever its size: the
+// units follow the width of the font's letters (a static of 72 units holds "Primera
+// observación:" on one line), and the check that lists cut texts finds each kind of fault.
+TEST_F(QtOffscreen, TextsFitTheirPlaceAtTheFontInUse) {
+  QtPlatform platform(resources);
+  LambdaDialogProcedure procedure([](DialogControls&) {},
+                                  [](DialogControls&, int, Notification) { return false; });
+  const QFont original = QApplication::font();
+  for (const double points : {8.0, 9.0, 12.0, 16.0}) {
+    QFont font = original;
+    font.setPointSizeF(points);
+    QApplication::setFont(font);
+    QtDialog dialog(nullptr, *resources.findDialog(955), procedure, resources);
+    auto* label = qobject_cast<QLabel*>(dialog.control(21));
+    ASSERT_NE(label, nullptr);
+    EXPECT_GE(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->text()))
+        << points << " points";
+    std::string cut;
+    for (const std::string& line : dialog.cutTexts()) cut += line + "\n";
+    for (const char* fault :
+         {"20 \"Primera observación:\": needs", "22 \"Por defecto (Contin.)\": runs into 23",
+          "24 \"Resultados\": stands on the lines of frame", "26 \"<<<< Eliminar\": needs",
+          "27 \"Descendente\": needs"})
+      EXPECT_NE(cut.find(fault), std::string::npos) << points << " points: " << fault << "\n"
+                                                    << cut;
+    for (const char* whole : {"21 \"", "25 \"", "28 \""})
+      EXPECT_EQ(cut.find(whole), std::string::npos) << points << " points: " << whole << "\n"
+                                                    << cut;
+  }
+  QApplication::setFont(original);
+}
+
+// Every dialog of the program shows its texts whole, clear of each other and of the lines
+// of their frames, at the font in use.
+TEST_F(QtOffscreen, EveryDialogShowsItsTextsWhole) {
+  const ResourceSet& program = programResources();
+  QtPlatform platform(program);
+  LambdaDialogProcedure procedure([](DialogControls&) {},
+                                  [](DialogControls&, int, Notification) { return false; });
+  for (const auto& [id, dialogTemplate] : program.dialogs()) {
+    QtDialog dialog(nullptr, dialogTemplate, procedure, program);
+    for (const std::string& fault : dialog.cutTexts())
+      ADD_FAILURE() << id << " (" << dialogTemplate.source << "): " << fault;
+  }
 }
 
 // A fixed-font text keeps its lines as written: never wrapped; scrolled when too wide.

@@ -13,6 +13,7 @@ DIALOG 500 "Prueba \"uno\"" 200 100
   STATIC -1 "Línea 1\nLínea 2" 5 5 100 20 CENTER
   RADIO 10 "A" 5 30 40 10 GROUP CHECKED
   LISTBOX 20 "" 60 30 80 50 NOTIFY SORT
+  MULTIEDIT 30 "" 5 85 150 12 UPPER
 END
 MENU M
   POPUP "&Uno"
@@ -22,6 +23,7 @@ MENU M
       ITEM "Cuatro" 8
     END
   END
+  ITEM "&Ayuda" 9 RIGHT
 END
 BITMAP imagen "imagen.png"
 DIALOG 501 "Con menú" 100 50 MENU M
@@ -32,14 +34,18 @@ END
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->caption, "Prueba \"uno\"");
   EXPECT_EQ(dialog->width, 200);
-  ASSERT_EQ(dialog->controls.size(), 3u);
+  ASSERT_EQ(dialog->controls.size(), 4u);
   EXPECT_EQ(dialog->controls[0].text, "Línea 1\nLínea 2");
   EXPECT_TRUE(dialog->controls[0].has(kStyleCentre));
   EXPECT_EQ(dialog->controls[1].kind, ControlKind::kRadioButton);
   EXPECT_TRUE(dialog->controls[1].has(kStyleChecked));
   EXPECT_EQ(dialog->findControl(20)->kind, ControlKind::kListBox);
   ASSERT_NE(set.findMenu("M"), nullptr);
-  EXPECT_EQ(menuCommandIds(*set.findMenu("M")), (std::vector<int>{7, 8}));
+  EXPECT_TRUE(dialog->findControl(30)->upperCase());
+  EXPECT_FALSE(dialog->findControl(20)->upperCase());
+  EXPECT_EQ(menuCommandIds(*set.findMenu("M")), (std::vector<int>{7, 8, 9}));
+  EXPECT_FALSE(set.findMenu("M")->items[0].right);
+  EXPECT_TRUE(set.findMenu("M")->items[1].right);
   EXPECT_EQ(set.bitmaps().at("imagen").file, "imagen.png");
   EXPECT_EQ(dialog->menuName, "");
   EXPECT_EQ(set.findDialog(501)->menuName, "M");
@@ -63,6 +69,7 @@ TEST(ResourceScript, MalformedLinesNameTheirLine) {
       {"DIALOG 1 \"A\" 10 10\n  STATIC -1 \"open 1 1 1 1\nEND\n", "x.txt:2", "not closed"},
       {"DIALOG 1 \"A\" 10 10\n  STATIC -1 \"x\" 1 1 1 1\n", "x.txt:2", "no END"},
       {"MENU M\n  ITEM \"a\" b\nEND\n", "x.txt:2", "'b'"},
+      {"MENU M\n  ITEM \"a\" 3 LEFT\nEND\n", "x.txt:2", "[RIGHT]"},
       {"MENU M\n  POPUP \"a\"\n  END\nEND\n", "x.txt:3", "empty"},
       {"\n\nWINDOW 3\n", "x.txt:3", "WINDOW"},
       {"DIALOG 1 \"A\" 10 10\nEND\nDIALOG 1 \"B\" 10 10\nEND\n", "x.txt:3", "already defined"},
@@ -94,6 +101,34 @@ TEST(ProgramResources, EveryScriptParsesAndMenuOneIsComplete) {
   EXPECT_EQ(ids, std::vector<int>(std::begin(expected), std::end(expected)));
   for (const auto& [name, bitmap] : resources.bitmaps())
     EXPECT_FALSE(embeddedFile(bitmap.file).empty()) << name;
+}
+
+// The equation boxes upper-case what is typed; the series selection dialogs of the graphs
+// carry the dialog menu of decimals and help (help at the bar's right end), not buttons.
+TEST(ProgramResources, EquationBoxesAndGraphSelectionMenus) {
+  const ResourceSet& resources = programResources();
+  for (const int id : {1146, 1147, 1148}) {
+    const ControlTemplate* equation = resources.findDialog(id)->findControl(189);
+    ASSERT_NE(equation, nullptr) << id;
+    EXPECT_EQ(equation->kind, ControlKind::kMultiLineEdit) << id;
+    EXPECT_TRUE(equation->upperCase()) << id;
+  }
+  const Menu* menu = resources.findMenu("MENU4");
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->items.size(), 2u);
+  EXPECT_EQ(menu->items[0].text, "&Decimales");
+  EXPECT_EQ(menu->items[0].id, 2007);
+  EXPECT_FALSE(menu->items[0].right);
+  EXPECT_EQ(menu->items[1].text, "&Ayuda");
+  EXPECT_EQ(menu->items[1].id, 2046);
+  EXPECT_TRUE(menu->items[1].right);
+  for (const int id : {1185, 1186}) {
+    const DialogTemplate* dialog = resources.findDialog(id);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->menuName, "MENU4") << id;
+    EXPECT_EQ(dialog->findControl(2007), nullptr) << id;
+    EXPECT_EQ(dialog->findControl(2046), nullptr) << id;
+  }
 }
 
 }  // namespace

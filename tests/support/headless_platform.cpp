@@ -248,7 +248,7 @@ void HeadlessDialog::type(int id, std::string_view text) {
   Control* control = find(id);
   if (ended_ || control == nullptr || !control->enabled) return;
   const auto kind = control->spec.kind;
-  if (kind == ControlKind::kUpperCaseEdit) control->text = upperCase(text);
+  if (control->spec.upperCase()) control->text = upperCase(text);
   else control->text = std::string(text);
   focus_ = id;
   if (kind == ControlKind::kEdit || kind == ControlKind::kMultiLineEdit ||
