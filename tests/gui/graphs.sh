@@ -92,7 +92,7 @@ if [ "$printing" = 1 ]; then
   { read -r pdf; read -r pages; } < <(wait_for_pdf "$before") || fail "no PDF came out of the printer"
   [ "$pages" = 1 ] || fail "the printed graph has ${pages:-no} pages, not one"
   echo "graphs: the time graph printed on one page ($pdf)"
-  pdftoppm -png -r 60 -singlefile "$pdf" "$folder/graph-time-printed" ||
+  pdftoppm -png -r 100 -singlefile "$pdf" "$folder/graph-time-printed" ||
     fail "the printed graph cannot be turned into a picture"
   page_size=$(image_size "$folder/graph-time-printed.png")
   # The drawing's bounding box (width x height + left + top) inside the page.
