@@ -218,8 +218,8 @@ int printHistogram(Canvas& page, WindowHandle) {
   const int columns = size.width / p.charWidth;
   p.top = size.height / 10;
   const int width = fitPrintedExtent(layout.plotWidthChars, columns - 2 * kPrintedGraphSideChars);
-  const int height = fitPrintedExtent(layout.plotHeightLines,
-                                      (size.height - p.top) / p.lineHeight - kPrintedGraphBottomLines);
+  const int rows = (size.height - p.top) / p.lineHeight;
+  const int height = fitPrintedExtent(layout.plotHeightLines, rows - kPrintedGraphBottomLines);
   p.left = std::max(0, (columns - width) / 2) * p.charWidth;
   p.right = std::min(p.left + width * p.charWidth, size.width);
   p.bottom = std::min(p.top + height * p.lineHeight, size.height);

@@ -102,9 +102,12 @@ if [ "$printing" = 1 ]; then
   page_width=${page_size%x*}
   page_height=${page_size#*x}
   margin=$((page_width / 50))
-  [ "${ink_left:-0}" -ge "$margin" ] && [ $((ink_left + ink_width)) -le $((page_width - margin)) ] &&
-    [ "${ink_top:-0}" -ge "$margin" ] && [ $((ink_top + ink_height)) -le $((page_height - margin)) ] ||
-    fail "the printed graph (${ink_width}x${ink_height} at $ink_left,$ink_top) reaches the edge of its $page_size page"
+  ink_right=$((ink_left + ink_width))
+  ink_bottom=$((ink_top + ink_height))
+  [ "$ink_left" -ge "$margin" ] && [ "$ink_right" -le $((page_width - margin)) ] &&
+    [ "$ink_top" -ge "$margin" ] && [ "$ink_bottom" -le $((page_height - margin)) ] ||
+    fail "the printed graph (${ink_width}x$ink_height at $ink_left,$ink_top) reaches the" \
+         "edge of its $page_size page"
 fi
 
 focus "$graph"

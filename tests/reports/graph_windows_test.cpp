@@ -632,7 +632,8 @@ TEST(GraphPrintTest, EveryGraphPrintsWholeWhateverTheWindowSize) {
         ASSERT_FALSE(entries.empty());
         EXPECT_TRUE(has(entries[0].name)) << entries[0].name;
         const auto numbers = std::count_if(texts.begin(), texts.end(), [](const std::string& t) {
-          return t.find('.') != std::string::npos && t.find_first_of("0123456789") != std::string::npos &&
+          return t.find('.') != std::string::npos &&
+                 t.find_first_of("0123456789") != std::string::npos &&
                  t.find_first_not_of(" -.0123456789") == std::string::npos;
         });
         EXPECT_GE(numbers, 3);
