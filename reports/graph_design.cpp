@@ -277,8 +277,9 @@ void drawLegendEntries(Canvas& canvas, const GraphLayout& l, std::span<const Leg
 void drawLegend(Canvas& canvas, const GraphLayout& l, const GraphPenCache& pens,
                 std::span<const LegendEntry> entries, bool selectedLook, bool framed) {
   const GraphBox& box = l.legendBox;
-  // The box is filled white: the series under it never run through the names.
-  canvas.setBrush(Brush{kWhite, false});
+  // The box is hollow: whatever it stands over (the last observations of a series, the
+  // diagonal, the bars) stays visible through it.
+  canvas.setBrush(Brush{kWhite, true});
   if (!selectedLook) {
     canvas.setPen(framed ? pens.framePen() : pens.erasePen());
     canvas.rectangle(rectOf(box));
@@ -287,7 +288,7 @@ void drawLegend(Canvas& canvas, const GraphLayout& l, const GraphPenCache& pens,
     canvas.setPen(pens.dottedPen());
     canvas.rectangle(rectOf(box));
     canvas.setPen(pens.framePen());
-    canvas.setBrush(Brush{kBlack, false});
+    canvas.setBrush(Brush{kBlack, false});  // the handles are filled squares
     const Point handles[] = {{box.left, box.midY()}, {box.right, box.midY()},
                              {box.midX(), box.top}, {box.midX(), box.bottom}};
     for (const Point& h : handles) canvas.rectangle(Rect{h.x, h.y, h.x + 4, h.y + 4});
@@ -458,7 +459,39 @@ GraphPrintOffsets captureGraphPrintOffsets(const GraphLayout& l) {
   o.titleLeft = (l.plotLeft - l.titleBox.left) / cw;
   o.yTitleLeft = (l.plotLeft - l.yTitleBox.left) / cw;
   o.xTitleLeft = (l.plotLeft - l.xTitleBox.left) / cw;
+  o.titleRight = (l.plotLeft - l.titleBox.right) / cw;
+  o.xTitleRight = (l.plotLeft - l.xTitleBox.right) / cw;
+  o.yTitleBottom = (l.plotTop - l.yTitleBox.bottom) / lh;
   return o;
+}
+
+int fitPrintedExtent(int carried, int available) {
+  return std::max(1, std::min(carried, available));
+}
+
+int fittedSpanShift(int from, int to, int carried, int fitted) {
+  if (carried <= 0 || fitted >= carried) return 0;
+  const int low = std::min(from, to);
+  const int high = std::max(from, to);
+  const long long twiceCentre = static_cast<long long>(low) + high;
+  const auto proportional = [&](int distance) {
+    return static_cast<int>(static_cast<long long>(distance) * fitted / carried);
+  };
+  // Inside the plot a distance from the nearer edge is kept while it stays within the fitted
+  // plot's outer third, and shrinks in proportion beyond that.
+  const auto kept = [&](int distance) {
+    return std::min(distance, std::max(proportional(distance), fitted / 3));
+  };
+  if (3 * twiceCentre < 2LL * carried) {  // by the start
+    if (low <= 0) return 0;
+    return kept(low) - low;
+  }
+  if (3 * twiceCentre > 4LL * carried) {  // by the end
+    if (high >= carried) return fitted - carried;
+    return fitted - kept(carried - high) - high;
+  }
+  const int centre = static_cast<int>(twiceCentre / 2);
+  return proportional(centre) - centre;
 }
 
 GraphLayout layoutPrintedGraph(Size page, const TextMetrics& metrics,
@@ -470,18 +503,32 @@ GraphLayout layoutPrintedGraph(Size page, const TextMetrics& metrics,
   const int lh = l.lineHeight;
   l.client = Rect{0, 0, page.width, page.height};
   const int columns = page.width / cw;
-  int spare = columns - o.plotWidth;
+  l.plotTop = page.height / 10;
+  // A window enlarged beyond the page is drawn on a narrower or shorter plot, not off the page.
+  const int width = fitPrintedExtent(o.plotWidth, columns - 2 * kPrintedGraphSideChars);
+  const int height = fitPrintedExtent(
+      o.plotHeight, (page.height - l.plotTop) / lh - kPrintedGraphBottomLines);
+  int spare = columns - width;
   if (raiseNegativeSpare && spare < 0) spare = 0;
   l.plotLeft = (spare / 2) * cw;
-  l.plotRight = std::min(l.plotLeft + o.plotWidth * cw, page.width);
-  l.plotTop = page.height / 10;
-  l.plotBottom = std::min(l.plotTop + o.plotHeight * lh, page.height);
-  const auto top = [&](int lines) { return l.plotTop - lines * lh; };
-  const auto left = [&](int chars) { return l.plotLeft - chars * cw; };
-  l.legendBox = GraphBox{left(o.legendLeft), top(o.legendTop), left(o.legendRight), top(o.legendBottom)};
-  l.titleBox = GraphBox{left(o.titleLeft), top(o.titleTop), left(o.titleLeft), top(o.titleTop) + 2 * lh};
-  l.yTitleBox = GraphBox{left(o.yTitleLeft), top(o.yTitleTop), left(o.yTitleLeft) + 2 * cw, top(o.yTitleTop)};
-  l.xTitleBox = GraphBox{left(o.xTitleLeft), top(o.xTitleTop), left(o.xTitleLeft), top(o.xTitleTop) + 2 * lh};
+  l.plotRight = std::min(l.plotLeft + width * cw, page.width);
+  l.plotBottom = std::min(l.plotTop + height * lh, page.height);
+  // Boxes from the offsets (which count toward the plot's top-left corner), moved with a
+  // narrowed or shortened plot.
+  const auto place = [&](int leftChars, int rightChars, int topLines, int bottomLines) {
+    const int dx = fittedSpanShift(-leftChars, -rightChars, o.plotWidth, width);
+    const int dy = fittedSpanShift(-topLines, -bottomLines, o.plotHeight, height);
+    return GraphBox{l.plotLeft + (dx - leftChars) * cw, l.plotTop + (dy - topLines) * lh,
+                    l.plotLeft + (dx - rightChars) * cw, l.plotTop + (dy - bottomLines) * lh};
+  };
+  l.legendBox = place(o.legendLeft, o.legendRight, o.legendTop, o.legendBottom);
+  // Titles are written from their boxes' top-left corners.
+  const GraphBox title = place(o.titleLeft, o.titleRight, o.titleTop, o.titleTop - 2);
+  l.titleBox = GraphBox{title.left, title.top, title.left, title.top + 2 * lh};
+  const GraphBox yTitle = place(o.yTitleLeft, o.yTitleLeft - 2, o.yTitleTop, o.yTitleBottom);
+  l.yTitleBox = GraphBox{yTitle.left, yTitle.top, yTitle.left + 2 * cw, yTitle.top};
+  const GraphBox xTitle = place(o.xTitleLeft, o.xTitleRight, o.xTitleTop, o.xTitleTop - 2);
+  l.xTitleBox = GraphBox{xTitle.left, xTitle.top, xTitle.left, xTitle.top + 2 * lh};
   return l;
 }
 

@@ -199,8 +199,8 @@ struct LegendEntry {
   std::string name;  // blank-padded to 12
   Pen pen;
 };
-// The legend in its normal or selected look. A box narrower than the name shortens it in
-// the normal look only.
+// The legend in its normal or selected look, a hollow box: the data under it stay visible. A
+// box narrower than the name shortens it in the normal look only.
 void drawLegend(Canvas& canvas, const GraphLayout& layout, const GraphPenCache& pens,
                 std::span<const LegendEntry> entries, bool selectedLook, bool framed);
 // While the legend or a title is dragged: its box dotted with a white fill at the pointer.
@@ -227,11 +227,29 @@ struct GraphPrintOffsets {
   int plotHeight = 0; // lines
   int legendTop = 0, legendBottom = 0, titleTop = 0, yTitleTop = 0, xTitleTop = 0;     // lines
   int legendLeft = 0, legendRight = 0, titleLeft = 0, yTitleLeft = 0, xTitleLeft = 0;  // chars
+  // The far edges of the title boxes, so a plot narrowed on the page keeps them in place.
+  int titleRight = 0, xTitleRight = 0;  // chars
+  int yTitleBottom = 0;                 // lines
 };
 GraphPrintOffsets captureGraphPrintOffsets(const GraphLayout& layout);
-// The layout rebuilt on a page from the offsets, with the page's font.
+// The margins a printed graph keeps round its plot: 13 characters each side (the Y title
+// stands 13 characters left of the plot and a Y label fits in them; on the right the legend's
+// overhang and the last X label) and 4 lines below (the X labels and title).
+inline constexpr int kPrintedGraphSideChars = 13;
+inline constexpr int kPrintedGraphBottomLines = 4;
+// The layout rebuilt on a page from the offsets, with the page's font. A plot wider or
+// taller than the page leaves room for its margins is narrowed or shortened to fit, and the
+// boxes keep their places relative to it, so a window of any size prints whole.
 GraphLayout layoutPrintedGraph(Size page, const TextMetrics& metrics,
                                const GraphPrintOffsets& offsets, bool raiseNegativeSpare);
+// The plot's extent on a page: the carried one, or what the page leaves for it beside its
+// margins (never below one unit).
+int fitPrintedExtent(int carried, int available);
+// How far a span [from, to] of a carried layout (units from the plot's start, whose extent
+// shrinks from `carried` to `fitted`) moves: a span near the plot's start keeps its place, one
+// near its end or beyond keeps its distance from the end, one in the middle keeps its
+// proportional place.
+int fittedSpanShift(int from, int to, int carried, int fitted);
 
 // Number of characters of a UTF-8 text.
 int graphTextLength(std::string_view text);

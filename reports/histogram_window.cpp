@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/platform.h"
+#include "reports/graph_design.h"
 #include "reports/histogram.h"
 #include "reports/report_text.h"
 #include "reports/result_window.h"
@@ -212,13 +213,24 @@ int printHistogram(Canvas& page, WindowHandle) {
   p.charWidth = std::max(1, metrics.averageCharWidth);
   p.lineHeight = std::max(1, metrics.height + metrics.externalLeading);
   const Size size = page.size();
-  p.left = std::max(0, (size.width / p.charWidth - layout.plotWidthChars) / 2) * p.charWidth;
-  p.right = std::min(p.left + layout.plotWidthChars * p.charWidth, size.width);
+  // A window enlarged beyond the page prints on a narrower or shorter plot that keeps the
+  // window's margins, so the Y labels and the title stay on the page.
+  const int columns = size.width / p.charWidth;
   p.top = size.height / 10;
-  p.bottom = std::min(p.top + layout.plotHeightLines * p.lineHeight, size.height);
+  const int width = fitPrintedExtent(layout.plotWidthChars, columns - 2 * kPrintedGraphSideChars);
+  const int rows = (size.height - p.top) / p.lineHeight;
+  const int height = fitPrintedExtent(layout.plotHeightLines, rows - kPrintedGraphBottomLines);
+  p.left = std::max(0, (columns - width) / 2) * p.charWidth;
+  p.right = std::min(p.left + width * p.charWidth, size.width);
+  p.bottom = std::min(p.top + height * p.lineHeight, size.height);
   if (s.titleShown == 1) {
-    const int x = p.left - layout.titleOffsetChars * p.charWidth;
-    const int y = p.top - layout.titleGapLines * p.lineHeight;
+    const int titleLeft = -layout.titleOffsetChars;
+    const int titleTop = -layout.titleGapLines;
+    const int dx = fittedSpanShift(titleLeft, titleLeft + characterCount(s.title),
+                                   layout.plotWidthChars, width);
+    const int dy = fittedSpanShift(titleTop, titleTop + 1, layout.plotHeightLines, height);
+    const int x = p.left + (titleLeft + dx) * p.charWidth;
+    const int y = p.top + (titleTop + dy) * p.lineHeight;
     const bool wide = characterCount(s.title) * p.charWidth > p.right;
     page.textOut(x, y, wide ? firstCharacters(s.title, p.right / p.charWidth) : s.title);
   }

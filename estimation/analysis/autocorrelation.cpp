@@ -232,19 +232,20 @@ AnalysisLines autocorrelationTableLines(const AutocorrelationState& s) {
                    : " Retardo  Coeficiente   Retardo  Coeficiente   Retardo  Coeficiente"});
   const int n = s.sampleLength();
   const auto shown = [&](int lag) { return lag <= s.lagCount && lag <= n && lag <= kMaxLagCount; };
-  // A value cut to its first 8 characters, right-aligned in 8 (the widening band's table).
+  // A value cut to its first 8 characters, right-aligned in 8 after a blank (the widening
+  // band's table): a full 8-character value never runs into the field before it.
   const auto eight = [&](double value) {
-    return padLeft(firstCharacters(trimmedText(formatNumber11(value, s.decimals)), 8), 8);
+    return " " + padLeft(firstCharacters(trimmedText(formatNumber11(value, s.decimals)), 8), 8);
   };
   for (int k = 1; k <= s.lagCount && k <= n; k += 3) {
     std::string line;
     for (int lag = k; lag < k + 3; ++lag) {
       std::snprintf(text, sizeof text, lag == k ? "  %3d" : "%3d", lag);
-      if (lag > k) line += widening ? "    " : "     ";
+      if (lag > k) line += widening ? "  " : "     ";
       line += text;
       if (widening) {
         line += shown(lag) ? eight(s.coefficients[lag]) + eight(s.bandWidths[lag])
-                           : std::string(16, ' ');
+                           : std::string(18, ' ');
       } else {
         line += shown(lag) ? padLeft(formatNumber11(s.coefficients[lag], s.decimals), 15)
                            : std::string(15, ' ');

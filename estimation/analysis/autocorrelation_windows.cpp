@@ -5,6 +5,7 @@
 #include "estimation/analysis/analysis_text.h"
 #include "estimation/analysis/autocorrelation.h"
 #include "platform/platform.h"
+#include "reports/graph_design.h"
 #include "reports/report_text.h"
 #include "reports/result_window.h"
 #include "services.h"
@@ -16,6 +17,9 @@ constexpr int kGraphsCommand = 2007;
 constexpr int kTableScrollRange = 250;
 constexpr Pen kSolidPen{kBlack, 1, PenStyle::kSolid};
 constexpr Pen kDottedPen{kBlack, 1, PenStyle::kDot};
+// The margins of the bar plot in its window, kept on paper.
+constexpr int kBarPlotSideChars = 5;
+constexpr int kBarPlotBottomLines = 6;
 
 std::string windowCaption(const AutocorrelationState& s) {
   return s.partial() ? "Contrastes de autocorrelación parcial estimada"
@@ -278,15 +282,30 @@ int printAutocorrelationGraph(Canvas& page, WindowHandle) {
   g.lineHeight = std::max(1, metrics.height + metrics.externalLeading);
   g.charWidth = std::max(1, metrics.averageCharWidth);
   const Size size = page.size();
-  g.left = std::max(0, (size.width / g.charWidth - s.printColumns) / 2) * g.charWidth;
-  g.right = std::min(g.left + s.printColumns * g.charWidth, size.width);
+  // A window enlarged beyond the page prints on a narrower or shorter plot that keeps the
+  // window's margins (5 characters each side, 6 lines below), so the scale and the title stay
+  // on the page; the bars close up in proportion, so the same lags show.
+  const int columns = size.width / g.charWidth;
   g.top = size.height / 10;
-  g.bottom = std::min(g.top + s.printRows * g.lineHeight, size.height);
-  g.gap = s.barSpacingColumns * g.charWidth;
+  const int width = fitPrintedExtent(s.printColumns, columns - 2 * kBarPlotSideChars);
+  const int height = fitPrintedExtent(
+      s.printRows, (size.height - g.top) / g.lineHeight - kBarPlotBottomLines);
+  g.left = std::max(0, (columns - width) / 2) * g.charWidth;
+  g.right = std::min(g.left + width * g.charWidth, size.width);
+  g.bottom = std::min(g.top + height * g.lineHeight, size.height);
   g.barWidth = std::max(1, g.charWidth / 2);
+  g.gap = s.barSpacingColumns * g.charWidth;
+  if (width < s.printColumns)
+    g.gap = std::max(1, static_cast<int>(static_cast<long long>(g.gap + g.barWidth) * width /
+                                         s.printColumns) - g.barWidth);
   if (s.titleShown == 1) {
-    const int x = g.left - s.titleColumnOffset * g.charWidth;
-    const int y = g.top - s.titleRowOffset * g.lineHeight;
+    const int titleLeft = -s.titleColumnOffset;
+    const int titleTop = -s.titleRowOffset;
+    const int dx = fittedSpanShift(titleLeft, titleLeft + characterCount(s.title), s.printColumns,
+                                   width);
+    const int dy = fittedSpanShift(titleTop, titleTop + 1, s.printRows, height);
+    const int x = g.left + (titleLeft + dx) * g.charWidth;
+    const int y = g.top + (titleTop + dy) * g.lineHeight;
     const bool wide = characterCount(s.title) * g.charWidth > g.right;
     page.textOut(x, y, wide ? firstCharacters(s.title, g.right / g.charWidth) : s.title);
   }

@@ -228,7 +228,9 @@ bool descriptiveStatisticsLines(const Workspace& work, const std::vector<std::st
     for (std::size_t b = a + 1; b < columns.size(); ++b) {
       const std::string leading = b == a + 1 ? trimmedText(names[a]) : std::string(" ");
       const double r = correlateSeries(work, columns[a], columns[b], first, last);
-      std::snprintf(text, sizeof text, "            %14s%10s%6s  ", leading.c_str(),
+      // A blank between the fields, so a full name or a 6-character coefficient ("-0.603",
+      // "Indef.") never joins its neighbour.
+      std::snprintf(text, sizeof text, "            %14s %10s %6s ", leading.c_str(),
                     trimmedText(names[b]).c_str(), correlationText(r).c_str());
       lines.push_back({1, text});
     }

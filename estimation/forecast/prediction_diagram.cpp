@@ -102,26 +102,28 @@ bool PredictionDiagram::paintPlot(Canvas& canvas, const GraphLayout& l, bool pri
   const double step = m / n;
   const int decimals = decimalsSetting();
   const int xLabelTop = (xLabelsAtMiddle ? midY : l.plotBottom) + lh / 2;
-  // X labels are written from the origin outwards, each only where it keeps a character's gap
-  // from the one before it on its side, so narrow intervals never print labels over each other.
-  int rightFree = midX;  // the first x a further label on the right may take
-  int leftFree = midX;   // the last x a further label on the left may reach
+  // X labels are written from the origin outwards, a pair +v and -v only where both keep a
+  // character's gap from the pair before them (the first pair from the vertical axis), so
+  // narrow intervals never print labels over each other and both sides show the same values.
+  int labelledDx = 0;     // distance from the origin of the last labelled pair
+  int labelledChars = 0;  // the wider label of that pair
   for (int j = 0; j <= n; ++j) {
     const double v = j * step;
     const int dx = toDevice(halfWidth * v / m);
     if (dx >= 3 * cw) {
-      const int right = midX + dx;
       const std::string rightLabel = trimmedAxisLabel(decimals, v);
-      const bool rightFits = right >= rightFree;
-      if (rightFits) drawXMark(canvas, l, right, midY, xLabelTop, rightLabel);
-      else canvas.line(right, midY - lh / 4, right, midY + lh / 4);
-      if (rightFits) rightFree = right + (graphTextLength(rightLabel) + 1) * cw;
-      const int left = midX - dx;
       const std::string leftLabel = trimmedAxisLabel(decimals, -v);
-      const bool leftFits = left + (graphTextLength(leftLabel) + 1) * cw <= leftFree;
-      if (leftFits) drawXMark(canvas, l, left, midY, xLabelTop, leftLabel);
-      else canvas.line(left, midY - lh / 4, left, midY + lh / 4);
-      if (leftFits) leftFree = left;
+      const int chars = std::max(graphTextLength(rightLabel), graphTextLength(leftLabel));
+      const bool fits = dx - labelledDx >= (std::max(chars, labelledChars) + 1) * cw;
+      for (int sign : {1, -1}) {
+        const int x = midX + sign * dx;
+        if (fits) drawXMark(canvas, l, x, midY, xLabelTop, sign > 0 ? rightLabel : leftLabel);
+        else canvas.line(x, midY - lh / 4, x, midY + lh / 4);
+      }
+      if (fits) {
+        labelledDx = dx;
+        labelledChars = chars;
+      }
     }
     const int dy = toDevice(halfHeight * v / m);
     for (int sign : {1, -1}) {

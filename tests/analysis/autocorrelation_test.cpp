@@ -2,6 +2,10 @@
 // the refusals, the table's lines, the graph's bars and both printouts.
 #include "estimation/analysis/autocorrelation.h"
 
+#include <cmath>
+#include <optional>
+#include <sstream>
+
 #include "tests/analysis/analysis_fixture.h"
 
 namespace tarsil {
@@ -209,10 +213,98 @@ TEST_F(AutocorrelationTest, TableLinesWithAndWithoutTheWideningBand) {
   state.coefficients[1] = -0.123456;  // cut to its first 8 characters
   lines = autocorrelationTableLines(state);
   EXPECT_EQ(lines[3].text, " Ret.  Coefic.  Des.T.  Ret.  Coefic.  Des.T.  Ret.  Coefic.  Des.T.");
-  EXPECT_EQ(lines[4].text.substr(0, 21), "    1-0.123450.137784");
-  EXPECT_EQ(lines[4].text.size(), 67u);
+  EXPECT_EQ(lines[4].text.substr(0, 23), "    1 -0.12345 0.137784");
+  EXPECT_EQ(lines[4].text.size(), 69u);
   EXPECT_EQ(formatNumber11(0.5, 9), "   0.500000");
   EXPECT_EQ(formatNumber11(0.5, 0), "          0");
+}
+
+// Every field of a data line stands apart from its neighbours at every decimals setting, in
+// both tables and with both bands: the line splits at blanks into lag, coefficient (and
+// half-width) three times, each number reading back as its value to the shown decimals.
+TEST_F(AutocorrelationTest, TableFieldsStayApartAtEveryDecimalsSetting) {
+  addSeries("X", trendSeries());
+  for (int command : {kAutocorrelationCommand, kPartialAutocorrelationCommand}) {
+    start(0, 99, command);
+    ASSERT_EQ(command == kAutocorrelationCommand
+                  ? computeAutocorrelation(12, "X           ", kNoWindow)
+                  : computePartialAutocorrelation(12, "X           ", kNoWindow),
+              1);
+    state.lagCount = 12;
+    // Negative values take the sign's place: the widest texts the fields get.
+    state.coefficients[4] = -0.987654;
+    state.coefficients[11] = -0.123456;
+    for (int band : {kUniformBand, kWideningBand}) {
+      state.bandType = band;
+      for (int decimals = 0; decimals <= 6; ++decimals) {
+        SCOPED_TRACE("command " + std::to_string(command) + " band " + std::to_string(band) +
+                     " decimals " + std::to_string(decimals));
+        state.decimals = decimals;
+        const AnalysisLines lines = autocorrelationTableLines(state);
+        ASSERT_EQ(lines.size(), 8u);
+        // Shown to 6 decimals, or 5 where a sign cuts a value to 8 characters.
+        const double tolerance = std::max(0.5 * std::pow(10.0, -decimals), 1e-5);
+        for (int row = 0; row < 4; ++row) {
+          const std::string& text = lines[static_cast<std::size_t>(4 + row)].text;
+          EXPECT_LE(text.size(), 70u) << text;
+          std::istringstream fields(text);
+          std::vector<std::string> tokens;
+          for (std::string token; fields >> token;) tokens.push_back(token);
+          const std::size_t perLag = band == kWideningBand ? 3 : 2;
+          ASSERT_EQ(tokens.size(), 3 * perLag) << text;
+          for (int i = 0; i < 3; ++i) {
+            const int lag = 1 + 3 * row + i;
+            const std::size_t at = static_cast<std::size_t>(i) * perLag;
+            EXPECT_EQ(tokens[at], std::to_string(lag)) << text;
+            EXPECT_NEAR(std::stod(tokens[at + 1]), state.coefficients[lag], tolerance) << text;
+            if (band == kWideningBand) {
+              EXPECT_NEAR(std::stod(tokens[at + 2]), state.bandWidths[lag], tolerance) << text;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// The graph window of any size prints whole: nothing leaves the page, and the scale, the
+// title and the same lag numbers are on it.
+TEST_F(AutocorrelationTest, GraphPrintsWholeWhateverTheWindowSize) {
+  addSeries("X", ar1Series());
+  const Size pages[] = {{2480, 3508}, {1240, 1754}};
+  const std::optional<Size> windows[] = {std::nullopt, Size{1600, 1000}, Size{4000, 3000}};
+  for (const Size page : pages)
+    for (const std::optional<Size>& window : windows) {
+      SCOPED_TRACE("page " + std::to_string(page.width) + " window " +
+                   (window ? std::to_string(window->width) : "template"));
+      platform.documents.clear();
+      platform.printerPageSize = page;
+      platform.onDialog(kAutocorrelationDialog, [](HeadlessDialog& d) {
+        d.type(204, "20");
+        d.choose(3001, 0);
+        d.choose(3008, 1);
+        d.type(130, "Función de autocorrelación de X");
+        d.press(kIdOk);
+        d.press(kIdCancel);
+      });
+      platform.onModalWindow("autocorrelacion", [&](HeadlessWindow& table) {
+        platform.onModalWindow("autocorrelacion", [&](HeadlessWindow& graph) {
+          if (window) graph.resize(*window);
+          graph.paint();
+          graph.procedure().onCommand(graph, 2006);
+          graph.procedure().onCommand(graph, 2021);
+        });
+        table.procedure().onCommand(table, 2007);
+        table.procedure().onCommand(table, 2021);
+      });
+      EXPECT_EQ(openAutocorrelationTest(work, kNoWindow, 0, 399, kAutocorrelationCommand), 0);
+      ASSERT_EQ(platform.documents.size(), 1u);
+      const PrintedPage& printed = platform.documents[0].pages[0];
+      EXPECT_EQ(drawingOutside(printed.ops, page), std::vector<std::string>{});
+      const std::vector<std::string> texts = printed.texts();
+      for (const char* text : {"   1", "  -1", "Función de autocorrelación de X", "20"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+    }
 }
 
 TEST_F(AutocorrelationTest, TheCommandRunsTheOptionsTableAndGraphAndPrintsBoth) {

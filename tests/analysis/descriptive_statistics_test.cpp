@@ -2,6 +2,8 @@
 // window's lines and texts, and the selection dialog.
 #include "estimation/analysis/descriptive_statistics.h"
 
+#include <sstream>
+
 #include "tests/analysis/analysis_fixture.h"
 
 namespace tarsil {
@@ -22,7 +24,7 @@ using DescriptiveTest = AnalysisTest;
 std::string pairNames(const std::string& line) {
   std::string names;
   std::size_t i = 0;
-  const std::string head = line.substr(0, 36);
+  const std::string head = line.substr(0, 38);
   while ((i = head.find_first_not_of(' ', i)) != std::string::npos) {
     const std::size_t end = head.find(' ', i);
     if (!names.empty()) names += ' ';
@@ -99,7 +101,7 @@ TEST_F(DescriptiveTest, LinesForOneTwoAndNineSeriesAndThePairOrder) {
   ASSERT_EQ(two.size(), 5u);
   EXPECT_EQ(two[1].text, "          A       3.000       1.414       1.000       5.000");
   EXPECT_EQ(two[3].text, "                     Coeficientes de correlación");
-  EXPECT_EQ(two[4].text, "                         A         B 1.000  ");
+  EXPECT_EQ(two[4].text, "                         A          B  1.000 ");
   EXPECT_EQ((std::vector<uint32_t>{two[0].group, two[1].group, two[3].group, two[4].group}),
             (std::vector<uint32_t>{0, 1, 0, 1}));
   EXPECT_EQ(linesFor({"A", "B", "C", "D", "E", "F", "G", "H", "I"}).size(), 47u);
@@ -108,6 +110,35 @@ TEST_F(DescriptiveTest, LinesForOneTwoAndNineSeriesAndThePairOrder) {
   for (std::size_t i = 6; i < four.size(); ++i)
     pairs.push_back(pairNames(four[i].text));
   EXPECT_EQ(pairs, (std::vector<std::string>{"A B", "C", "D", "B C", "D", "C D"}));
+}
+
+// A pair line splits at blanks into its names and coefficient, whatever their widths: a
+// 6-character coefficient or "Indef." never joins the name before it.
+TEST_F(DescriptiveTest, PairLinesKeepABlankBetweenNamesAndCoefficient) {
+  addSeries("REALINT", {1, 2, 3, 4, 5});
+  addSeries("CONST", {7, 7, 7, 7, 7});
+  addSeries("ABCDEFGHIJKL", {5, 4, 3, 2, 1});  // a name of the full 12 characters
+  addSeries("M", {2, 1, 4, 3, 5});
+  std::vector<std::string> names = {"REALINT", "CONST", "ABCDEFGHIJKL", "M"};
+  for (auto& n : names) n += std::string(12 - n.size(), ' ');
+  AnalysisLines lines;
+  ASSERT_TRUE(descriptiveStatisticsLines(work, names, 0, 4, lines, kNoWindow));
+  ASSERT_EQ(lines.size(), 12u);
+  const auto tokens = [](const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string token; in >> token;) out.push_back(token);
+    return out;
+  };
+  using Tokens = std::vector<std::string>;
+  // r(REALINT, M) = 0.8 and r(ABCDEFGHIJKL, M) = -0.8 by hand: deviations (-2,-1,0,1,2)
+  // against (-1,-2,1,0,2) give 8 / sqrt(10 * 10).
+  EXPECT_EQ(tokens(lines[6].text), (Tokens{"REALINT", "CONST", "Indef."}));
+  EXPECT_EQ(tokens(lines[7].text), (Tokens{"ABCDEFGHIJKL", "-1.000"}));
+  EXPECT_EQ(tokens(lines[8].text), (Tokens{"M", "0.800"}));
+  EXPECT_EQ(tokens(lines[9].text), (Tokens{"CONST", "ABCDEFGHIJKL", "Indef."}));
+  EXPECT_EQ(tokens(lines[11].text), (Tokens{"ABCDEFGHIJKL", "M", "-0.800"}));
+  for (const auto& line : lines) EXPECT_LE(characterCount(line.text), 65) << line.text;
 }
 
 TEST_F(DescriptiveTest, TheDialogRefusesTooManyOrNoSeriesAndShowsAndPrintsTheWindow) {

@@ -3,6 +3,8 @@
 #include "estimation/forecast/prediction_diagram.h"
 
 #include <cmath>
+#include <map>
+#include <optional>
 
 #include "estimation/forecast/forecast_window.h"
 #include "reports/report_text.h"
@@ -154,6 +156,97 @@ TEST_F(PredictionDiagramTest, OptionsMoveTheLabelsToTheAxesAndIntervalsStayAtLea
     }
     EXPECT_EQ(xLabels, 4);
   });
+}
+
+// The X axis labels +v and -v alike: the labels right of the origin are the negated labels
+// left of it, at mirrored places, however many intervals crowd the axis and whatever the
+// decimals; labels on one side never run into each other, nor the left ones past the origin.
+TEST_F(PredictionDiagramTest, XLabelsAreThinnedAlikeOnBothSides) {
+  showDiagram([](HeadlessWindow& w) {
+    PredictionDiagram& d = predictionDiagram();
+    const GraphLayout& l = d.layout;
+    const int midX = l.plotLeft + (l.plotRight - l.plotLeft) / 2;
+    const int cw = l.charWidth;
+    struct Case {
+      double halfRange;
+      int intervals;
+      int decimals;
+    };
+    const Case cases[] = {
+        {0.006, 10, 4},  // steps of 0.0006: labels of 6 and 7 characters 3.6 apart
+        {0.006, 10, 6},  {0.006, 30, 4}, {7.5, 10, 2}, {7.5, 100, 0},
+        {1234.5, 25, 3}, {0.0001, 12, 6}, {30.0, 2, 1},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.halfRange) + " in " + std::to_string(c.intervals) +
+                   " at " + std::to_string(c.decimals));
+      d.settings.yMinimumIsDefault = false;
+      d.settings.yMaximumIsDefault = false;
+      d.settings.yMinimumValue = -c.halfRange;
+      d.settings.yMaximumValue = c.halfRange * 0.999;
+      d.settings.yIntervals = c.intervals;
+      *d.decimals = c.decimals;
+      const RecordingCanvas canvas = w.paint();
+      std::map<int, std::string> right, left;  // by distance from the origin
+      for (const Op& op : canvas.ops)
+        if (op.kind == OpKind::kText && op.rect.top == l.plotBottom + l.lineHeight / 2) {
+          if (op.rect.left > midX) right[op.rect.left - midX] = op.text;
+          else left[midX - op.rect.left] = op.text;
+        }
+      ASSERT_FALSE(right.empty());
+      std::map<int, std::string> mirrored;
+      for (const auto& [dx, text] : left) {
+        ASSERT_EQ(text.front(), '-') << text;
+        mirrored[dx] = text.substr(1);
+      }
+      EXPECT_EQ(right, mirrored);
+      int end = midX;
+      for (const auto& [dx, text] : right) {
+        EXPECT_GE(midX + dx, end) << text;
+        end = midX + dx + (characterCount(text) + 1) * cw;
+      }
+      int start = midX;
+      for (const auto& [dx, text] : left) {
+        EXPECT_LE(midX - dx + (characterCount(text) + 1) * cw, start) << text;
+        start = midX - dx;
+      }
+    }
+  });
+}
+
+// The diagram of any window size prints whole: nothing leaves the page, and the titles,
+// the legend and the labels of both axes are on it.
+TEST_F(PredictionDiagramTest, PrintsWholeWhateverTheWindowSize) {
+  const Size pages[] = {{2480, 3508}, {1240, 1754}};
+  const std::optional<Size> windows[] = {std::nullopt, Size{1600, 1000}, Size{4000, 3000}};
+  for (const Size page : pages)
+    for (const std::optional<Size>& window : windows) {
+      SCOPED_TRACE("page " + std::to_string(page.width) + " window " +
+                   (window ? std::to_string(window->width) : "template"));
+      platform.documents.clear();
+      platform.modalWindows.clear();
+      platform.printerPageSize = page;
+      showDiagram([&](HeadlessWindow& w) {
+        if (window) w.resize(*window);
+        PredictionDiagram& d = predictionDiagram();
+        d.settings.mainTitle = "Incrementos";
+        d.settings.xAxisTitle = "Observados";
+        d.settings.yAxisTitle = "PREV";
+        d.settings.legendVisible = true;
+        w.paint();
+        w.procedure().onCommand(w, kGraphPrintCommand);
+      });
+      ASSERT_EQ(platform.documents.size(), 1u);
+      const PrintedPage& printed = platform.documents[0].pages[0];
+      EXPECT_EQ(drawingOutside(printed.ops, page), std::vector<std::string>{});
+      const std::vector<std::string> texts = printed.texts();
+      const auto has = [&](const std::string& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+      };
+      EXPECT_TRUE(has("Incrementos") && has("Observados") && has("P") && has("V"));
+      EXPECT_TRUE(has(padGraphName("_PRED")));
+      EXPECT_TRUE(has("0.00"));  // the Y origin
+    }
 }
 
 TEST_F(PredictionDiagramTest, OriginalValuesOfferNoDiagram) {

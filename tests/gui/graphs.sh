@@ -4,14 +4,15 @@
 # "Procesar", then a scatter graph of Y against X from its selection dialog, then Y on X
 # estimated from the least-squares dialog and, from its options, the observed and estimated
 # graph and the standardised residual graph. Each graph window is looked at, resized once
-# (its picture must change with it) and closed with Esc; the time graph is printed on a CUPS
-# PDF printer when CUPS and its PDF driver are installed, and the PDF must have one page.
+# (its picture must change with it) and closed with Esc; the time graph, enlarged to nearly the
+# whole screen, is printed on a CUPS PDF printer when CUPS and its PDF driver are installed:
+# the PDF must have one page with the whole graph on it, clear of the page's edges.
 #
 #   graphs.sh <tarsil> <folder> [<screenshot folder>]
 #
 # Screenshots go to <folder> (graph-time.png, graph-scatter.png, graph-fit.png,
-# graph-residuals.png, each also as -resized.png) and are copied to the screenshot folder
-# when one is given.
+# graph-residuals.png, each also as -resized.png, graph-time-enlarged.png and the printed page
+# as graph-time-printed.png) and are copied to the screenshot folder when one is given.
 # Exits 0 when every step was seen to happen, 77 when there is no display, xdotool or
 # ImageMagick, else 1 with what was missing; a screenshot of the failure goes to
 # <folder>/failure.png.
@@ -75,7 +76,12 @@ graph=$(wait_window "$graph_name" "the time graph of GRAF X Y")
 expect_no_window '^Aviso$' "GRAF X Y"
 look_at_graph "$graph" graph-time
 
-# "Imprimir" of the time graph: one page on the PDF printer.
+# "Imprimir" of the time graph enlarged to nearly the whole screen: one page on the PDF
+# printer, and the whole graph on it: the printed picture keeps a margin on every side (a
+# graph laid out wider than the page would run off its left and right edges).
+xdotool windowsize "$graph" 1270 980 || fail "cannot enlarge the time graph"
+sleep 1
+snapshot "$graph" "$folder/graph-time-enlarged.png"
 before=$(pdf_list)
 focus "$graph"
 keys alt+i
@@ -86,6 +92,22 @@ if [ "$printing" = 1 ]; then
   { read -r pdf; read -r pages; } < <(wait_for_pdf "$before") || fail "no PDF came out of the printer"
   [ "$pages" = 1 ] || fail "the printed graph has ${pages:-no} pages, not one"
   echo "graphs: the time graph printed on one page ($pdf)"
+  pdftoppm -png -r 100 -singlefile "$pdf" "$folder/graph-time-printed" ||
+    fail "the printed graph cannot be turned into a picture"
+  page_size=$(image_size "$folder/graph-time-printed.png")
+  # The drawing's bounding box (width x height + left + top) inside the page.
+  ink_width=0 ink_height=0 ink_left=0 ink_top=0
+  read -r ink_width ink_height ink_left ink_top < <(convert "$folder/graph-time-printed.png" \
+    -trim -format '%w %h %X %Y\n' info: 2>/dev/null | tr -d '+')
+  page_width=${page_size%x*}
+  page_height=${page_size#*x}
+  margin=$((page_width / 50))
+  ink_right=$((ink_left + ink_width))
+  ink_bottom=$((ink_top + ink_height))
+  [ "$ink_left" -ge "$margin" ] && [ "$ink_right" -le $((page_width - margin)) ] &&
+    [ "$ink_top" -ge "$margin" ] && [ "$ink_bottom" -le $((page_height - margin)) ] ||
+    fail "the printed graph (${ink_width}x$ink_height at $ink_left,$ink_top) reaches the" \
+         "edge of its $page_size page"
 fi
 
 focus "$graph"
@@ -180,8 +202,9 @@ kill -0 "$pid" 2>/dev/null || fail "the program ended with the regression graphs
 
 if [ -n "$shots" ]; then
   mkdir -p "$shots"
-  for shot in graph-time graph-scatter graph-fit graph-residuals; do
+  for shot in graph-time graph-scatter graph-fit graph-residuals graph-time-enlarged; do
     cp "$folder/$shot.png" "$shots/"
   done
+  [ -f "$folder/graph-time-printed.png" ] && cp "$folder/graph-time-printed.png" "$shots/"
 fi
 exit 0

@@ -2,10 +2,12 @@
 // recorded drawing, the printout on the headless printer, the dialog and the statement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,7 @@ class HistogramTest : public ::testing::Test {
   Workspace& work = *workPtr;
   std::vector<Shown> shown;
   bool printFromWindow = false;
+  std::optional<Size> windowSize;  // the user's size of the window, before it paints
 
   void SetUp() override {
     ASSERT_TRUE(createWorkStores(work, kNoWindow));
@@ -47,6 +50,7 @@ class HistogramTest : public ::testing::Test {
       std::snprintf(work.seriesStore.periodLabels[t], kPeriodLabelSize, "%d", t + 1);
     for (const char* form : {"histograma", "histograma_sentencia"}) {
       platform.onModalWindow(form, [this](HeadlessWindow& window) {
+        if (windowSize) window.resize(*windowSize);
         const HistogramData& data = histogramData();
         const auto count = static_cast<std::size_t>(data.classCount);
         shown.push_back({std::vector<double>(data.classBounds.begin(),
@@ -428,6 +432,37 @@ TEST_F(HistogramTest, ALongTitleOverhangsThePlotEvenly) {
       EXPECT_EQ(op.rect.top, 4 * 18 - 2 * 18);
     }
   EXPECT_TRUE(found);
+}
+
+// A window of any size prints whole: nothing leaves the page, and the Y labels and the
+// title are on it (A4 at 300 and at 150 dots per inch: 310 and 155 headless columns).
+TEST_F(HistogramTest, PrintsWholeWhateverTheWindowSize) {
+  addSeries("X", oneToTen());
+  const std::string title = "Distribución de X";
+  printFromWindow = true;
+  const Size pages[] = {{2480, 3508}, {1240, 1754}};
+  const std::optional<Size> windows[] = {std::nullopt, Size{1600, 1000}, Size{4000, 3000}};
+  for (const Size page : pages)
+    for (const std::optional<Size>& window : windows) {
+      SCOPED_TRACE("page " + std::to_string(page.width) + " window " +
+                   (window ? std::to_string(window->width) : "template"));
+      platform.documents.clear();
+      platform.printerPageSize = page;
+      windowSize = window;
+      platform.onDialog(kHistogramDialog, [&](HeadlessDialog& d) {
+        d.choose(3001, 0);
+        d.type(238, title);
+        d.press(1);
+        d.press(2);
+      });
+      openHistogram(work, kNoWindow, 0, 9);
+      ASSERT_EQ(platform.documents.size(), 1u);
+      const PrintedPage& printed = platform.documents[0].pages[0];
+      EXPECT_EQ(drawingOutside(printed.ops, page), std::vector<std::string>{});
+      const std::vector<std::string> texts = printed.texts();
+      EXPECT_NE(std::find(texts.begin(), texts.end(), title), texts.end());
+      EXPECT_NE(std::find(texts.begin(), texts.end(), "   0.00"), texts.end());
+    }
 }
 
 // ---------------------------------------------------------------------------------------

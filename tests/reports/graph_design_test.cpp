@@ -212,13 +212,44 @@ TEST(GraphLegendTest, UnframedLegendKeepsItsBoxInWhite) {
   drawLegend(canvas, l, pens, twoEntries(pens), false, false);
   ASSERT_EQ(canvas.ops[0].kind, OpKind::kRectangle);
   EXPECT_EQ(canvas.ops[0].pen.colour, kWhite);
-  EXPECT_EQ(canvas.ops[0].brush, (Brush{kWhite, false})) << "filled: no series runs through it";
+  EXPECT_TRUE(canvas.ops[0].brush.hollow) << "the data under the legend stay visible";
   EXPECT_EQ(canvas.ops[0].rect, (Rect{l.legendBox.left, l.legendBox.top, l.legendBox.right,
                                       l.legendBox.bottom}));
   // Entry lines one and a half lines below each row, names seven characters in.
   EXPECT_EQ(canvas.ops[1].rect, (Rect{l.legendBox.left + kCw, l.legendBox.top + 27,
                                       l.legendBox.left + 6 * kCw, l.legendBox.top + 27}));
   EXPECT_EQ(canvas.ops[2].rect.left, l.legendBox.left + 7 * kCw);
+  pens.release();
+}
+
+// Every look of the legend draws its box hollow, so a series, a diagonal or bars under it
+// stay visible; only the selected look's handles are filled.
+TEST(GraphLegendTest, EveryLookDrawsAHollowBox) {
+  const GraphLayout l = windowLayout();
+  GraphPenCache pens;
+  pens.create();
+  const Rect box{l.legendBox.left, l.legendBox.top, l.legendBox.right, l.legendBox.bottom};
+  for (const bool selected : {false, true})
+    for (const bool framed : {false, true}) {
+      SCOPED_TRACE(std::string(selected ? "selected" : "normal") + (framed ? " framed" : ""));
+      RecordingCanvas canvas;
+      drawLegend(canvas, l, pens, twoEntries(pens), selected, framed);
+      int boxes = 0, filled = 0;
+      for (const Op& op : canvas.ops) {
+        if (op.kind == OpKind::kFill) ++filled;
+        if (op.kind != OpKind::kRectangle) continue;
+        if (op.rect == box) {
+          ++boxes;
+          EXPECT_TRUE(op.brush.hollow);
+        } else {
+          ++filled;
+          EXPECT_EQ(op.rect.right - op.rect.left, 4);  // a handle
+          EXPECT_EQ(op.brush, (Brush{kBlack, false}));
+        }
+      }
+      EXPECT_EQ(boxes, 1);
+      EXPECT_EQ(filled, selected ? 4 : 0);
+    }
   pens.release();
 }
 
@@ -358,14 +389,69 @@ TEST(GraphPrintTest, PrintedLayoutKeepsThePlotSizeAndTheBoxesInCharacters) {
   EXPECT_EQ(page.legendBox.top, page.plotTop + 1 * 50);  // one line below the plot top
 }
 
-TEST(GraphPrintTest, PageNarrowerThanThePlot) {
-  const GraphPrintOffsets o = captureGraphPrintOffsets(windowLayout());  // 72 characters
-  const TextMetrics printer{50, 40, 0, 25};
-  const GraphLayout raised = layoutPrintedGraph({1000, 3508}, printer, o, true);
-  EXPECT_EQ(raised.plotLeft, 0);
-  EXPECT_EQ(raised.plotRight, 1000);  // cut at the page
-  const GraphLayout kept = layoutPrintedGraph({1000, 3508}, printer, o, false);
-  EXPECT_EQ(kept.plotLeft, ((40 - 72) / 2) * 25);  // starts left of the page
+// A plot too wide or too tall for the page narrows or shortens to what the page leaves beside
+// 13 characters each side and 4 lines below; one that fits keeps its size. The boxes keep
+// their places: the Y title 13 characters left of the plot, the legend by its right edge, the
+// titles centred over it and the X title two lines under it.
+TEST(GraphPrintTest, PlotFitsThePageWhateverTheWindowSize) {
+  const TextMetrics printer{50, 40, 0, 25};  // 25 x 50 dots
+  struct Case {
+    Size window;
+    Size page;
+    int width;   // characters of the printed plot
+    int height;  // lines
+  };
+  const Case cases[] = {
+      {{820, 510}, {2480, 3508}, 72, 20},     // the template's window fits
+      {{820, 510}, {1000, 3508}, 40 - 26, 20},
+      {{1600, 1000}, {2480, 3508}, 99 - 26, 47},
+      {{4000, 3000}, {2480, 3508}, 99 - 26, (3508 - 350) / 50 - 4},
+      {{4000, 3000}, {3508, 2480}, 140 - 26, (2480 - 248) / 50 - 4},  // landscape
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.window.width) + " on " + std::to_string(c.page.width));
+    const GraphLayout screen = layoutGraphWindow(c.window, kMetrics, {2, 50, 50, 20});
+    const GraphPrintOffsets o = captureGraphPrintOffsets(screen);
+    for (const bool raise : {false, true}) {
+      const GraphLayout page = layoutPrintedGraph(c.page, printer, o, raise);
+      const int cw = 25, lh = 50;
+      EXPECT_EQ(page.plotRight - page.plotLeft, c.width * cw);
+      EXPECT_EQ(page.plotBottom - page.plotTop, c.height * lh);
+      EXPECT_GE(page.plotLeft, 13 * cw);
+      EXPECT_LE(page.plotRight, c.page.width - 13 * cw);
+      EXPECT_LE(page.plotBottom + 4 * lh, c.page.height);
+      EXPECT_EQ(page.yTitleBox.left, page.plotLeft - 13 * cw);
+      EXPECT_EQ(page.yTitleBox.top, page.plotTop);
+      EXPECT_EQ(page.legendBox.right, page.plotRight + 3 * cw);
+      EXPECT_EQ(page.legendBox.left, page.plotRight - 18 * cw);
+      EXPECT_EQ(page.legendBox.top, page.plotTop + 2 * lh);
+      EXPECT_EQ(page.xTitleBox.top, page.plotBottom + 2 * lh);
+      EXPECT_LE(std::abs((page.titleBox.left + 25 * cw) - (page.plotLeft + page.plotRight) / 2),
+                cw);
+      EXPECT_EQ(page.titleBox.top, page.plotTop - 3 * lh);
+    }
+  }
+}
+
+TEST(GraphPrintTest, FittedSpansKeepTheirPlaceByTheNearerEdge) {
+  struct Case {
+    int from, to, shift;
+  };
+  // A plot of 100 units fitted into 60.
+  const Case cases[] = {
+      {-13, -11, 0},    // left of the plot: stays
+      {0, 20, 0},       // by the start: its start stays
+      {82, 103, -40},   // by the end: its end keeps its distance
+      {102, 104, -40},  // beyond the end
+      {25, 75, -20},    // in the middle: its centre at 60 % of the way
+      {5, 15, 0},       // near the start: keeps its distance from it
+      {90, 95, -40},    // near the end, inside: keeps its distance from the end
+      {30, 32, -10},    // a third of the way in: no further than a third of the fitted plot
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fittedSpanShift(c.from, c.to, 100, 60), c.shift) << c.from << ".." << c.to;
+    EXPECT_EQ(fittedSpanShift(c.from, c.to, 100, 100), 0);
+  }
 }
 
 TEST(GraphTextTest, LenientNumbers) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -558,6 +559,104 @@ TEST(GraphWindowTest, ResizeRelaysTheWindowOutAndKeepsTheMovedLegend) {
   });
   runGraphStatement(*work, kNoWindow, "GRAF A", 0, 7);
   EXPECT_EQ(GraphPenCache::liveCaches(), 0);
+}
+
+// ------------------------------------------------------------- printed page size
+
+// Each graph window prints whole whatever its size: nothing of the printout leaves the page,
+// and the titles, the legend and the Y scale are on it. The pages are A4 at 300 and 150 dots
+// per inch (310 and 155 columns of the headless font); the windows are the template's size,
+// a large one and one far wider and taller than any page.
+struct PrintedGraphKind {
+  const char* name;
+  const char* windowClass;
+  GraphInstance& (*instance)();
+  void (*open)(Workspace& work);
+};
+
+GraphInstance& seriesInstance() { return seriesGraph(); }
+GraphInstance& residualInstance() { return residualGraph(); }
+GraphInstance& fitInstance() { return fitGraph(); }
+
+const PrintedGraphKind kPrintedGraphKinds[] = {
+    {"time", "Grafico", seriesInstance,
+     [](Workspace& work) { runGraphStatement(work, kNoWindow, "GRAF A B", 0, 7); }},
+    {"scatter", "Grafico", seriesInstance,
+     [](Workspace& work) { runGraphStatement(work, kNoWindow, "GRAF (A) B C", 0, 7); }},
+    {"residuals", "GraficoResiduos", residualInstance,
+     [](Workspace& work) { showResidualGraph(work, kNoWindow, 0, 7, 2.0); }},
+    {"fit", "GraficoAjuste", fitInstance,
+     [](Workspace& work) { openFitGraph(work, kNoWindow, "Y", 0, 7, "MC Y 1 X", 8); }},
+};
+
+TEST(GraphPrintTest, EveryGraphPrintsWholeWhateverTheWindowSize) {
+  const Size pages[] = {{2480, 3508}, {1240, 1754}};
+  const std::optional<Size> windows[] = {std::nullopt, Size{1600, 1000}, Size{4000, 3000}};
+  for (const PrintedGraphKind& kind : kPrintedGraphKinds)
+    for (const Size page : pages)
+      for (const std::optional<Size>& window : windows) {
+        SCOPED_TRACE(std::string(kind.name) + " page " + std::to_string(page.width) +
+                     " window " + (window ? std::to_string(window->width) : "template"));
+        HeadlessPlatform platform;
+        platform.printerPageSize = page;
+        platform.setDefaultAnswer(MessageAnswer::kYes);
+        RecordingCanvas screen;
+        auto work = residualWork();
+        setSeries(*work, "A", 0, {1, 2, 3, 4, 5, 6, 7, 8});
+        setSeries(*work, "B", 0, {8, 6, 4, 2, 0, -2, -4, -6});
+        setSeries(*work, "C", 0, {5, 5, 5, 5, 5, 5, 5, 5});
+        platform.onModalWindow(kind.windowClass, [&](HeadlessWindow& w) {
+          if (window) w.resize(*window);
+          GraphSettings& s = kind.instance().settings;
+          s.mainTitle = "Producción y renta";
+          s.yAxisTitle = "MILES";
+          s.xAxisTitle = "Trimestres";
+          s.legendVisible = true;
+          screen = w.paint();
+          w.procedure().onCommand(w, kGraphPrintCommand);
+        });
+        kind.open(*work);
+        ASSERT_EQ(platform.documents.size(), 1u);
+        ASSERT_EQ(platform.documents[0].pages.size(), 1u);
+        const PrintedPage& printed = platform.documents[0].pages[0];
+        EXPECT_EQ(drawingOutside(printed.ops, page), std::vector<std::string>{});
+        const std::vector<std::string> texts = printed.texts();
+        const auto has = [&](const std::string& text) {
+          return std::find(texts.begin(), texts.end(), text) != texts.end();
+        };
+        EXPECT_TRUE(has("Producción y renta"));
+        EXPECT_TRUE(has("Trimestres"));
+        EXPECT_TRUE(has("M") && has("S"));  // the Y title, one letter a line
+        // The legend's first entry, and at least three numbers of the Y scale.
+        const std::vector<LegendEntry> entries = kind.instance().legendEntries();
+        ASSERT_FALSE(entries.empty());
+        EXPECT_TRUE(has(entries[0].name)) << entries[0].name;
+        const auto numbers = std::count_if(texts.begin(), texts.end(), [](const std::string& t) {
+          return t.find('.') != std::string::npos &&
+                 t.find_first_of("0123456789") != std::string::npos &&
+                 t.find_first_not_of(" -.0123456789") == std::string::npos;
+        });
+        EXPECT_GE(numbers, 3);
+        // The legend stands by the plot's right edge on paper as in the window.
+        const GraphLayout& l = kind.instance().layout;
+        const GraphLayout printedLayout = layoutPrintedGraph(
+            page, RecordingCanvas(page).textMetrics(), kind.instance().printOffsets,
+            kind.instance().raisePrintedSpare());
+        EXPECT_EQ((printedLayout.plotRight - printedLayout.legendBox.right) / 8,
+                  (l.plotRight - l.legendBox.right) / 8);
+        // The legend box is hollow on the screen and on paper: what it stands over shows.
+        const auto legendBrushes = [](const std::vector<RecordingCanvas::Op>& ops,
+                                      const GraphBox& box) {
+          std::vector<bool> hollow;
+          for (const auto& op : ops)
+            if (op.kind == OpKind::kRectangle &&
+                op.rect == Rect{box.left, box.top, box.right, box.bottom})
+              hollow.push_back(op.brush.hollow);
+          return hollow;
+        };
+        EXPECT_EQ(legendBrushes(screen.ops, l.legendBox), std::vector<bool>{true});
+        EXPECT_EQ(legendBrushes(printed.ops, printedLayout.legendBox), std::vector<bool>{true});
+      }
 }
 
 }  // namespace

@@ -172,6 +172,43 @@ std::vector<std::string> PrintedPage::texts() const {
   return result;
 }
 
+std::vector<std::string> drawingOutside(const std::vector<RecordingCanvas::Op>& ops, Size size) {
+  std::vector<std::string> outside;
+  const auto inside = [&](const Rect& r) {
+    return r.left >= 0 && r.top >= 0 && r.right <= size.width && r.bottom <= size.height;
+  };
+  for (const auto& op : ops) {
+    Rect r = op.rect;
+    std::string what;
+    switch (op.kind) {
+      case RecordingCanvas::OpKind::kText: {
+        std::string_view text = op.text;
+        const auto first = text.find_first_not_of(' ');
+        if (first == std::string_view::npos) continue;
+        const auto last = text.find_last_not_of(' ');
+        const int width = op.font == FontKind::kFixed ? kFixedWidth : kSystemWidth;
+        r.left += codePointCount(text.substr(0, first)) * width;
+        r.right = r.left + codePointCount(text.substr(first, last - first + 1)) * width;
+        r.bottom = r.top + kFontHeight;
+        what = "text \"" + op.text + "\"";
+        break;
+      }
+      case RecordingCanvas::OpKind::kLine:
+        r = Rect{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                 std::max(r.top, r.bottom)};
+        what = "line";
+        break;
+      default:
+        what = "shape";
+        break;
+    }
+    if (!inside(r))
+      outside.push_back(what + " at " + std::to_string(r.left) + "," + std::to_string(r.top) +
+                        " .. " + std::to_string(r.right) + "," + std::to_string(r.bottom));
+  }
+  return outside;
+}
+
 // ---------------------------------------------------------------- HeadlessDialog
 
 HeadlessDialog::HeadlessDialog(const DialogTemplate& dialogTemplate, DialogProcedure& procedure,

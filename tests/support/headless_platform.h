@@ -303,6 +303,10 @@ struct PrintedPage {
   std::vector<std::string> texts() const;
 };
 
+// What of the drawing `ops` reaches outside a page of `size` (a text's whole cell, a line's
+// ends, a shape's corners), one description each; blank texts are not counted.
+std::vector<std::string> drawingOutside(const std::vector<RecordingCanvas::Op>& ops, Size size);
+
 struct PrintedDocument {
   std::string name;
   std::vector<PrintedPage> pages;
