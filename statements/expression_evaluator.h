@@ -157,6 +157,9 @@ bool periodLabelMatches(std::string_view periodLabel, std::string_view label);
 int findObservationRow(const Workspace& work, std::string_view label, int first, int last);
 // The first row of first..last whose period label matches the label; -1 when none.
 int findLabelledRow(const Workspace& work, std::string_view label, int first, int last);
+// findLabelledRow for a label written in plain digits and points that reads as `value`,
+// answered from the run's label index: false when there is no index.
+bool findRowLabelledWith(const Workspace& work, double value, int first, int last, int& row);
 
 // The arithmetic of one row as the operators and row functions compute it: an operator
 // token (+ - * / : = > < ? @ |) on a and b; a row function (LOG, LN, RCUAD, ABS, EXP, NOT;
