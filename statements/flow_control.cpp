@@ -3,6 +3,7 @@
 // the loop value as the one thing that changes from pass to pass; on the plain road
 // (plainRoadOnly) every pass re-reads its lines and hands each statement over as text.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -191,6 +192,7 @@ struct CachedLine {
   BlockLine line;
   std::size_t next = 0;  // where reading goes on after it
   std::string word;      // the substituted word the pieces were made for
+  const char* wordSource = nullptr;  // where that word was last read from
   bool piecesMade = false;
   bool substituted = false;  // the word stands in the line
   bool markInLine = false;   // the line holds the mark character itself: text road only
@@ -204,7 +206,8 @@ struct CachedLine {
   bool plainHeadMade = false;
   LineHead plainHead;        // the head of the line as read
   bool valueHeadMade = false;
-  LineHead valueHead;        // the head of the template, when the value is not in its first word
+  bool valueHeadUsable = false;  // the value does not stand in the template's first word
+  LineHead valueHead;            // the head of the template
   CachedLine* following = nullptr;  // the line read after this one
   std::size_t jumpOffset = 0;       // where reading last went on elsewhere (a loop's body)
   CachedLine* jump = nullptr;
@@ -249,6 +252,10 @@ struct Flow {
   CachedLine* lastLine = nullptr;
   LoopStatement* lastPlanned = nullptr;
   double lastPlannedValue = 0.0;
+  // The condition scalars' slots, and the count of statements read from text they were
+  // found at.
+  int64_t conditionsFoundAt = -1;
+  int conditionSlots[2] = {-1, -1};
 };
 
 // The loop value written into a line: the shortest text that reads back as the same double.
@@ -276,7 +283,9 @@ constexpr double kDigitsOnly = 1e15;
 // The loop value as a statement reads it from its text, without writing the text for a whole
 // value: its digits are the text, and they read back as the value itself.
 const LoopValue& loopValueOf(Flow& f, double value) {
-  if (f.valueKnown && std::memcmp(&value, &f.knownValue, sizeof value) == 0) return f.value;
+  if (f.valueKnown && std::bit_cast<uint64_t>(value) == std::bit_cast<uint64_t>(f.knownValue)) {
+    return f.value;
+  }
   if (value >= 0.0 && value < kDigitsOnly && value == std::trunc(value)) {
     auto digits = static_cast<uint64_t>(value);
     std::size_t length = 1;
@@ -402,7 +411,11 @@ bool takeBlockLine(Flow& f, std::size_t& offset, const Substitution& substitutio
   at.text = c.line.text;
   at.ready = true;
   if (!substitutes(substitution)) return true;
-  if (!c.piecesMade || c.word != substitution.word) makePieces(c, substitution.word);
+  // The loop's name is one string for the whole block run: its address answers first.
+  if (!c.piecesMade || (substitution.word.data() != c.wordSource && c.word != substitution.word)) {
+    makePieces(c, substitution.word);
+  }
+  c.wordSource = substitution.word.data();
   at.ready = !c.substituted;
   return true;
 }
@@ -414,7 +427,8 @@ std::string_view lineText(Flow& f, LineAtHand& at, const Substitution& substitut
   if (c.markInLine || !substitution.loopValue) {
     c.text = substituteWord(c.line.text, substitution.word, replacementOf(f, substitution));
     c.textFor = false;
-  } else if (!c.textFor || std::memcmp(&c.textValue, &substitution.value, sizeof(double)) != 0) {
+  } else if (!c.textFor ||
+             std::bit_cast<uint64_t>(c.textValue) != std::bit_cast<uint64_t>(substitution.value)) {
     const std::string_view value = replacementOf(f, substitution);
     c.text = c.pieces[0];
     for (std::size_t i = 1; i < c.pieces.size(); ++i) {
@@ -480,9 +494,10 @@ const LineHead& lineHead(Flow& f, LineAtHand& at, const Substitution& substituti
   if (c != nullptr && !at.ready && substitution.loopValue && !c->markInLine) {
     if (!c->valueHeadMade) {
       c->valueHead = readHead(c->templateText);
+      c->valueHeadUsable = c->valueHead.word.find(kLoopValueMark) == std::string::npos;
       c->valueHeadMade = true;
     }
-    if (c->valueHead.word.find(kLoopValueMark) == std::string::npos) {
+    if (c->valueHeadUsable) {
       const std::size_t valueLength = loopValueOf(f, substitution.value).length;
       length = c->templateText.size() + c->marks * (valueLength - 1);
       return c->valueHead;
@@ -616,9 +631,16 @@ ConditionRun runConditionStatement(Flow& f, const std::string& statement,
   return ConditionRun::kDone;
 }
 
-bool compareConditionScalars(const Flow& f, int op) {
-  const int left = findScalar(f.work, kConditionLeftName);
-  const int right = findScalar(f.work, kConditionRightName);
+bool compareConditionScalars(Flow& f, int op) {
+  // Found again after any statement read from its text: only such a statement adds or
+  // removes scalars.
+  if (f.conditionsFoundAt != f.work.statementState.textStatements) {
+    f.conditionSlots[0] = findScalar(f.work, kConditionLeftName);
+    f.conditionSlots[1] = findScalar(f.work, kConditionRightName);
+    f.conditionsFoundAt = f.work.statementState.textStatements;
+  }
+  const int left = f.conditionSlots[0];
+  const int right = f.conditionSlots[1];
   if (left < 0 || right < 0) return false;
   const double a = f.work.scalarTable.entries[left].value;
   const double b = f.work.scalarTable.entries[right].value;
@@ -1029,6 +1051,8 @@ bool runSiTemplate(Flow& f, LineAtHand& headerLine, const Substitution& substitu
   if (c == nullptr || !f.readOnce) return false;
   std::string_view templateText;
   if (headerLine.ready && headerLine.text.data() == c->line.text.data()) {
+    // A header holding the mark character itself is read as text.
+    if (c->line.text.find(kLoopValueMark) != std::string::npos) return false;
     templateText = c->line.text;
   } else if (!headerLine.ready && substitution.loopValue && !c->markInLine) {
     templateText = c->templateText;

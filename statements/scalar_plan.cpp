@@ -102,9 +102,15 @@ bool runScalarPlan(Workspace& work, ScalarPlan& plan, CompiledExpression& expres
   const bool valueRead = expression.readsLoopValue || observation == PlanObservation::kLoopValue;
   if (valueRead && !value.plain) return false;
   SeriesStore& store = work.seriesStore;
+  // The row labelled with the loop value, found once for the picks and the store.
+  int valueRow = -2;
+  auto rowOfValue = [&] {
+    if (valueRow == -2) valueRow = rowAtLoopValue(work, value, first, last);
+    return valueRow;
+  };
   int storeRow = plan.observationRow;
   if (kind == kStatementObs && observation == PlanObservation::kLoopValue) {
-    storeRow = rowAtLoopValue(work, value, first, last);
+    storeRow = rowOfValue();
     if (storeRow < 0) return false;
   }
 
@@ -134,7 +140,7 @@ bool runScalarPlan(Workspace& work, ScalarPlan& plan, CompiledExpression& expres
         break;
       case CompiledStep::kPick: {
         const int column = plan.places[static_cast<std::size_t>(step.name)];
-        const int row = step.label < 0 ? rowAtLoopValue(work, value, first, last)
+        const int row = step.label < 0 ? rowOfValue()
                                        : plan.labelRows[static_cast<std::size_t>(step.label)];
         // A missing observation stands in every row as a column: the text road's.
         if (row < 0 || store.presence[row][column] == 0) return false;
