@@ -766,8 +766,8 @@ int executeLoopStatement(Workspace& work, LoopStatement& statement, std::string_
   state.evaluatorDepth = 0;
   state.lines.currentLineLevel = 0;
   state.seriesNamesAllowed = 1;
-  setCursor(CursorShape::kHourglass);
   std::memcpy(targetFieldOf(state, statement.kind), statement.target, sizeof statement.target);
+  // A statement run by its plan shows nothing: the flow's hourglass for its line stays.
   if (statement.compiled && statement.kind != kStatementSer &&
       runScalarPlan(work, statement.plan, statement.expression, statement.kind,
                     statement.target, statement.observation,
@@ -778,6 +778,7 @@ int executeLoopStatement(Workspace& work, LoopStatement& statement, std::string_
     return 1;
   }
   beforeTextStatement(work);
+  setCursor(CursorShape::kHourglass);
 
   const std::string_view valueText = text.valueText();
   joinWithValue(statement.pieces, valueText, state.lines.levels[0]);
