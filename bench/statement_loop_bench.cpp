@@ -61,6 +61,21 @@ void BM_LoopScalarStatement(benchmark::State& state) {
 }
 BENCHMARK(BM_LoopScalarStatement)->Arg(1)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// The floor under one pass of the scalar statements: one double added in a C++ loop, the
+// statement's sum written by hand.
+void BM_ScalarSumByHand(benchmark::State& state) {
+  const int passes = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    double s = 0.0;
+    for (int i = 1; i <= passes; ++i) {
+      s = s + i * 2.0;
+      benchmark::DoNotOptimize(s);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * passes);
+}
+BENCHMARK(BM_ScalarSumByHand)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 void BM_LoopSeriesStatement(benchmark::State& state) {
   runLoop(state, "SER Z = LOG(P) * 2 + X1(-1)");
 }
@@ -155,6 +170,6 @@ BENCHMARK(BM_WhileLoopCounter)->Arg(1)->Arg(1000)->Unit(benchmark::kMicrosecond)
 void BM_LoopObservationPicks(benchmark::State& state) {
   runLoop(state, "OBS X[I] = X[I]*2");
 }
-BENCHMARK(BM_LoopObservationPicks)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoopObservationPicks)->Arg(1)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -125,6 +125,12 @@ struct StatementState {
   // the labels change only between runs.
   int32_t labelIndexRuns = 0;
   std::shared_ptr<PeriodLabelIndex> labelIndex;
+  // Statements read from their text (counted by the loop statements' scalar plans, whose
+  // names stay found while the count stays), and the series grid refresh of the plans'
+  // observation stores: 0 none since the last statement read from its text, 1 refreshed,
+  // 2 a refresh owed.
+  int64_t textStatements = 0;
+  int32_t planGridRefill = 0;
   // 1 runs every statement by the plain road: whole columns, label searches row by row,
   // every observation of a self-referencing SER over the whole sample, loop lines read as
   // text on every pass. The tests and the fuzzer compare both roads.

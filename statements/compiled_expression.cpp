@@ -78,6 +78,7 @@ class Compiler {
     CompiledStep step;
     if (token.size() == 1 && token[0] == kLoopValueMark) {
       out_.readsNumbers = true;
+      out_.readsLoopValue = true;
       step.kind = CompiledStep::kLoopValue;
       return push(step, tokenState);
     }
@@ -90,14 +91,48 @@ class Compiler {
       step.number = readDecimalNumber(word);
       return push(step, tokenState);
     }
-    // A name: a series or a scalar, found at each run. A lag, a lead or a pick after it
-    // belongs to the text road.
+    // A name: a series or a scalar, found at each run. A lag or a lead after it belongs to
+    // the text road.
     if (word.size() > static_cast<std::size_t>(kNameLength)) return false;
-    if (at(text, p) == '(' || at(text, p) == '[') return false;
+    if (at(text, p) == '(') return false;
     step.kind = CompiledStep::kName;
     step.name = static_cast<int>(out_.names.size());
+    if (at(text, p) == '[' && !pick(text, p, step)) return false;
     out_.names.emplace_back(word);
     return push(step, tokenState);
+  }
+
+  // "[label]" after a name: the label one token, the loop value or a number, as the
+  // evaluator's pick reads it; p ends past the "]" and the blanks after it.
+  bool pick(std::string_view text, std::size_t& p, CompiledStep& step) {
+    std::size_t q = p + 1;
+    skipBlanks(text, q);
+    const std::size_t start = q;
+    while (isWordChar(at(text, q))) ++q;
+    const std::string_view label = text.substr(start, q - start);
+    skipBlanks(text, q);
+    if (at(text, q) != ']' || label.empty()) return false;
+    if (label.size() == 1 && label[0] == kLoopValueMark) {
+      step.label = -1;
+      out_.readsLoopValue = true;
+    } else {
+      bool digit = false;
+      for (char c : label) {
+        if (c >= '0' && c <= '9') {
+          digit = true;
+        } else if (c != '.') {
+          return false;
+        }
+      }
+      if (!digit) return false;
+      step.label = static_cast<int>(out_.labels.size());
+      out_.labels.emplace_back(label);
+    }
+    step.kind = CompiledStep::kPick;
+    out_.picks = true;
+    p = q + 1;
+    skipBlanks(text, p);
+    return true;
   }
 
   // "(": the group up to the ")" that closes it, read at the next level.
@@ -169,7 +204,8 @@ bool compileExpression(std::string_view text, std::size_t start, CompiledExpress
   if (start >= text.size()) return false;
   for (std::size_t i = start; i < text.size(); ++i) {
     const char c = text[i];
-    if (c != ' ' && c != '(' && c != ')' && !isCompiledOperator(c) && !isWordChar(c)) {
+    if (c != ' ' && c != '(' && c != ')' && c != '[' && c != ']' && !isCompiledOperator(c) &&
+        !isWordChar(c)) {
       return false;
     }
   }
@@ -189,7 +225,7 @@ bool runCompiledExpression(Workspace& work, CompiledExpression& expression, doub
   if (state.evaluatorValues.size() != kEvaluatorCells ||
       state.evaluatorValidity.size() != kEvaluatorCells || first < 0 || last < 0 ||
       first >= kMaxObservations || last >= kMaxObservations || store.values == nullptr ||
-      store.presence == nullptr || state.seriesNamesAllowed == 0) {
+      store.presence == nullptr || state.seriesNamesAllowed == 0 || expression.picks) {
     return false;
   }
   if (expression.readsNumbers && seriesNamedLikeNumber(store)) return false;
@@ -233,6 +269,7 @@ bool runCompiledExpression(Workspace& work, CompiledExpression& expression, doub
       }
       case CompiledStep::kUnaryMinus: done = prepareUnaryMinus(work) != 0; break;
       case CompiledStep::kApply: done = applyBinaryOperator(work) != 0; break;
+      case CompiledStep::kPick: done = false; break;
     }
     if (!done) {
       // Not expected after compiling; the text road then evaluates from the start.

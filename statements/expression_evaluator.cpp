@@ -58,22 +58,8 @@ RowRange sampleRows(const StatementState& state) {
 }
 
 double applyOperatorToken(char op, double a, double b, bool& known) {
-  known = true;
-  switch (op) {
-    case '+': return a + b;
-    case '-': return a - b;
-    case '*': return a * b;
-    // Only an exact zero divisor gives the language's defined 0; any other divides.
-    case '/': return b != 0.0 ? a / b : 0.0;
-    case ':': return std::pow(a, b);
-    case '=': return a == b ? 1.0 : 0.0;
-    case '>': return a > b ? 1.0 : 0.0;
-    case '<': return a < b ? 1.0 : 0.0;
-    case '?': return a >= b ? 1.0 : 0.0;
-    case '@': return a <= b ? 1.0 : 0.0;
-    case '|': return a != b ? 1.0 : 0.0;
-    default: known = false; return 0.0;
-  }
+  known = op != '\0' && std::strchr("+-*/:=><?@|", op) != nullptr;
+  return operatorTokenValue(op, a, b);
 }
 
 // Binary operator (token row 7): the right operand is the next single token.
@@ -123,11 +109,6 @@ int isExpressionChar(char c) {
   if (u == ' ') return 1;
   if (u < '(' || u > '|') return 0;
   return std::strchr(",;[\\]_`", c) == nullptr ? 1 : 0;
-}
-
-double operatorTokenValue(char op, double a, double b) {
-  bool known = false;
-  return applyOperatorToken(op, a, b, known);
 }
 
 int isDelimiterChar(char c) { return c == ' ' || c == '(' || c == ')' ? 1 : 0; }

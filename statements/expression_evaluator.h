@@ -157,11 +157,30 @@ bool periodLabelMatches(std::string_view periodLabel, std::string_view label);
 int findObservationRow(const Workspace& work, std::string_view label, int first, int last);
 // The first row of first..last whose period label matches the label; -1 when none.
 int findLabelledRow(const Workspace& work, std::string_view label, int first, int last);
+// findLabelledRow for a label written in plain digits and points that reads as `value`,
+// answered from the run's label index: false when there is no index.
+bool findRowLabelledWith(const Workspace& work, double value, int first, int last, int& row);
 
 // The arithmetic of one row as the operators and row functions compute it: an operator
 // token (+ - * / : = > < ? @ |) on a and b; a row function (LOG, LN, RCUAD, ABS, EXP, NOT;
 // rowFunctionCode gives -1 for any other word) on x.
-double operatorTokenValue(char op, double a, double b);
+inline double operatorTokenValue(char op, double a, double b) {
+  switch (op) {
+    case '+': return a + b;
+    case '-': return a - b;
+    case '*': return a * b;
+    // Only an exact zero divisor gives the language's defined 0; any other divides.
+    case '/': return b != 0.0 ? a / b : 0.0;
+    case ':': return std::pow(a, b);
+    case '=': return a == b ? 1.0 : 0.0;
+    case '>': return a > b ? 1.0 : 0.0;
+    case '<': return a < b ? 1.0 : 0.0;
+    case '?': return a >= b ? 1.0 : 0.0;
+    case '@': return a <= b ? 1.0 : 0.0;
+    case '|': return a != b ? 1.0 : 0.0;
+    default: return 0.0;
+  }
+}
 
 // Calls body with the operator's own function, so that the row loops hold no switch; each
 // function computes exactly what applyOperatorToken does.

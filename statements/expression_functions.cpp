@@ -626,6 +626,15 @@ int findLabelledRow(const Workspace& work, std::string_view label, int first, in
   return -1;
 }
 
+bool findRowLabelledWith(const Workspace& work, double value, int first, int last, int& row) {
+  const PeriodLabelIndex* index = labelIndexOf(work);
+  if (index == nullptr) return false;
+  // A label whose text is the plain text itself reads as the same number, so the first row
+  // by number is never later than the first row by text.
+  row = index->firstWithNumber(value, std::max(first, 0), std::min(last, kMaxObservations - 1));
+  return true;
+}
+
 bool labelsFindTheirOwnRows(const Workspace& work, int first, int last) {
   const PeriodLabelIndex* found = labelIndexOf(work);
   if (found == nullptr || first < 0 || last >= kMaxObservations || first > last) return false;

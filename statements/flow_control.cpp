@@ -2,6 +2,8 @@
 // read from the block text once per block run, and each statement line once per loop with
 // the loop value as the one thing that changes from pass to pass; on the plain road
 // (plainRoadOnly) every pass re-reads its lines and hands each statement over as text.
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -158,6 +160,30 @@ struct LoopContext {
 
 enum class SiEnd { kFailed, kEnded, kToLoopEnd };
 
+// What a line's first word makes of it.
+enum class LineKind { kSkip, kVerb, kSi, kSino, kRompe, kContinua, kOther };
+
+// A line's first word, whether anything follows it, and its kind.
+struct LineHead {
+  std::string word;
+  bool restEmpty = true;
+  LineKind kind = LineKind::kSkip;
+  bool estimation = false;  // the verb begins with MC
+};
+
+// An SI header inside a loop read once from its template: its two condition statements with
+// the loop value's places, and the FINSI line that closes it.
+struct SiHeaderRead {
+  bool made = false;
+  bool usable = false;  // read without fault: the conditions run from their templates
+  int op = 0;
+  std::string statements[2];
+  std::size_t marks[2] = {0, 0};
+  LoopStatement reads[2];
+  bool endKnown = false;
+  BlockLine endLine;
+};
+
 // A line of the block text read once per block run. For the loop's substitution it keeps
 // the line with kLoopValueMark wherever the substituted word stood, cut at the marks.
 struct CachedLine {
@@ -166,13 +192,26 @@ struct CachedLine {
   BlockLine line;
   std::size_t next = 0;  // where reading goes on after it
   std::string word;      // the substituted word the pieces were made for
+  const char* wordSource = nullptr;  // where that word was last read from
   bool piecesMade = false;
   bool substituted = false;  // the word stands in the line
   bool markInLine = false;   // the line holds the mark character itself: text road only
   std::string templateText;
   std::vector<std::string> pieces;
   std::string text;  // this pass's line
+  bool textFor = false;    // text holds the line for textValue
+  double textValue = 0.0;
   LoopStatement statement;
+  std::size_t marks = 0;     // places of the loop value in templateText
+  bool plainHeadMade = false;
+  LineHead plainHead;        // the head of the line as read
+  bool valueHeadMade = false;
+  bool valueHeadUsable = false;  // the value does not stand in the template's first word
+  LineHead valueHead;            // the head of the template
+  CachedLine* following = nullptr;  // the line read after this one
+  std::size_t jumpOffset = 0;       // where reading last went on elsewhere (a loop's body)
+  CachedLine* jump = nullptr;
+  SiHeaderRead si;
   // An SI header's two condition statements, read once while their text stays the same.
   std::string conditionTexts[2];
   LoopStatement conditions[2];
@@ -181,8 +220,9 @@ struct CachedLine {
 // A body line ready to be read: the loop value or the ENUM name substituted.
 struct Substitution {
   std::string_view word;
-  std::string_view replacement;
-  bool loopValue = false;  // the replacement is the loop value's text
+  std::string_view replacement;  // an ENUM name; the loop value's text is written when needed
+  bool loopValue = false;        // the replacement is the loop value
+  double value = 0.0;
 };
 
 struct Flow {
@@ -203,6 +243,19 @@ struct Flow {
   double writtenValue = 0.0;
   std::string valueText{};
   double valueRead = 0.0;
+  // The loop value as the statements of the pass read it.
+  bool valueKnown = false;
+  double knownValue = 0.0;
+  LoopValue value{};
+  // The line read last (the next is found from it), and the statement run last when it ran
+  // by its plan, with its pass's value: its line goes into the level buffer at the end.
+  CachedLine* lastLine = nullptr;
+  LoopStatement* lastPlanned = nullptr;
+  double lastPlannedValue = 0.0;
+  // The condition scalars' slots, and the count of statements read from text they were
+  // found at.
+  int64_t conditionsFoundAt = -1;
+  int conditionSlots[2] = {-1, -1};
 };
 
 // The loop value written into a line: the shortest text that reads back as the same double.
@@ -214,6 +267,40 @@ std::string_view loopValueText(Flow& f, double value) {
     f.valueWritten = true;
   }
   return f.valueText;
+}
+
+bool isLoopValueText(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if ((c < '0' || c > '9') && c != '.') return false;
+  }
+  return true;
+}
+
+// Whole values below this are written as their digits alone.
+constexpr double kDigitsOnly = 1e15;
+
+// The loop value as a statement reads it from its text, without writing the text for a whole
+// value: its digits are the text, and they read back as the value itself.
+const LoopValue& loopValueOf(Flow& f, double value) {
+  if (f.valueKnown && std::bit_cast<uint64_t>(value) == std::bit_cast<uint64_t>(f.knownValue)) {
+    return f.value;
+  }
+  if (value >= 0.0 && value < kDigitsOnly && value == std::trunc(value)) {
+    auto digits = static_cast<uint64_t>(value);
+    std::size_t length = 1;
+    while (digits >= 10) {
+      digits /= 10;
+      ++length;
+    }
+    f.value = LoopValue{value + 0.0, true, length};  // -0 is written 0
+  } else {
+    const std::string_view text = loopValueText(f, value);
+    f.value = LoopValue{f.valueRead, isLoopValueText(text), text.size()};
+  }
+  f.knownValue = value;
+  f.valueKnown = true;
+  return f.value;
 }
 
 void refuse(const Flow& f, std::string_view text, int point) {
@@ -231,16 +318,23 @@ bool substitutes(const Substitution& substitution) {
   return !substitution.word.empty() && substitution.word != " ";
 }
 
-std::string prepareLine(const std::string& text, const Substitution& substitution) {
-  if (!substitutes(substitution)) return text;
-  return substituteWord(text, substitution.word, substitution.replacement);
+std::string_view replacementOf(Flow& f, const Substitution& substitution) {
+  return substitution.loopValue ? loopValueText(f, substitution.value)
+                                : substitution.replacement;
 }
 
-// A line taken from the block text with the substitution made.
+std::string prepareLine(Flow& f, const std::string& text, const Substitution& substitution) {
+  if (!substitutes(substitution)) return text;
+  return substituteWord(text, substitution.word, replacementOf(f, substitution));
+}
+
+// A line taken from the block text. Its text with the substitution made is written only when
+// something reads it (lineText).
 struct LineAtHand {
   std::size_t start = 0;
   std::size_t end = 0;
-  std::string_view text;
+  std::string_view text;  // when ready
+  bool ready = false;
   CachedLine* cached = nullptr;  // the line read once; none on the plain road
   BlockLine plainLine;           // the plain road's line and text
   std::string plainText;
@@ -250,10 +344,15 @@ void makePieces(CachedLine& c, std::string_view word) {
   c.word = std::string(word);
   c.piecesMade = true;
   c.statement = LoopStatement{};
+  c.si = SiHeaderRead{};
+  c.valueHeadMade = false;
   c.pieces.clear();
+  c.textFor = false;
   c.markInLine = c.line.text.find(kLoopValueMark) != std::string::npos;
   c.templateText = substituteWord(c.line.text, word, std::string_view(&kLoopValueMark, 1));
   c.substituted = c.templateText != c.line.text;
+  c.marks = static_cast<std::size_t>(
+      std::count(c.templateText.begin(), c.templateText.end(), kLoopValueMark));
   if (c.markInLine || !c.substituted) return;
   std::size_t from = 0;
   for (std::size_t mark = c.templateText.find(kLoopValueMark); mark != std::string::npos;
@@ -264,19 +363,40 @@ void makePieces(CachedLine& c, std::string_view word) {
   c.pieces.push_back(c.templateText.substr(from));
 }
 
+// The line read once at offset: found from the line read before it when it follows that one.
+CachedLine& cachedLineAt(Flow& f, std::size_t offset) {
+  CachedLine* before = f.lastLine;
+  CachedLine* c = nullptr;
+  if (before == nullptr || !before->read) {
+    c = &f.lines[offset];
+  } else if (before->next == offset) {
+    if (before->following == nullptr) before->following = &f.lines[offset];
+    c = before->following;
+  } else {
+    if (before->jump == nullptr || before->jumpOffset != offset) {
+      before->jump = &f.lines[offset];
+      before->jumpOffset = offset;
+    }
+    c = before->jump;
+  }
+  f.lastLine = c;
+  return *c;
+}
+
 // The next non-empty line at or after offset (offset moves past it), substituted.
 bool takeBlockLine(Flow& f, std::size_t& offset, const Substitution& substitution,
                    LineAtHand& at) {
   if (!f.readOnce) {
     if (!readBlockLine(f.text, offset, at.plainLine)) return false;
-    at.plainText = prepareLine(at.plainLine.text, substitution);
+    at.plainText = prepareLine(f, at.plainLine.text, substitution);
     at.start = at.plainLine.start;
     at.end = at.plainLine.end;
     at.text = at.plainText;
+    at.ready = true;
     at.cached = nullptr;
     return true;
   }
-  CachedLine& c = f.lines[offset];
+  CachedLine& c = cachedLineAt(f, offset);
   if (!c.read) {
     std::size_t next = offset;
     c.found = readBlockLine(f.text, next, c.line);
@@ -289,20 +409,38 @@ bool takeBlockLine(Flow& f, std::size_t& offset, const Substitution& substitutio
   at.end = c.line.end;
   at.cached = &c;
   at.text = c.line.text;
+  at.ready = true;
   if (!substitutes(substitution)) return true;
-  if (!c.piecesMade || c.word != substitution.word) makePieces(c, substitution.word);
-  if (!c.substituted) return true;
-  if (c.markInLine) {
-    c.text = substituteWord(c.line.text, substitution.word, substitution.replacement);
-  } else {
+  // The loop's name is one string for the whole block run: its address answers first.
+  if (!c.piecesMade || (substitution.word.data() != c.wordSource && c.word != substitution.word)) {
+    makePieces(c, substitution.word);
+  }
+  c.wordSource = substitution.word.data();
+  at.ready = !c.substituted;
+  return true;
+}
+
+// The line's text with the substitution made.
+std::string_view lineText(Flow& f, LineAtHand& at, const Substitution& substitution) {
+  if (at.ready) return at.text;
+  CachedLine& c = *at.cached;
+  if (c.markInLine || !substitution.loopValue) {
+    c.text = substituteWord(c.line.text, substitution.word, replacementOf(f, substitution));
+    c.textFor = false;
+  } else if (!c.textFor ||
+             std::bit_cast<uint64_t>(c.textValue) != std::bit_cast<uint64_t>(substitution.value)) {
+    const std::string_view value = replacementOf(f, substitution);
     c.text = c.pieces[0];
     for (std::size_t i = 1; i < c.pieces.size(); ++i) {
-      c.text.append(substitution.replacement);
+      c.text.append(value);
       c.text.append(c.pieces[i]);
     }
+    c.textFor = true;
+    c.textValue = substitution.value;
   }
   at.text = c.text;
-  return true;
+  at.ready = true;
+  return at.text;
 }
 
 bool isBodyVerb(std::string_view word) {
@@ -315,11 +453,130 @@ bool isBodyVerb(std::string_view word) {
   return false;
 }
 
+LineHead readHead(std::string_view text) {
+  LineHead head;
+  std::size_t pos = 0;
+  const std::string_view word = nextWord(text, pos);
+  head.word = std::string(word);
+  head.restEmpty = restIsEmpty(text, pos);
+  if (word.empty() || word[0] == ';') {
+    head.kind = LineKind::kSkip;
+  } else if (isBodyVerb(word)) {
+    head.kind = LineKind::kVerb;
+    head.estimation = word.substr(0, 2) == "MC";
+  } else if (word == "SI") {
+    head.kind = LineKind::kSi;
+  } else if (word == "SINO") {
+    head.kind = LineKind::kSino;
+  } else if (word == "ROMPE") {
+    head.kind = LineKind::kRompe;
+  } else if (word == "CONTINUA") {
+    head.kind = LineKind::kContinua;
+  } else {
+    head.kind = LineKind::kOther;
+  }
+  return head;
+}
+
+// The head of a line and the length of its text with the substitution made: read from the
+// line once, or from its template where the loop value does not stand in the first word.
+const LineHead& lineHead(Flow& f, LineAtHand& at, const Substitution& substitution,
+                         LineHead& scratch, std::size_t& length) {
+  CachedLine* c = at.cached;
+  if (c != nullptr && at.ready && at.text.data() == c->line.text.data()) {
+    if (!c->plainHeadMade) {
+      c->plainHead = readHead(c->line.text);
+      c->plainHeadMade = true;
+    }
+    length = c->line.text.size();
+    return c->plainHead;
+  }
+  if (c != nullptr && !at.ready && substitution.loopValue && !c->markInLine) {
+    if (!c->valueHeadMade) {
+      c->valueHead = readHead(c->templateText);
+      c->valueHeadUsable = c->valueHead.word.find(kLoopValueMark) == std::string::npos;
+      c->valueHeadMade = true;
+    }
+    if (c->valueHeadUsable) {
+      const std::size_t valueLength = loopValueOf(f, substitution.value).length;
+      length = c->templateText.size() + c->marks * (valueLength - 1);
+      return c->valueHead;
+    }
+  }
+  const std::string_view text = lineText(f, at, substitution);
+  scratch = readHead(text);
+  length = text.size();
+  return scratch;
+}
+
+// The text of a line handed to a statement read once.
+struct FlowLineText final : LoopLineText {
+  FlowLineText(Flow& flow, LineAtHand& line, const Substitution& with)
+      : f(flow), at(line), substitution(with) {}
+  std::string_view line() override { return lineText(f, at, substitution); }
+  std::string_view valueText() override {
+    return substitution.loopValue ? loopValueText(f, substitution.value) : std::string_view();
+  }
+  Flow& f;
+  LineAtHand& at;
+  const Substitution& substitution;
+};
+
+// A statement text with the loop value's text where kLoopValueMark stands.
+struct MarkedText final : LoopLineText {
+  MarkedText(Flow& flow, std::string_view marked, bool valued, double loopValue)
+      : f(flow), text(marked), hasValue(valued), value(loopValue) {}
+  std::string_view line() override {
+    if (!hasValue) return text;
+    written.clear();
+    for (char c : text) {
+      if (c == kLoopValueMark) {
+        written.append(valueText());
+      } else {
+        written.push_back(c);
+      }
+    }
+    return written;
+  }
+  std::string_view valueText() override {
+    return hasValue ? loopValueText(f, value) : std::string_view();
+  }
+  Flow& f;
+  std::string_view text;
+  bool hasValue;
+  double value;
+  std::string written;
+};
+
+// Runs a statement read once and notes whether its line is owed to the level buffer.
+int runReadStatement(Flow& f, LoopStatement& statement, std::string_view templateText,
+                     LoopLineText& text, const LoopValue& value, double rawValue) {
+  const int done = executeLoopStatement(f.work, statement, templateText, text, value, f.owner,
+                                        f.first, f.last);
+  f.lastPlanned = statement.byPlan ? &statement : nullptr;
+  f.lastPlannedValue = rawValue;
+  return done;
+}
+
+// The level buffer takes the line of the statement last run by its plan (before that
+// statement's reading is dropped).
+void writeOwedLine(Flow& f) {
+  if (f.lastPlanned != nullptr) {
+    writeLoopStatementLine(f.work, *f.lastPlanned, loopValueText(f, f.lastPlannedValue));
+  }
+  f.lastPlanned = nullptr;
+}
+
+int runHandedIn(Flow& f, std::string_view text) {
+  f.lastPlanned = nullptr;
+  return executeHandedIn(f.work, text, f.owner, f.first, f.last);
+}
+
 // A statement line of a block: run unless ROMPE or an SI part not taken holds it back. A line
 // read once runs from what was read of it; an ENUM name goes in as text.
-bool runBodyStatement(Flow& f, std::string_view word, const LineAtHand& at,
+bool runBodyStatement(Flow& f, const LineHead& head, LineAtHand& at,
                       const Substitution& substitution) {
-  if (word.substr(0, 2) == "MC") {
+  if (head.estimation) {
     f.work.settings.estimationSampleFirst = f.first;
     f.work.settings.estimationSampleLast = f.last;
   }
@@ -327,11 +584,12 @@ bool runBodyStatement(Flow& f, std::string_view word, const LineAtHand& at,
   CachedLine* c = at.cached;
   if (c != nullptr && !(c->substituted && (c->markInLine || !substitution.loopValue))) {
     const bool valued = c->substituted;
-    return executeLoopStatement(f.work, c->statement, valued ? c->templateText : c->line.text,
-                                at.text, valued ? substitution.replacement : std::string_view(),
-                                valued ? f.valueRead : 0.0, f.owner, f.first, f.last) != 0;
+    FlowLineText text(f, at, substitution);
+    const LoopValue value = valued ? loopValueOf(f, substitution.value) : LoopValue{};
+    return runReadStatement(f, c->statement, valued ? c->templateText : c->line.text, text,
+                            value, substitution.value) != 0;
   }
-  return executeHandedIn(f.work, at.text, f.owner, f.first, f.last) != 0;
+  return runHandedIn(f, lineText(f, at, substitution)) != 0;
 }
 
 // Runs one condition statement; refuses a name that flow control did not make.
@@ -346,18 +604,16 @@ struct ConditionReads {
 
 int executeCondition(Flow& f, const std::string& statement, const ConditionReads& reads,
                      int side) {
-  if (reads.texts == nullptr || !f.readOnce) {
-    return executeHandedIn(f.work, statement, f.owner, f.first, f.last);
-  }
-  std::string& text = reads.texts[side];
+  if (reads.texts == nullptr || !f.readOnce) return runHandedIn(f, statement);
+  std::string& before = reads.texts[side];
   LoopStatement& read = reads.reads[side];
-  if (text != statement) {
-    text = statement;
+  if (before != statement) {
+    before = statement;
     read = LoopStatement{};
-    return executeHandedIn(f.work, statement, f.owner, f.first, f.last);
+    return runHandedIn(f, statement);
   }
-  return executeLoopStatement(f.work, read, statement, statement, {}, 0.0, f.owner, f.first,
-                              f.last);
+  MarkedText text(f, statement, false, 0.0);
+  return runReadStatement(f, read, statement, text, LoopValue{}, 0.0);
 }
 
 ConditionRun runConditionStatement(Flow& f, const std::string& statement,
@@ -375,9 +631,16 @@ ConditionRun runConditionStatement(Flow& f, const std::string& statement,
   return ConditionRun::kDone;
 }
 
-bool compareConditionScalars(const Flow& f, int op) {
-  const int left = findScalar(f.work, kConditionLeftName);
-  const int right = findScalar(f.work, kConditionRightName);
+bool compareConditionScalars(Flow& f, int op) {
+  // Found again after any statement read from its text: only such a statement adds or
+  // removes scalars.
+  if (f.conditionsFoundAt != f.work.statementState.textStatements) {
+    f.conditionSlots[0] = findScalar(f.work, kConditionLeftName);
+    f.conditionSlots[1] = findScalar(f.work, kConditionRightName);
+    f.conditionsFoundAt = f.work.statementState.textStatements;
+  }
+  const int left = f.conditionSlots[0];
+  const int right = f.conditionSlots[1];
   if (left < 0 || right < 0) return false;
   const double a = f.work.scalarTable.entries[left].value;
   const double b = f.work.scalarTable.entries[right].value;
@@ -516,6 +779,43 @@ bool readCondition(Flow& f, std::string_view header, bool si, Condition& c, bool
   return true;
 }
 
+// Reads an SI header's template as readCondition reads the header, without running anything:
+// false at any fault, and for the ENUM form (such a header is read at every pass, and refused
+// there).
+bool readSiTemplate(std::string_view header, SiHeaderRead& read) {
+  std::size_t pos = 0;
+  nextWord(header, pos);
+  while (pos < header.size() && header[pos] == ' ') ++pos;
+  if (pos >= header.size() || header[pos] != '(') return false;
+  const std::size_t open = pos;
+  std::size_t k = header.find_first_of("<>=?@|", open);
+  if (k == std::string_view::npos) k = header.size();
+  const std::string_view left = header.substr(open, k - open);
+  std::size_t a = 1;
+  std::size_t b = left.size();
+  while (a < b && left[a] == ' ') ++a;
+  while (b > a && left[b - 1] == ' ') --b;
+  if (left.substr(a, b - a) == "ENUM") return false;
+  read.statements[0] =
+      "ESC " + std::string(kConditionLeftName) + " =  " + std::string(left) + ")";
+  pos = k;
+  read.op = readOperator(header, pos);
+  if (read.op == 0) return false;
+  while (pos < header.size() && header[pos] == ' ') ++pos;
+  const std::size_t close = header.find(')', pos);
+  const std::size_t rightEnd = close == std::string_view::npos ? header.size() : close + 1;
+  read.statements[1] = "ESC " + std::string(kConditionRightName) + " = (  " +
+                       std::string(header.substr(pos, rightEnd - pos));
+  pos = rightEnd;
+  if (nextWord(header, pos) != "ENTONCES" || !restIsEmpty(header, pos)) return false;
+  for (int side = 0; side < 2; ++side) {
+    const std::string& statement = read.statements[side];
+    read.marks[side] =
+        static_cast<std::size_t>(std::count(statement.begin(), statement.end(), kLoopValueMark));
+  }
+  return true;
+}
+
 // Finds the line that closes a block begun at `from`. An SI block refuses an SI line inside
 // it before any line runs. false after the message.
 bool findEndLine(Flow& f, int kind, std::size_t from, BlockLine& endLine) {
@@ -585,29 +885,29 @@ bool advanceRepite(RepiteCounter& c) {
   return false;
 }
 
-SiEnd runSiBlock(Flow& f, std::string_view header, std::size_t bodyStart,
-                 const LoopContext* loop, std::size_t& endOffset,
-                 CachedLine* headerLine = nullptr);
+SiEnd runSiBlock(Flow& f, LineAtHand& headerLine, const Substitution& substitution,
+                 std::size_t bodyStart, const LoopContext* loop, std::size_t& endOffset);
 
 // The passes of a REPITE or MIENTRAS loop. The end line decides whether a pass follows.
 template <typename SubstitutionRule, typename EndRule>
 int runLoopPasses(Flow& f, int kind, std::size_t bodyStart, const BlockLine& endLine,
-                  SubstitutionRule&& substitution, const LoopContext& context,
+                  SubstitutionRule&& substitutionRule, const LoopContext& context,
                   EndRule&& endRule, std::size_t& consumed) {
   std::size_t offset = bodyStart;
   LineAtHand line;
-  while (takeBlockLine(f, offset, substitution(), line)) {
+  LineHead scratch;
+  Substitution substitution = substitutionRule();
+  while (takeBlockLine(f, offset, substitution, line)) {
     setCursor(CursorShape::kHourglass);
-    const std::string_view text = line.text;
-    std::size_t pos = 0;
-    const std::string_view word = nextWord(text, pos);
-    if (word.empty() || word[0] == ';') continue;
-    if (text.size() > kLineField) {
-      refuseLine(f, word, text);
+    std::size_t length = 0;
+    const LineHead& head = lineHead(f, line, substitution, scratch, length);
+    if (head.kind == LineKind::kSkip) continue;
+    if (length > kLineField) {
+      refuseLine(f, head.word, lineText(f, line, substitution));
       return 0;
     }
     if (line.start == endLine.start) {
-      if (!restIsEmpty(text, pos)) {
+      if (!head.restEmpty) {
         refuse(f, kSyntax, kind == kRepite ? 15 : 16);
         return 0;
       }
@@ -618,21 +918,23 @@ int runLoopPasses(Flow& f, int kind, std::size_t bodyStart, const BlockLine& end
         return 1;
       }
       offset = bodyStart;
+      substitution = substitutionRule();
       continue;
     }
-    if (isBodyVerb(word)) {
-      if (!runBodyStatement(f, word, line, substitution())) return 0;
+    if (head.kind == LineKind::kVerb) {
+      if (!runBodyStatement(f, head, line, substitution)) return 0;
       continue;
     }
-    if (word == "SI") {
+    if (head.kind == LineKind::kSi) {
       LoopContext nested = context;
       std::size_t after = offset;
-      const SiEnd end = runSiBlock(f, text, offset, &nested, after, line.cached);
+      const SiEnd end = runSiBlock(f, line, substitution, offset, &nested, after);
       if (end == SiEnd::kFailed) return 0;
       offset = end == SiEnd::kToLoopEnd ? endLine.start : after;
       continue;
     }
-    refuseLine(f, word, text);  // ROMPE and CONTINUA belong inside an SI part
+    // ROMPE and CONTINUA belong inside an SI part
+    refuseLine(f, head.word, lineText(f, line, substitution));
     return 0;
   }
   consumed = f.text.size();
@@ -688,9 +990,7 @@ int runRepite(Flow& f, std::string_view header, std::size_t& consumed) {
   BlockLine endLine;
   if (!findEndLine(f, kRepite, 0, endLine)) return 0;
   LoopContext context{kRepite, c.value};
-  auto substitution = [&] {
-    return Substitution{f.loopName, loopValueText(f, c.value), true};
-  };
+  auto substitution = [&] { return Substitution{f.loopName, {}, true, c.value}; };
   auto endRule = [&]() -> int {
     const int again = advanceRepite(c) ? 1 : 0;
     context.value = c.value;
@@ -721,8 +1021,8 @@ int runMientras(Flow& f, std::string_view header, std::size_t& consumed) {
     } else {
       // The condition statements are the same text at every pass.
       auto run = [&f](LoopStatement& read, const std::string& statement) {
-        return executeLoopStatement(f.work, read, statement, statement, {}, 0.0, f.owner,
-                                    f.first, f.last);
+        MarkedText text(f, statement, false, 0.0);
+        return runReadStatement(f, read, statement, text, LoopValue{}, 0.0);
       };
       if (run(c.leftRead, c.leftStatement) == 0 || run(c.rightRead, c.rightStatement) == 0) {
         refuse(f, kSyntax, 36);
@@ -734,43 +1034,111 @@ int runMientras(Flow& f, std::string_view header, std::size_t& consumed) {
     return again ? 1 : 0;
   };
   const LoopContext context{kMientras, 0.0};
-  return runLoopPasses(f, kMientras, 0, endLine, substitution, context, endRule, consumed);
+  const int done =
+      runLoopPasses(f, kMientras, 0, endLine, substitution, context, endRule, consumed);
+  writeOwedLine(f);  // the condition statements' readings end here
+  return done;
+}
+
+// The condition of an SI header inside a loop, from its template read once: false when the
+// header must be read as text (its first pass, a fault, a value not written in plain digits,
+// a statement that would be too long). done is false after the failure's message.
+bool runSiTemplate(Flow& f, LineAtHand& headerLine, const Substitution& substitution,
+                   SiHeaderRead*& read, bool& holds, bool& done) {
+  done = true;
+  CachedLine* c = headerLine.cached;
+  read = nullptr;
+  if (c == nullptr || !f.readOnce) return false;
+  std::string_view templateText;
+  if (headerLine.ready && headerLine.text.data() == c->line.text.data()) {
+    // A header holding the mark character itself is read as text.
+    if (c->line.text.find(kLoopValueMark) != std::string::npos) return false;
+    templateText = c->line.text;
+  } else if (!headerLine.ready && substitution.loopValue && !c->markInLine) {
+    templateText = c->templateText;
+  } else {
+    return false;
+  }
+  read = &c->si;
+  if (!read->made) {
+    read->usable = readSiTemplate(templateText, *read);
+    read->made = true;
+    return false;
+  }
+  if (!read->usable || !f.made.left || !f.made.right) return false;
+  const bool valued = read->marks[0] + read->marks[1] > 0;
+  const LoopValue value = valued ? loopValueOf(f, substitution.value) : LoopValue{};
+  if (valued && !value.plain) return false;
+  for (int side = 0; side < 2; ++side) {
+    const std::size_t length = read->statements[side].size() + read->marks[side] * (value.length - 1);
+    if (read->marks[side] > 0 && length > kLineField) return false;
+  }
+  for (int side = 0; side < 2; ++side) {
+    MarkedText text(f, read->statements[side], read->marks[side] > 0, substitution.value);
+    if (runReadStatement(f, read->reads[side], read->statements[side], text,
+                         read->marks[side] > 0 ? value : LoopValue{}, substitution.value) == 0) {
+      refuse(f, kSyntaxSi, side == 0 ? 102 : 104);
+      done = false;
+      return true;
+    }
+  }
+  holds = compareConditionScalars(f, read->op);
+  return true;
 }
 
 // An SI block: its header's condition decides which part runs; SINO switches parts; FINSI
 // ends it. Inside a loop, ROMPE and CONTINUA return to the loop's end line.
-SiEnd runSiBlock(Flow& f, std::string_view header, std::size_t bodyStart,
-                 const LoopContext* loop, std::size_t& endOffset, CachedLine* headerLine) {
+SiEnd runSiBlock(Flow& f, LineAtHand& headerLine, const Substitution& headerSubstitution,
+                 std::size_t bodyStart, const LoopContext* loop, std::size_t& endOffset) {
   setCursor(CursorShape::kHourglass);
-  Condition c;
   bool holds = false;
-  ConditionReads reads;
-  if (headerLine != nullptr) reads = ConditionReads{headerLine->conditionTexts,
-                                                    headerLine->conditions};
-  if (!readCondition(f, header, true, c, holds, reads)) return SiEnd::kFailed;
+  bool done = true;
+  SiHeaderRead* read = nullptr;
+  if (!runSiTemplate(f, headerLine, headerSubstitution, read, holds, done)) {
+    Condition c;
+    ConditionReads reads;
+    if (headerLine.cached != nullptr) {
+      reads = ConditionReads{headerLine.cached->conditionTexts, headerLine.cached->conditions};
+    }
+    const std::string_view header = lineText(f, headerLine, headerSubstitution);
+    if (!readCondition(f, header, true, c, holds, reads)) return SiEnd::kFailed;
+  } else if (!done) {
+    return SiEnd::kFailed;
+  }
   f.branchSkip = !holds;
-  BlockLine endLine;
-  if (!findEndLine(f, kSi, bodyStart, endLine)) return SiEnd::kFailed;
+  // The closing line is the same at every pass: found once for a header read once.
+  BlockLine found;
+  const BlockLine* endLine = &found;
+  if (read != nullptr && read->endKnown) {
+    endLine = &read->endLine;
+  } else {
+    if (!findEndLine(f, kSi, bodyStart, found)) return SiEnd::kFailed;
+    if (read != nullptr) {
+      read->endLine = found;
+      read->endKnown = true;
+      endLine = &read->endLine;
+    }
+  }
 
   Substitution substitution;
   if (loop != nullptr && loop->kind == kRepite) {
-    substitution = Substitution{f.loopName, loopValueText(f, loop->value), true};
+    substitution = Substitution{f.loopName, {}, true, loop->value};
   }
   bool alternative = false;
   std::size_t offset = bodyStart;
   LineAtHand line;
+  LineHead scratch;
   while (takeBlockLine(f, offset, substitution, line)) {
     setCursor(CursorShape::kHourglass);
-    const std::string_view text = line.text;
-    std::size_t pos = 0;
-    const std::string_view word = nextWord(text, pos);
-    if (word.empty() || word[0] == ';') continue;
-    if (text.size() > kLineField) {
-      refuseLine(f, word, text);
+    std::size_t length = 0;
+    const LineHead& head = lineHead(f, line, substitution, scratch, length);
+    if (head.kind == LineKind::kSkip) continue;
+    if (length > kLineField) {
+      refuseLine(f, head.word, lineText(f, line, substitution));
       return SiEnd::kFailed;
     }
-    if (line.start == endLine.start) {
-      if (!restIsEmpty(text, pos)) {
+    if (line.start == endLine->start) {
+      if (!head.restEmpty) {
         refuse(f, kSyntax, 17);
         return SiEnd::kFailed;
       }
@@ -778,12 +1146,12 @@ SiEnd runSiBlock(Flow& f, std::string_view header, std::size_t bodyStart,
       endOffset = line.end;
       return SiEnd::kEnded;
     }
-    if (isBodyVerb(word)) {
-      if (!runBodyStatement(f, word, line, substitution)) return SiEnd::kFailed;
+    if (head.kind == LineKind::kVerb) {
+      if (!runBodyStatement(f, head, line, substitution)) return SiEnd::kFailed;
       continue;
     }
-    if (word == "SINO" && !alternative) {
-      if (!restIsEmpty(text, pos)) {
+    if (head.kind == LineKind::kSino && !alternative) {
+      if (!head.restEmpty) {
         refuse(f, kSyntax, 35);
         return SiEnd::kFailed;
       }
@@ -791,19 +1159,25 @@ SiEnd runSiBlock(Flow& f, std::string_view header, std::size_t bodyStart,
       f.branchSkip = !f.branchSkip;
       continue;
     }
-    if ((word == "ROMPE" || word == "CONTINUA") && loop != nullptr) {
-      if (!restIsEmpty(text, pos)) {
-        refuse(f, kSyntax, word == "ROMPE" ? 18 : 19);
+    if ((head.kind == LineKind::kRompe || head.kind == LineKind::kContinua) && loop != nullptr) {
+      if (!head.restEmpty) {
+        refuse(f, kSyntax, head.kind == LineKind::kRompe ? 18 : 19);
         return SiEnd::kFailed;
       }
       if (f.loopBreak || f.branchSkip) continue;
-      if (word == "ROMPE") f.loopBreak = true;
+      if (head.kind == LineKind::kRompe) f.loopBreak = true;
       return SiEnd::kToLoopEnd;
     }
-    refuseLine(f, word, text);
+    refuseLine(f, head.word, lineText(f, line, substitution));
     return SiEnd::kFailed;
   }
   return SiEnd::kFailed;  // not reached: the end search found FINSI
+}
+
+// At the end of a block: the grid takes the refresh its plans owe.
+void finishBlock(Flow& f) {
+  writeOwedLine(f);
+  settlePlanRefills(f.work);
 }
 
 }  // namespace
@@ -821,9 +1195,19 @@ int runControlBlock(Workspace& work, std::string_view header, std::string_view b
     return 0;
   }
   consumed = 0;
-  if (word == "REPITE") return runRepite(f, header, consumed);
-  if (word == "MIENTRAS") return runMientras(f, header, consumed);
-  return runSiBlock(f, header, 0, nullptr, consumed) == SiEnd::kEnded ? 1 : 0;
+  int done = 0;
+  if (word == "REPITE") {
+    done = runRepite(f, header, consumed);
+  } else if (word == "MIENTRAS") {
+    done = runMientras(f, header, consumed);
+  } else {
+    LineAtHand line;
+    line.text = header;
+    line.ready = true;
+    done = runSiBlock(f, line, Substitution{}, 0, nullptr, consumed) == SiEnd::kEnded ? 1 : 0;
+  }
+  finishBlock(f);
+  return done;
 }
 
 }  // namespace tarsil

@@ -654,6 +654,7 @@ int executeStatement(Workspace& work, const StatementSource& source, WindowHandl
 int executeHandedIn(Workspace& work, std::string_view text, WindowHandle owner, int& first,
                     int& last) {
   StatementState& state = work.statementState;
+  beforeTextStatement(work);
   resetEvaluatorState(state);
   std::size_t position = 0;
   StatementSource source;
@@ -685,14 +686,6 @@ void joinWithValue(const std::vector<std::string>& pieces, std::string_view valu
     text.append(value);
     text.append(pieces[i]);
   }
-}
-
-bool isLoopValueText(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if ((c < '0' || c > '9') && c != '.') return false;
-  }
-  return true;
 }
 
 // Reads the template line as executeStatement and runAssignment read a handed-in line, up
@@ -744,34 +737,56 @@ void prepareLoopStatement(LoopStatement& statement, std::string_view templateTex
   statement.expressionStart = pos;
   statement.marksBeforeExpression = static_cast<std::size_t>(marksBefore);
   statement.compiled = compileExpression(line, pos, statement.expression);
+  if (kind == kStatementObs) {
+    const std::size_t parts = statement.observationPieces.size();
+    statement.observation =
+        parts == 1 ? PlanObservation::kFixed
+        : parts == 2 && statement.observationPieces[0].empty() &&
+                statement.observationPieces[1].empty()
+            ? PlanObservation::kLoopValue
+            : PlanObservation::kOther;
+  }
   statement.state = 1;
 }
 
 }  // namespace
 
 int executeLoopStatement(Workspace& work, LoopStatement& statement, std::string_view templateText,
-                         std::string_view text, std::string_view valueText, double value,
-                         WindowHandle owner, int& first, int& last) {
+                         LoopLineText& text, const LoopValue& value, WindowHandle owner,
+                         int& first, int& last) {
   StatementState& state = work.statementState;
-  if (state.plainRoadOnly != 0) return executeHandedIn(work, text, owner, first, last);
+  statement.byPlan = false;
+  if (state.plainRoadOnly != 0) return executeHandedIn(work, text.line(), owner, first, last);
   if (statement.state == 0) prepareLoopStatement(statement, templateText);
-  if (statement.state < 0 || (statement.pieces.size() > 1 && !isLoopValueText(valueText))) {
-    return executeHandedIn(work, text, owner, first, last);
+  if (statement.state < 0 || (statement.pieces.size() > 1 && !value.plain)) {
+    return executeHandedIn(work, text.line(), owner, first, last);
   }
   // What executeHandedIn and executeStatement set before reading the line.
   resetEvaluatorState(state);
   state.evaluatorDepth = 0;
   state.lines.currentLineLevel = 0;
   state.seriesNamesAllowed = 1;
+  std::memcpy(targetFieldOf(state, statement.kind), statement.target, sizeof statement.target);
+  // A statement run by its plan shows nothing: the flow's hourglass for its line stays.
+  if (statement.compiled && statement.kind != kStatementSer &&
+      runScalarPlan(work, statement.plan, statement.expression, statement.kind,
+                    statement.target, statement.observation,
+                    statement.observationPieces.empty() ? std::string_view()
+                                                        : statement.observationPieces[0],
+                    value, first, last)) {
+    statement.byPlan = true;
+    return 1;
+  }
+  beforeTextStatement(work);
   setCursor(CursorShape::kHourglass);
 
+  const std::string_view valueText = text.valueText();
   joinWithValue(statement.pieces, valueText, state.lines.levels[0]);
   joinWithValue(statement.observationPieces, valueText, statement.observationText);
-  std::memcpy(targetFieldOf(state, statement.kind), statement.target, sizeof statement.target);
   CompiledRest compiled;
   if (statement.compiled) {
     compiled.expression = &statement.expression;
-    compiled.loopValue = value;
+    compiled.loopValue = value.read;
   }
   // Each value written before the expression moves it by the length of its text.
   std::size_t pos = statement.expressionStart;
@@ -780,6 +795,12 @@ int executeLoopStatement(Workspace& work, LoopStatement& statement, std::string_
   }
   return storeAssignment(work, state.lines, pos, owner, first, last, statement.kind,
                          statement.observationText, compiled);
+}
+
+void writeLoopStatementLine(Workspace& work, const LoopStatement& statement,
+                            std::string_view valueText) {
+  if (statement.pieces.empty()) return;
+  joinWithValue(statement.pieces, valueText, work.statementState.lines.levels[0]);
 }
 
 }  // namespace tarsil

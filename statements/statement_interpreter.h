@@ -10,6 +10,7 @@
 
 #include "services.h"
 #include "statements/compiled_expression.h"
+#include "statements/scalar_plan.h"
 
 namespace tarsil {
 
@@ -61,15 +62,34 @@ struct LoopStatement {
   std::size_t marksBeforeExpression = 0;  // values written in the observation text
   bool compiled = false;
   CompiledExpression expression;
+  PlanObservation observation = PlanObservation::kNone;
+  ScalarPlan plan;
+  bool byPlan = false;  // the last run was by the plan: the level buffer does not hold it
 };
 
-// Runs a statement of a loop body. templateText is its line with kLoopValueMark wherever
-// the loop value's text `valueText` stands in `text`; value is what the evaluator reads
-// from valueText. The first call reads the line; a line that must be read from its text
-// (and every line while plainRoadOnly is set) runs as executeHandedIn(text).
+// A body line of one pass as text: written only when a statement is read from its text.
+class LoopLineText {
+ public:
+  // The line with the loop value's text wherever kLoopValueMark stands in its template.
+  virtual std::string_view line() = 0;
+  virtual std::string_view valueText() = 0;
+
+ protected:
+  ~LoopLineText() = default;
+};
+
+// Runs a statement of a loop body. templateText is its line with kLoopValueMark wherever the
+// loop value stands; value is the loop value as the evaluator reads its text. The first call
+// reads the line; a line that must be read from its text (and every line while plainRoadOnly
+// is set) runs as executeHandedIn(text.line()).
 int executeLoopStatement(Workspace& work, LoopStatement& statement, std::string_view templateText,
-                         std::string_view text, std::string_view valueText, double value,
-                         WindowHandle owner, int& first, int& last);
+                         LoopLineText& text, const LoopValue& value, WindowHandle owner,
+                         int& first, int& last);
+
+// Writes into the level buffer the line of a statement last run by its plan, with the loop
+// value's text, as running it from its text leaves the buffer.
+void writeLoopStatementLine(Workspace& work, const LoopStatement& statement,
+                            std::string_view valueText);
 
 // Wraps every run of multiplicative operands that follows an additive operator in
 // parentheses, between start and end (exclusive) of line; returns the new end.

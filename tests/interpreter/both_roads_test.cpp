@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "services.h"
+#include "shell/series_grid.h"
 #include "statements/expression_evaluator.h"
 #include "tests/support/stand_ins/recorded_services.h"
 #include "tests/support/headless_platform.h"
@@ -524,6 +525,97 @@ TEST_F(BothRoads, LoopValueReadings) {
   };
   expectSameWork("REPITE I DESDE 1 HASTA 3\nESC S = S + I * 2\nSER Z = I + 1\nFINREPITE",
                  Labels::kUndated, 0, 59, 0, seriesNamedTwo);
+}
+
+// Scalar statements of a loop computed on one number each and stored straight away: picks at
+// the loop value and at a number (found, missing, repeated or absent labels), observation
+// stores at the loop value and at a fixed label, SI conditions with the loop value, names that
+// the loop makes, removes the need for, or turns into series between passes, and values whose
+// text is not plain digits. The level buffer ends holding the last statement's line.
+TEST_F(BothRoads, ScalarStatementsOfLoops) {
+  const std::string loops[] = {
+      "REPITE I DESDE 1 HASTA 70\nOBS X1[I] = X1[I] * 2 + K\nFINREPITE",
+      "REPITE I DESDE 1 HASTA 12\nESC S = S + X2[I] - P[3] * W[2]\nFINREPITE",
+      "REPITE I DESDE 1 HASTA 12\nESC S = S + W[I]\nFINREPITE",
+      "REPITE I DESDE 1 HASTA 5\nOBS P[4] = P[4] + I\nOBS X1[7] = S\nESC S = -P[I] + 1\n"
+      "FINREPITE",
+      "REPITE I DESDE 1 HASTA 5\nOBS P[A] = I\nOBS P[0.5] = I\nFINREPITE",
+      "REPITE I DESDE 1 HASTA 5\nESC S = P[I.5] + P[1.0] + P[01]\nFINREPITE",
+      "REPITE I DESDE 1 HASTA 5\nOBS Q[I] = 1\nOBS K[I] = 1\nOBS M[I] = 1\nFINREPITE",
+      "REPITE I DESDE 1 HASTA 6\nSI (I > 3) ENTONCES\nESC S = S + I\nSINO\nESC S = S - 1\n"
+      "FINSI\nFINREPITE",
+      "REPITE I DESDE 1 HASTA 6\nSI (S < I * 2) ENTONCES\nESC S = S + P[I]\nFINSI\n"
+      "FINREPITE",
+      "REPITE I DESDE 1 HASTA 6\nSI (P[I] > X1[I]) ENTONCES\nOBS W[I] = 1\nFINSI\nFINREPITE",
+      "REPITE I DESDE 8 HASTA 12\nSI (I + I + I + I + I + I + I + I + I + I + I + I + I + I + "
+      "I + I + I < 9) ENTONCES\nESC S = I\nFINSI\nFINREPITE",
+      "REPITE I DESDE -2 HASTA 2\nSI (I < 0) ENTONCES\nESC S = S + I\nFINSI\nOBS P[I] = I\n"
+      "FINREPITE",
+      "REPITE I DESDE 0.5 HASTA 3 SALTA 0.5\nSI (I > 1) ENTONCES\nESC S = S * I\nFINSI\n"
+      "FINREPITE",
+      "REPITE I DESDE 1 HASTA 4\nESC S = S + T\nESC T = I\nFINREPITE",
+      "ESC T = 1\nREPITE I DESDE 1 HASTA 4\nESC S = S + T\nSI (I = 2) ENTONCES\n"
+      "SER T = P\nFINSI\nFINREPITE",
+      "ESC T = 1\nREPITE I DESDE 1 HASTA 4\nESC T = T + I\nSI (I = 2) ENTONCES\n"
+      "SER T = P\nFINSI\nFINREPITE",
+      "REPITE I DESDE 1 HASTA 4\nOBS Z[I] = I\nSER Z = P * I\nFINREPITE",
+      "REPITE I DESDE 1 HASTA 3\nESC S = S / (I - 2) + 1 ** I\nESC S = -(S - I)\nFINREPITE",
+      "REPITE I DESDE 1 HASTA 3\nESC S = S + I\nMUEST 5 9\nFINREPITE",
+      "ESC N = 0\nMIENTRAS (N < P[3] * 4) ENTONCES\nESC N = N + P[2]\nFINMIENTRAS",
+      "REPITE I DESDE 1 HASTA 3\nESC S = S + 123456789012345678 * I\n"
+      "ESC S = S + I * 999999999999999\nFINREPITE",
+  };
+  for (const Labels labels : {Labels::kUndated, Labels::kQuarterly, Labels::kRepeated,
+                              Labels::kOdd}) {
+    for (const std::string& loop : loops) {
+      expectSameWork(loop, labels);
+      EXPECT_EQ(fast->statementState.lines.levels[0], plain->statementState.lines.levels[0])
+          << loop;
+      expectSameWork(loop, labels, 3, 40);
+    }
+  }
+  // Loop values large and small in their written form, one past the digits written alone.
+  const char* values[] = {"999999999999998 HASTA 1000000000000001",
+                          "0.0000001 HASTA 0.0000003 SALTA 0.0000001",
+                          "4503599627370494 HASTA 4503599627370497"};
+  for (const char* range : values) {
+    const std::string loop = std::string("REPITE I DESDE ") + range +
+                             "\nESC S = S + I\nSI (I > S) ENTONCES\nESC S = I\nFINSI\nFINREPITE";
+    expectSameWork(loop);
+    EXPECT_EQ(fast->statementState.lines.levels[0], plain->statementState.lines.levels[0])
+        << loop;
+  }
+  // A name stored with a leading blank takes its stored form at the first grid refresh.
+  const auto blankName = [](Workspace& work) {
+    setName(work.seriesStore.seriesNames[3], " W");
+  };
+  expectSameWork("REPITE I DESDE 1 HASTA 4\nOBS P[I] = 2\nESC S = S + W[1]\nOBS W[I] = I\n"
+                 "FINREPITE",
+                 Labels::kUndated, 0, 59, 0, blankName);
+}
+
+// The grid is refreshed after a loop's last observation store, and no store of the loop
+// waits on a refresh the plain road would have made before it.
+TEST_F(BothRoads, GridRefreshedAfterObservationStores) {
+  int refreshes = 0;
+  std::vector<double> seen;
+  for (Workspace* work : {fast.get(), plain.get()}) {
+    prepareWork(*work, Labels::kUndated);
+    refreshes = 0;
+    seen.clear();
+    setSeriesGridRefill([&] {
+      ++refreshes;
+      seen.push_back(work->seriesStore.values[9][0]);
+    });
+    if (work == plain.get()) work->statementState.plainRoadOnly = 1;
+    runOn(*work, "REPITE I DESDE 1 HASTA 10\nOBS P[I] = I * 3\nESC S = S + I\nFINREPITE\n"
+                 "REPITE I DESDE 1 HASTA 2\nESC S = S + I\nFINREPITE",
+          0, 59, 0);
+    setSeriesGridRefill({});
+    ASSERT_GE(refreshes, 1);
+    // The last refresh saw the last store.
+    EXPECT_EQ(seen.back(), 30.0);
+  }
 }
 
 // The label index finds what the search row by row finds, over any bounds.
