@@ -40,6 +40,49 @@ if [ -n "$6" ]; then cat "$6"; else cat; fi >"$out/.job_$1" && mv "$out/.job_$1"
 BACKEND
   if [ "$(id -u)" -eq 0 ]; then chmod 700 "$cups_folder/bin/backend/tarsiltest"
   else chmod 755 "$cups_folder/bin/backend/tarsiltest"; fi
+  # The queue's description: a colour printer of A4 and Letter pages that takes the program's
+  # PDF as it comes (no filter), so the file in out/ is what the program sent.
+  cat >"$cups_folder/tarsiltest.ppd" <<'PPD'
+*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "TARSILT.PPD"
+*Manufacturer: "Tarsil"
+*Product: "(Tarsil test printer)"
+*ModelName: "Tarsil test printer"
+*ShortNickName: "Tarsil test printer"
+*NickName: "Tarsil test printer"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: True
+*DefaultColorSpace: RGB
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsVersion: 2.4
+*cupsFilter2: "application/pdf application/vnd.cups-pdf 0 -"
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: A4
+*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*PageSize Letter/Letter: "<</PageSize[612 792]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: A4
+*PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*PageRegion Letter/Letter: "<</PageSize[612 792]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: A4
+*ImageableArea A4/A4: "0 0 595 842"
+*ImageableArea Letter/Letter: "0 0 612 792"
+*DefaultPaperDimension: A4
+*PaperDimension A4/A4: "595 842"
+*PaperDimension Letter/Letter: "612 792"
+PPD
   local user group
   user=$(id -un); group=$(id -gn)
   cat >"$cups_folder/cups-files.conf" <<CONF
@@ -87,7 +130,8 @@ CONF
     fi
     sleep 0.25
   done
-  if ! lpadmin -p "$queue" -E -v "tarsiltest:$cups_out" >"$cups_folder/log/lpadmin.out" 2>&1 ||
+  if ! lpadmin -p "$queue" -E -v "tarsiltest:$cups_out" \
+         -P "$cups_folder/tarsiltest.ppd" >"$cups_folder/log/lpadmin.out" 2>&1 ||
      ! lpadmin -d "$queue" >>"$cups_folder/log/lpadmin.out" 2>&1; then
     echo "the test queue cannot be added:"; cat "$cups_folder/log/lpadmin.out"
     stop_private_cups
