@@ -24,7 +24,9 @@ script=dialog_gallery
 need_display_and_tools
 start_window_manager
 
-"$gallery" --frame "$folder" > "$folder/cut.txt" 2> "$folder/gallery.log"
+mkdir -p -m 700 "$folder/runtime"
+XDG_RUNTIME_DIR="$folder/runtime" "$gallery" --frame "$folder" > "$folder/cut.txt" \
+  2> "$folder/gallery.log"
 status=$?
 [ "$status" -le 1 ] || fail "the gallery did not run (status $status): $(cat "$folder/gallery.log")"
 count=$(find "$folder" -name 'dialog-*.png' | wc -l)

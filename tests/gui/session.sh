@@ -85,7 +85,8 @@ start_window_manager() {
     [ "${1:-}" != required ] || { echo "$script: no window manager, skipped"; exit 77; }
     return 0
   fi
-  openbox --sm-disable >/dev/null 2>&1 &
+  # Its log goes to the folder, not to the user's cache.
+  XDG_CACHE_HOME="$folder/cache" openbox --sm-disable >/dev/null 2>&1 &
   wm=$!
   for _ in $(seq 50); do wm_running && break; sleep 0.1; done
 }
