@@ -331,7 +331,9 @@ class HeadlessPlatform final : public Platform {
   void queueAnswer(MessageAnswer answer) { answers_.push_back(answer); }
   void setDefaultAnswer(MessageAnswer answer) { defaultAnswer_ = answer; }
   std::vector<MessageRecord> messages;
-  std::vector<CursorShape> cursors;  // every cursor change, in order
+  // Every change of the cursor's shape, in order. Asking again for the shape already shown
+  // changes nothing on screen and is not recorded (statements ask for the hourglass each).
+  std::vector<CursorShape> cursors;
   int beeps = 0;
 
   // Dialogs.
@@ -375,7 +377,9 @@ class HeadlessPlatform final : public Platform {
   // Platform
   MessageAnswer showMessage(WindowHandle owner, std::string_view text, std::string_view caption,
                             MessageIcon icon, MessageButtons buttons) override;
-  void setCursor(CursorShape shape) override { cursors.push_back(shape); }
+  void setCursor(CursorShape shape) override {
+    if (cursors.empty() || cursors.back() != shape) cursors.push_back(shape);
+  }
   void beep() override { ++beeps; }
   int runDialog(WindowHandle owner, int templateId, DialogProcedure& procedure) override;
   std::optional<std::string> askOpenFileName(WindowHandle owner,
