@@ -82,6 +82,9 @@ int isNumber(std::string_view word);
 int findSeries(const Workspace& work, std::string_view name);
 int findScalar(const Workspace& work, std::string_view name);
 int findMatrix(const Workspace& work, std::string_view name);
+// True when a stored 12-character name field holds `name` padded with blanks, as the lookups
+// above compare (for tables that are not the work's own, such as a report's copy).
+bool sameStoredName(const char* stored, std::string_view name);
 // Prints the selected statement text (all of it without a selection) as print kind 23.
 int printEditSelection(Workspace& work, WindowHandle owner, std::string_view text);
 // Page painter of print kind 23.

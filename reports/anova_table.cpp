@@ -37,7 +37,7 @@ std::string field(double value, int decimals, int size) {
 // are those of the weighted dependent, as its "_SCR", R² and F are.
 int weightColumn(const ReportContext& c) {
   if (c.work->lastRegression.lastMethodCode != 13) return -1;
-  return findSeriesColumn(c.work->seriesStore, "_VORD");
+  return findSeriesColumn(*c.work, "_VORD");
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ int buildAnovaLines(WindowHandle owner) {
   ReportContext& c = reportContext();
   ReportLines& lines = reportLines();
   const SeriesStore& s = c.work->seriesStore;
-  c.dependentColumn = findSeriesColumn(s, c.tableDependentName);
+  c.dependentColumn = findSeriesColumn(*c.work, c.tableDependentName);
   if (c.dependentColumn < 0) {
     showRefusal(owner, kNoDependent, 1);
     return 1;

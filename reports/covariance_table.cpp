@@ -4,7 +4,6 @@
 
 #include "reports/post_estimation_tables.h"
 #include "reports/report_text.h"
-#include "reports/stored_names.h"
 #include "services.h"
 
 namespace tarsil {
@@ -58,7 +57,7 @@ int buildCovarianceLines(WindowHandle owner) {
   ReportLines& lines = reportLines();
   c.scrollPosition = 0;
   c.lastLine = 0;
-  c.covarianceSlot = firstMatrixSlot(c.work->matrixTable, "_COV");
+  c.covarianceSlot = findMatrix(*c.work, "_COV");
   if (c.covarianceSlot < 0 || c.work->matrixTable.entries[c.covarianceSlot].values == nullptr) {
     c.covarianceSlot = -1;
     showRefusal(owner, kNoCovariance, 1);

@@ -75,13 +75,12 @@ int showFittedValues(Workspace& work, WindowHandle owner, std::string_view depen
 int buildFittedValueLines(WindowHandle owner) {
   ReportContext& c = reportContext();
   ReportLines& lines = reportLines();
-  const SeriesStore& s = c.work->seriesStore;
-  c.dependentColumn = findSeriesColumn(s, c.tableDependentName);
+  c.dependentColumn = findSeriesColumn(*c.work, c.tableDependentName);
   if (c.dependentColumn < 0) {
     showRefusal(owner, kNoDependent, 1);
     return 1;
   }
-  c.residualColumn = findSeriesColumn(s, c.code == 13 ? "_RESN" : "_RES");
+  c.residualColumn = findSeriesColumn(*c.work, c.code == 13 ? "_RESN" : "_RES");
   if (c.residualColumn < 0) {
     showRefusal(owner, kNoResiduals, 1);
     return 1;

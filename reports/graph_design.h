@@ -1,7 +1,8 @@
 // The one design every graph window shares: colours and pens, the layout of plot, titles and
 // legend, the Y scale, series drawn as lines, symbols or bars, the legend and title dragging,
 // and the re-layout of the picture on a printer page. Everything here is plain computation
-// over a Canvas, so the screen and the printer share one painter.
+// over a Canvas, so the screen and the printer share one painter (graph_painter.cpp); the
+// layout, its dragging and its re-layout on a page are in graph_layout.cpp.
 #pragma once
 
 #include <array>

@@ -49,13 +49,6 @@ void notice(WindowHandle owner, std::string_view text) {
 
 std::string blankName() { return std::string(kNameLength, ' '); }
 
-// The column of the series whose stored name is exactly the 12-character padded name; -1.
-int seriesColumn(const SeriesStore& store, const std::string& padded) {
-  for (int j = 0; j < store.seriesCount && j < kMaxSeries; ++j)
-    if (std::string_view(store.seriesNames[j], kNameLength) == padded) return j;
-  return -1;
-}
-
 // A name cut to 12 characters and padded with blanks, as the store keeps names.
 std::string paddedName(std::string_view name) {
   return padRight(firstCharacters(name, kNameLength), kNameLength);
@@ -187,7 +180,7 @@ class HistogramDialog final : public DialogProcedure {
       high = decimalOf(kMaximumBox);
     }
 
-    data.seriesIndex = seriesColumn(data.work->seriesStore, data.selectedSeriesName);
+    data.seriesIndex = findSeries(*data.work, data.selectedSeriesName);
     if (data.seriesIndex < 0) {
       notice(d.handle(), histogram_text::kInvalidSeries);
       return;
@@ -368,7 +361,7 @@ void runHistogramStatement(Workspace& work, WindowHandle owner, std::string_view
       }
     }
     if (word.size() > kNameLength) continue;  // no series has so long a name
-    const int column = seriesColumn(work.seriesStore, paddedName(word));
+    const int column = findSeries(work, paddedName(word));
     if (column >= 0) {
       data.seriesIndex = column;
       data.selectedSeriesName = paddedName(word);

@@ -10,14 +10,13 @@
 #include "reports/report_messages.h"
 #include "reports/report_text.h"
 #include "reports/result_window.h"
-#include "reports/stored_names.h"
 #include "services.h"
 
 namespace tarsil {
 namespace table_detail {
 
-int findSeriesColumn(const SeriesStore& store, std::string_view name) {
-  return firstSeriesColumn(store, trimmedText(name));
+int findSeriesColumn(const Workspace& work, std::string_view name) {
+  return findSeries(work, trimmedText(name));
 }
 
 std::vector<std::string> splitJoinedNames(std::string_view joined, int count) {

@@ -32,7 +32,7 @@ std::string_view fittedValuesHeading(int labelsShown);
 namespace table_detail {
 
 // The column of the first series of that name (surrounding blanks removed), or -1.
-int findSeriesColumn(const SeriesStore& store, std::string_view name);
+int findSeriesColumn(const Workspace& work, std::string_view name);
 // The names of a list joined by "#", at most `count` of them.
 std::vector<std::string> splitJoinedNames(std::string_view joined, int count);
 // A 15-wide number by the decimals setting ("%15.2f" when the setting is out of range).

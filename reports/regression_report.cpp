@@ -10,7 +10,6 @@
 #include "reports/number_formats.h"
 #include "reports/report_messages.h"
 #include "reports/report_text.h"
-#include "reports/stored_names.h"
 #include "services.h"
 
 namespace tarsil {

@@ -6,7 +6,6 @@
 
 #include "reports/report_messages.h"
 #include "reports/report_text.h"
-#include "reports/stored_names.h"
 #include "services.h"
 
 namespace tarsil {
@@ -67,7 +66,7 @@ std::optional<RegressorTerm> readRegressorTerm(const Workspace& work, const std:
       }
     }
   }
-  term.column = firstSeriesColumn(store, trimmedText(name));
+  term.column = findSeries(work, trimmedText(name));
   if (term.column < 0) {
     missingName = trimmedText(name);
     return std::nullopt;

@@ -10,7 +10,6 @@
 #include "reports/regressor_terms.h"
 #include "reports/report_messages.h"
 #include "reports/report_text.h"
-#include "reports/stored_names.h"
 #include "services.h"
 
 namespace tarsil {
@@ -20,12 +19,12 @@ int computeResidualSeries(Workspace& work, WindowHandle owner, std::string_view 
                           std::string_view regressorNames) {
   SeriesStore& store = work.seriesStore;
   const std::vector<std::string> names = splitRegressorNames(regressorNames, regressorCount);
-  const int dependent = firstSeriesColumn(store, trimmedText(dependentName));
+  const int dependent = findSeries(work, trimmedText(dependentName));
   if (dependent < 0) {
     showRefusal(owner, report_text::kNoDependent, 1);
     return 1;
   }
-  const int betaSlot = firstMatrixSlot(work.matrixTable, "_BETA");
+  const int betaSlot = findMatrix(work, "_BETA");
   if (betaSlot < 0 || work.matrixTable.entries[betaSlot].values == nullptr) {
     showRefusal(owner, report_text::kNoBeta, 1);
     return 1;
@@ -41,7 +40,7 @@ int computeResidualSeries(Workspace& work, WindowHandle owner, std::string_view 
   first = std::max(first, 0);
   last = std::min(last, kMaxObservations - 1);
 
-  int target = firstSeriesColumn(store, "_RESN");
+  int target = findSeries(work, "_RESN");
   if (target < 0) {
     if (store.seriesCount >= kMaxSeriesByStatements) {
       showMessage(owner, report_text::kDeleteSomeSeries, report_text::kCancelled,

@@ -54,6 +54,11 @@ int findPadded(std::string_view name, int count, NameOf&& nameOf) {
 
 }  // namespace
 
+bool sameStoredName(const char* stored, std::string_view name) {
+  char padded[kNameFieldSize];
+  return padName(name, padded) && sameName(stored, padded);
+}
+
 int findSeries(const Workspace& work, std::string_view name) {
   const SeriesStore& store = work.seriesStore;
   const int count = std::min<int>(store.seriesCount, kMaxSeries);

@@ -11,7 +11,6 @@
 #include "platform/message_box.h"
 #include "reports/regressor_terms.h"
 #include "reports/report_text.h"
-#include "reports/stored_names.h"
 #include "services.h"
 #include "shell/name_rule.h"
 
@@ -39,12 +38,12 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
     refuse(owner, "Realice una regresión");
     return 1;
   }
-  const int betaSlot = firstMatrixSlot(work.matrixTable, "_BETA");
+  const int betaSlot = findMatrix(work, "_BETA");
   if (betaSlot < 0 || work.matrixTable.entries[betaSlot].values == nullptr) {
     showRefusal(owner, "No existe la matriz Beta", 1);
     return 1;
   }
-  const int covSlot = firstMatrixSlot(work.matrixTable, "_COV");
+  const int covSlot = findMatrix(work, "_COV");
   if (covSlot < 0 || work.matrixTable.entries[covSlot].values == nullptr) {
     showRefusal(owner, "No existe la matriz de covarianza", 1);
     return 1;
@@ -62,7 +61,7 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
   if (!readTerms) return 1;
   const std::vector<RegressorTerm>& terms = *readTerms;
   const std::string dependentName = storedName(work.lastRegression.lastDependentName, 16);
-  const int dependent = firstSeriesColumn(store, dependentName);
+  const int dependent = findSeries(work, dependentName);
   if (dependent < 0) {
     showRefusal(owner, "Se ha borrado la variable dependiente", 1);
     return 1;
@@ -96,7 +95,7 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
     bool refused = name.empty() || findMatrix(work, name) >= 0 || findScalar(work, name) >= 0 ||
                    name == dependentName;
     for (const RegressorTerm& term : terms)
-      if (term.column >= 0 && firstSeriesColumn(store, name) == term.column) refused = true;
+      if (term.column >= 0 && findSeries(work, name) == term.column) refused = true;
     for (const std::string& earlier : outputs)
       if (earlier == name) refused = true;
     if (refused) {
@@ -107,7 +106,7 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
   }
   int newSeries = 0;
   for (const std::string& name : outputs)
-    if (firstSeriesColumn(store, name) < 0) ++newSeries;
+    if (findSeries(work, name) < 0) ++newSeries;
   if (store.seriesCount + newSeries > kMaxSeriesByStatements) {
     showRefusal(owner, "Borre algunas series", 1);
     return 1;
@@ -118,7 +117,7 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
   }
   int columns[3];
   for (int i = 0; i < 3; ++i) {
-    int column = firstSeriesColumn(store, outputs[static_cast<std::size_t>(i)]);
+    int column = findSeries(work, outputs[static_cast<std::size_t>(i)]);
     if (column < 0) {
       column = store.seriesCount++;
       std::memset(store.seriesNames[column], ' ', kNameLength);

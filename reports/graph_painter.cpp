@@ -1,0 +1,257 @@
+// The graph painter: the colours and pens, the Y scale and the X marks, the series as lines,
+// symbols or bars, the titles, the legend and the outline of a box being dragged. It paints
+// through a Canvas, so the screen and the printer share it.
+#include "reports/graph_design.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "reports/number_formats.h"
+#include "reports/report_text.h"
+
+namespace tarsil {
+
+const std::array<Colour, kGraphColourCount> graphColours = {{
+    {255, 0, 0},      // red
+    {0, 255, 0},      // green
+    {0, 0, 255},      // blue
+    {0, 0, 0},        // black
+    {0, 0, 127},      // dark blue ("Cyan" in the dialog)
+    {127, 0, 127},    // purple ("Magenta")
+    {255, 255, 0},    // yellow
+    {191, 191, 191},  // grey
+    {255, 255, 255},  // white
+}};
+
+const std::array<PenStyle, kGraphDashCount> graphDashStyles = {
+    PenStyle::kSolid, PenStyle::kDot, PenStyle::kDash, PenStyle::kDashDot};
+
+namespace {
+
+int liveCacheCount = 0;
+
+int penIndex(int colour, int width, int dash) {
+  colour = std::clamp(colour, 0, kGraphColourCount - 1);
+  width = std::clamp(width, 0, kGraphWidthCount - 1);
+  dash = std::clamp(dash, 0, kGraphDashCount - 1);
+  return (colour * kGraphWidthCount + width) * kGraphDashCount + dash;
+}
+
+Rect rectOf(const GraphBox& box) { return Rect{box.left, box.top, box.right, box.bottom}; }
+
+// The margin left of the plot holds 15 characters; a label and the blank before it fit 13.
+constexpr int kAxisLabelRoom = 13;
+
+}  // namespace
+
+// ------------------------------------------------------------------------------ pens
+
+void GraphPenCache::create() {
+  for (int c = 0; c < kGraphColourCount; ++c)
+    for (int w = 0; w < kGraphWidthCount; ++w)
+      for (int d = 0; d < kGraphDashCount; ++d)
+        pens_[static_cast<std::size_t>(penIndex(c, w, d))] =
+            Pen{graphColours[static_cast<std::size_t>(c)], w == 0 ? 1 : 3,
+                w == 0 ? graphDashStyles[static_cast<std::size_t>(d)] : PenStyle::kSolid};
+  if (!created_) ++liveCacheCount;
+  created_ = true;
+}
+
+void GraphPenCache::release() {
+  if (created_) --liveCacheCount;
+  created_ = false;
+  pens_.fill(Pen{});
+}
+
+const Pen& GraphPenCache::pen(int colour, int width, int dash) const {
+  return pens_[static_cast<std::size_t>(penIndex(colour, width, dash))];
+}
+
+int GraphPenCache::liveCaches() { return liveCacheCount; }
+
+// ------------------------------------------------------------------------------ axes
+
+std::string graphAxisLabel(int decimals, double value) {
+  // A mark computed a rounding error away from zero is written as zero, not as "-0.00".
+  if (std::fabs(value) < 0.5 * std::pow(10.0, -std::clamp(decimals, 0, 6))) value = 0.0;
+  std::string text;
+  if (!formatAxisValue(std::clamp(decimals, 0, 6), value, text)) text = "Indef.";
+  if (!std::isfinite(value)) return " Indef.";
+  if (graphTextLength(text) <= kAxisLabelRoom) return text;
+  char buffer[64];
+  for (int precision = 6; precision >= 0; --precision) {
+    std::snprintf(buffer, sizeof buffer, " %.*E", precision, value);
+    if (static_cast<int>(std::string_view(buffer).size()) <= kAxisLabelRoom) break;
+  }
+  return buffer;
+}
+
+std::string trimmedAxisLabel(int decimals, double value) {
+  return trimGraphText(graphAxisLabel(decimals, value));
+}
+
+void drawYMark(Canvas& canvas, const GraphLayout& l, int y, std::string_view label,
+               const YLabelPlacement& placement) {
+  const int left = std::max(l.plotLeft - (graphTextLength(label) + 1) * l.charWidth,
+                            placement.minimumLeftChars * l.charWidth);
+  canvas.textOut(left, placement.topAtMark ? y : y - l.lineHeight, label);
+  canvas.line(l.plotLeft - l.charWidth, y, l.plotLeft, y);
+}
+
+void drawYAxisScale(Canvas& canvas, const GraphLayout& l, double minimum, double maximum,
+                    int intervals, int decimals, const YLabelPlacement& placement) {
+  if (intervals < 1) return;
+  const double step = std::fabs(maximum - minimum) / intervals;
+  for (int j = 0; j <= intervals; ++j) {
+    const double v = minimum + j * step;
+    const int y = toDevice(valueToY(l, v, minimum, maximum));
+    drawYMark(canvas, l, y, graphAxisLabel(decimals, v), placement);
+  }
+}
+
+void drawXMark(Canvas& canvas, const GraphLayout& l, int x, int axisY, int labelTop,
+               std::string_view label) {
+  canvas.line(x, axisY - l.lineHeight / 4, x, axisY + l.lineHeight / 4);
+  canvas.textOut(x, labelTop, label);
+}
+
+// ---------------------------------------------------------------------------- series
+
+void drawSeries(Canvas& canvas, const GraphLayout& l, const Pen& pen, int style,
+                std::span<const PlotPoint> points, const SeriesClipping& clip) {
+  const auto withinY = [&](int y) { return l.plotTop <= y && y <= l.plotBottom; };
+  const auto withinX = [&](int x) { return l.plotLeft < x && x <= l.plotRight; };
+  canvas.setPen(pen);
+  if (style == kGraphLines || style == kGraphLinesSymbols) {
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+      const PlotPoint& a = points[i];
+      const PlotPoint& b = points[i + 1];
+      if (!a.present || !b.present) continue;
+      const int x0 = toDevice(a.x), y0 = toDevice(a.y), x1 = toDevice(b.x), y1 = toDevice(b.y);
+      if (clip.linesTestY && (!withinY(y0) || !withinY(y1))) continue;
+      canvas.line(x0, y0, x1, y1);
+    }
+  }
+  if (style == kGraphSymbols || style == kGraphLinesSymbols) {
+    const int side = l.charWidth / 2;
+    canvas.setBrush(Brush{kWhite, false});
+    for (const PlotPoint& p : points) {
+      if (!p.present) continue;
+      const int x = toDevice(p.x), y = toDevice(p.y);
+      if (clip.symbolsTestY && (!withinY(y) || !withinY(y + side))) continue;
+      if (clip.symbolsTestX && (!withinX(x) || !withinX(x + side))) continue;
+      canvas.rectangle(Rect{x, y, x + side, y + side});
+    }
+  }
+  if (style == kGraphBars) {
+    canvas.setBrush(Brush{kWhite, true});
+    const int b = std::max(1, clip.barWidth);
+    for (const PlotPoint& p : points) {
+      if (!p.present) continue;
+      const int x = toDevice(p.x), y = toDevice(p.y);
+      if (clip.barsTestY && !withinY(y)) continue;
+      if (clip.barsTestBase && !withinY(clip.barBase)) continue;
+      if (clip.barsTestX && (!withinX(x) || !withinX(x + b))) continue;
+      canvas.rectangle(Rect{x, std::min(y, clip.barBase), x + b, std::max(y, clip.barBase)});
+    }
+    canvas.setBrush(Brush{kWhite, false});
+  }
+}
+
+// ------------------------------------------------------------------ frame and titles
+
+void beginGraphPicture(Canvas& canvas, const GraphLayout& l, const GraphPenCache& pens,
+                       bool printing) {
+  canvas.setFont(FontKind::kFixed);
+  canvas.setPen(pens.framePen());
+  canvas.setBrush(Brush{kWhite, false});
+  canvas.setTextColour(kBlack);
+  canvas.setTransparentText(true);
+  if (!printing) canvas.rectangle(l.client);
+}
+
+void drawGraphTitles(Canvas& canvas, const GraphLayout& l, const GraphTitles& titles) {
+  if (l.titleDrag != TitleDrag::kMain) canvas.textOut(l.titleBox.left, l.titleBox.top, titles.main);
+  if (l.titleDrag != TitleDrag::kX) canvas.textOut(l.xTitleBox.left, l.xTitleBox.top, titles.x);
+  if (l.titleDrag == TitleDrag::kY) return;
+  int row = 0;
+  for (std::size_t i = 0; i < titles.y.size();) {
+    std::size_t next = i + 1;
+    while (next < titles.y.size() && (static_cast<unsigned char>(titles.y[next]) & 0xC0) == 0x80)
+      ++next;
+    canvas.textOut(l.yTitleBox.left, l.yTitleBox.top + row * l.lineHeight, titles.y.substr(i, next - i));
+    ++row;
+    i = next;
+  }
+}
+
+// ---------------------------------------------------------------------------- legend
+
+namespace {
+
+void drawLegendEntries(Canvas& canvas, const GraphLayout& l, std::span<const LegendEntry> entries,
+                       bool shorten) {
+  const GraphBox& box = l.legendBox;
+  const int cw = l.charWidth;
+  const int lh = l.lineHeight;
+  const int width = box.right - box.left;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const int row = box.top + static_cast<int>(i) * lh;
+    const int y = row + lh + lh / 2;
+    canvas.setPen(entries[i].pen);
+    canvas.line(box.left + cw, y, box.left + 6 * cw, y);
+    const std::string& name = entries[i].name;
+    const int length = graphTextLength(name);
+    if (shorten && width < (length + 7) * cw)
+      canvas.textOut(box.left + 7 * cw, row + lh,
+                     firstCharacters(name, std::max(0, (width - 4 * cw) / cw)));
+    else
+      canvas.textOut(box.left + 7 * cw, row + lh, name);
+  }
+}
+
+}  // namespace
+
+void drawLegend(Canvas& canvas, const GraphLayout& l, const GraphPenCache& pens,
+                std::span<const LegendEntry> entries, bool selectedLook, bool framed) {
+  const GraphBox& box = l.legendBox;
+  // The box is hollow: whatever it stands over (the last observations of a series, the
+  // diagonal, the bars) stays visible through it.
+  canvas.setBrush(Brush{kWhite, true});
+  if (!selectedLook) {
+    canvas.setPen(framed ? pens.framePen() : pens.erasePen());
+    canvas.rectangle(rectOf(box));
+    drawLegendEntries(canvas, l, entries, true);
+  } else {
+    canvas.setPen(pens.dottedPen());
+    canvas.rectangle(rectOf(box));
+    canvas.setPen(pens.framePen());
+    canvas.setBrush(Brush{kBlack, false});  // the handles are filled squares
+    const Point handles[] = {{box.left, box.midY()}, {box.right, box.midY()},
+                             {box.midX(), box.top}, {box.midX(), box.bottom}};
+    for (const Point& h : handles) canvas.rectangle(Rect{h.x, h.y, h.x + 4, h.y + 4});
+    drawLegendEntries(canvas, l, entries, false);
+  }
+  canvas.setPen(pens.framePen());
+  canvas.setBrush(Brush{kWhite, false});
+}
+
+void drawDragOutline(Canvas& canvas, const GraphLayout& l, const GraphPenCache& pens) {
+  const GraphBox* box = nullptr;
+  if (l.legendState == LegendState::kMoving || l.legendState == LegendState::kResizing)
+    box = &l.legendBox;
+  else if (l.titleDrag == TitleDrag::kMain)
+    box = &l.titleBox;
+  else if (l.titleDrag == TitleDrag::kY)
+    box = &l.yTitleBox;
+  else if (l.titleDrag == TitleDrag::kX)
+    box = &l.xTitleBox;
+  if (box == nullptr) return;
+  canvas.setPen(pens.dottedPen());
+  canvas.setBrush(Brush{kWhite, false});
+  canvas.rectangle(rectOf(*box));
+  canvas.setPen(pens.framePen());
+}
+
+}  // namespace tarsil
