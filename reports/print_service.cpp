@@ -9,21 +9,10 @@
 #include "reports/histogram.h"
 #include "reports/post_estimation_tables.h"
 #include "reports/report_messages.h"
+#include "reports/report_services.h"
 #include "services.h"
 
 namespace tarsil {
-
-// Painters of the analysis windows and listings, referenced weakly: a build without them prints an
-// empty page for their kinds.
-int printAutocorrelationTable(Canvas& page, WindowHandle owner) __attribute__((weak));
-int printAutocorrelationGraph(Canvas& page, WindowHandle owner) __attribute__((weak));
-int printDescriptiveStats(Canvas& page, WindowHandle owner) __attribute__((weak));
-int printNormalityReport(Canvas& page, WindowHandle owner) __attribute__((weak));
-int printForecastReport(Canvas& page, WindowHandle owner) __attribute__((weak));
-int printPredictionDiagram(Canvas& page, WindowHandle owner) __attribute__((weak));
-int printRestrictionReport(Canvas& page, WindowHandle owner) __attribute__((weak));
-int printSeriesListing(Canvas& page, WindowHandle owner) __attribute__((weak));
-int printMatrixListing(Canvas& page, WindowHandle owner) __attribute__((weak));
 
 namespace {
 
@@ -39,36 +28,38 @@ void printNotice(WindowHandle owner, std::string_view text) {
   showMessage(owner, text, report_text::kNotice, MessageIcon::kInformation, MessageButtons::kOk);
 }
 
-// The service's painters by kind. A painter of another subsystem plugs in here when it is
-// built; until then its kind prints an empty page, as every kind without a painter does.
+// A kind and its painter.
 struct PainterEntry {
   PrintKind kind;
   PagePainter painter;
-};
-const PainterEntry kServicePainters[] = {
-    {2, printMatrixListing},
-    {3, printSeriesListing},
-    {4, printAutocorrelationTable},
-    {6, printAutocorrelationGraph},
-    {8, printHistogram},
-    {9, printRestrictionReport},
-    {11, printSeriesGraph},
-    {12, printCovarianceMatrix},
-    {13, printFittedValues},
-    {14, printFitGraph},
-    {15, printResidualGraph},
-    {18, printDescriptiveStats},
-    {19, printAnovaTable},
-    {20, printForecastReport},
-    {21, printNormalityReport},
-    {22, printPredictionDiagram},
-    {23, printMainListing},
 };
 
 }  // namespace
 
 PagePainter servicePainter(PrintKind kind) {
-  for (const auto& entry : kServicePainters)
+  // The painters of the windows above the reports come from their table (an empty entry
+  // prints an empty page, as every kind without a painter does).
+  const ReportServices& above = reportServices();
+  const PainterEntry painters[] = {
+      {2, above.printMatrixListing},
+      {3, above.printSeriesListing},
+      {4, above.printAutocorrelationTable},
+      {6, above.printAutocorrelationGraph},
+      {8, printHistogram},
+      {9, above.printRestrictionReport},
+      {11, printSeriesGraph},
+      {12, printCovarianceMatrix},
+      {13, printFittedValues},
+      {14, printFitGraph},
+      {15, printResidualGraph},
+      {18, above.printDescriptiveStats},
+      {19, printAnovaTable},
+      {20, above.printForecastReport},
+      {21, above.printNormalityReport},
+      {22, above.printPredictionDiagram},
+      {23, printMainListing},
+  };
+  for (const auto& entry : painters)
     if (entry.kind == kind) return entry.painter;
   return nullptr;
 }

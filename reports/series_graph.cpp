@@ -9,17 +9,10 @@
 #include "platform/platform.h"
 #include "reports/graphs.h"
 #include "reports/report_messages.h"
+#include "reports/report_services.h"
 #include "services.h"
 
 namespace tarsil {
-
-// The listing selection reads the work through the statement language's name lookups and
-// the transformation lies in the estimation layer: both are referenced weakly, so that this
-// library links without them; a build that lacks one shows "No ensamblada" for its kind.
-int openListingSelection(Workspace& work, WindowHandle owner, int first, int last)
-    __attribute__((weak));
-int openSeriesTransformation(Workspace& work, WindowHandle owner, int first, int last)
-    __attribute__((weak));
 
 namespace {
 
@@ -423,8 +416,10 @@ int showSeriesDialog(Workspace& work, WindowHandle owner, int first, int last, i
     runDialog(owner, kind == 0 ? kTimeSelectionDialog : kScatterSelectionDialog, dialog);
     return 0;
   }
-  int (*const open)(Workspace&, WindowHandle, int, int) =
-      kind == kListingDialogKind ? openListingSelection : openSeriesTransformation;
+  // The listing selection and the transformation lie in the libraries above.
+  const ReportServices::SeriesDialog open = kind == kListingDialogKind
+                                                ? reportServices().openListingSelection
+                                                : reportServices().openSeriesTransformation;
   if (open != nullptr) return open(work, owner, first, last);
   // The box "Opción del menú": "No ensamblada".
   LambdaDialogProcedure notAssembled([](DialogControls&) {},

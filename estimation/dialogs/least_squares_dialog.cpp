@@ -15,12 +15,6 @@
 
 namespace tarsil {
 
-// The graph outputs belong to the graph windows; a build without them shows "No ensamblada".
-int showResidualGraph(Workspace& work, WindowHandle owner, int first, int last, double sigma)
-    __attribute__((weak));
-int openFitGraph(Workspace& work, WindowHandle owner, std::string_view dependentName, int first,
-                 int last, std::string_view equation, int methodCode) __attribute__((weak));
-
 namespace {
 
 constexpr std::string_view kNotice = "Aviso";
@@ -227,14 +221,10 @@ bool runOutput(DialogControls& dialog, Workspace& work, int option, int methodCo
                        work.settings.observationLabelsFlag, methodCode);
       break;
     case kOptionFitGraph:
-      if (openFitGraph != nullptr)
-        openFitGraph(work, owner, dependent, first, last_, context.statementText, methodCode);
-      else showNotAssembled(owner);
+      openFitGraph(work, owner, dependent, first, last_, context.statementText, methodCode);
       break;
     case kOptionResidualGraph:
-      if (showResidualGraph != nullptr)
-        showResidualGraph(work, owner, first, last_, scalarOrZero(work, "_DTR"));
-      else showNotAssembled(owner);
+      showResidualGraph(work, owner, first, last_, scalarOrZero(work, "_DTR"));
       break;
     case kOptionAnova:
       if (!hasConstantTerm(last)) {

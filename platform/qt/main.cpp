@@ -11,6 +11,7 @@
 #include "shell/app/main_window.h"
 #include "shell/editor/editor_window.h"
 #include "shell/menu/menu_commands.h"
+#include "shell/menu/menu_services.h"
 #include "workspace.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(
       QIcon(QPixmap::fromImage(tarsil::resourceBitmap(*resources, "ICON_1"))));
 
+  tarsil::installLayerServices();
   tarsil::QtPlatform platform(*resources);
   auto work = std::make_unique<tarsil::Workspace>();
   tarsil::ShellHooks hooks;

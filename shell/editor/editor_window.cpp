@@ -10,16 +10,12 @@
 #include "platform/platform.h"
 #include "services.h"
 #include "shell/app/main_window.h"
+#include "shell/editor/editor_services.h"
 #include "shell/editor/matrix_editing.h"
 #include "shell/editor/series_editing.h"
 #include "shell/setup/text_fields.h"
 
 namespace tarsil {
-
-// Handlers in other subsystems that a build may lack: the command then shows "No ensamblada".
-int showSeriesDialog(Workspace& work, WindowHandle owner, int first, int last, int kind)
-    __attribute__((weak));
-int chooseEditorDecimals(Workspace& work, WindowHandle owner) __attribute__((weak));
 
 namespace {
 
@@ -434,17 +430,19 @@ void SeriesMatrixEditor::runCommand(int id) {
         recomputeObservationBounds(work_);
         recomputeSample(work_);
       }
-      if (showSeriesDialog != nullptr)
-        showSeriesDialog(work_, owner(), work_.settings.sampleFirst, work_.settings.sampleLast,
-                         kListingKind);
+      if (const auto seriesDialog = editorServices().showSeriesDialog)
+        seriesDialog(work_, owner(), work_.settings.sampleFirst, work_.settings.sampleLast,
+                     kListingKind);
       else
         showNotAssembled(owner());
       if (!matrix) resetView();
       return;
     case kEditorDecimals:
       if (!commitForCommand(false)) return;
-      if (chooseEditorDecimals != nullptr) chooseEditorDecimals(work_, owner());
-      else showNotAssembled(owner());
+      if (const auto decimalsDialog = editorServices().chooseEditorDecimals)
+        decimalsDialog(work_, owner());
+      else
+        showNotAssembled(owner());
       resetView();
       return;
     case kEditorDeleteAllSeries:

@@ -1,39 +1,23 @@
 #include "shell/menu/menu_services.h"
 
 #include "KOVRAD44/work_file_library.h"
+#include "estimation/analysis/autocorrelation.h"
+#include "estimation/analysis/descriptive_statistics.h"
+#include "estimation/analysis/normality_test.h"
+#include "estimation/forecast/forecast_window.h"
+#include "estimation/forecast/prediction_diagram.h"
+#include "reports/listings.h"
+#include "reports/report_services.h"
 #include "services.h"
 #include "shell/app/main_window.h"
 #include "shell/ascii/ascii_transfer.h"
+#include "shell/editor/editor_services.h"
 #include "shell/editor/element_list.h"
 #include "shell/setup/data_type.h"
 #include "shell/setup/sample_dialogs.h"
 #include "statements/statement_files.h"
 
-// Handlers whose subsystem may not be in this build are referenced weakly: when none is
-// linked their address is null and the command shows "No ensamblada" instead of the link
-// failing. Once a handler is built, move it to the plain references below, or it is linked
-// only when another reference pulls in its file. Each assertion fails to compile when the
-// declaration in services.h changes, so a weak reference never names a different function.
-#define TARSIL_WEAK_SERVICE __attribute__((weak))
-
 namespace tarsil {
-
-namespace {
-
-// The series dialog of the graphs opens the listing selection (its kind 2) and the series
-// transformation (kind 3) through weak references, both lying in layers above it: these
-// plain ones link them into the program.
-using SeriesDialogService = int (*)(Workspace&, WindowHandle, int, int);
-[[gnu::used]] const SeriesDialogService seriesDialogLinks[] = {&openListingSelection,
-                                                               &openSeriesTransformation};
-
-// The function when it is linked, else an empty entry.
-template <typename Entry, typename Function>
-void linkIfPresent(Entry& entry, Function* function) {
-  if (function != nullptr) entry = function;
-}
-
-}  // namespace
 
 MenuServices linkedMenuServices() {
   MenuServices s;
@@ -69,6 +53,25 @@ MenuServices linkedMenuServices() {
 
   s.fillSeriesGrid = &tarsil::fillSeriesGrid;
   return s;
+}
+
+void installLayerServices() {
+  ReportServices& reports = reportServices();
+  reports.printMatrixListing = &printMatrixListing;
+  reports.printSeriesListing = &printSeriesListing;
+  reports.printAutocorrelationTable = &printAutocorrelationTable;
+  reports.printAutocorrelationGraph = &printAutocorrelationGraph;
+  reports.printRestrictionReport = &printRestrictionReport;
+  reports.printDescriptiveStats = &printDescriptiveStats;
+  reports.printForecastReport = &printForecastReport;
+  reports.printNormalityReport = &printNormalityReport;
+  reports.printPredictionDiagram = &printPredictionDiagram;
+  reports.openListingSelection = &openListingSelection;
+  reports.openSeriesTransformation = &openSeriesTransformation;
+
+  EditorServices& editor = editorServices();
+  editor.showSeriesDialog = &showSeriesDialog;
+  editor.chooseEditorDecimals = &chooseEditorDecimals;
 }
 
 }  // namespace tarsil

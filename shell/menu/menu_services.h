@@ -62,4 +62,9 @@ struct MenuServices {
 // The handlers this build links; an entry stays empty when its handler is not in the build.
 MenuServices linkedMenuServices();
 
+// Fills the tables through which lower libraries call handlers above them (the reports'
+// ReportServices, the editor's EditorServices) with this build's handlers. The program calls
+// it once at start, before any window opens.
+void installLayerServices();
+
 }  // namespace tarsil

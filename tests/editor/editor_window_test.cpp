@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/editor/editor_services.h"
 #include "shell/editor/series_editing.h"
 #include "tests/editor/editor_test_work.h"
 
@@ -458,9 +459,8 @@ TEST(EditorWindow, ClosingCommitsCompactsAndRecomputesTheBounds) {
 }
 
 TEST(EditorWindow, DecimalsRefillTheGrid) {
-  // The program links the decimals dialog through the estimation menu; so does this test.
-  int (*volatile linked)(Workspace&, WindowHandle) = &chooseEditorDecimals;
-  ASSERT_NE(linked, nullptr);
+  // The decimals dialog comes from the editor's services, filled as the program fills them.
+  ASSERT_NE(editorServices().chooseEditorDecimals, nullptr);
   EditorWork w;
   w.addSeries("X", {1.25});
   w.click(40);

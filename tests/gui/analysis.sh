@@ -9,41 +9,21 @@
 #   analysis.sh <tarsil> <folder>
 #
 # Screenshots go to <folder>: acf-table.png, acf-graph.png, descriptive-statistics.png,
-# normality.png (failure.png when a step was not seen). Exits 0 when every step was seen, 77
-# when there is no display, xdotool or ImageMagick, else 1 with what was missing.
+# normality.png.
 set -u
 
 program=$1
 folder=$2
-timeout_seconds=20
-script=analysis
 
-# shellcheck source=tests/gui/session.sh
-. "$(dirname "$0")/session.sh"
-need_display_and_tools xprop
-
-start_window_manager
-
-start_program tarsil.log
+# shellcheck source=tests/gui/xdo.sh
+. "$(dirname "$0")/xdo.sh"
+start_session xprop
 
 # An annual work, 1980 to 2019.
 new_work ANALISIS annual 1980 2019
-
-focus "$main"
-typed "SER X = TEND"
-keys Return
-typed "SER Z = X + 6 * POT(-1, X)"
-keys Return
-typed "SER Y = 2 + 3 * X + POT(-1, X) * RCUAD(X)"
-keys Return
-typed "MC Y 1 X"
-keys ctrl+a
-menu r p
-question=$(wait_window '^Aviso$' "the question whether to see the regression")
-focus "$question"
-keys n
-wait_gone '^Aviso$' "declining the report"
-expect_no_window '^Proceso cancelado$' "running the statements"
+process "SER X = TEND" "SER Z = X + 6 * POT(-1, X)" \
+  "SER Y = 2 + 3 * X + POT(-1, X) * RCUAD(X)" "MC Y 1 X"
+answer_regression_question no
 
 # The ACF of Z: 12 lags, the widening band, the table and then the graph.
 menu c a
@@ -60,20 +40,18 @@ table=$(wait_window '^Contrastes de autocorrelación estimada$' "the ACF table")
 expect_no_window '^Aviso$' "computing the ACF"
 sleep 1
 focus "$table"
-snapshot "$table" "$folder/acf-table.png"
+snapshot "$table" acf-table.png
 keys alt+g
 graph=$(newest_window '^Contrastes de autocorrelación estimada$' 2 "the ACF graph")
 sleep 1
 focus "$graph"
-snapshot "$graph" "$folder/acf-graph.png"
+snapshot "$graph" acf-graph.png
 keys alt+s
 sleep 1
 focus "$table"
 keys Escape
 sleep 1
-focus "$options"
-keys Escape
-wait_gone '^Función de autocorrelación estimada$' "closing the ACF options"
+close_window "$options" Escape '^Función de autocorrelación estimada$' "closing the ACF options"
 
 # Descriptive statistics of three series.
 menu e e
@@ -85,12 +63,10 @@ stats=$(wait_window '^Medidas descriptivas$' "the descriptive statistics window"
 expect_no_window '^Aviso$' "choosing three series"
 sleep 1
 focus "$stats"
-snapshot "$stats" "$folder/descriptive-statistics.png"
+snapshot "$stats" descriptive-statistics.png
 keys alt+s
 wait_gone '^Medidas descriptivas$' "closing the statistics"
-focus "$selection"
-keys Escape
-wait_gone '^Selección de series$' "closing the selection"
+close_window "$selection" Escape '^Selección de series$' "closing the selection"
 
 # The normality test of the residuals.
 menu c n
@@ -102,11 +78,9 @@ normality=$(wait_window 'Bera y Jarque$' "the normality window")
 expect_no_window '^Proceso cancelado$' "testing the residuals"
 sleep 1
 focus "$normality"
-snapshot "$normality" "$folder/normality.png"
+snapshot "$normality" normality.png
 keys alt+s
 wait_gone 'Bera y Jarque$' "closing the normality window"
-focus "$chooser"
-keys Escape
-wait_gone '^Contraste de normalidad$' "closing the normality dialog"
-kill -0 "$pid" 2>/dev/null || fail "the program ended"
+close_window "$chooser" Escape '^Contraste de normalidad$' "closing the normality dialog"
+expect_running
 exit 0

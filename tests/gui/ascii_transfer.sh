@@ -8,23 +8,17 @@
 #   ascii_transfer.sh <tarsil> <folder> [<import.png> [<export.png>]]
 #
 # The screenshots of the variable-format dialog (import) and of the fixed-format dialog
-# (export) go to <folder>/import.png and <folder>/export.png (and to the paths given). Exits 0
-# when every step was seen to happen, 77 when there is no display or no xdotool or
-# ImageMagick, else 1 with what was missing and <folder>/failure.png.
+# (export) go to <folder>/import.png and <folder>/export.png (and to the paths given).
 set -u
 
 program=$1
 folder=$2
 import_shot=${3:-}
 export_shot=${4:-}
-timeout_seconds=20
-script=ascii_transfer
 
-# shellcheck source=tests/gui/session.sh
-. "$(dirname "$0")/session.sh"
-need_display_and_tools
-
-start_window_manager
+# shellcheck source=tests/gui/xdo.sh
+. "$(dirname "$0")/xdo.sh"
+start_session
 
 # Twelve years of Y and X, cut by ";", written on another system (CR LF).
 data="$folder/datos.csv"
@@ -37,16 +31,13 @@ rm -f "$exported"
   done
 } >"$data"
 
-start_program tarsil-ascii.log
-
 # Datos > Tipo de datos: an annual work from 2000 to 2011.
 new_work ANUAL annual 2000 2011
 
 # Util. > Importar de ASCII: the chooser; "Formato variable" has the focus.
 menu u m
 chooser=$(wait_window '^Importación de Series$' "the import chooser")
-sleep 0.5
-snapshot "$chooser" "$folder/chooser.png"
+snapshot "$chooser" chooser.png 0.5
 focus "$chooser"
 keys space
 format=$(wait_window '^Importación de Series: Formato variable$' "the variable-format dialog")
@@ -57,8 +48,7 @@ keys Tab
 typed ";"
 keys Tab Tab Tab Tab
 keys space
-sleep 0.5
-snapshot "$format" "$folder/import.png"
+snapshot "$format" import.png 0.5
 keys Return
 wait_gone '^Importación de Series: Formato variable$' "closing the variable-format dialog"
 
@@ -66,11 +56,8 @@ wait_gone '^Importación de Series: Formato variable$' "closing the variable-for
 focus "$chooser"
 keys alt+a
 help=$(wait_window '^Importación/Exportación a/de  ASCII$' "the help box of the chooser")
-sleep 0.5
-snapshot "$help" "$folder/help.png"
-focus "$help"
-keys Return
-wait_gone '^Importación/Exportación a/de  ASCII$' "closing the help box"
+snapshot "$help" help.png 0.5
+close_window "$help" Return '^Importación/Exportación a/de  ASCII$' "closing the help box"
 
 # "Seleccionar archivo": the file typed into the open dialog.
 focus "$chooser"
@@ -86,17 +73,10 @@ wait_gone '^Importación de Series$' "the import chooser"
 expect_no_window '^Proceso cancelado$' "importing the file"
 
 # The regression on the imported series.
-focus "$main"
-typed "MC Y 1 X"
-keys ctrl+a
-menu r p
-question=$(wait_window '^Aviso$' "the question whether to see the regression")
-expect_no_window '^Proceso cancelado$' "running MC Y 1 X on the imported series"
-focus "$question"
-keys Return
+process "MC Y 1 X"
+answer_regression_question yes
 report=$(wait_other_window '^Mínimos cuadrados ordinarios$' "$main" "the report of the imported series")
-sleep 1
-snapshot "$report" "$folder/report.png"
+snapshot "$report" report.png 1
 focus "$report"
 keys alt+s
 wait_window_closed "$report" "closing the report"
@@ -107,11 +87,8 @@ chooser=$(wait_window '^Exportación de Series$' "the export chooser")
 focus "$chooser"
 keys Tab space  # "Formato fijo", after "Formato variable"
 format=$(wait_window '^Exportación de Series: Formato fijo$' "the fixed-format dialog")
-sleep 0.5
-snapshot "$format" "$folder/export.png"
-focus "$format"
-keys Return
-wait_gone '^Exportación de Series: Formato fijo$' "closing the fixed-format dialog"
+snapshot "$format" export.png 0.5
+close_window "$format" Return '^Exportación de Series: Formato fijo$' "closing the fixed-format dialog"
 focus "$chooser"
 keys Tab space  # "Seleccionar archivo", after "Formato fijo"
 saver=$(wait_window '^Guardar' "the save dialog")
@@ -131,6 +108,6 @@ case "$first" in
 esac
 [ "$(wc -l <"$exported")" -eq 12 ] || fail "the export has $(wc -l <"$exported") lines, not 12"
 
-[ -z "$import_shot" ] || cp "$folder/import.png" "$import_shot"
-[ -z "$export_shot" ] || cp "$folder/export.png" "$export_shot"
+keep_shot import.png "$import_shot"
+keep_shot export.png "$export_shot"
 exit 0

@@ -10,23 +10,15 @@
 #
 #   desktop.sh <tarsil> <folder>
 #
-# Screenshots go to <folder>: help-page.png, help-order.png, result-box.png, save-dialog.png (failure.png when a
-# step was not seen). Exits 0 when every step was seen, 77 when there is no display, xdotool or
-# ImageMagick, else 1 with what was missing.
+# Screenshots go to <folder>: help-page.png, help-order.png, result-box.png, save-dialog.png.
 set -u
 
 program=$1
 folder=$2
-timeout_seconds=20
-script=desktop
 
-# shellcheck source=tests/gui/session.sh
-. "$(dirname "$0")/session.sh"
-need_display_and_tools xprop xwininfo
-
-start_window_manager required
-
-start_program tarsil-desktop.log
+# shellcheck source=tests/gui/xdo.sh
+. "$(dirname "$0")/xdo.sh"
+start_session --window-manager-required xprop xwininfo
 
 # An annual work; then "Tipos de datos" again: Tab lands on "Anuales", Down moves on to
 # "Trimestrales" (from "Sin periodicidad" it would reach "Anuales" again).
@@ -49,8 +41,7 @@ expect_active "$main" "main window after the data-type dialogs"
 menu y t
 page=$(wait_window '^Generación de series$' "the first help page")
 focus "$page"
-sleep 0.5
-snapshot "$page" "$folder/help-page.png"
+snapshot "$page" help-page.png 0.5
 keys Tab space
 sleep 1
 pages=$(xdotool search --onlyvisible --name '^Generación de series$' 2>/dev/null | wc -l)
@@ -67,7 +58,7 @@ keys Tab space
 sleep 1
 second=$(xdotool search --onlyvisible --name '^Reglas generales$' 2>/dev/null | tail -n 1)
 [ -n "$second" ] && [ "$second" != "$page" ] || fail "Siguiente did not open the second page"
-snapshot "$second" "$folder/help-order.png"
+snapshot "$second" help-order.png
 keys Escape
 wait_gone '^Reglas generales$' "the general rules after Escape"
 expect_active "$main" "main window after the general rules"
@@ -79,8 +70,7 @@ keys Return
 typed "CAL 6 * 7"
 keys ctrl+a alt+r p
 box=$(wait_window '^Resultado$' "the Resultado box (the keyboard did not reach the main window)")
-sleep 0.5
-snapshot "$box" "$folder/result-box.png"
+snapshot "$box" result-box.png 0.5
 width=$(xwininfo -id "$box" | awk '/^ *Width:/ {print $2}')
 [ "${width:-0}" -ge 170 ] || fail "the Resultado box is $width pixels wide: its caption is cut"
 keys a
@@ -92,11 +82,10 @@ keys alt+a s
 question=$(wait_window '^Aviso$' "the saving question")
 keys s
 save=$(wait_window '^Guardar como$' "the save dialog, in Spanish")
-sleep 1
-snapshot "$save" "$folder/save-dialog.png"
+snapshot "$save" save-dialog.png 1
 keys Escape
 wait_gone '^Guardar como$' "the save dialog after Escape"
-kill -0 "$pid" 2>/dev/null || fail "the program ended when the save was cancelled"
+expect_running "when the save was cancelled"
 expect_active "$main" "main window after the cancelled save"
 # Alt+C: Cancelar keeps the program; N: the program ends without saving.
 keys alt+a s
@@ -104,16 +93,9 @@ question=$(wait_window '^Aviso$' "the saving question, again")
 keys alt+c
 wait_gone '^Aviso$' "the saving question after Alt+C"
 sleep 0.5
-kill -0 "$pid" 2>/dev/null || fail "the program ended at Cancelar"
+expect_running "at Cancelar"
 keys alt+a s
 question=$(wait_window '^Aviso$' "the saving question, a third time")
 keys n
-waited=0
-while kill -0 "$pid" 2>/dev/null; do
-  sleep 0.2
-  waited=$((waited + 1))
-  [ "$waited" -lt $((timeout_seconds * 5)) ] || fail "the program did not end at No"
-done
-wait "$pid" || fail "the program ended with code $?"
-pid=
+wait_program_end || fail "the program did not end at No"
 exit 0

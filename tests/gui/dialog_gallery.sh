@@ -15,12 +15,10 @@ gallery=$2
 folder=$3
 docs=${4:-}
 shift $(($# < 4 ? $# : 4))
-timeout_seconds=20
-script=dialog_gallery
-[ -x "$program" ] || { echo "$script: no program $program" >&2; exit 1; }
 
-# shellcheck source=tests/gui/session.sh
-. "$(dirname "$0")/session.sh"
+# shellcheck source=tests/gui/xdo.sh
+. "$(dirname "$0")/xdo.sh"
+[ -x "$program" ] || { echo "$script: no program $program" >&2; exit 1; }
 need_display_and_tools
 start_window_manager
 

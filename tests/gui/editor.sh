@@ -13,19 +13,15 @@
 #   editor.sh <tarsil> <folder>
 #
 # Screenshots go to <folder>: editor-series.png, editor-help.png, editor-resized.png,
-# editor-matrix.png, element-list.png (failure.png when a step was not seen). Exits 0 when every step was seen, 77
-# when there is no display or tool, else 1 with what was missing.
+# editor-matrix.png, element-list.png.
 set -u
 
 program=$1
 folder=$2
 file="$folder/EDIT.tr2"
-timeout_seconds=20
-script=editor
 
-# shellcheck source=tests/gui/session.sh
-. "$(dirname "$0")/session.sh"
-need_display_and_tools xprop xwininfo
+# shellcheck source=tests/gui/xdo.sh
+. "$(dirname "$0")/xdo.sh"
 
 # The display's size when the script began, given back at its end.
 screen_size=$(xrandr 2>/dev/null | sed -n 's/.* current \([0-9]*\) x \([0-9]*\),.*/\1x\2/p')
@@ -55,22 +51,13 @@ run_statements() {
   local what="$*"
   focus "$main"
   keys ctrl+a
-  typed "$1"
-  shift
-  for line in "$@"; do
-    keys Return
-    typed "$line"
-  done
-  keys ctrl+a
-  menu r p
+  process "$@"
   sleep 1
   expect_no_window '^Proceso cancelado$' "running $what"
   expect_no_window '^Aviso$' "running $what"
 }
 
-start_window_manager required
-
-start_program tarsil-editor.log
+start_session --window-manager-required xprop xwininfo
 
 # A quarterly work from 1990.1 to 1994.4, and a series to delete later.
 new_work EDIT quarterly 1990.1 1994.4
@@ -113,15 +100,13 @@ expect_active "$main" "main window after the decimals dialog"
 keys Tab Down Down Down
 typed "30"
 keys Return
-sleep 0.5
-snapshot "$main" "$folder/editor-series.png"
+snapshot "$main" editor-series.png 0.5
 
 # The editor's help page (Alt+A, before the main window's "Archivo"), closed with Escape.
 keys alt+a
 page=$(wait_window '^Ventana de Edición$' "the editor's help page")
 focus "$page"
-sleep 0.5
-snapshot "$page" "$folder/editor-help.png"
+snapshot "$page" editor-help.png 0.5
 keys Escape
 wait_gone '^Ventana de Edición$' "the editor's help page"
 expect_active "$main" "main window after the help page"
@@ -139,8 +124,7 @@ keys Prior
 # The screen made smaller (the main window stays maximised, so this is how the editor's window
 # changes size): the grid keeps its cells, its current cell and the keyboard.
 if command -v xrandr >/dev/null 2>&1 && screen_smaller; then
-  sleep 1.5
-  snapshot "$main" "$folder/editor-resized.png"
+  snapshot "$main" editor-resized.png 1.5
   keys Tab Down
   typed "2"
   keys Return
@@ -182,8 +166,7 @@ typed "4"; keys Return
 typed "7"; keys Tab
 typed "8"; keys Tab
 typed "10"; keys Return
-sleep 0.5
-snapshot "$main" "$folder/editor-matrix.png"
+snapshot "$main" editor-matrix.png 0.5
 keys alt+m
 keys s  # Salvar matriz
 sleep 0.5
@@ -199,14 +182,11 @@ menu d r
 list=$(wait_window '^Relación de series$' "the list of series")
 focus "$list"
 keys Down Up
-sleep 0.5
-snapshot "$list" "$folder/element-list.png"
+snapshot "$list" element-list.png 0.5
 keys Tab Tab space
 sleep 0.5
 expect_no_window '^Proceso cancelado$' "deleting BORRA"
-focus "$list"
-keys Escape
-wait_gone '^Relación de series$' "the list of series"
+close_window "$list" Escape '^Relación de series$' "the list of series"
 
 # Archivo > Guardar archivo trabajo como: the work saved to its file.
 menu a t
@@ -217,5 +197,5 @@ keys Return
 wait_gone '^Guardar|^Save' "the save dialog"
 sleep 1
 [ -s "$file" ] || fail "no work file at $file after the save"
-kill -0 "$pid" 2>/dev/null || fail "the program ended"
+expect_running
 exit 0

@@ -6,19 +6,18 @@
 #   end_to_end.sh open <tarsil> <folder>   opens <folder>/TRIM.tr2, runs Z = Y - X, saves
 #                                          (straight to the file), then "Salir"
 #
-# Exits 0 when every step was seen to happen, else 1 with what was missing. A screenshot of
-# the failure goes to <folder>/failure.png when ImageMagick's import is there.
+# It runs without a window manager, and leaves the check for a display and tools to its
+# caller (end_to_end_test.cpp).
 set -u
 
 phase=$1
 program=$2
 folder=$3
 file="$folder/TRIM.tr2"
-timeout_seconds=20
 script="end_to_end ($phase)"
 
-# shellcheck source=tests/gui/session.sh
-. "$(dirname "$0")/session.sh"
+# shellcheck source=tests/gui/xdo.sh
+. "$(dirname "$0")/xdo.sh"
 
 # The file dialog: the path typed into its name box, then Enter.
 answer_file_dialog() {
@@ -37,17 +36,10 @@ quit_saving() {
   question=$(wait_window '^Aviso$' "the saving question")
   focus "$question"
   keys Return
-  local waited=0
-  while kill -0 "$pid" 2>/dev/null; do
-    sleep 0.2
-    waited=$((waited + 1))
-    if [ "$waited" -ge $((timeout_seconds * 5)) ]; then
-      expect_no_window '^Save As$|^Guardar' "a file dialog at the closing save"
-      fail "the program did not end after the saving question"
-    fi
-  done
-  wait "$pid" || fail "the program ended with code $?"
-  pid=
+  if ! wait_program_end; then
+    expect_no_window '^Save As$|^Guardar' "a file dialog at the closing save"
+    fail "the program did not end after the saving question"
+  fi
 }
 
 case "$phase" in
@@ -56,12 +48,7 @@ case "$phase" in
     # Datos > Tipo de datos: work name, the third type (quarterly), then its range.
     new_work TRIM quarterly 1990.1 1994.4
     # Two statements, both selected, then Proced. > Procesar.
-    focus "$main"
-    typed "SER X = 1.5"
-    keys Return
-    typed "SER Y = X * 2"
-    keys ctrl+a
-    menu r p
+    process "SER X = 1.5" "SER Y = X * 2"
     sleep 1
     expect_no_window '^Proceso cancelado$' "running the statements"
     # Archivo > Guardar: a new work asks for its file.
@@ -76,10 +63,7 @@ case "$phase" in
     answer_file_dialog '^Open$|^Abrir' "opening the work"
     wait_window '^Tarsil: TRIM$' "the title of the opened work" >/dev/null
     expect_no_window '^Acceso a ficheros' "reading the work file"
-    focus "$main"
-    typed "SER Z = Y - X"
-    keys ctrl+a
-    menu r p
+    process "SER Z = Y - X"
     sleep 1
     expect_no_window '^Proceso cancelado$' "running a statement over the opened series"
     # Opened from its file: the save writes to it without a dialog.

@@ -6,44 +6,21 @@
 #
 #   forecast.sh <tarsil> <folder>
 #
-# Screenshots go to <folder>: forecast-options.png, forecast.png, forecast-diagram.png
-# (failure.png when a step was not seen). Exits 0 when every step was seen, 77
-# when there is no display, xdotool or ImageMagick, else 1 with what was missing.
+# Screenshots go to <folder>: forecast-options.png, forecast.png, forecast-diagram.png.
 set -u
 
 program=$1
 folder=$2
-timeout_seconds=20
-script=forecast
 
-# shellcheck source=tests/gui/session.sh
-. "$(dirname "$0")/session.sh"
-need_display_and_tools xprop
-
-start_window_manager
-
-start_program tarsil.log
+# shellcheck source=tests/gui/xdo.sh
+. "$(dirname "$0")/xdo.sh"
+start_session xprop
 
 # A quarterly work, 1990.1 to 2001.4.
 new_work PREDIC quarterly 1990.1 2001.4
-
-focus "$main"
-typed "SER X = TEND"
-keys Return
-typed "SER Z = X + 6 * POT(-1, X)"
-keys Return
-typed "SER Y = 2 + 0.5 * Z + RCUAD(X)"
-keys Return
-typed "MUEST 1990.1 1999.4"
-keys Return
-typed "MC Y 1 Z Z(-1)"
-keys ctrl+a
-menu r p
-question=$(wait_window '^Aviso$' "the question whether to see the regression")
-focus "$question"
-keys n
-wait_gone '^Aviso$' "declining the report"
-expect_no_window '^Proceso cancelado$' "running the statements"
+process "SER X = TEND" "SER Z = X + 6 * POT(-1, X)" "SER Y = 2 + 0.5 * Z + RCUAD(X)" \
+  "MUEST 1990.1 1999.4" "MC Y 1 Z Z(-1)"
+answer_regression_question no
 
 # Estad. y Gráf. > Predicción y evaluación: the last eight quarters, original values.
 caption='^Predicción y evaluación de la capacidad predictiva$'
@@ -54,13 +31,13 @@ focus "$options"
 typed "2000.1"
 keys Tab
 typed "2001.4"
-snapshot "$options" "$folder/forecast-options.png"
+snapshot "$options" forecast-options.png
 keys Return
 report=$(newest_window "$caption" 2 "the forecast window")
 expect_no_window '^Proceso cancelado$' "forecasting 2000.1-2001.4"
 sleep 1
 focus "$report"
-snapshot "$report" "$folder/forecast.png"
+snapshot "$report" forecast.png
 keys Escape
 sleep 1
 
@@ -70,21 +47,17 @@ keys Tab Tab Tab Tab Down
 keys Return
 report=$(newest_window "$caption" 2 "the forecast window on rates of change")
 expect_no_window '^Proceso cancelado$' "forecasting rates of change"
-sleep 1
-sleep 1
+sleep 2
 focus "$report"
 keys alt+g
 diagram=$(wait_window '^Diagrama predicción-observación$' "the prediction-observation diagram")
 sleep 1
 focus "$diagram"
-snapshot "$diagram" "$folder/forecast-diagram.png"
-keys Escape
-wait_gone '^Diagrama predicción-observación$' "closing the diagram"
+snapshot "$diagram" forecast-diagram.png
+close_window "$diagram" Escape '^Diagrama predicción-observación$' "closing the diagram"
 focus "$report"
 keys Escape
 sleep 1
-focus "$options"
-keys Escape
-wait_gone "$caption" "closing the forecast"
-kill -0 "$pid" 2>/dev/null || fail "the program ended"
+close_window "$options" Escape "$caption" "closing the forecast"
+expect_running
 exit 0

@@ -13,20 +13,14 @@
 # Screenshots go to <folder> (graph-time.png, graph-scatter.png, graph-fit.png,
 # graph-residuals.png, each also as -resized.png, graph-time-enlarged.png and the printed page
 # as graph-time-printed.png) and are copied to the screenshot folder when one is given.
-# Exits 0 when every step was seen to happen, 77 when there is no display, xdotool or
-# ImageMagick, else 1 with what was missing; a screenshot of the failure goes to
-# <folder>/failure.png.
 set -u
 
 program=$1
 folder=$2
 shots=${3:-}
-timeout_seconds=20
-script=graphs
 
-# shellcheck source=tests/gui/session.sh
-. "$(dirname "$0")/session.sh"
-need_display_and_tools compare identify
+# shellcheck source=tests/gui/xdo.sh
+. "$(dirname "$0")/xdo.sh"
 
 image_size() { identify -format '%wx%h' "$1" 2>/dev/null; }
 # How many pixels of the picture are coloured (neither white, black nor grey): the series.
@@ -35,10 +29,6 @@ coloured_pixels() {
     -format '%[fx:int(mean*w*h)]' info: 2>/dev/null
 }
 
-setup_pdf_printer TarsilGraphPDF
-
-start_window_manager
-
 graph_name='^Representación gráfica de series$'
 
 # Looks at a graph window: a picture with coloured series; resized, the picture follows.
@@ -46,32 +36,25 @@ look_at_graph() {
   local window=$1 name=$2 size resized
   sleep 1
   focus "$window"
-  snapshot "$window" "$folder/$name.png"
+  snapshot "$window" "$name.png"
   [ "$(coloured_pixels "$folder/$name.png")" -gt 50 ] || fail "the $name window shows no series"
   size=$(image_size "$folder/$name.png")
   xdotool windowsize "$window" 1000 700 || fail "cannot resize the $name window"
   sleep 1
-  snapshot "$window" "$folder/$name-resized.png"
+  snapshot "$window" "$name-resized.png"
   resized=$(image_size "$folder/$name-resized.png")
   [ "$resized" != "$size" ] || fail "the $name window kept its size ($size) when resized"
   [ "$(coloured_pixels "$folder/$name-resized.png")" -gt 50 ] ||
     fail "the resized $name window shows no series"
 }
 
-start_program tarsil-graphs.log
+start_session --printer TarsilGraphPDF compare identify
 
 # Datos > Tipo de datos: work name, the third type (quarterly), then its periods.
 new_work TRIM quarterly 1990.1 2001.4
 
 # X a trend, Y a line in X with a wiggle, and their time graph, all selected and run.
-focus "$main"
-typed "SER X = TEND"
-keys Return
-typed "SER Y = 2 + 0.5 * X + POT(-1, X) * RCUAD(X)"
-keys Return
-typed "GRAF X Y"
-keys ctrl+a
-menu r p
+process "SER X = TEND" "SER Y = 2 + 0.5 * X + POT(-1, X) * RCUAD(X)" "GRAF X Y"
 graph=$(wait_window "$graph_name" "the time graph of GRAF X Y")
 expect_no_window '^Aviso$' "GRAF X Y"
 look_at_graph "$graph" graph-time
@@ -80,13 +63,12 @@ look_at_graph "$graph" graph-time
 # printer, and the whole graph on it: the printed picture keeps a margin on every side (a
 # graph laid out wider than the page would run off its left and right edges).
 xdotool windowsize "$graph" 1270 980 || fail "cannot enlarge the time graph"
-sleep 1
-snapshot "$graph" "$folder/graph-time-enlarged.png"
+snapshot "$graph" graph-time-enlarged.png 1
 before=$(pdf_list)
 focus "$graph"
 keys alt+i
 sleep 2
-kill -0 "$pid" 2>/dev/null || fail "the program ended while printing"
+expect_running "while printing"
 expect_no_window '^Aviso$' "printing the time graph"
 if [ "$printing" = 1 ]; then
   { read -r pdf; read -r pages; } < <(wait_for_pdf "$before") || fail "no PDF came out of the printer"
@@ -110,9 +92,7 @@ if [ "$printing" = 1 ]; then
          "edge of its $page_size page"
 fi
 
-focus "$graph"
-keys Escape
-wait_gone "$graph_name" "closing the time graph with Esc"
+close_window "$graph" Escape "$graph_name" "closing the time graph with Esc"
 
 # Estad. y Gráf. > Gráficos > Gráficos de dispersión: Y on the Y axis, X on the X axis.
 focus "$main"
@@ -129,14 +109,10 @@ keys Return
 scatter=$(wait_window "$graph_name" "the scatter graph")
 expect_no_window '^Aviso$' "the scatter graph"
 look_at_graph "$scatter" graph-scatter
-focus "$scatter"
-keys Escape
-wait_gone "$graph_name" "closing the scatter graph with Esc"
+close_window "$scatter" Escape "$graph_name" "closing the scatter graph with Esc"
 selection=$(wait_window '^Gráficos de dispersión$' "the selection dialog again after the graph")
-focus "$selection"
-keys Escape
-wait_gone '^Gráficos de dispersión$' "cancelling the selection dialog"
-kill -0 "$pid" 2>/dev/null || fail "the program ended with the graphs"
+close_window "$selection" Escape '^Gráficos de dispersión$' "cancelling the selection dialog"
+expect_running "with the graphs"
 
 # Estimación > Mínimos cuadrados: Y on a constant and X picked from the series list (a
 # name's first letter picks it), OK, the report seen and closed.
@@ -149,17 +125,8 @@ for item in y 1 x; do
   sleep 1  # each letter is a search of its own
 done
 keys Return
-question=$(wait_window '^Aviso$' "the question whether to see the regression")
-expect_no_window '^Proceso cancelado$' "running the regression"
-focus "$question"
-keys Return
-for _ in $(seq $((timeout_seconds * 5))); do
-  [ "$(window_count '^Mínimos cuadrados ordinarios$')" -ge 2 ] && break
-  sleep 0.2
-done
-report=$(xdotool search --onlyvisible --name '^Mínimos cuadrados ordinarios$' | grep -v "^$ls$" |
-         head -n 1)
-[ -n "$report" ] || fail "no regression report over the dialog"
+answer_regression_question yes
+report=$(wait_other_window '^Mínimos cuadrados ordinarios$' "$ls" "the regression report over the dialog")
 focus "$report"
 keys alt+s
 sleep 1
@@ -172,9 +139,7 @@ fit_name='^Gráfico de valores observados y estimados$'
 fit=$(wait_window "$fit_name" "the observed and estimated graph")
 expect_no_window '^Aviso$' "opening the observed and estimated graph"
 look_at_graph "$fit" graph-fit
-focus "$fit"
-keys Escape
-wait_gone "$fit_name" "closing the observed and estimated graph with Esc"
+close_window "$fit" Escape "$fit_name" "closing the observed and estimated graph with Esc"
 
 focus "$ls"
 keys Down Return
@@ -182,29 +147,13 @@ residual_name='^Gráfico de los residuos$'
 question=$(wait_window "$residual_name" "the question whether to standardise the residuals")
 focus "$question"
 keys Return  # "Sí": standardised, with the band
-residual=
-for _ in $(seq $((timeout_seconds * 5))); do
-  residual=$(xdotool search --onlyvisible --name "$residual_name" 2>/dev/null |
-             grep -v "^$question$" | head -n 1)
-  [ -n "$residual" ] && break
-  sleep 0.2
-done
-[ -n "$residual" ] || fail "no residual graph after the question"
+residual=$(wait_other_window "$residual_name" "$question" "the residual graph after the question")
 expect_no_window '^Aviso$' "opening the residual graph"
 look_at_graph "$residual" graph-residuals
-focus "$residual"
-keys Escape
-wait_gone "$residual_name" "closing the residual graph with Esc"
-focus "$ls"
-keys Escape
-wait_gone '^Mínimos cuadrados ordinarios$' "closing the least-squares dialog"
-kill -0 "$pid" 2>/dev/null || fail "the program ended with the regression graphs"
+close_window "$residual" Escape "$residual_name" "closing the residual graph with Esc"
+close_window "$ls" Escape '^Mínimos cuadrados ordinarios$' "closing the least-squares dialog"
+expect_running "with the regression graphs"
 
-if [ -n "$shots" ]; then
-  mkdir -p "$shots"
-  for shot in graph-time graph-scatter graph-fit graph-residuals graph-time-enlarged; do
-    cp "$folder/$shot.png" "$shots/"
-  done
-  [ -f "$folder/graph-time-printed.png" ] && cp "$folder/graph-time-printed.png" "$shots/"
-fi
+keep_shots "$shots" graph-time graph-scatter graph-fit graph-residuals graph-time-enlarged
+[ "$printing" != 1 ] || keep_shots "$shots" graph-time-printed
 exit 0

@@ -10,43 +10,21 @@
 #
 # Screenshots go to <folder> (dialog-ls.png, dialog-wls.png, dialog-restrictions.png,
 # table-covariance.png, table-fitted.png, table-anova.png, restriction-result.png) and are
-# copied to the screenshot folder when one is given. Exits 0 when every step was seen to
-# happen, 77 when there is no display, xdotool or ImageMagick, else 1 with what was missing
-# (and <folder>/failure.png).
+# copied to the screenshot folder when one is given.
 set -u
 
 program=$1
 folder=$2
 shots=${3:-}
-timeout_seconds=20
-script=least_squares_dialogs
 
-# shellcheck source=tests/gui/session.sh
-. "$(dirname "$0")/session.sh"
-need_display_and_tools
-
-snapshot() {
-  sleep 1
-  import -frame -window "$1" "$folder/$2" >/dev/null 2>&1 || fail "cannot take a screenshot of $2"
-}
-
-start_window_manager
-
-start_program tarsil-dialogs.log
+# shellcheck source=tests/gui/xdo.sh
+. "$(dirname "$0")/xdo.sh"
+start_session
 
 # An annual work 2000..2011.
 new_work ANUAL annual 2000 2011
-
-focus "$main"
-typed "DECI 4"
-keys Return
-typed "SER X = TEND"
-keys Return
-typed "SER Z = POT(-1, X) + X / 2"
-keys Return
-typed "SER Y = 2 + 0.7 * X + 0.4 * Z + POT(-1, X) * RCUAD(X) / 4"
-keys ctrl+a
-menu r p
+process "DECI 4" "SER X = TEND" "SER Z = POT(-1, X) + X / 2" \
+  "SER Y = 2 + 0.7 * X + 0.4 * Z + POT(-1, X) * RCUAD(X) / 4"
 sleep 1
 expect_no_window '^Proceso cancelado$' "making the series"
 
@@ -59,17 +37,11 @@ for item in y 1 x z; do
   keys "$item"
   sleep 1  # each letter is a search of its own
 done
-snapshot "$ls" dialog-ls.png
+snapshot "$ls" dialog-ls.png 1
 keys Return
-question=$(wait_window '^Aviso$' "the question whether to see the regression")
-expect_no_window '^Proceso cancelado$' "running the regression"
-focus "$question"
-keys Return
-report=$(wait_window '^Mínimos cuadrados ordinarios$' "the regression report")
+answer_regression_question yes
+report=$(wait_other_window '^Mínimos cuadrados ordinarios$' "$ls" "the regression report over the dialog")
 sleep 1
-[ "$(window_count '^Mínimos cuadrados ordinarios$')" -ge 2 ] || fail "no report over the dialog"
-report=$(xdotool search --onlyvisible --name '^Mínimos cuadrados ordinarios$' | grep -v "^$ls$" |
-         head -n 1)
 focus "$report"
 keys alt+s
 sleep 1
@@ -86,10 +58,8 @@ for table in covariance anova fitted; do
   esac
   window=$(wait_window "$name" "the $table table")
   expect_no_window '^Aviso$' "opening the $table table"
-  snapshot "$window" "table-$table.png"
-  focus "$window"
-  keys alt+s
-  wait_gone "$name" "closing the $table table"
+  snapshot "$window" "table-$table.png" 1
+  close_window "$window" alt+s "$name" "closing the $table table"
   focus "$ls"
 done
 keys Escape
@@ -100,7 +70,7 @@ menu t c
 wls=$(wait_window '^Método: Mínimos cuadrados ponderados$' "the weighted least-squares dialog")
 focus "$wls"
 typed "X"
-snapshot "$wls" dialog-wls.png
+snapshot "$wls" dialog-wls.png 1
 keys Escape
 wait_gone '^Método: Mínimos cuadrados ponderados$' "closing the weighted dialog"
 
@@ -118,25 +88,18 @@ keys Tab space  # "SI": one restriction edit appears
 expect_no_window '^Proceso cancelado$' "asking for one restriction"
 keys Tab
 typed "BETA(2)+BETA(3) = 1"
-snapshot "$restrictions" dialog-restrictions.png
+snapshot "$restrictions" dialog-restrictions.png 1
 keys Return
 sleep 2
 expect_no_window '^Proceso cancelado$' "testing the restriction"
-[ "$(window_count "$hn")" -ge 2 ] || fail "no restriction result window"
-result=$(xdotool search --onlyvisible --name "$hn" | grep -v "^$restrictions$" | head -n 1)
-snapshot "$result" restriction-result.png
+result=$(wait_other_window "$hn" "$restrictions" "the restriction result window")
+snapshot "$result" restriction-result.png 1
 focus "$result"
 keys alt+s
-sleep 1
-[ "$(window_count "$hn")" -eq 1 ] || fail "the restriction result window did not close"
-focus "$restrictions"
-keys Escape
-wait_gone "$hn" "closing the restriction dialog"
-kill -0 "$pid" 2>/dev/null || fail "the program ended"
+wait_other_gone "$hn" "$restrictions" "closing the restriction result window"
+close_window "$restrictions" Escape "$hn" "closing the restriction dialog"
+expect_running
 
-if [ -n "$shots" ]; then
-  for shot in dialog-ls dialog-wls dialog-restrictions table-covariance table-fitted table-anova; do
-    cp "$folder/$shot.png" "$shots/$shot.png"
-  done
-fi
+keep_shots "$shots" dialog-ls dialog-wls dialog-restrictions table-covariance table-fitted \
+  table-anova
 exit 0

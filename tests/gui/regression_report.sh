@@ -10,21 +10,16 @@
 # change), that "Imprimir" leaves the program responsive (with no default printer nothing is
 # printed and nothing is said), and that "Salir" closes it. A window manager (openbox) is
 # started when there is none and it is installed. The result window's screenshots go to
-# <folder>/report.png and <folder>/scrolled.png (and to the paths given). Exits 0 when every
-# step was seen to happen, 77 when there is no display or no xdotool or ImageMagick, else 1
-# with what was missing; a screenshot of the failure goes to <folder>/failure.png.
+# <folder>/report.png and <folder>/scrolled.png (and to the paths given).
 set -u
 
 program=$1
 folder=$2
 shot=${3:-}
 scrolled_shot=${4:-}
-timeout_seconds=20
-script=regression_report
 
-# shellcheck source=tests/gui/session.sh
-. "$(dirname "$0")/session.sh"
-need_display_and_tools compare
+# shellcheck source=tests/gui/xdo.sh
+. "$(dirname "$0")/xdo.sh"
 
 # With a window manager, the whole window, its title bar and close box too, is on the screen.
 check_frame_on_screen() {
@@ -39,38 +34,20 @@ check_frame_on_screen() {
     fail "the $2 has its frame off the screen (window at $x,$y, frame $extents)"
 }
 
-start_window_manager
-
 report_name='nimos (C|c)uadrados'
 
-start_program tarsil-report.log
+start_session compare
 
 # Datos > Tipo de datos: work name, the second type (annual), then its years.
 new_work ANUAL annual 2000 2011
 
 # X a trend, Y a line in X with a deterministic wiggle, the regression, all selected and run.
-focus "$main"
-typed "SER X = TEND"
-keys Return
-typed "SER Y = 2 + 3 * X + POT(-1, X) * RCUAD(X)"
-keys Return
-typed "MC Y 1 X"
-keys ctrl+a
-menu r p
-question=$(wait_window '^Aviso$' "the question whether to see the regression")
-expect_no_window '^Proceso cancelado$' "running the statements"
-focus "$question"
-keys Return  # "Sí", the default button
+process "SER X = TEND" "SER Y = 2 + 3 * X + POT(-1, X) * RCUAD(X)" "MC Y 1 X"
+answer_regression_question yes
 # The report names the main window after the method too, so the result window is the other
 # window of that name.
 report_window() { xdotool search --onlyvisible --name "$report_name" 2>/dev/null | grep -vx "$main"; }
-report=""
-for _ in $(seq $((timeout_seconds * 5))); do
-  report=$(report_window | head -n 1)
-  [ -n "$report" ] && break
-  sleep 0.2
-done
-[ -n "$report" ] || fail "no result window after ${timeout_seconds}s"
+report=$(wait_other_window "$report_name" "$main" "the result window")
 # The caption is set as the report is painted.
 sleep 1
 [ "$(xdotool getwindowname "$report")" = "Mínimos cuadrados ordinarios" ] ||
@@ -79,26 +56,25 @@ sleep 1
   fail "the main window's caption after the report: $(xdotool getwindowname "$main")"
 check_frame_on_screen "$report" "result window"
 focus "$report"
-snapshot "$report" "$folder/report.png"
+snapshot "$report" report.png
 
 # A click in the scroll bar below its thumb: the report moves on by a page.
 read -r width height < <(xdotool getwindowgeometry --shell "$report" |
                          awk -F= '/^WIDTH/{w=$2} /^HEIGHT/{h=$2} END{print w, h}')
 [ -n "$width" ] && [ -n "$height" ] || fail "no size for the result window"
 xdotool mousemove --window "$report" $((width - 6)) $((height - 60)) click 1
-sleep 1
-snapshot "$report" "$folder/scrolled.png"
+snapshot "$report" scrolled.png 1
 changed=$(pixels_changed "$folder/report.png" "$folder/scrolled.png")
 [ "${changed:-0}" -gt 0 ] || fail "the report did not scroll (no pixel changed)"
 
-[ -z "$shot" ] || cp "$folder/report.png" "$shot"
-[ -z "$scrolled_shot" ] || cp "$folder/scrolled.png" "$scrolled_shot"
+keep_shot report.png "$shot"
+keep_shot scrolled.png "$scrolled_shot"
 
 # "Imprimir": printed on the default printer if there is one; either way the program answers.
 focus "$report"
 keys alt+i
 sleep 2
-kill -0 "$pid" 2>/dev/null || fail "the program ended while printing"
+expect_running "while printing"
 expect_no_window '^Aviso$' "printing the report"
 expect_no_window '^Proceso cancelado$' "printing the report"
 [ -n "$(report_window)" ] || fail "the result window went away while printing"
@@ -106,12 +82,8 @@ expect_no_window '^Proceso cancelado$' "printing the report"
 # "Salir" closes the result window and gives the main window back.
 focus "$report"
 keys alt+s
-for _ in $(seq $((timeout_seconds * 5))); do
-  [ -z "$(report_window)" ] && break
-  sleep 0.2
-done
-[ -z "$(report_window)" ] || fail "the result window did not close with Salir"
-kill -0 "$pid" 2>/dev/null || fail "the program ended with the result window"
+wait_window_closed "$report" "the result window with Salir"
+expect_running "with the result window"
 # The main window keeps the report's caption after a statement run's report.
 [ "$(xdotool getwindowname "$main")" = "Mínimos cuadrados ordinarios" ] ||
   fail "the main window's caption after the report closed: $(xdotool getwindowname "$main")"

@@ -9,38 +9,24 @@
 #
 #   transformation.sh <tarsil> <tarsil-headless> <folder> [<screenshot folder>]
 #
-# Screenshots go to <folder> (transformation.png, listing.png) and are copied to the screenshot folder
-# when one is given. Exits 0 when every step was seen to happen, 77 when there is no display
-# or tool, else 1 with what was missing (and <folder>/failure.png).
+# Screenshots go to <folder> (transformation.png, listing.png) and are copied to the screenshot
+# folder when one is given.
 set -u
 
 program=$1
 headless=$2
 folder=$3
 shots=${4:-}
-timeout_seconds=20
-script=transformation
-
-# shellcheck source=tests/gui/session.sh
-. "$(dirname "$0")/session.sh"
-need_display_and_tools xprop
-
-start_window_manager
-
-setup_pdf_printer TarsilListingPDF
-
 saved="$folder/TRANSF.TR2"
-rm -f "$saved"
 
-start_program tarsil.log
+# shellcheck source=tests/gui/xdo.sh
+. "$(dirname "$0")/xdo.sh"
+start_session --printer TarsilListingPDF xprop
+rm -f "$saved"
 
 # Datos > Tipo de datos: a quarterly work, 1990.1 to 2001.4.
 new_work TRANSF quarterly 1990.1 2001.4
-
-focus "$main"
-typed "SER X = POT(TEND(1, 1), 2)"
-keys ctrl+a
-menu r p
+process "SER X = POT(TEND(1, 1), 2)"
 sleep 1
 expect_no_window '^Proceso cancelado$' "making X"
 
@@ -56,8 +42,7 @@ typed "DX"
 keys Tab Tab Tab Tab Tab space  # past Box-Cox and the seasonal differences, to the others
 keys Tab ctrl+a
 typed "1"
-sleep 0.5
-snapshot "$transformation" "$folder/transformation.png"
+snapshot "$transformation" transformation.png 0.5
 keys Return
 wait_gone '^Transformación de series$' "OK of the transformation dialog"
 expect_no_window '^Aviso$' "the transformation"
@@ -72,7 +57,7 @@ keys Return
 wait_gone '^Guardar' "the save dialog"
 sleep 1
 [ -s "$saved" ] || fail "the work was not saved to $saved"
-kill -0 "$pid" 2>/dev/null || fail "the program ended"
+expect_running
 
 # Datos > Editor de series, its "Imprimir": the listing selection, X and DX added to the
 # chosen series, OK prints "Listado de Series" on the default printer.
@@ -88,21 +73,18 @@ keys x Tab space            # X, picked by its letter, to "Series seleccionadas"
 xdotool mousemove --window "$listing" 40 64 click 1
 sleep 0.3
 keys Tab space
-sleep 0.5
-snapshot "$listing" "$folder/listing.png"
+snapshot "$listing" listing.png 0.5
 keys Return
 sleep 2
 expect_no_window '^Aviso$' "printing the listing"
-kill -0 "$pid" 2>/dev/null || fail "the program ended while printing the listing"
+expect_running "while printing the listing"
 if [ "$printing" = 1 ]; then
   { read -r pdf; read -r pages; } < <(wait_for_pdf "$before") || fail "no PDF came out of the printer"
   [ "$pages" = "$listing_pages" ] ||
     fail "the printed listing has ${pages:-no} pages, not $listing_pages"
   echo "transformation: the listing printed on $pages page(s) ($pdf)"
 fi
-focus "$listing"
-keys Escape
-wait_gone '^Selección de series$' "closing the listing selection"
+close_window "$listing" Escape '^Selección de series$' "closing the listing selection"
 
 # DX read back. The opened work's sample is where every series has data, 1990.2 to 2001.4
 # when DX is missing at 1990.1 and only then: 47 values. Each is X(t) − X(t−1), the smallest
@@ -120,8 +102,5 @@ $output
 not
 $expected"
 
-if [ -n "$shots" ]; then
-  mkdir -p "$shots"
-  cp "$folder/transformation.png" "$folder/listing.png" "$shots/"
-fi
+keep_shots "$shots" transformation listing
 exit 0

@@ -1,5 +1,155 @@
-# xdotool steps shared by the GUI scripts. The sourcing script defines fail (message, exit),
-# timeout_seconds and, for menu, main (the main window's id).
+# shellcheck shell=bash
+# The one helper of the desktop scripts, sourced by each: the frame they run in (the checks for
+# a display and tools, the window manager and the program started for the script and ended with
+# it, failures with a screenshot of the screen, a printer of the run's own for the scripts that
+# print) and the xdotool steps they share. The sourcing script sets program (the program's
+# path) and folder (for screenshots and logs) before it sources this file; script (its name in
+# messages) and timeout_seconds (how long a window is waited for) have defaults.
+#
+# Every script exits 0 when each of its steps was seen to happen, 77 (skipped) when there is no
+# display or a tool it needs is missing, else 1 with what was missing and a screenshot of the
+# screen as <folder>/failure.png.
+
+script=${script:-$(basename "$0" .sh)}
+timeout_seconds=${timeout_seconds:-20}
+pid=
+wm=
+main=
+printing=0
+
+# shellcheck source=tests/support/private_cups.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../support/private_cups.sh"
+
+# Skips the script (exit 77) without an X display, xdotool, import or one of the tools named;
+# makes the folder for screenshots and logs.
+need_display_and_tools() {
+  [ -n "${DISPLAY:-}" ] || { echo "$script: no X display, skipped"; exit 77; }
+  local tool
+  for tool in xdotool import "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "$script: no $tool, skipped"; exit 77; }
+  done
+  mkdir -p "$folder" || exit 1
+}
+
+# What the script started ends with it; a script with more to undo defines at_finish.
+finish() {
+  if declare -F at_finish >/dev/null; then at_finish; fi
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
+  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; fi
+  stop_private_cups
+}
+trap finish EXIT
+
+fail() {
+  echo "$script: $*" >&2
+  import -window root "$folder/failure.png" >/dev/null 2>&1 || true
+  exit 1
+}
+
+# The window's pixels as an image file (a bare name goes to the folder), with its frame when a
+# window manager draws one; after the seconds given, for the window to settle.
+snapshot() {
+  local file=$2
+  [ "${file#*/}" != "$file" ] || file="$folder/$file"
+  [ -z "${3:-}" ] || sleep "$3"
+  import -frame -window "$1" "$file" >/dev/null 2>&1 || fail "cannot take a screenshot of window $1"
+}
+
+# Copies screenshots of the folder, by name without .png, into the folder given, if one is.
+keep_shots() {
+  local into=$1 name
+  shift
+  [ -n "$into" ] || return 0
+  mkdir -p "$into"
+  for name in "$@"; do cp "$folder/$name.png" "$into/" || fail "no screenshot $name.png"; done
+}
+# Copies one screenshot of the folder to the path given, if one is.
+keep_shot() { [ -z "$2" ] || cp "$folder/$1" "$2"; }
+
+# How many pixels differ between two images of the same size.
+pixels_changed() {
+  compare -metric AE "$1" "$2" null: 2>&1 >/dev/null | awk '{print int($1)}'
+}
+
+# How many visible windows have that name.
+window_count() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
+
+# The newest visible window of that name (a graph opened over a table of the same caption),
+# waiting until there are at least the number given.
+newest_window() {
+  local ids
+  ids=$(timeout "$timeout_seconds" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null)
+  [ "$(echo "$ids" | grep -c .)" -ge "$2" ] || fail "fewer than $2 windows named '$1' ($3)"
+  echo "$ids" | tail -n 1
+}
+
+# The window that has the keyboard must be the given one (the window manager says which).
+expect_active() {
+  local active waited=0
+  while :; do
+    active=$(xdotool getactivewindow 2>/dev/null)
+    [ "$active" = "$1" ] && return 0
+    waited=$((waited + 1))
+    [ "$waited" -lt 10 ] || fail "the $2 does not have the keyboard (active window: ${active:-none})"
+    sleep 0.2
+  done
+}
+
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# Starts openbox unless a window manager runs already. With "required" the script is skipped
+# when there is none to be had; without it the script goes on without one.
+start_window_manager() {
+  if command -v xprop >/dev/null 2>&1 && wm_running; then return 0; fi
+  if ! command -v openbox >/dev/null 2>&1 || ! command -v xprop >/dev/null 2>&1; then
+    [ "${1:-}" != required ] || { echo "$script: no window manager, skipped"; exit 77; }
+    return 0
+  fi
+  # Its log goes to the folder, not to the user's cache.
+  XDG_CACHE_HOME="$folder/cache" openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+  for _ in $(seq 50); do wm_running && break; sleep 0.1; done
+}
+
+# Starts the program, its output in the folder's file named (tarsil.log when none is), and
+# waits for its main window. What the toolkit keeps between runs (the file dialog's settings)
+# and its runtime files stay in the folder.
+start_program() {
+  mkdir -p -m 700 "$folder/runtime"
+  QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$folder/config" XDG_RUNTIME_DIR="$folder/runtime" \
+    "$program" >"$folder/${1:-tarsil.log}" 2>&1 &
+  pid=$!
+  main=$(wait_window '^Tarsil' "the main window")
+  sleep 3  # the start-up image holds input for a moment
+  kill -0 "$pid" 2>/dev/null || fail "the program ended at start"
+}
+
+# A PDF printer of that name as the program's default printer, on a CUPS server of the
+# script's own (private_cups.sh), when CUPS is installed: printing=1 then, and pdf_list lists
+# the PDFs printed so far. The machine's printers are not touched.
+setup_pdf_printer() {
+  if ! command -v pdfinfo >/dev/null 2>&1 || ! start_private_cups "$1"; then
+    echo "$script: no CUPS server of the run's own here; printing is not checked"
+    return 0
+  fi
+  printing=1
+}
+pdf_list() { [ -z "$cups_out" ] || find "$cups_out" -maxdepth 1 -name '*.pdf' 2>/dev/null | sort; }
+
+# The first PDF printed since the list given (pdf_list's output before printing), waiting for
+# it; fails when none comes. Prints its path and then its page count on a second line.
+wait_for_pdf() {
+  local before=$1 pdf=
+  for _ in $(seq 60); do
+    pdf=$(comm -13 <(echo "$before") <(pdf_list) | head -n 1)
+    [ -n "$pdf" ] && break
+    sleep 0.5
+  done
+  [ -n "$pdf" ] || fail "no PDF came out of the printer"
+  sleep 1
+  echo "$pdf"
+  echo "$(pdfinfo "$pdf" 2>/dev/null | awk '/^Pages:/ {print $2}')"
+}
 
 # The id of the visible window whose name matches, waiting for it to appear.
 wait_window() {
@@ -90,4 +240,91 @@ new_work() {
   keys Return
   wait_gone "^Tipo de Datos: $caption\$" "the $kind range dialog"
   wait_window "^Tarsil: $name\$" "the title of the new work" >/dev/null
+}
+
+# The checks, the window manager and the program: what every script begins with.
+#   start_session [--window-manager-required] [--printer <queue>] [<tool>...]
+# starts openbox when there is no window manager (a script that needs one is skipped without
+# it), and a PDF printer of that queue name as the default printer (setup_pdf_printer).
+# shellcheck disable=SC2120  # every argument is optional
+start_session() {
+  local wm_mode= queue= tools=()
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --window-manager-required) wm_mode=required ;;
+      --printer) queue=$2; shift ;;
+      *) tools+=("$1") ;;
+    esac
+    shift
+  done
+  need_display_and_tools "${tools[@]}"
+  [ -z "$queue" ] || setup_pdf_printer "$queue"
+  start_window_manager $wm_mode
+  start_program
+}
+
+# Fails when the program has ended (what it was doing is said).
+# shellcheck disable=SC2120  # what it was doing is optional
+expect_running() { kill -0 "$pid" 2>/dev/null || fail "the program ended${1:+ $1}"; }
+
+# Waits until the program ends; 1 when it does not within the timeout, a failure when it ends
+# with a code other than 0.
+wait_program_end() {
+  local waited=0
+  while kill -0 "$pid" 2>/dev/null; do
+    sleep 0.2
+    waited=$((waited + 1))
+    [ "$waited" -lt $((timeout_seconds * 5)) ] || return 1
+  done
+  wait "$pid" || fail "the program ended with code $?"
+  pid=
+}
+
+# Statements, one a line, typed into the main window's statement edit, all selected and run
+# with Proced. > Procesar.
+process() {
+  focus "$main"
+  typed "$1"
+  shift
+  local line
+  for line in "$@"; do
+    keys Return
+    typed "$line"
+  done
+  keys ctrl+a
+  menu r p
+}
+
+# The question whether to see the regression after a run, answered yes (its default button)
+# or no.
+answer_regression_question() {
+  local question
+  question=$(wait_window '^Aviso$' "the question whether to see the regression")
+  expect_no_window '^Proceso cancelado$' "running the statements"
+  focus "$question"
+  if [ "$1" = yes ]; then
+    keys Return
+  else
+    keys n
+    wait_gone '^Aviso$' "declining the report"
+  fi
+}
+
+# Closes a window with the keys given and waits until no window of its name shows.
+#   close_window <id> <keys> <name pattern> <what>
+close_window() {
+  focus "$1"
+  keys "$2"
+  wait_gone "$3" "$4"
+}
+
+# Waits until the only visible window of that name is the one given (a result window over its
+# dialog has closed).
+wait_other_gone() {
+  local waited=0
+  while xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -qv "^$2\$"; do
+    sleep 0.2
+    waited=$((waited + 1))
+    [ "$waited" -lt $((timeout_seconds * 5)) ] || fail "the result window did not close ($3)"
+  done
 }

@@ -38,6 +38,7 @@
 #include "reports/post_estimation_tables.h"
 #include "reports/report_lines.h"
 #include "reports/result_window.h"
+#include "shell/menu/menu_services.h"
 
 namespace tarsil {
 namespace {
@@ -279,5 +280,6 @@ int main(int argc, char** argv) {
   std::string problem;
   const auto options = tarsil::parseOptions(argc, argv, problem);
   if (!options) return tarsil::usage(problem);
+  tarsil::installLayerServices();
   return tarsil::runTool(*options);
 }

@@ -7,8 +7,10 @@
 #include <map>
 #include <unistd.h>
 
+#include "reports/report_services.h"
 #include "services.h"
 #include "shell/app/help_pages.h"
+#include "shell/editor/editor_services.h"
 #include "tests/menu/menu_fixture.h"
 
 namespace tarsil::testing {
@@ -64,6 +66,22 @@ TEST(MenuProgram, SeriesDialogKindsOpenTheirDialogs) {
   shell.work.seriesStore.dataType = kAnnual;
   showSeriesDialog(shell.work, kNoWindow, 0, 9, 2);  // the editor's "Imprimir"
   EXPECT_EQ(shell.platform.dialogIds(), std::vector<int>{1184});
+}
+
+// The program's start fills every entry of the tables through which the lower layers reach
+// the handlers above them: none of their commands shows "No ensamblada" in the program.
+TEST(MenuProgram, StartFillsEveryLayerService) {
+  const ReportServices& reports = reportServices();
+  for (PagePainter painter :
+       {reports.printMatrixListing, reports.printSeriesListing, reports.printAutocorrelationTable,
+        reports.printAutocorrelationGraph, reports.printRestrictionReport,
+        reports.printDescriptiveStats, reports.printForecastReport, reports.printNormalityReport,
+        reports.printPredictionDiagram})
+    EXPECT_NE(painter, nullptr);
+  EXPECT_NE(reports.openListingSelection, nullptr);
+  EXPECT_NE(reports.openSeriesTransformation, nullptr);
+  EXPECT_NE(editorServices().showSeriesDialog, nullptr);
+  EXPECT_NE(editorServices().chooseEditorDecimals, nullptr);
 }
 
 // "Procesar" runs exactly the selected lines over the recomputed sample.

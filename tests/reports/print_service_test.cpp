@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "reports/report_services.h"
 #include "services.h"
 #include "tests/support/headless_platform.h"
 
@@ -48,6 +49,26 @@ TEST_F(PrintServiceTest, KindWithoutPainterPrintsOneEmptyPage) {
   }
   EXPECT_TRUE(platform.messages.empty());
   EXPECT_EQ(platform.openPrinterDevices, 0);
+}
+
+// The painters and dialogs of the layers above come from the reports' service table: a filled
+// entry prints its kind, an empty one prints an empty page or shows "No ensamblada" (this test
+// program, like a build without those layers, leaves the table empty).
+TEST_F(PrintServiceTest, LayerServicesPrintTheirKindsAndEmptyEntriesDoNot) {
+  const ReportServices unfilled = reportServices();
+  EXPECT_EQ(printByKind(work, kNoWindow, "", 20), 0);
+  reportServices().printForecastReport = [](Canvas& page, WindowHandle) {
+    page.textOut(0, 0, "PREDICCION");
+    return 0;
+  };
+  EXPECT_EQ(printByKind(work, kNoWindow, "", 20), 0);
+  reportServices() = unfilled;
+  ASSERT_EQ(platform.documents.size(), 2u);
+  EXPECT_TRUE(platform.documents[0].pages[0].ops.empty());
+  EXPECT_EQ(platform.documents[1].pages[0].texts(), std::vector<std::string>{"PREDICCION"});
+
+  for (int kind : {2, 3}) EXPECT_EQ(showSeriesDialog(work, kNoWindow, 0, 7, kind), 0);
+  EXPECT_EQ(platform.dialogIds(), (std::vector<int>{1125, 1125}));
 }
 
 TEST_F(PrintServiceTest, KindTwentyThreeCallsTheMainListing) {
