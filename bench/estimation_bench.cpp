@@ -13,16 +13,17 @@
 
 namespace tarsil {
 
-// With the report turned off (VSR NO) the report of an MC ends at once; the grid refresh
-// has no editor to refresh here.
-__attribute__((weak)) int showRegressionReport(Workspace&, WindowHandle, int, int, int) { return 0; }
-__attribute__((weak)) int computeResidualSeries(Workspace&, WindowHandle, std::string_view, int, int,
-                                                int, std::string_view) {
+// The benchmark links the statements and the estimation alone; these stand in for the
+// layers above them. With the report turned off (VSR NO) the report of an MC ends at once;
+// the grid refresh has no editor to refresh here.
+int showRegressionReport(Workspace&, WindowHandle, int, int, int) { return 0; }
+int computeResidualSeries(Workspace&, WindowHandle, std::string_view, int, int, int,
+                          std::string_view) {
   return 0;
 }
-__attribute__((weak)) int fillSeriesGrid(Workspace&, WindowHandle) { return 0; }
-__attribute__((weak)) void showNotAssembled(WindowHandle) {}
-__attribute__((weak)) int chooseDecimals(int*, WindowHandle) { return 0; }
+int fillSeriesGrid(Workspace&, WindowHandle) { return 0; }
+void showNotAssembled(WindowHandle) {}
+int chooseDecimals(int*, WindowHandle) { return 0; }
 
 namespace {
 
