@@ -678,6 +678,50 @@ int readOperator(std::string_view header, std::size_t& pos) {
   return 0;
 }
 
+// The left side of a MIENTRAS or SI header: from its "(" up to the comparison operator (or
+// the header's end), and whether it is the list form's ENUM.
+struct HeaderLeft {
+  std::size_t end = 0;  // where the operator stands
+  std::string_view text;
+  bool isEnum = false;
+};
+
+// Reads past the header's first word and its blanks to the "(" and the left side after it:
+// false when no "(" stands there (pos on what stands instead).
+bool readHeaderLeft(std::string_view header, std::size_t& pos, HeaderLeft& left) {
+  nextWord(header, pos);
+  while (pos < header.size() && header[pos] == ' ') ++pos;
+  if (pos >= header.size() || header[pos] != '(') return false;
+  const std::size_t open = pos;
+  std::size_t k = header.find_first_of("<>=?@|", open);
+  if (k == std::string_view::npos) k = header.size();
+  left.end = k;
+  left.text = header.substr(open, k - open);
+  std::size_t a = 1;
+  std::size_t b = left.text.size();
+  while (a < b && left.text[a] == ' ') ++a;
+  while (b > a && left.text[b - 1] == ' ') --b;
+  left.isEnum = left.text.substr(a, b - a) == "ENUM";
+  return true;
+}
+
+// The condition statement of the left side, its "(" closed.
+std::string leftConditionStatement(std::string_view left) {
+  return "ESC " + std::string(kConditionLeftName) + " =  " + std::string(left) + ")";
+}
+
+// The condition statement of the right side read from pos (just past the operator) up to
+// its ")" or the header's end; pos moves past it.
+std::string rightConditionStatement(std::string_view header, std::size_t& pos) {
+  while (pos < header.size() && header[pos] == ' ') ++pos;
+  const std::size_t close = header.find(')', pos);
+  const std::size_t rightEnd = close == std::string_view::npos ? header.size() : close + 1;
+  std::string statement = "ESC " + std::string(kConditionRightName) + " = (  " +
+                          std::string(header.substr(pos, rightEnd - pos));
+  pos = rightEnd;
+  return statement;
+}
+
 // Reads a MIENTRAS or SI header, runs its condition statements and compares: false after
 // the message.
 bool readCondition(Flow& f, std::string_view header, bool si, Condition& c, bool& holds,
@@ -685,9 +729,8 @@ bool readCondition(Flow& f, std::string_view header, bool si, Condition& c, bool
   const std::string_view text = si ? kSyntaxSi : kSyntax;
   const int base = si ? 100 : 0;
   std::size_t pos = 0;
-  nextWord(header, pos);
-  while (pos < header.size() && header[pos] == ' ') ++pos;
-  if (pos >= header.size() || header[pos] != '(') {
+  HeaderLeft left;
+  if (!readHeaderLeft(header, pos, left)) {
     const char found = pos < header.size() ? header[pos] : ' ';
     refuse(f,
            "Error:[" + std::string(1, found) + "][" +
@@ -695,16 +738,9 @@ bool readCondition(Flow& f, std::string_view header, bool si, Condition& c, bool
            7);
     return false;
   }
-  const std::size_t open = pos;
-  std::size_t k = header.find_first_of("<>=?@|", open);
-  if (k == std::string_view::npos) k = header.size();
-  const std::string_view left = header.substr(open, k - open);
-  std::size_t a = 1;
-  std::size_t b = left.size();
-  while (a < b && left[a] == ' ') ++a;
-  while (b > a && left[b - 1] == ' ') --b;
+  const std::size_t k = left.end;
 
-  if (left.substr(a, b - a) == "ENUM") {
+  if (left.isEnum) {
     if (si) {  // the list form belongs to MIENTRAS
       refuse(f, text, base + 2);
       return false;
@@ -733,7 +769,7 @@ bool readCondition(Flow& f, std::string_view header, bool si, Condition& c, bool
     }
     if (pos < header.size()) ++pos;  // the ")"
   } else {
-    c.leftStatement = "ESC " + std::string(kConditionLeftName) + " =  " + std::string(left) + ")";
+    c.leftStatement = leftConditionStatement(left.text);
     if (c.leftStatement.size() > kLineField) {
       refuseLine(f, "ESC", c.leftStatement);
       return false;
@@ -750,12 +786,7 @@ bool readCondition(Flow& f, std::string_view header, bool si, Condition& c, bool
       refuse(f, text, base + 3);
       return false;
     }
-    while (pos < header.size() && header[pos] == ' ') ++pos;
-    const std::size_t close = header.find(')', pos);
-    const std::size_t rightEnd = close == std::string_view::npos ? header.size() : close + 1;
-    c.rightStatement = "ESC " + std::string(kConditionRightName) + " = (  " +
-                       std::string(header.substr(pos, rightEnd - pos));
-    pos = rightEnd;
+    c.rightStatement = rightConditionStatement(header, pos);
     if (c.rightStatement.size() > kLineField) {
       refuseLine(f, "ESC", c.rightStatement);
       return false;
@@ -784,29 +815,13 @@ bool readCondition(Flow& f, std::string_view header, bool si, Condition& c, bool
 // there).
 bool readSiTemplate(std::string_view header, SiHeaderRead& read) {
   std::size_t pos = 0;
-  nextWord(header, pos);
-  while (pos < header.size() && header[pos] == ' ') ++pos;
-  if (pos >= header.size() || header[pos] != '(') return false;
-  const std::size_t open = pos;
-  std::size_t k = header.find_first_of("<>=?@|", open);
-  if (k == std::string_view::npos) k = header.size();
-  const std::string_view left = header.substr(open, k - open);
-  std::size_t a = 1;
-  std::size_t b = left.size();
-  while (a < b && left[a] == ' ') ++a;
-  while (b > a && left[b - 1] == ' ') --b;
-  if (left.substr(a, b - a) == "ENUM") return false;
-  read.statements[0] =
-      "ESC " + std::string(kConditionLeftName) + " =  " + std::string(left) + ")";
-  pos = k;
+  HeaderLeft left;
+  if (!readHeaderLeft(header, pos, left) || left.isEnum) return false;
+  read.statements[0] = leftConditionStatement(left.text);
+  pos = left.end;
   read.op = readOperator(header, pos);
   if (read.op == 0) return false;
-  while (pos < header.size() && header[pos] == ' ') ++pos;
-  const std::size_t close = header.find(')', pos);
-  const std::size_t rightEnd = close == std::string_view::npos ? header.size() : close + 1;
-  read.statements[1] = "ESC " + std::string(kConditionRightName) + " = (  " +
-                       std::string(header.substr(pos, rightEnd - pos));
-  pos = rightEnd;
+  read.statements[1] = rightConditionStatement(header, pos);
   if (nextWord(header, pos) != "ENTONCES" || !restIsEmpty(header, pos)) return false;
   for (int side = 0; side < 2; ++side) {
     const std::string& statement = read.statements[side];
