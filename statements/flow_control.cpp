@@ -378,7 +378,8 @@ int runControlBlock(Workspace& work, std::string_view header, std::string_view b
     flow::LineAtHand line;
     line.text = header;
     line.ready = true;
-    done = flow::runSiBlock(f, line, flow::Substitution{}, 0, nullptr, consumed) == flow::SiEnd::kEnded ? 1 : 0;
+    const flow::SiEnd end = flow::runSiBlock(f, line, flow::Substitution{}, 0, nullptr, consumed);
+    done = end == flow::SiEnd::kEnded ? 1 : 0;
   }
   flow::finishBlock(f);
   return done;
