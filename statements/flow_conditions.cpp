@@ -137,6 +137,24 @@ std::string rightConditionStatement(std::string_view header, std::size_t& pos) {
   return statement;
 }
 
+// Runs the condition statement of one side (0 left, 1 right): false after the message, for
+// a statement too long, a reserved name in use, or a failure (refused at failPoint).
+bool runConditionSide(Flow& f, const std::string& statement, int side,
+                      const ConditionReads& reads, std::string_view text, int failPoint) {
+  if (statement.size() > kLineField) {
+    refuseLine(f, "ESC", statement);
+    return false;
+  }
+  const std::string_view name = side == 0 ? kConditionLeftName : kConditionRightName;
+  bool& made = side == 0 ? f.made.left : f.made.right;
+  switch (runConditionStatement(f, statement, name, made, reads, side)) {
+    case ConditionRun::kReserved: return false;
+    case ConditionRun::kFailed: refuse(f, text, failPoint); return false;
+    case ConditionRun::kDone: break;
+  }
+  return true;
+}
+
 }  // namespace
 
 // Reads a MIENTRAS or SI header, runs its condition statements and compares: false after
@@ -187,16 +205,7 @@ bool readCondition(Flow& f, std::string_view header, bool si, Condition& c, bool
     if (pos < header.size()) ++pos;  // the ")"
   } else {
     c.leftStatement = leftConditionStatement(left.text);
-    if (c.leftStatement.size() > kLineField) {
-      refuseLine(f, "ESC", c.leftStatement);
-      return false;
-    }
-    switch (runConditionStatement(f, c.leftStatement, kConditionLeftName, f.made.left, reads,
-                                  0)) {
-      case ConditionRun::kReserved: return false;
-      case ConditionRun::kFailed: refuse(f, text, base + 2); return false;
-      case ConditionRun::kDone: break;
-    }
+    if (!runConditionSide(f, c.leftStatement, 0, reads, text, base + 2)) return false;
     pos = k;
     c.op = readOperator(header, pos);
     if (c.op == 0) {
@@ -204,16 +213,7 @@ bool readCondition(Flow& f, std::string_view header, bool si, Condition& c, bool
       return false;
     }
     c.rightStatement = rightConditionStatement(header, pos);
-    if (c.rightStatement.size() > kLineField) {
-      refuseLine(f, "ESC", c.rightStatement);
-      return false;
-    }
-    switch (runConditionStatement(f, c.rightStatement, kConditionRightName, f.made.right, reads,
-                                  1)) {
-      case ConditionRun::kReserved: return false;
-      case ConditionRun::kFailed: refuse(f, text, base + 4); return false;
-      case ConditionRun::kDone: break;
-    }
+    if (!runConditionSide(f, c.rightStatement, 1, reads, text, base + 4)) return false;
   }
   if (nextWord(header, pos) != "ENTONCES") {
     refuse(f, text, base + 5);

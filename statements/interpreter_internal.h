@@ -27,6 +27,9 @@ bool countsBalance(const std::string& line, char open, char close);
 // "**", ">=", "<=" and "<>" become one-character operators followed by a blank.
 void rewriteOperators(std::string& line);
 void upperCase(std::string& line);
+// The verb at the start of a normalised line, pos past it and its blanks: its StatementKind
+// (statementKindOfVerb).
+int readVerb(const std::string& line, std::size_t& pos, std::string& verb);
 // The expression at pos evaluated from the bottom of the column stack: 0 failed.
 int evaluateRest(Workspace& work, StatementLines& lines, std::size_t pos, int first, int last);
 

@@ -54,10 +54,8 @@ void prepareLoopStatement(LoopStatement& statement, std::string_view templateTex
   rewriteOperators(line);
   upperCase(line);
   std::size_t pos = 0;
-  while (pos < line.size() && line[pos] != ' ' && line[pos] != '(') ++pos;
-  const std::string verb = line.substr(0, pos);
-  skipBlanks(line, pos);
-  int kind = statementKindOfVerb(verb, pos < line.size() ? line[pos] : '\0');
+  std::string verb;
+  int kind = readVerb(line, pos, verb);
   if (kind != kStatementSer && kind != kStatementEsc && kind != kStatementObs) return;
   char padded[16];
   std::string observationText;

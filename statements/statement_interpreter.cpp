@@ -96,6 +96,14 @@ int evaluateRest(Workspace& work, StatementLines& lines, std::size_t pos, int fi
   return 1;
 }
 
+int readVerb(const std::string& line, std::size_t& pos, std::string& verb) {
+  pos = 0;
+  while (pos < line.size() && line[pos] != ' ' && line[pos] != '(') ++pos;
+  verb = line.substr(0, pos);
+  skipBlanks(line, pos);
+  return statementKindOfVerb(verb, pos < line.size() ? line[pos] : '\0');
+}
+
 }  // namespace interpreter
 
 namespace {
@@ -263,10 +271,8 @@ int executeStatement(Workspace& work, const StatementSource& source, WindowHandl
   upperCase(line);
 
   std::size_t pos = 0;
-  while (pos < line.size() && line[pos] != ' ' && line[pos] != '(') ++pos;
-  const std::string verb = line.substr(0, pos);
-  skipBlanks(line, pos);
-  kind = statementKindOfVerb(verb, pos < line.size() ? line[pos] : '\0');
+  std::string verb;
+  kind = readVerb(line, pos, verb);
 
   if (kind == 0) {
     if (source.handedIn == 0 && (verb == "REPITE" || verb == "MIENTRAS" || verb == "SI")) {
