@@ -18,13 +18,13 @@ enum BlockKind { kRepite = 0, kMientras = 1, kSi = 2 };
 
 // Headers, block lines after substitution and the condition statements hold at most 99
 // characters; the REPITE variable's name 55; the ENUM list 100 names of 12.
-constexpr std::size_t kLineField = 99;
-constexpr std::size_t kWordField = 59;
-constexpr std::size_t kLoopNameField = 55;
-constexpr std::size_t kEnumNames = 100;
+inline constexpr std::size_t kLineField = 99;
+inline constexpr std::size_t kWordField = 59;
+inline constexpr std::size_t kLoopNameField = 55;
+inline constexpr std::size_t kEnumNames = 100;
 
-constexpr std::string_view kSyntax = "Sintaxis no adecuada";
-constexpr std::string_view kSyntaxSi = "Sintaxis no idónea";
+inline constexpr std::string_view kSyntax = "Sintaxis no adecuada";
+inline constexpr std::string_view kSyntaxSi = "Sintaxis no idónea";
 
 struct BlockLine {
   std::size_t start = 0;  // offset of the line's first character in the block text

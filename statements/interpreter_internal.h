@@ -13,7 +13,7 @@
 namespace tarsil::interpreter {
 
 // The verb, target and observation-text fields hold at most this many characters.
-constexpr std::size_t kWordField = 51;
+inline constexpr std::size_t kWordField = 51;
 
 // --- Reading a statement line (statement_interpreter.cpp) -------------------------------
 
