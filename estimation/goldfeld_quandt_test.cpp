@@ -266,13 +266,9 @@ int runGoldfeldQuandtTest(Workspace& work, StatementLines& lines, int position,
 int storeGoldfeldQuandtStatistic(EstimationRun& run) {
   Workspace& work = run.work;
   const GoldfeldQuandtBounds& b = work.lastRegression.goldfeldQuandtBounds;
-  auto value = [&](std::string_view name) {
-    const int slot = findScalar(work, name);
-    return slot >= 0 ? work.scalarTable.entries[slot].value : 0.0;
-  };
-  const double k = value("_NREG");
-  const double denominatorSum = value("_SCRGD");
-  const double numeratorSum = value("_SCRGN");
+  const double k = scalarOrZero(work, "_NREG");
+  const double denominatorSum = scalarOrZero(work, "_SCRGD");
+  const double numeratorSum = scalarOrZero(work, "_SCRGN");
   const double denominatorFreedom = (b.denominatorLast - b.denominatorFirst + 1.0) - k;
   const double numeratorFreedom = (b.numeratorLast - b.numeratorFirst + 1.0) - k;
   if (!claimReservedName(work, run.owner, "_ESTFG")) return 0;

@@ -107,8 +107,7 @@ int computeWaldF(Workspace& work, WindowHandle owner, int q, int k,
   if (int step = placeMatrix(work, owner, "_TMP5", q, 1, d, 14)) return step;
   if (int step = placeMatrix(work, owner, "_TMP6", 1, 1, {f}, 15)) return step;
   if (int step = placeScalar(work, owner, "_FORLARH", f, 17)) return step;
-  const int nore = findScalar(work, "_NORE");
-  const double freedom = nore < 0 ? 0.0 : work.scalarTable.entries[nore].value;
+  const double freedom = scalarOrZero(work, "_NORE");
   double probability = 0;
   computeProbability('f', f, q, freedom, &probability, owner);
   if (int step = placeScalar(work, owner, "_ESTFH", probability, 19)) return step;

@@ -31,11 +31,6 @@ std::string fieldText(const char* field, int size) {
   return trimmedText(std::string_view(field, strnlen(field, static_cast<std::size_t>(size))));
 }
 
-double scalarOrZero(const Workspace& work, std::string_view name) {
-  const int k = findScalar(work, name);
-  return k < 0 ? 0.0 : work.scalarTable.entries[k].value;
-}
-
 // Row r of the box: rules, lines or nothing. The printout puts its title above the same rows.
 struct BoxLayout {
   int left = 0;

@@ -11,6 +11,7 @@
 #include "estimation/estimation_run.h"
 #include "estimation/messages.h"
 #include "estimation/model_tests.h"
+#include "estimation/test_support.h"
 #include "estimation/work_objects.h"
 #include "services.h"
 
@@ -75,29 +76,7 @@ int failWith(EstimationRun& run, std::string_view message, int point) {
 // 1 stored, 0 evaluation failed, -1 store refused.
 int runSeriesStatement(EstimationRun& run, const std::string& statement, std::string_view target,
                        int first, int last) {
-  StatementState& state = run.work.statementState;
-  const int saved = run.lines.currentLineLevel;
-  if (saved + 1 >= kStatementLevels) return 0;
-  noteBeforeChange(run.work, ResultJournalEntry::Store::kSeries, target);
-  run.lines.currentLineLevel = saved + 1;
-  run.lines.current() = statement;
-  setTarget(state.seriesTargetName, target);
-  const int namesAllowed = state.seriesNamesAllowed;
-  state.seriesNamesAllowed = 1;
-  state.evaluatorDepth = 0;
-  // A shift left by an earlier evaluation of this statement must not blank rows of this one.
-  state.lagApplied = 0;
-  state.lagShift = 0;
-  int position = 0;
-  int result = evaluateExpression(run.work, run.lines, position, first, last) ? 1 : 0;
-  // An expression that gives nothing (an empty text, a character of no expression) failed
-  // to evaluate: there is nothing to store.
-  if (result == 1 && state.evaluatorDepth < 1) result = 0;
-  if (result == 1 && storeSeriesResult(run.work) == 0) result = -1;
-  // The terms that follow are read with series names allowed, as the statement was.
-  state.seriesNamesAllowed = namesAllowed;
-  run.lines.currentLineLevel = saved;
-  return result;
+  return evaluateIntoSeries(run.work, run.lines, statement, target, first, last);
 }
 
 // The range over which a shifted temporary is evaluated. Narrowing estimations use the

@@ -13,27 +13,17 @@ namespace tarsil {
 int evaluateIntoSeries(Workspace& work, StatementLines& lines, const std::string& text,
                        std::string_view target, int first, int last) {
   StatementState& state = work.statementState;
-  const int saved = lines.currentLineLevel;
-  if (saved + 1 >= kStatementLevels) return 0;
+  const NestedEvaluation nested(state, lines, text, state.evaluatorOwner);
+  if (!nested.entered()) return 0;
   noteBeforeChange(work, ResultJournalEntry::Store::kSeries, target);
-  lines.currentLineLevel = saved + 1;
-  lines.current() = text;
   std::snprintf(state.seriesTargetName, sizeof state.seriesTargetName, "%.*s",
                 static_cast<int>(target.size()), target.data());
-  const int namesAllowed = state.seriesNamesAllowed;
-  state.seriesNamesAllowed = 1;
-  state.evaluatorDepth = 0;
-  // A shift left by an earlier evaluation must not blank rows of this one.
-  state.lagApplied = 0;
-  state.lagShift = 0;
   int position = 0;
   int result = evaluateExpression(work, lines, position, first, last) ? 1 : 0;
   // An expression that gives nothing (an empty text, a character of no expression) failed
   // to evaluate: there is nothing to store.
   if (result == 1 && state.evaluatorDepth < 1) result = 0;
   if (result == 1 && storeSeriesResult(work) == 0) result = -1;
-  state.seriesNamesAllowed = namesAllowed;
-  lines.currentLineLevel = saved;
   return result;
 }
 

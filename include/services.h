@@ -81,6 +81,8 @@ int isNumber(std::string_view word);
 // Lookups by name (padded to 12 and compared exactly); -1 when absent.
 int findSeries(const Workspace& work, std::string_view name);
 int findScalar(const Workspace& work, std::string_view name);
+// The value of the scalar `name`, or 0 when the work holds none.
+double scalarOrZero(const Workspace& work, std::string_view name);
 int findMatrix(const Workspace& work, std::string_view name);
 // True when a stored 12-character name field holds `name` padded with blanks, as the lookups
 // above compare (for tables that are not the work's own, such as a report's copy).

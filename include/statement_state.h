@@ -2,10 +2,12 @@
 // by the estimation engine and tests that compose statements.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/window_handle.h"
@@ -137,6 +139,75 @@ struct StatementState {
   int32_t plainRoadOnly = 0;
   // The CHN statement's restrictions: a sequence under way belongs to this work alone.
   RestrictionState restriction;
+};
+
+// An evaluation nested one text level above the current one of `lines`, by a routine that
+// composes an expression and evaluates it: on entry the level is raised and holds the text,
+// the column stack starts empty with no operator or function pending, no shift and series
+// names allowed, and `owner` shows the messages; on leaving, the level, its former text, the
+// stack's depth, the pending counts, the names rule and the owner are as they were, the shift
+// and the partial series entry cleared. entered() is false, and nothing changed, when no
+// level is left.
+class NestedEvaluation {
+ public:
+  NestedEvaluation(StatementState& state, StatementLines& lines, std::string_view text,
+                   WindowHandle owner)
+      : state_(state), lines_(lines), level_(lines.currentLineLevel) {
+    const int level = std::clamp(level_, 0, kStatementLevels - 1) + 1;
+    if (level >= kStatementLevels) return;
+    entered_ = true;
+    raised_ = static_cast<std::size_t>(level);
+    std::string& levelText = lines.levels[raised_];
+    text_ = levelText;
+    depth_ = state.evaluatorDepth;
+    operators_ = state.operatorCount;
+    functions_ = state.functionCount;
+    namesAllowed_ = state.seriesNamesAllowed;
+    owner_ = state.evaluatorOwner;
+    state.evaluatorOwner = owner;
+    lines.currentLineLevel = level;
+    levelText = text;
+    state.evaluatorDepth = 0;
+    state.operatorCount = 0;
+    state.functionCount = 0;
+    state.seriesNamesAllowed = 1;
+    clearShift();
+  }
+  ~NestedEvaluation() {
+    if (!entered_) return;
+    lines_.levels[raised_] = std::move(text_);
+    lines_.currentLineLevel = level_;
+    state_.evaluatorDepth = depth_;
+    state_.operatorCount = operators_;
+    state_.functionCount = functions_;
+    state_.seriesNamesAllowed = namesAllowed_;
+    clearShift();
+    state_.evaluatorOwner = owner_;
+  }
+  NestedEvaluation(const NestedEvaluation&) = delete;
+  NestedEvaluation& operator=(const NestedEvaluation&) = delete;
+
+  bool entered() const { return entered_; }
+
+ private:
+  // A shift or a partial series left by another evaluation must not touch this one's rows.
+  void clearShift() {
+    state_.lagApplied = 0;
+    state_.lagShift = 0;
+    state_.partialSeriesEntry = -1;
+  }
+
+  StatementState& state_;
+  StatementLines& lines_;  // the statement text being read (the run's own, or a caller's)
+  int32_t level_;
+  bool entered_ = false;
+  std::size_t raised_ = 0;  // the raised level, whatever level a failure leaves
+  std::string text_;
+  int32_t depth_ = 0;
+  int32_t operators_ = 0;
+  int32_t functions_ = 0;
+  int32_t namesAllowed_ = 1;
+  WindowHandle owner_ = kNoWindow;
 };
 
 }  // namespace tarsil

@@ -43,6 +43,10 @@ inline constexpr int kScalarStoreShown = 3;
 bool allocateEvaluatorStacks(StatementState& state);
 // Frees the column stack at the end of a run.
 void releaseEvaluatorStacks(StatementState& state);
+// Whether the column stack is sized for a run.
+bool evaluatorStacksReady(const StatementState& state);
+// Whether first and last are both rows of the column stack.
+bool evaluatorRowsInRange(int first, int last);
 // The per-statement reset: depth, level, operator and function stacks, lag record, token
 // state and the bare-call flags to 0, seriesNamesAllowed to 1.
 void resetEvaluatorState(StatementState& state);

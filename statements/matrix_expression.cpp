@@ -311,9 +311,7 @@ int fetchMatrixOperand(Workspace& work, MatrixEvaluation& ev, const std::string&
   if (slot >= 0) return fetchMatrixName(work, ev, slot, text, position);
   if (isNumber(token)) return fetchScalarValue(ev, readNumberValue(token), text, position, 47);
   if (isScalarName(work, token)) {
-    const int k = findScalar(work, token);
-    const double value = k >= 0 ? work.scalarTable.entries[k].value : 0.0;
-    return fetchScalarValue(ev, value, text, position, 50);
+    return fetchScalarValue(ev, scalarOrZero(work, token), text, position, 50);
   }
   if (isMatrixFunctionName(token.c_str())) return fetchFunction(work, ev, token, lines, position);
   return 2;

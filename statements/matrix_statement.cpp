@@ -141,14 +141,7 @@ int readBraceItems(Workspace& work, StatementLines& lines, WindowHandle owner,
       if (isNumber(token) || isScalarName(work, token)) {
         const bool number = isNumber(token) != 0;
         if (full) return refuseMatrix(owner, number ? "Error en número" : "Error en escalar", number ? 22 : 38);
-        double value = 0.0;
-        if (number) {
-          value = readNumberValue(token);
-        } else {
-          const int k = findScalar(work, token);
-          value = k >= 0 ? work.scalarTable.entries[k].value : 0.0;
-        }
-        items.push_back({-1, value});
+        items.push_back({-1, number ? readNumberValue(token) : scalarOrZero(work, token)});
       } else if (isSeriesName(work, token)) {
         if (full) return refuseMatrix(owner, "Excesivos datos temporales", 391);
         items.push_back({findSeries(work, token), 0.0});

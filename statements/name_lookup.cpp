@@ -70,6 +70,11 @@ int findScalar(const Workspace& work, std::string_view name) {
   return findPadded(name, count, [&work](int k) { return work.scalarTable.entries[k].name; });
 }
 
+double scalarOrZero(const Workspace& work, std::string_view name) {
+  const int k = findScalar(work, name);
+  return k < 0 ? 0.0 : work.scalarTable.entries[k].value;
+}
+
 int findMatrix(const Workspace& work, std::string_view name) {
   const int count = std::min<int>(work.matrixTable.count, kMatrixSlots);
   return findPadded(name, count, [&work](int k) { return work.matrixTable.entries[k].name; });

@@ -1,47 +1,23 @@
-// executeStatement: takes one statement line, normalises it, classifies its verb, checks the
-// assignment target and hands the statement to the service that carries it out.
+// executeStatement: takes one statement line, normalises it, classifies its verb and hands the
+// statement to the service that carries it out (the assignments in assignment_statement.cpp,
+// a flow-control block, an estimation or a test); the parentheses of precedence.
 #include "statements/statement_interpreter.h"
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "platform/message_box.h"
-#include "shell/name_rule.h"
-#include "statements/compiled_expression.h"
 #include "statements/expression_evaluator.h"
-#include "statements/row_program.h"
+#include "statements/interpreter_internal.h"
 
 namespace tarsil {
-namespace {
+using namespace interpreter;
 
-// The verb, target and observation-text fields hold at most this many characters.
-constexpr std::size_t kWordField = 51;
-
-struct VerbEntry {
-  std::string_view verb;
-  int kind;
-};
-
-constexpr VerbEntry kVerbTable[] = {
-    {"AES", kStatementAes}, {"AED", kStatementAed}, {"SER", kStatementSer},
-    {"CAL", kStatementCal}, {"ESC", kStatementEsc}, {"MAT", kStatementMat},
-    {"MC", kStatementMc},   {"CR", kStatementCr},   {"MGN", kStatementMgn},
-    {"MGD", kStatementMgd}, {"CWH", kStatementCwh}, {"MCP", kStatementMcp},
-    {"OBS", kStatementObs}, {"CWA", kStatementCwa}, {"CHN", kStatementChn},
-    {"CGQ", kStatementCgq}, {"CRA", kStatementCra}, {"CDU", kStatementCdu},
-    {"VSR", kStatementVsr}};
-
-std::size_t insertPrecedence(std::string& line, std::size_t start, std::size_t end, int depth);
+namespace interpreter {
 
 std::string pointText(int point, std::string_view text) {
   return "Punto " + std::to_string(point) + ", " + std::string(text);
-}
-
-std::string ptoText(std::string_view text, int point) {
-  return std::string(text) + ". Pto " + std::to_string(point);
 }
 
 void skipBlanks(const std::string& line, std::size_t& pos) {
@@ -110,123 +86,6 @@ void upperCase(std::string& line) {
   }
 }
 
-// The target word checked by the name rule and padded: false when refused.
-bool validateTarget(std::string_view word, char (&padded)[16]) {
-  if (word.empty() || word.size() > kWordField || word.find('\0') != std::string_view::npos) {
-    return false;
-  }
-  char buffer[kWordField + 16] = {};
-  std::memcpy(buffer, word.data(), word.size());
-  if (validateName(buffer) == 0) return false;
-  std::memset(padded, 0, sizeof padded);
-  std::memcpy(padded, buffer, kNameLength);
-  return true;
-}
-
-void removeScalar(Workspace& work, std::string_view name) {
-  const int k = findScalar(work, name);
-  if (k < 0) return;
-  for (int i = k; i + 1 < work.scalarCount; ++i) {
-    work.scalarTable.entries[i] = work.scalarTable.entries[i + 1];
-  }
-  --work.scalarCount;
-  work.scalarTable.entries[work.scalarCount] = ScalarEntry{};
-}
-
-// SER name = {matrix}: the one-column matrix copied into the series over the estimation
-// sample, every other observation missing.
-int storeMatrixColumn(Workspace& work, const std::string& line, std::size_t pos,
-                      WindowHandle owner) {
-  const char* target = work.statementState.seriesTargetName;
-  const std::string_view targetName(target, kNameLength);
-  if (findMatrix(work, targetName) >= 0) {
-    showCancelled(owner, ptoText("Nombre Serie no Válido", 4));
-    return 0;
-  }
-  if (findScalar(work, targetName) >= 0) {
-    showCancelled(owner, ptoText("Nombre Serie no Válido", 5));
-    return 0;
-  }
-  SeriesStore& store = work.seriesStore;
-  int column = findSeries(work, targetName);
-  const bool added = column < 0;
-  if (added) {
-    if (store.seriesCount >= kMaxSeriesByStatements) {
-      showCancelled(owner, "Falta memoria. Pto 6");
-      return 0;
-    }
-    column = store.seriesCount;
-  }
-  auto withdraw = [&] {
-    if (added) std::memset(store.seriesNames[column], 0, kNameFieldSize);
-  };
-
-  ++pos;  // the "{"
-  skipBlanks(line, pos);
-  const std::size_t nameStart = pos;
-  while (pos < line.size() && std::strchr(" ()}{,;[\\]`", line[pos]) == nullptr &&
-         isOperatorChar(line[pos]) == 0) {
-    ++pos;
-  }
-  std::string matrixName = line.substr(nameStart, pos - nameStart);
-  if (matrixName.size() > static_cast<std::size_t>(kNameLength)) matrixName.resize(kNameLength);
-  std::string padded = matrixName;
-  padded.resize(kNameLength, ' ');
-  skipBlanks(line, pos);
-  if (matrixName.empty() || pos >= line.size() || line[pos] != '}') {
-    withdraw();
-    showCancelled(owner, ptoText(padded, 309));
-    return 0;
-  }
-  const int slot = findMatrix(work, padded);
-  if (slot < 0) {
-    withdraw();
-    showCancelled(owner, ptoText("Nombre Matriz no Válido", 30));
-    return 0;
-  }
-  const MatrixEntry& matrix = work.matrixTable.entries[slot];
-  if (matrix.cols > 1) {
-    withdraw();
-    showCancelled(owner, ptoText("Dimensiones de Matriz no Válidas", 30));
-    return 0;
-  }
-  if (matrix.values == nullptr || work.matrixBlockStates[slot] == kNoBlock) {
-    withdraw();
-    showCancelled(owner, "Falta memoria. Pto 1");
-    return 0;
-  }
-  for (int t = 0; t < kMaxObservations; ++t) {
-    store.values[t][column] = 0.0;
-    store.presence[t][column] = 0;
-  }
-  const int first = work.settings.estimationSampleFirst;
-  const int last = std::min(work.settings.estimationSampleLast, kMaxObservations - 1);
-  for (int r = 0; r < matrix.rows && first + r <= last; ++r) {
-    if (first + r < 0) continue;
-    store.values[first + r][column] = matrix.values[r];
-    store.presence[first + r][column] = 1;
-  }
-  std::memcpy(store.seriesNames[column], target, kNameLength);
-  store.seriesNames[column][kNameLength] = '\0';
-  if (added) ++store.seriesCount;
-  fillSeriesGrid(work, owner);
-  return 1;
-}
-
-// Tells the user why a series or observation store refused.
-void reportStoreRefusal(const Workspace& work, WindowHandle owner) {
-  switch (work.statementState.storeRefusal) {
-    case kStoreSeriesFull:
-      showCancelled(owner, "Borre algunas series");
-      break;
-    case kStoreShown:
-      break;
-    default:
-      showCancelled(owner, pointText(36, "Nombre no válido"));
-      break;
-  }
-}
-
 int evaluateRest(Workspace& work, StatementLines& lines, std::size_t pos, int first, int last) {
   int position = static_cast<int>(pos);
   work.statementState.evaluatorDepth = 0;
@@ -237,182 +96,42 @@ int evaluateRest(Workspace& work, StatementLines& lines, std::size_t pos, int fi
   return 1;
 }
 
-// The target of an assignment read from pos (after the verb): the word, checked by the name
-// rule and padded, and for OBS the observation text; SER FICTIC sets its kind. false when
-// the name rule refuses the word.
-bool readAssignmentTarget(const std::string& line, std::size_t& pos, int& kind,
-                          char (&padded)[16], std::string& observationText) {
+int readVerb(const std::string& line, std::size_t& pos, std::string& verb) {
+  pos = 0;
+  while (pos < line.size() && line[pos] != ' ' && line[pos] != '(') ++pos;
+  verb = line.substr(0, pos);
   skipBlanks(line, pos);
-  if (kind == kStatementSer) {
-    std::size_t w = pos;
-    while (w < line.size() && line[w] != ' ') ++w;
-    if (line.compare(pos, w - pos, "FICTIC") == 0) {
-      kind = kStatementFictic;
-      pos = std::min(line.size(), w + 1);
-    }
-    skipBlanks(line, pos);
-  }
-
-  std::string target;
-  const std::size_t wordStart = pos;
-  if (kind == kStatementObs) {
-    while (pos < line.size() && line[pos] != ' ' && line[pos] != '[') ++pos;
-    target = line.substr(wordStart, pos - wordStart);
-    if (pos < line.size()) ++pos;  // the "["
-    while (pos < line.size() && line[pos] != ']') {
-      if (line[pos] != ' ') observationText.push_back(line[pos]);
-      ++pos;
-    }
-    while (pos < line.size() && line[pos] != ' ' && line[pos] != '=') ++pos;
-  } else {
-    const bool fictic = kind == kStatementFictic;
-    while (pos < line.size() && line[pos] != ' ' && (fictic || line[pos] != '=')) ++pos;
-    target = line.substr(wordStart, pos - wordStart);
-  }
-  return validateTarget(target, padded);
+  return statementKindOfVerb(verb, pos < line.size() ? line[pos] : '\0');
 }
 
-char* targetFieldOf(StatementState& state, int kind) {
-  return kind == kStatementEsc   ? state.scalarTargetName
-         : kind == kStatementMat ? state.matrixTargetName
-                                 : state.seriesTargetName;
-}
+}  // namespace interpreter
 
-// The expression of a loop statement read once: evaluated by its compiled steps when they
-// can be taken, else from the text.
-struct CompiledRest {
-  CompiledExpression* expression = nullptr;
-  double loopValue = 0.0;
+namespace {
+
+struct VerbEntry {
+  std::string_view verb;
+  int kind;
 };
 
-int evaluateAssignmentRest(Workspace& work, StatementLines& lines, std::size_t pos, int first,
-                           int last, const CompiledRest& compiled) {
-  if (compiled.expression != nullptr &&
-      runCompiledExpression(work, *compiled.expression, compiled.loopValue, first, last)) {
-    return 1;
-  }
-  return evaluateRest(work, lines, pos, first, last);
-}
+constexpr VerbEntry kVerbTable[] = {
+    {"AES", kStatementAes}, {"AED", kStatementAed}, {"SER", kStatementSer},
+    {"CAL", kStatementCal}, {"ESC", kStatementEsc}, {"MAT", kStatementMat},
+    {"MC", kStatementMc},   {"CR", kStatementCr},   {"MGN", kStatementMgn},
+    {"MGD", kStatementMgd}, {"CWH", kStatementCwh}, {"MCP", kStatementMcp},
+    {"OBS", kStatementObs}, {"CWA", kStatementCwa}, {"CHN", kStatementChn},
+    {"CGQ", kStatementCgq}, {"CRA", kStatementCra}, {"CDU", kStatementCdu},
+    {"VSR", kStatementVsr}};
 
-// What evaluateSeriesRest did: failed, evaluated (the caller stores the result), or
-// evaluated and stored.
-enum SeriesRest { kSeriesRestFailed = 0, kSeriesRestEvaluated = 1, kSeriesRestStored = 2 };
+std::size_t insertPrecedence(std::string& line, std::size_t start, std::size_t end, int depth);
 
-// An ordinary SER's expression: computed by its row program in one pass over the rows when
-// it is row-local, leaving the column stack as the evaluator would, and stored in the same
-// pass when the target can take it and the program reads the target at no other row; else
-// evaluated.
-int evaluateSeriesRest(Workspace& work, StatementLines& lines, std::size_t pos, int first,
-                       int last, const CompiledRest& compiled) {
-  StatementState& state = work.statementState;
-  state.seriesProgramRows = 0;
-  state.seriesProgramStored = 0;
-  SeriesStore& store = work.seriesStore;
-  if (state.plainRoadOnly == 0 && state.onlySampleRows != 0 && lines.currentLineLevel == 0 &&
-      first >= 0 && first <= last && last < kMaxObservations && store.values != nullptr &&
-      store.presence != nullptr && state.evaluatorValues.size() == kEvaluatorCells &&
-      state.evaluatorValidity.size() == kEvaluatorCells) {
-    RowProgram program;
-    if (compileRowExpression(work, lines.levels[0], static_cast<int>(pos), program)) {
-      // A refused target leaves the store to storeSeriesResult, which refuses it after the
-      // evaluation as on the evaluator's road.
-      SeriesTarget target;
-      const bool storing =
-          findSeriesTarget(work, target) && !readsOtherRowsOf(program, target.column);
-      runRowExpression(program, store, state, first, last, storing ? target.column : -1);
-      state.seriesProgramRows = last - first + 1;
-      if (!storing) return kSeriesRestEvaluated;
-      finishSeriesStore(work, target);
-      state.storeRefusal = kStoreDone;
-      state.seriesProgramStored = 1;
-      return kSeriesRestStored;
-    }
+void removeScalar(Workspace& work, std::string_view name) {
+  const int k = findScalar(work, name);
+  if (k < 0) return;
+  for (int i = k; i + 1 < work.scalarCount; ++i) {
+    work.scalarTable.entries[i] = work.scalarTable.entries[i + 1];
   }
-  return evaluateAssignmentRest(work, lines, pos, first, last, compiled);
-}
-
-// SER, ESC and OBS after "=": the expression at pos evaluated and stored.
-int storeAssignment(Workspace& work, StatementLines& lines, std::size_t pos, WindowHandle owner,
-                    int& first, int& last, int kind, const std::string& observationText,
-                    const CompiledRest& compiled) {
-  std::string& line = lines.levels[0];
-  StatementState& state = work.statementState;
-  // The stores below read only the evaluation's rows of the column stack.
-  const SampleRowsOnly sampleRowsOnly(state);
-
-  switch (kind) {
-    case kStatementSer: {
-      if (line[pos] == '{') return storeMatrixColumn(work, line, pos, owner);
-      // A compiled expression never begins with a name followed by "(": not this form.
-      if (compiled.expression == nullptr) {
-        const int handled = runObsAssignment(work, pos, owner, lines, first, last);
-        if (handled != 0) return handled > 0 ? 1 : 0;
-      }
-      const int rest = evaluateSeriesRest(work, lines, pos, first, last, compiled);
-      if (rest == kSeriesRestFailed) return 0;
-      if (rest == kSeriesRestStored) return 1;
-      state.storeRefusal = kStoreDone;
-      if (storeSeriesResult(work) == 0) {
-        reportStoreRefusal(work, owner);
-        return 0;
-      }
-      return 1;
-    }
-    case kStatementObs:
-      if (evaluateAssignmentRest(work, lines, pos, first, last, compiled) == 0) return 0;
-      state.storeRefusal = kStoreDone;
-      if (storeObservation(work, observationText) == 0) {
-        reportStoreRefusal(work, owner);
-        return 0;
-      }
-      return 1;
-    default: {  // ESC
-      if (evaluateAssignmentRest(work, lines, pos, first, last, compiled) == 0) return 0;
-      const int stored = storeScalarResult(work);
-      if (stored == kScalarStoreShown) return 0;
-      if (stored > 0) {
-        showCancelled(owner, "Error en la generación de escalares");
-        return 0;
-      }
-      return 1;
-    }
-  }
-}
-
-// SER, ESC, MAT, OBS and SER FICTIC.
-int runAssignment(Workspace& work, StatementLines& lines, std::size_t pos, WindowHandle owner,
-                  int& first, int& last, int& kind) {
-  std::string& line = lines.levels[0];
-  StatementState& state = work.statementState;
-  char padded[16];
-  std::string observationText;
-  if (!readAssignmentTarget(line, pos, kind, padded, observationText)) {
-    showCancelled(owner, pointText(36, "Nombre no válido"));
-    return 0;
-  }
-  std::memcpy(targetFieldOf(state, kind), padded, sizeof padded);
-
-  if (kind == kStatementFictic) return makeDummySeries(work, owner, first, last);
-
-  skipBlanks(line, pos);
-  if (pos >= line.size() || line[pos] != '=') {
-    char text[64];
-    std::snprintf(text, sizeof text, "Caracter no válido. Punto %d, caracter: [%s]", 32,
-                  pos < line.size() ? std::string(1, line[pos]).c_str() : "");
-    showCancelled(owner, text);
-    return 0;
-  }
-  ++pos;
-  skipBlanks(line, pos);
-  if (isBlankRest(line, pos)) {
-    showCancelled(owner, pointText(40, "Faltan datos"));
-    return 0;
-  }
-  addPrecedenceParentheses(line, pos, line.size());
-  if (kind == kStatementMat) {
-    return runMatrixStatement(work, lines, static_cast<int>(pos), owner, first, last) != 0 ? 1 : 0;
-  }
-  return storeAssignment(work, lines, pos, owner, first, last, kind, observationText, {});
+  --work.scalarCount;
+  work.scalarTable.entries[work.scalarCount] = ScalarEntry{};
 }
 
 // REPITE, MIENTRAS, SI: the header at level 0 and the block lines after it in the run's text.
@@ -552,10 +271,8 @@ int executeStatement(Workspace& work, const StatementSource& source, WindowHandl
   upperCase(line);
 
   std::size_t pos = 0;
-  while (pos < line.size() && line[pos] != ' ' && line[pos] != '(') ++pos;
-  const std::string verb = line.substr(0, pos);
-  skipBlanks(line, pos);
-  kind = statementKindOfVerb(verb, pos < line.size() ? line[pos] : '\0');
+  std::string verb;
+  kind = readVerb(line, pos, verb);
 
   if (kind == 0) {
     if (source.handedIn == 0 && (verb == "REPITE" || verb == "MIENTRAS" || verb == "SI")) {
@@ -664,143 +381,6 @@ int executeHandedIn(Workspace& work, std::string_view text, WindowHandle owner, 
   source.end = 1;
   int kind = 0;
   return executeStatement(work, source, owner, first, last, kind);
-}
-
-namespace {
-
-void splitAtMarks(std::string_view text, std::vector<std::string>& pieces) {
-  pieces.clear();
-  std::size_t from = 0;
-  for (std::size_t mark = text.find(kLoopValueMark); mark != std::string_view::npos;
-       mark = text.find(kLoopValueMark, from)) {
-    pieces.emplace_back(text.substr(from, mark - from));
-    from = mark + 1;
-  }
-  pieces.emplace_back(text.substr(from));
-}
-
-void joinWithValue(const std::vector<std::string>& pieces, std::string_view value,
-                   std::string& text) {
-  text = pieces[0];
-  for (std::size_t i = 1; i < pieces.size(); ++i) {
-    text.append(value);
-    text.append(pieces[i]);
-  }
-}
-
-// Reads the template line as executeStatement and runAssignment read a handed-in line, up
-// to the precedence parentheses; the line then only waits for the loop value's text. Any
-// line that would be refused, that is not SER, ESC or OBS, or whose target, verb or
-// observation text holds the value, stays on the text road (state -1).
-void prepareLoopStatement(LoopStatement& statement, std::string_view templateText) {
-  statement.state = -1;
-  StatementSource source;
-  source.handedIn = 1;
-  source.handedInText = templateText;
-  std::string line;
-  takeLine(source, line);
-  // The value's text is never shorter than its mark: a line longer than 2 characters with
-  // the mark is so with the value too.
-  if (line.size() <= 2) return;
-  if (!countsBalance(line, '(', ')') || !countsBalance(line, '[', ']')) return;
-  rewriteOperators(line);
-  upperCase(line);
-  std::size_t pos = 0;
-  while (pos < line.size() && line[pos] != ' ' && line[pos] != '(') ++pos;
-  const std::string verb = line.substr(0, pos);
-  skipBlanks(line, pos);
-  int kind = statementKindOfVerb(verb, pos < line.size() ? line[pos] : '\0');
-  if (kind != kStatementSer && kind != kStatementEsc && kind != kStatementObs) return;
-  char padded[16];
-  std::string observationText;
-  if (!readAssignmentTarget(line, pos, kind, padded, observationText)) return;
-  if (kind == kStatementFictic) return;
-  skipBlanks(line, pos);
-  if (pos >= line.size() || line[pos] != '=') return;
-  ++pos;
-  skipBlanks(line, pos);
-  if (isBlankRest(line, pos)) return;
-  // Before the expression the value may stand only in an observation text, which then
-  // holds its text as the line does.
-  const auto marks = [](std::string_view text) {
-    return std::count(text.begin(), text.end(), kLoopValueMark);
-  };
-  const auto marksBefore = marks(std::string_view(line).substr(0, pos));
-  if (marksBefore != marks(observationText)) return;
-  addPrecedenceParentheses(line, pos, line.size());
-  if (kind == kStatementSer && line[pos] == '{') return;
-
-  splitAtMarks(line, statement.pieces);
-  splitAtMarks(observationText, statement.observationPieces);
-  statement.kind = kind;
-  std::memcpy(statement.target, padded, sizeof padded);
-  statement.expressionStart = pos;
-  statement.marksBeforeExpression = static_cast<std::size_t>(marksBefore);
-  statement.compiled = compileExpression(line, pos, statement.expression);
-  if (kind == kStatementObs) {
-    const std::size_t parts = statement.observationPieces.size();
-    statement.observation =
-        parts == 1 ? PlanObservation::kFixed
-        : parts == 2 && statement.observationPieces[0].empty() &&
-                statement.observationPieces[1].empty()
-            ? PlanObservation::kLoopValue
-            : PlanObservation::kOther;
-  }
-  statement.state = 1;
-}
-
-}  // namespace
-
-int executeLoopStatement(Workspace& work, LoopStatement& statement, std::string_view templateText,
-                         LoopLineText& text, const LoopValue& value, WindowHandle owner,
-                         int& first, int& last) {
-  StatementState& state = work.statementState;
-  statement.byPlan = false;
-  if (state.plainRoadOnly != 0) return executeHandedIn(work, text.line(), owner, first, last);
-  if (statement.state == 0) prepareLoopStatement(statement, templateText);
-  if (statement.state < 0 || (statement.pieces.size() > 1 && !value.plain)) {
-    return executeHandedIn(work, text.line(), owner, first, last);
-  }
-  // What executeHandedIn and executeStatement set before reading the line.
-  resetEvaluatorState(state);
-  state.evaluatorDepth = 0;
-  state.lines.currentLineLevel = 0;
-  state.seriesNamesAllowed = 1;
-  std::memcpy(targetFieldOf(state, statement.kind), statement.target, sizeof statement.target);
-  // A statement run by its plan shows nothing: the flow's hourglass for its line stays.
-  if (statement.compiled && statement.kind != kStatementSer &&
-      runScalarPlan(work, statement.plan, statement.expression, statement.kind,
-                    statement.target, statement.observation,
-                    statement.observationPieces.empty() ? std::string_view()
-                                                        : statement.observationPieces[0],
-                    value, first, last)) {
-    statement.byPlan = true;
-    return 1;
-  }
-  beforeTextStatement(work);
-  setCursor(CursorShape::kHourglass);
-
-  const std::string_view valueText = text.valueText();
-  joinWithValue(statement.pieces, valueText, state.lines.levels[0]);
-  joinWithValue(statement.observationPieces, valueText, statement.observationText);
-  CompiledRest compiled;
-  if (statement.compiled) {
-    compiled.expression = &statement.expression;
-    compiled.loopValue = value.read;
-  }
-  // Each value written before the expression moves it by the length of its text.
-  std::size_t pos = statement.expressionStart;
-  if (statement.marksBeforeExpression > 0) {
-    pos += statement.marksBeforeExpression * (valueText.size() - 1);
-  }
-  return storeAssignment(work, state.lines, pos, owner, first, last, statement.kind,
-                         statement.observationText, compiled);
-}
-
-void writeLoopStatementLine(Workspace& work, const LoopStatement& statement,
-                            std::string_view valueText) {
-  if (statement.pieces.empty()) return;
-  joinWithValue(statement.pieces, valueText, work.statementState.lines.levels[0]);
 }
 
 }  // namespace tarsil

@@ -40,11 +40,6 @@ std::string storedText(const char* field, int size) {
   return trimmedText(std::string_view(field, strnlen(field, static_cast<std::size_t>(size))));
 }
 
-double scalarOrZero(const Workspace& work, std::string_view name) {
-  const int k = findScalar(work, name);
-  return k < 0 ? 0.0 : work.scalarTable.entries[k].value;
-}
-
 // Whether the last regression has a constant term. "_ANREG" (the series terms) does not
 // outlive its estimation, so the terms themselves are read: a number term is a constant column.
 bool hasConstantTerm(const LastRegression& last) {

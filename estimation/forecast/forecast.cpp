@@ -134,8 +134,7 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
 
   // Predictions and deviations; an observation with a missing regressor value stays missing.
   const int n = work.lastRegression.lastSampleLast - work.lastRegression.lastSampleFirst + 1;
-  const int scrSlot = findScalar(work, "_SCR");
-  const double scr = scrSlot < 0 ? 0 : work.scalarTable.entries[scrSlot].value;
+  const double scr = scalarOrZero(work, "_SCR");
   const double residualVariance = n - k > 0 ? scr / (n - k) : 0;
   std::vector<double> x;
   for (int t = options.first; t <= options.last; ++t) {

@@ -215,8 +215,7 @@ int openForecast(Workspace& work, WindowHandle owner, int regressionFirst, int r
 }
 
 int onForecastCommand(Workspace& work, WindowHandle owner) {
-  const int scrSlot = findScalar(work, "_SCR");
-  const double scr = scrSlot < 0 ? 0 : work.scalarTable.entries[scrSlot].value;
+  const double scr = scalarOrZero(work, "_SCR");
   const LastRegression& last = work.lastRegression;
   std::string joined;
   for (int j = 0; j < last.lastRegressorCount && j < kMaxSeries; ++j)

@@ -172,6 +172,16 @@ TEST_F(StoreTest, ScalarsTakeTheFirstValidSampleRow) {
   EXPECT_EQ(findScalar(work(), "V"), -1);
 }
 
+TEST_F(StoreTest, ScalarOrZeroReadsAScalarAndGivesZeroForAnyOtherName) {
+  addScalar("NEG", -2.5);
+  EXPECT_EQ(scalarOrZero(work(), "K"), 1995);
+  EXPECT_EQ(scalarOrZero(work(), "NEG"), -2.5);
+  EXPECT_EQ(scalarOrZero(work(), "X"), 0.0);    // a series
+  EXPECT_EQ(scalarOrZero(work(), "MAT"), 0.0);  // a matrix
+  EXPECT_EQ(scalarOrZero(work(), "NONE"), 0.0);
+  EXPECT_EQ(scalarOrZero(work(), ""), 0.0);
+}
+
 TEST_F(StoreTest, ScalarRefusals) {
   EXPECT_EQ(storeScalar("X", "1", 0, 4), 1);
   EXPECT_EQ(storeScalar("MAT", "1", 0, 4), 2);
