@@ -182,7 +182,9 @@ bool TransformationDialog::run(DialogControls& d) {
   // The result's name: the name rule, not a matrix or a scalar, room for a new series.
   char name[kNameFieldSize + 8] = {};
   std::snprintf(name, sizeof name, "%s", firstCharacters(d.text(kResultName), 9).c_str());
-  if (validateName(name) == 0 || findMatrix(work, name) >= 0 || findScalar(work, name) >= 0) {
+  // The rule accepts a blank name; a series without one could not be read, so it is refused.
+  if (trimmedText(name).empty() || validateName(name) == 0 || findMatrix(work, name) >= 0 ||
+      findScalar(work, name) >= 0) {
     char text[120];
     std::snprintf(text, sizeof text, analysis_text::kInvalidName.data(),
                   trimmedText(d.text(kResultName)).c_str());

@@ -143,6 +143,9 @@ TEST_F(TransformationDialogTest, RefusalsLeaveTheWorkAsItWas) {
       {"a name that breaks the rule",
        [](HeadlessDialog& d) { d.press(4003); d.type(192, "1"); d.type(189, "1AB"); },
        "Nombre no válido: 1AB"},
+      {"an empty name",
+       [](HeadlessDialog& d) { d.press(4003); d.type(192, "1"); d.type(189, "  "); },
+       "Nombre no válido: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
