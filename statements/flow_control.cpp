@@ -35,6 +35,14 @@ struct LoopContext {
 
 enum class SiEnd { kFailed, kEnded, kToLoopEnd };
 
+// Each line of a block shows the hourglass; asked for again only after something may have
+// changed the cursor.
+void showHourglass(Flow& f) {
+  if (f.hourglassShown) return;
+  setCursor(CursorShape::kHourglass);
+  f.hourglassShown = true;
+}
+
 // Finds the line that closes a block begun at `from`. An SI block refuses an SI line inside
 // it before any line runs. false after the message.
 bool findEndLine(Flow& f, int kind, std::size_t from, BlockLine& endLine) {
@@ -117,7 +125,7 @@ int runLoopPasses(Flow& f, int kind, std::size_t bodyStart, const BlockLine& end
   LineHead scratch;
   Substitution substitution = substitutionRule();
   while (takeBlockLine(f, offset, substitution, line)) {
-    setCursor(CursorShape::kHourglass);
+    showHourglass(f);
     std::size_t length = 0;
     const LineHead& head = lineHead(f, line, substitution, scratch, length);
     if (head.kind == LineKind::kSkip) continue;
@@ -263,7 +271,7 @@ int runMientras(Flow& f, std::string_view header, std::size_t& consumed) {
 // ends it. Inside a loop, ROMPE and CONTINUA return to the loop's end line.
 SiEnd runSiBlock(Flow& f, LineAtHand& headerLine, const Substitution& headerSubstitution,
                  std::size_t bodyStart, const LoopContext* loop, std::size_t& endOffset) {
-  setCursor(CursorShape::kHourglass);
+  showHourglass(f);
   bool holds = false;
   bool done = true;
   SiHeaderRead* read = nullptr;
@@ -302,7 +310,7 @@ SiEnd runSiBlock(Flow& f, LineAtHand& headerLine, const Substitution& headerSubs
   LineAtHand line;
   LineHead scratch;
   while (takeBlockLine(f, offset, substitution, line)) {
-    setCursor(CursorShape::kHourglass);
+    showHourglass(f);
     std::size_t length = 0;
     const LineHead& head = lineHead(f, line, substitution, scratch, length);
     if (head.kind == LineKind::kSkip) continue;
@@ -361,6 +369,7 @@ int runControlBlock(Workspace& work, std::string_view header, std::string_view b
                     ConditionScalarsMade& made) {
   setCursor(CursorShape::kHourglass);
   flow::Flow f{work, owner, blockText, first, last, made};
+  f.hourglassShown = true;
   f.readOnce = work.statementState.plainRoadOnly == 0;
   std::size_t pos = 0;
   const std::string_view word = flow::nextWord(header, pos);

@@ -122,6 +122,9 @@ struct Flow {
   // The line read last (the next is found from it), and the statement run last when it ran
   // by its plan, with its pass's value: its line goes into the level buffer at the end.
   CachedLine* lastLine = nullptr;
+  // The hourglass stands since it was last asked for: only a statement read from its text
+  // (or a message) can change the cursor, so the lines between ask for nothing.
+  bool hourglassShown = false;
   LoopStatement* lastPlanned = nullptr;
   double lastPlannedValue = 0.0;
   // The condition scalars' slots, and the count of statements read from text they were

@@ -144,10 +144,15 @@ const LoopValue& loopValueOf(Flow& f, double value) {
     return f.value;
   }
   if (value >= 0.0 && value < kDigitsOnly && value == std::trunc(value)) {
-    auto digits = static_cast<uint64_t>(value);
+    static constexpr uint64_t kTens[] = {10ULL,          100ULL,          1000ULL,
+                                         10000ULL,       100000ULL,       1000000ULL,
+                                         10000000ULL,    100000000ULL,    1000000000ULL,
+                                         10000000000ULL, 100000000000ULL, 1000000000000ULL,
+                                         10000000000000ULL, 100000000000000ULL};
+    const auto digits = static_cast<uint64_t>(value);
     std::size_t length = 1;
-    while (digits >= 10) {
-      digits /= 10;
+    for (uint64_t ten : kTens) {
+      if (digits < ten) break;
       ++length;
     }
     f.value = LoopValue{value + 0.0, true, length};  // -0 is written 0
@@ -403,6 +408,7 @@ int runReadStatement(Flow& f, LoopStatement& statement, std::string_view templat
                                         f.first, f.last);
   f.lastPlanned = statement.byPlan ? &statement : nullptr;
   f.lastPlannedValue = rawValue;
+  if (!statement.byPlan) f.hourglassShown = false;
   return done;
 }
 
@@ -417,6 +423,7 @@ void writeOwedLine(Flow& f) {
 
 int runHandedIn(Flow& f, std::string_view text) {
   f.lastPlanned = nullptr;
+  f.hourglassShown = false;
   return executeHandedIn(f.work, text, f.owner, f.first, f.last);
 }
 
