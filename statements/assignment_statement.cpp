@@ -162,12 +162,6 @@ bool readAssignmentTarget(const std::string& line, std::size_t& pos, int& kind,
   return validateTarget(target, padded);
 }
 
-char* targetFieldOf(StatementState& state, int kind) {
-  return kind == kStatementEsc   ? state.scalarTargetName
-         : kind == kStatementMat ? state.matrixTargetName
-                                 : state.seriesTargetName;
-}
-
 namespace {
 
 int evaluateAssignmentRest(Workspace& work, StatementLines& lines, std::size_t pos, int first,

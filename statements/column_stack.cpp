@@ -59,19 +59,6 @@ void releaseEvaluatorStacks(StatementState& state) {
   std::vector<int8_t>().swap(state.evaluatorValidity);
 }
 
-void resetEvaluatorState(StatementState& state) {
-  state.evaluatorDepth = 0;
-  state.lines.currentLineLevel = 0;
-  state.operatorCount = 0;
-  state.functionCount = 0;
-  state.lagApplied = 0;
-  state.lagShift = 0;
-  state.tokenState = 0;
-  state.bareTrendCall = 0;
-  state.bareRandomCall = 0;
-  state.seriesNamesAllowed = 1;
-}
-
 // --- Pushes and operators --------------------------------------------------------------
 
 int pushValue(Workspace& work, double value) {

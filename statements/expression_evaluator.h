@@ -49,7 +49,18 @@ bool evaluatorStacksReady(const StatementState& state);
 bool evaluatorRowsInRange(int first, int last);
 // The per-statement reset: depth, level, operator and function stacks, lag record, token
 // state and the bare-call flags to 0, seriesNamesAllowed to 1.
-void resetEvaluatorState(StatementState& state);
+inline void resetEvaluatorState(StatementState& state) {
+  state.evaluatorDepth = 0;
+  state.lines.currentLineLevel = 0;
+  state.operatorCount = 0;
+  state.functionCount = 0;
+  state.lagApplied = 0;
+  state.lagShift = 0;
+  state.tokenState = 0;
+  state.bareTrendCall = 0;
+  state.bareRandomCall = 0;
+  state.seriesNamesAllowed = 1;
+}
 
 // Value and flag of entry `entry` in row `row` (both in range).
 inline double& stackValue(StatementState& state, int row, int entry) {

@@ -157,6 +157,26 @@ bool runConditionSide(Flow& f, const std::string& statement, int side,
 
 }  // namespace
 
+// Runs a condition's two statements read once, the loop value in those whose templates hold
+// it: by their plans where they can be, else as runReadStatement runs them. The side that
+// failed, or -1 when both are done.
+int runConditionReads(Flow& f, LoopStatement (&reads)[2], const std::string (&statements)[2],
+                      const bool (&valued)[2], const LoopValue& value, double rawValue) {
+  const LoopValue values[2] = {valued[0] ? value : LoopValue{}, valued[1] ? value : LoopValue{}};
+  const int planned = runScalarPlans(f.work, reads, values, 2, f.first, f.last);
+  if (planned > 0) {
+    f.lastPlanned = &reads[planned - 1];
+    f.lastPlannedValue = rawValue;
+  }
+  for (int side = planned; side < 2; ++side) {
+    MarkedText text(f, statements[side], valued[side], rawValue);
+    if (runReadStatement(f, reads[side], statements[side], text, values[side], rawValue) == 0) {
+      return side;
+    }
+  }
+  return -1;
+}
+
 // Reads a MIENTRAS or SI header, runs its condition statements and compares: false after
 // the message.
 bool readCondition(Flow& f, std::string_view header, bool si, Condition& c, bool& holds,
@@ -204,16 +224,16 @@ bool readCondition(Flow& f, std::string_view header, bool si, Condition& c, bool
     }
     if (pos < header.size()) ++pos;  // the ")"
   } else {
-    c.leftStatement = leftConditionStatement(left.text);
-    if (!runConditionSide(f, c.leftStatement, 0, reads, text, base + 2)) return false;
+    c.statements[0] = leftConditionStatement(left.text);
+    if (!runConditionSide(f, c.statements[0], 0, reads, text, base + 2)) return false;
     pos = k;
     c.op = readOperator(header, pos);
     if (c.op == 0) {
       refuse(f, text, base + 3);
       return false;
     }
-    c.rightStatement = rightConditionStatement(header, pos);
-    if (!runConditionSide(f, c.rightStatement, 1, reads, text, base + 4)) return false;
+    c.statements[1] = rightConditionStatement(header, pos);
+    if (!runConditionSide(f, c.statements[1], 1, reads, text, base + 4)) return false;
   }
   if (nextWord(header, pos) != "ENTONCES") {
     refuse(f, text, base + 5);
@@ -246,6 +266,7 @@ bool readSiTemplate(std::string_view header, SiHeaderRead& read) {
     const std::string& statement = read.statements[side];
     read.marks[side] =
         static_cast<std::size_t>(std::count(statement.begin(), statement.end(), kLoopValueMark));
+    read.valued[side] = read.marks[side] > 0;
   }
   return true;
 }
@@ -261,38 +282,39 @@ bool runSiTemplate(Flow& f, LineAtHand& headerLine, const Substitution& substitu
   CachedLine* c = headerLine.cached;
   read = nullptr;
   if (c == nullptr || !f.readOnce) return false;
-  std::string_view templateText;
+  // The header as read, or its template with the loop value's places.
+  bool asRead = false;
   if (headerLine.ready && headerLine.text.data() == c->line.text.data()) {
-    // A header holding the mark character itself is read as text.
-    if (c->line.text.find(kLoopValueMark) != std::string::npos) return false;
-    templateText = c->line.text;
-  } else if (!headerLine.ready && substitution.loopValue && !c->markInLine) {
-    templateText = c->templateText;
-  } else {
+    asRead = true;
+  } else if (headerLine.ready || !substitution.loopValue || c->markInLine) {
     return false;
   }
   read = &c->si;
   if (!read->made) {
-    read->usable = readSiTemplate(templateText, *read);
+    // A header holding the mark character itself is read as text.
+    read->usable = asRead ? c->line.text.find(kLoopValueMark) == std::string::npos &&
+                                readSiTemplate(c->line.text, *read)
+                          : readSiTemplate(c->templateText, *read);
     read->made = true;
     return false;
   }
   if (!read->usable || !f.made.left || !f.made.right) return false;
-  const bool valued = read->marks[0] + read->marks[1] > 0;
-  const LoopValue value = valued ? loopValueOf(f, substitution.value) : LoopValue{};
-  if (valued && !value.plain) return false;
-  for (int side = 0; side < 2; ++side) {
-    const std::size_t length = read->statements[side].size() + read->marks[side] * (value.length - 1);
-    if (read->marks[side] > 0 && length > kLineField) return false;
-  }
-  for (int side = 0; side < 2; ++side) {
-    MarkedText text(f, read->statements[side], read->marks[side] > 0, substitution.value);
-    if (runReadStatement(f, read->reads[side], read->statements[side], text,
-                         read->marks[side] > 0 ? value : LoopValue{}, substitution.value) == 0) {
-      refuse(f, kSyntaxSi, side == 0 ? 102 : 104);
-      done = false;
-      return true;
+  LoopValue value;
+  if (read->valued[0] || read->valued[1]) {
+    value = loopValueOf(f, substitution.value);
+    if (!value.plain) return false;
+    for (int side = 0; side < 2; ++side) {
+      const std::size_t length =
+          read->statements[side].size() + read->marks[side] * (value.length - 1);
+      if (read->marks[side] > 0 && length > kLineField) return false;
     }
+  }
+  const int failed = runConditionReads(f, read->reads, read->statements, read->valued, value,
+                                       substitution.value);
+  if (failed >= 0) {
+    refuse(f, kSyntaxSi, failed == 0 ? 102 : 104);
+    done = false;
+    return true;
   }
   holds = compareConditionScalars(f, read->op);
   return true;

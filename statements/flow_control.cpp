@@ -112,8 +112,44 @@ bool advanceRepite(RepiteCounter& c) {
   return false;
 }
 
+// Whether an SI block's part not taken may be passed over at this pass: each of its lines
+// that holds the loop value still fits in a line with this pass's value.
+bool passOver(Flow& f, const SiHeaderRead& read, const Substitution& substitution) {
+  if (read.passValued.empty()) return true;
+  if (!substitution.loopValue) return false;
+  const std::size_t valueLength = loopValueOf(f, substitution.value).length;
+  for (const ValuedLine& valued : read.passValued) {
+    if (valued.length + valued.marks * (valueLength - 1) > kLineField) return false;
+  }
+  return true;
+}
+
+// Notes a line met in an SI block's part not taken: false when the part cannot be passed
+// over (a line other than a comment, a statement line or the end line; an estimation; a head
+// read from this pass's text). A statement line holding the loop value is kept for the
+// length check of later passes.
+bool notePassedLine(std::vector<ValuedLine>& valued, const LineAtHand& line,
+                    const LineHead& head, bool end) {
+  const CachedLine* c = line.cached;
+  if (c == nullptr) return false;
+  const bool plain = &head == &c->plainHead;
+  if (!plain && &head != &c->valueHead) return false;
+  if (head.kind == LineKind::kSkip || end) return true;
+  if (head.kind != LineKind::kVerb || head.estimation) return false;
+  if (!plain) valued.push_back(ValuedLine{c->templateText.size(), c->marks});
+  return true;
+}
+
+// What an SI block walks its lines with, kept by the loop around it for all its passes.
+struct SiWalk {
+  LineAtHand line;
+  LineHead scratch;
+  BlockLine endLine;
+};
+
 SiEnd runSiBlock(Flow& f, LineAtHand& headerLine, const Substitution& substitution,
-                 std::size_t bodyStart, const LoopContext* loop, std::size_t& endOffset);
+                 std::size_t bodyStart, const LoopContext* loop, std::size_t& endOffset,
+                 SiWalk& walk);
 
 // The passes of a REPITE or MIENTRAS loop. The end line decides whether a pass follows.
 template <typename SubstitutionRule, typename EndRule>
@@ -123,11 +159,12 @@ int runLoopPasses(Flow& f, int kind, std::size_t bodyStart, const BlockLine& end
   std::size_t offset = bodyStart;
   LineAtHand line;
   LineHead scratch;
+  SiWalk siWalk;
   Substitution substitution = substitutionRule();
-  while (takeBlockLine(f, offset, substitution, line)) {
+  std::size_t length = 0;
+  while (const LineHead* next = nextBlockLine(f, offset, substitution, line, scratch, length)) {
     showHourglass(f);
-    std::size_t length = 0;
-    const LineHead& head = lineHead(f, line, substitution, scratch, length);
+    const LineHead& head = *next;
     if (head.kind == LineKind::kSkip) continue;
     if (length > kLineField) {
       refuseLine(f, head.word, lineText(f, line, substitution));
@@ -155,7 +192,7 @@ int runLoopPasses(Flow& f, int kind, std::size_t bodyStart, const BlockLine& end
     if (head.kind == LineKind::kSi) {
       LoopContext nested = context;
       std::size_t after = offset;
-      const SiEnd end = runSiBlock(f, line, substitution, offset, &nested, after);
+      const SiEnd end = runSiBlock(f, line, substitution, offset, &nested, after, siWalk);
       if (end == SiEnd::kFailed) return 0;
       offset = end == SiEnd::kToLoopEnd ? endLine.start : after;
       continue;
@@ -247,11 +284,8 @@ int runMientras(Flow& f, std::string_view header, std::size_t& consumed) {
       again = current < c.names.size();
     } else {
       // The condition statements are the same text at every pass.
-      auto run = [&f](LoopStatement& read, const std::string& statement) {
-        MarkedText text(f, statement, false, 0.0);
-        return runReadStatement(f, read, statement, text, LoopValue{}, 0.0);
-      };
-      if (run(c.leftRead, c.leftStatement) == 0 || run(c.rightRead, c.rightStatement) == 0) {
+      static constexpr bool kNoValue[2] = {false, false};
+      if (runConditionReads(f, c.reads, c.statements, kNoValue, LoopValue{}, 0.0) >= 0) {
         refuse(f, kSyntax, 36);
         return -1;
       }
@@ -270,7 +304,8 @@ int runMientras(Flow& f, std::string_view header, std::size_t& consumed) {
 // An SI block: its header's condition decides which part runs; SINO switches parts; FINSI
 // ends it. Inside a loop, ROMPE and CONTINUA return to the loop's end line.
 SiEnd runSiBlock(Flow& f, LineAtHand& headerLine, const Substitution& headerSubstitution,
-                 std::size_t bodyStart, const LoopContext* loop, std::size_t& endOffset) {
+                 std::size_t bodyStart, const LoopContext* loop, std::size_t& endOffset,
+                 SiWalk& walk) {
   showHourglass(f);
   bool holds = false;
   bool done = true;
@@ -288,14 +323,13 @@ SiEnd runSiBlock(Flow& f, LineAtHand& headerLine, const Substitution& headerSubs
   }
   f.branchSkip = !holds;
   // The closing line is the same at every pass: found once for a header read once.
-  BlockLine found;
-  const BlockLine* endLine = &found;
+  const BlockLine* endLine = &walk.endLine;
   if (read != nullptr && read->endKnown) {
     endLine = &read->endLine;
   } else {
-    if (!findEndLine(f, kSi, bodyStart, found)) return SiEnd::kFailed;
+    if (!findEndLine(f, kSi, bodyStart, walk.endLine)) return SiEnd::kFailed;
     if (read != nullptr) {
-      read->endLine = found;
+      read->endLine = walk.endLine;
       read->endKnown = true;
       endLine = &read->endLine;
     }
@@ -305,14 +339,28 @@ SiEnd runSiBlock(Flow& f, LineAtHand& headerLine, const Substitution& headerSubs
   if (loop != nullptr && loop->kind == kRepite) {
     substitution = Substitution{f.loopName, {}, true, loop->value};
   }
+  if (read != nullptr && !holds && read->passKnown && passOver(f, *read, substitution)) {
+    showHourglass(f);
+    f.branchSkip = false;
+    f.lastLine = read->passEnd;
+    endOffset = read->passEnd->line.end;
+    return SiEnd::kEnded;
+  }
+  // A part not taken is noted for passing over when each of its lines is a statement line
+  // (or a comment) whose head was read once.
+  bool noting = read != nullptr && !holds && !read->passKnown;
+  if (noting) read->passValued.clear();
   bool alternative = false;
   std::size_t offset = bodyStart;
-  LineAtHand line;
-  LineHead scratch;
-  while (takeBlockLine(f, offset, substitution, line)) {
+  LineAtHand& line = walk.line;
+  LineHead& scratch = walk.scratch;
+  std::size_t length = 0;
+  while (const LineHead* next = nextBlockLine(f, offset, substitution, line, scratch, length)) {
     showHourglass(f);
-    std::size_t length = 0;
-    const LineHead& head = lineHead(f, line, substitution, scratch, length);
+    const LineHead& head = *next;
+    if (noting) {
+      noting = notePassedLine(read->passValued, line, head, line.start == endLine->start);
+    }
     if (head.kind == LineKind::kSkip) continue;
     if (length > kLineField) {
       refuseLine(f, head.word, lineText(f, line, substitution));
@@ -322,6 +370,10 @@ SiEnd runSiBlock(Flow& f, LineAtHand& headerLine, const Substitution& headerSubs
       if (!head.restEmpty) {
         refuse(f, kSyntax, 17);
         return SiEnd::kFailed;
+      }
+      if (noting) {
+        read->passKnown = true;
+        read->passEnd = line.cached;
       }
       f.branchSkip = false;
       endOffset = line.end;
@@ -387,7 +439,9 @@ int runControlBlock(Workspace& work, std::string_view header, std::string_view b
     flow::LineAtHand line;
     line.text = header;
     line.ready = true;
-    const flow::SiEnd end = flow::runSiBlock(f, line, flow::Substitution{}, 0, nullptr, consumed);
+    flow::SiWalk walk;
+    const flow::SiEnd end =
+        flow::runSiBlock(f, line, flow::Substitution{}, 0, nullptr, consumed, walk);
     done = end == flow::SiEnd::kEnded ? 1 : 0;
   }
   flow::finishBlock(f);

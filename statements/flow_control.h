@@ -43,6 +43,15 @@ struct LineHead {
   bool estimation = false;  // the verb begins with MC
 };
 
+struct CachedLine;
+
+// A line of an SI block's part not taken that holds the loop value: its template's length
+// and the value's places in it.
+struct ValuedLine {
+  std::size_t length = 0;
+  std::size_t marks = 0;
+};
+
 // An SI header inside a loop read once from its template: its two condition statements with
 // the loop value's places, and the FINSI line that closes it.
 struct SiHeaderRead {
@@ -51,9 +60,15 @@ struct SiHeaderRead {
   int op = 0;
   std::string statements[2];
   std::size_t marks[2] = {0, 0};
+  bool valued[2] = {false, false};  // the loop value stands in the statement
   LoopStatement reads[2];
   bool endKnown = false;
   BlockLine endLine;
+  // The part not taken, when each of its lines was seen to be a comment or a statement line
+  // whose head was read once: passed over whole while its lines holding the value fit.
+  bool passKnown = false;
+  CachedLine* passEnd = nullptr;  // the end line
+  std::vector<ValuedLine> passValued;
 };
 
 // A line of the block text read once per block run. For the loop's substitution it keeps
@@ -149,12 +164,10 @@ struct LineAtHand {
 struct Condition {
   bool isEnum = false;
   std::vector<std::string> names;  // ENUM form, each padded to 12
-  std::string leftStatement;
-  std::string rightStatement;
+  std::string statements[2];  // the left side's, the right side's
   int op = 0;  // 1 ">", 2 "<", 3 ">=", 4 "<=", 5 "<>", 6 "="
   // The two statements as read once, for a MIENTRAS loop's passes.
-  LoopStatement leftRead;
-  LoopStatement rightRead;
+  LoopStatement reads[2];
 };
 
 // A condition statement of an SI header met at every pass of a loop: read once from the
@@ -199,6 +212,9 @@ std::string_view lineText(Flow& f, LineAtHand& at, const Substitution& substitut
 // The head of a line and the length of its text with the substitution made.
 const LineHead& lineHead(Flow& f, LineAtHand& at, const Substitution& substitution,
                          LineHead& scratch, std::size_t& length);
+// takeBlockLine and lineHead in one: the head, or nullptr at the block's end.
+const LineHead* nextBlockLine(Flow& f, std::size_t& offset, const Substitution& substitution,
+                              LineAtHand& at, LineHead& scratch, std::size_t& length);
 // Runs a statement read once and notes whether its line is owed to the level buffer.
 int runReadStatement(Flow& f, LoopStatement& statement, std::string_view templateText,
                      LoopLineText& text, const LoopValue& value, double rawValue);
@@ -211,6 +227,11 @@ bool runBodyStatement(Flow& f, const LineHead& head, LineAtHand& at,
 
 // --- The conditions (flow_conditions.cpp) -----------------------------------------------
 
+// Runs a condition's two statements read once, the loop value in those whose templates hold
+// it: by their plans where they can be, else as runReadStatement runs them. The side that
+// failed, or -1 when both are done.
+int runConditionReads(Flow& f, LoopStatement (&reads)[2], const std::string (&statements)[2],
+                      const bool (&valued)[2], const LoopValue& value, double rawValue);
 // Compares the two condition scalars by the header's operator.
 bool compareConditionScalars(Flow& f, int op);
 // Reads a MIENTRAS or SI header, runs its condition statements and compares: false after

@@ -143,18 +143,27 @@ const LoopValue& loopValueOf(Flow& f, double value) {
   if (f.valueKnown && std::bit_cast<uint64_t>(value) == std::bit_cast<uint64_t>(f.knownValue)) {
     return f.value;
   }
-  if (value >= 0.0 && value < kDigitsOnly && value == std::trunc(value)) {
-    static constexpr uint64_t kTens[] = {10ULL,          100ULL,          1000ULL,
-                                         10000ULL,       100000ULL,       1000000ULL,
-                                         10000000ULL,    100000000ULL,    1000000000ULL,
-                                         10000000000ULL, 100000000000ULL, 1000000000000ULL,
-                                         10000000000000ULL, 100000000000000ULL};
-    const auto digits = static_cast<uint64_t>(value);
-    std::size_t length = 1;
-    for (uint64_t ten : kTens) {
-      if (digits < ten) break;
-      ++length;
-    }
+  const auto digits = value >= 0.0 && value < kDigitsOnly ? static_cast<uint64_t>(value) : 0;
+  if (value >= 0.0 && value < kDigitsOnly && static_cast<double>(digits) == value) {
+    static constexpr uint64_t kPowers[] = {1ULL,
+                                           10ULL,
+                                           100ULL,
+                                           1000ULL,
+                                           10000ULL,
+                                           100000ULL,
+                                           1000000ULL,
+                                           10000000ULL,
+                                           100000000ULL,
+                                           1000000000ULL,
+                                           10000000000ULL,
+                                           100000000000ULL,
+                                           1000000000000ULL,
+                                           10000000000000ULL,
+                                           100000000000000ULL,
+                                           1000000000000000ULL};
+    // floor(log10) from the bit width (1233/4096 is just above log10 2), one step corrected.
+    const auto guess = static_cast<std::size_t>((std::bit_width(digits) * 1233) >> 12);
+    const std::size_t length = digits == 0 ? 1 : guess + (digits >= kPowers[guess] ? 1 : 0);
     f.value = LoopValue{value + 0.0, true, length};  // -0 is written 0
   } else {
     const std::string_view text = loopValueText(f, value);
@@ -179,7 +188,8 @@ void refuseLine(const Flow& f, std::string_view word, std::string_view line) {
 namespace {
 
 bool substitutes(const Substitution& substitution) {
-  return !substitution.word.empty() && substitution.word != " ";
+  const std::string_view word = substitution.word;
+  return word.size() > 1 || (word.size() == 1 && word[0] != ' ');
 }
 
 std::string_view replacementOf(Flow& f, const Substitution& substitution) {
@@ -365,6 +375,61 @@ const LineHead& lineHead(Flow& f, LineAtHand& at, const Substitution& substituti
   scratch = readHead(text);
   length = text.size();
   return scratch;
+}
+
+namespace {
+
+// The next line and its head read as takeBlockLine and lineHead read them.
+[[gnu::noinline]] const LineHead* readNextLine(Flow& f, std::size_t& offset,
+                                               const Substitution& substitution, LineAtHand& at,
+                                               LineHead& scratch, std::size_t& length) {
+  if (!takeBlockLine(f, offset, substitution, at)) return nullptr;
+  return &lineHead(f, at, substitution, scratch, length);
+}
+
+}  // namespace
+
+// The next line and its head, from what was read of it when nothing about it is new: the
+// line follows (or was last jumped to from) the line read before it, its head is known, and
+// the loop's name is the one its pieces were made for.
+const LineHead* nextBlockLine(Flow& f, std::size_t& offset, const Substitution& substitution,
+                              LineAtHand& at, LineHead& scratch, std::size_t& length) {
+  CachedLine* before = f.lastLine;
+  CachedLine* c = nullptr;
+  if (f.readOnce && before != nullptr && before->read) {
+    c = before->next == offset ? before->following
+        : before->jumpOffset == offset ? before->jump
+                                       : nullptr;
+  }
+  if (c != nullptr && c->read && c->found) {
+    const LineHead* head = nullptr;
+    bool ready = true;
+    if (!substitutes(substitution)) {
+      if (c->plainHeadMade) head = &c->plainHead;
+    } else if (c->piecesMade && substitution.word.data() == c->wordSource) {
+      if (!c->substituted) {
+        if (c->plainHeadMade) head = &c->plainHead;
+      } else if (substitution.loopValue && !c->markInLine && c->valueHeadMade &&
+                 c->valueHeadUsable) {
+        head = &c->valueHead;
+        ready = false;
+      }
+    }
+    if (head != nullptr) {
+      f.lastLine = c;
+      offset = c->next;
+      at.start = c->line.start;
+      at.end = c->line.end;
+      at.cached = c;
+      at.text = c->line.text;
+      at.ready = ready;
+      length = ready ? c->line.text.size()
+                     : c->templateText.size() +
+                           c->marks * (loopValueOf(f, substitution.value).length - 1);
+      return head;
+    }
+  }
+  return readNextLine(f, offset, substitution, at, scratch, length);
 }
 
 namespace {

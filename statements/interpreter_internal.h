@@ -41,7 +41,11 @@ int evaluateRest(Workspace& work, StatementLines& lines, std::size_t pos, int fi
 bool readAssignmentTarget(const std::string& line, std::size_t& pos, int& kind,
                           char (&padded)[16], std::string& observationText);
 // The statement state's target name field for the kind.
-char* targetFieldOf(StatementState& state, int kind);
+inline char* targetFieldOf(StatementState& state, int kind) {
+  return kind == kStatementEsc   ? state.scalarTargetName
+         : kind == kStatementMat ? state.matrixTargetName
+                                 : state.seriesTargetName;
+}
 
 // The expression of a loop statement read once: evaluated by its compiled steps when they
 // can be taken, else from the text.

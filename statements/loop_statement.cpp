@@ -107,22 +107,14 @@ int executeLoopStatement(Workspace& work, LoopStatement& statement, std::string_
   if (statement.state < 0 || (statement.pieces.size() > 1 && !value.plain)) {
     return executeHandedIn(work, text.line(), owner, first, last);
   }
-  // What executeHandedIn and executeStatement set before reading the line.
-  resetEvaluatorState(state);
-  state.evaluatorDepth = 0;
-  state.lines.currentLineLevel = 0;
-  state.seriesNamesAllowed = 1;
-  std::memcpy(targetFieldOf(state, statement.kind), statement.target, sizeof statement.target);
   // A statement run by its plan shows nothing: the flow's hourglass for its line stays.
-  if (statement.compiled && statement.kind != kStatementSer &&
-      runScalarPlan(work, statement.plan, statement.expression, statement.kind,
-                    statement.target, statement.observation,
-                    statement.observationPieces.empty() ? std::string_view()
-                                                        : statement.observationPieces[0],
-                    value, first, last)) {
+  if (runScalarPlan(work, statement, value, first, last)) {
     statement.byPlan = true;
     return 1;
   }
+  // What executeHandedIn and executeStatement set before reading the line.
+  resetEvaluatorState(state);
+  std::memcpy(targetFieldOf(state, statement.kind), statement.target, sizeof statement.target);
   beforeTextStatement(work);
   setCursor(CursorShape::kHourglass);
 

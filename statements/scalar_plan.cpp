@@ -6,6 +6,8 @@
 
 #include "platform/message_box.h"
 #include "statements/expression_evaluator.h"
+#include "statements/interpreter_internal.h"
+#include "statements/statement_interpreter.h"
 
 namespace tarsil {
 namespace {
@@ -81,22 +83,33 @@ int rowAtLoopValue(const Workspace& work, const LoopValue& value, int first, int
   return row;
 }
 
-}  // namespace
+// What every plan needs: the road, the column stack, the sample, and no self-referencing
+// series statement under way. A plan run leaves all of it as it was.
+bool plansAllowed(const StatementState& state, int first, int last) {
+  return state.plainRoadOnly == 0 && state.evaluatorValues.size() == kEvaluatorCells &&
+         state.evaluatorValidity.size() == kEvaluatorCells && first >= 0 && first <= last &&
+         last < kMaxObservations && state.searchBoundsSet == 0 &&
+         state.observationSourceRow < 0 && state.gridRefillDeferred == 0;
+}
 
-bool runScalarPlan(Workspace& work, ScalarPlan& plan, CompiledExpression& expression, int kind,
-                   const char (&target)[16], PlanObservation observation,
-                   std::string_view observationText, const LoopValue& value, int first,
-                   int last) {
-  StatementState& state = work.statementState;
-  if (state.plainRoadOnly != 0 || state.evaluatorValues.size() != kEvaluatorCells ||
-      state.evaluatorValidity.size() != kEvaluatorCells || first < 0 || first > last ||
-      last >= kMaxObservations || state.searchBoundsSet != 0 || state.observationSourceRow >= 0 ||
-      state.gridRefillDeferred != 0) {
+// Runs a statement by its plan once plansAllowed holds.
+[[gnu::always_inline]] inline bool runAllowedPlan(Workspace& work, LoopStatement& statement,
+                                                  const LoopValue& value, int first,
+                    int last) {
+  if (statement.state != 1 || !statement.compiled || statement.kind == kStatementSer) {
     return false;
   }
+  StatementState& state = work.statementState;
+  ScalarPlan& plan = statement.plan;
+  CompiledExpression& expression = statement.expression;
+  const int kind = statement.kind;
+  const PlanObservation observation = statement.observation;
   if (plan.foundAt != state.textStatements || plan.first != first || plan.last != last) {
-    findPlaces(work, plan, expression, kind, std::string_view(target, kNameLength), observation,
-               observationText, first, last);
+    findPlaces(work, plan, expression, kind, std::string_view(statement.target, kNameLength),
+               observation,
+               statement.observationPieces.empty() ? std::string_view()
+                                                   : statement.observationPieces[0],
+               first, last);
   }
   if (!plan.usable) return false;
   const bool valueRead = expression.readsLoopValue || observation == PlanObservation::kLoopValue;
@@ -113,6 +126,9 @@ bool runScalarPlan(Workspace& work, ScalarPlan& plan, CompiledExpression& expres
     storeRow = rowOfValue();
     if (storeRow < 0) return false;
   }
+  // What reading the line sets before its expression.
+  resetEvaluatorState(state);
+  std::memcpy(interpreter::targetFieldOf(state, kind), statement.target, sizeof statement.target);
 
   // What the evaluator's steps leave: one number per entry, the operators' stack, the
   // picked series' column.
@@ -182,8 +198,8 @@ bool runScalarPlan(Workspace& work, ScalarPlan& plan, CompiledExpression& expres
     state.evaluatorDepth = 1;
     // The name written afresh as the store writes it: the padded name, then zeros.
     ScalarEntry& entry = work.scalarTable.entries[plan.target];
-    static_assert(sizeof entry.name == sizeof target);
-    std::memcpy(entry.name, target, sizeof entry.name);
+    static_assert(sizeof entry.name == sizeof statement.target);
+    std::memcpy(entry.name, statement.target, sizeof entry.name);
     entry.value = result;
     return true;
   }
@@ -200,6 +216,25 @@ bool runScalarPlan(Workspace& work, ScalarPlan& plan, CompiledExpression& expres
     state.planGridRefill = 2;
   }
   return true;
+}
+
+}  // namespace
+
+bool runScalarPlan(Workspace& work, LoopStatement& statement, const LoopValue& value, int first,
+                   int last) {
+  return plansAllowed(work.statementState, first, last) &&
+         runAllowedPlan(work, statement, value, first, last);
+}
+
+int runScalarPlans(Workspace& work, LoopStatement* statements, const LoopValue* values, int count,
+                   int first, int last) {
+  if (!plansAllowed(work.statementState, first, last)) return 0;
+  int done = 0;
+  while (done < count && runAllowedPlan(work, statements[done], values[done], first, last)) {
+    statements[done].byPlan = true;
+    ++done;
+  }
+  return done;
 }
 
 void beforeTextStatement(Workspace& work) {

@@ -37,13 +37,18 @@ struct ScalarPlan {
 // or anything else (which the plan does not take).
 enum class PlanObservation { kNone, kLoopValue, kFixed, kOther };
 
-// Runs the statement by its plan: true when done, false with nothing changed in the work
-// when the text road must run it (a name not found as the plan needs, a missing operand or
-// observation, a loop value not written in plain digits, ...).
-bool runScalarPlan(Workspace& work, ScalarPlan& plan, CompiledExpression& expression, int kind,
-                   const char (&target)[16], PlanObservation observation,
-                   std::string_view observationText, const LoopValue& value, int first,
+struct LoopStatement;
+
+// Runs a loop statement read once by its plan, after setting up the evaluator as reading the
+// line would: true when done, false with nothing changed in the work when the text road must
+// run it (no plan, a name not found as the plan needs, a missing operand or observation, a
+// loop value not written in plain digits, ...).
+bool runScalarPlan(Workspace& work, LoopStatement& statement, const LoopValue& value, int first,
                    int last);
+// Runs count statements in turn by their plans (each then marked byPlan), as runScalarPlan
+// runs each, up to the first that cannot: the count run. The rest are for the text road.
+int runScalarPlans(Workspace& work, LoopStatement* statements, const LoopValue* values, int count,
+                   int first, int last);
 
 // Before a statement read from its text: counts it (the plans find their names again) and
 // refreshes the series grid if an observation store of a plan left a refresh owed.
