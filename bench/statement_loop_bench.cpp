@@ -149,6 +149,12 @@ void BM_LoopConditionalStatement(benchmark::State& state) {
 }
 BENCHMARK(BM_LoopConditionalStatement)->Arg(1)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// An SI block whose part is not taken at any pass: passed over from the second pass on.
+void BM_LoopConditionNotTaken(benchmark::State& state) {
+  runLoop(state, "SI (S > 1000000000) ENTONCES\nESC S = S + I\nFINSI", "ESC S = 0\n");
+}
+BENCHMARK(BM_LoopConditionNotTaken)->Arg(1)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 // A MIENTRAS loop counting its own passes: the condition's two statements and the body's.
 void BM_WhileLoopCounter(benchmark::State& state) {
   HeadlessPlatform platform;

@@ -1,7 +1,8 @@
 // Flow control: REPITE, MIENTRAS and SI blocks with ROMPE and CONTINUA. A block's lines are
 // read from the block text once per block run, and each statement line once per loop with
 // the loop value as the one thing that changes from pass to pass (flow_lines.cpp); the
-// headers' conditions are read and compared in flow_conditions.cpp.
+// headers' conditions are read and compared in flow_conditions.cpp. An SI part not taken
+// whose lines were all seen to be statement lines is passed over whole.
 #include <cmath>
 #include <cstdio>
 #include <string>

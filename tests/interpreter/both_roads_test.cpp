@@ -142,6 +142,8 @@ class BothRoads : public ::testing::Test {
     const Outcome b = runOn(*plain, text, first, last, handedIn);
     EXPECT_EQ(a.messages, b.messages) << text;
     EXPECT_EQ(a.failed, b.failed) << text;
+    EXPECT_EQ(fast->settings.estimationSampleFirst, plain->settings.estimationSampleFirst) << text;
+    EXPECT_EQ(fast->settings.estimationSampleLast, plain->settings.estimationSampleLast) << text;
     const SeriesStore& x = fast->seriesStore;
     const SeriesStore& y = plain->seriesStore;
     ASSERT_EQ(x.seriesCount, y.seriesCount) << text;
@@ -592,6 +594,55 @@ TEST_F(BothRoads, ScalarStatementsOfLoops) {
   expectSameWork("REPITE I DESDE 1 HASTA 4\nOBS P[I] = 2\nESC S = S + W[1]\nOBS W[I] = I\n"
                  "FINREPITE",
                  Labels::kUndated, 0, 59, 0, blankName);
+}
+
+// An SI part not taken is passed over whole once its lines were seen to be statement lines
+// read once: lines holding the loop value that outgrow the 99-character limit only when the
+// value gains a digit (10, 100, 1000), comments and empty lines, an estimation line, SINO,
+// ROMPE and CONTINUA in the part, a part taken at one pass only, a line whose first word is
+// the loop value; and conditions one of whose sides cannot be computed on one number.
+TEST_F(BothRoads, PartsNotTaken) {
+  // A statement line of `size` characters holding the loop value once: size + digits - 1
+  // characters with the value written in.
+  const auto valuedLine = [](std::size_t size) {
+    std::string line = "ESC T = T + I";
+    line.append(size - line.size() - 3, ' ');
+    return line + "+ 1";
+  };
+  const std::string loops[] = {
+      "REPITE I DESDE 1 HASTA 12\nSI (I > 5000) ENTONCES\n" + valuedLine(98) +
+          "\nFINSI\nESC S = S + I\nFINREPITE",
+      "REPITE I DESDE 95 HASTA 102\nSI (I > 5000) ENTONCES\n" + valuedLine(97) +
+          "\nFINSI\nESC S = S + I\nFINREPITE",
+      "REPITE I DESDE 995 HASTA 1002\nSI (I > 5000) ENTONCES\n" + valuedLine(96) +
+          "\nFINSI\nESC S = S + I\nFINREPITE",
+      "REPITE I DESDE 1 HASTA 6\nSI (I > 4) ENTONCES\n; I nota\nESC S = S + I\n\n"
+      "ESC T = 2\nFINSI\nESC S = S * 2\nFINREPITE",
+      "REPITE I DESDE 1 HASTA 3\nSI (I > 5) ENTONCES\nMC P C X1\nFINSI\nFINREPITE",
+      "REPITE I DESDE 1 HASTA 6\nSI (I < 3) ENTONCES\nESC S = S + I\nSINO\nESC S = S - I\n"
+      "FINSI\nFINREPITE",
+      "REPITE I DESDE 1 HASTA 6\nSI (I > 4) ENTONCES\nROMPE\nFINSI\nESC S = S + I\nFINREPITE",
+      "REPITE I DESDE 1 HASTA 6\nSI (I > 9) ENTONCES\nCONTINUA\nFINSI\nESC S = S + I\n"
+      "FINREPITE",
+      "REPITE I DESDE 1 HASTA 9\nSI (I = 4) ENTONCES\nESC S = S + I * 10\nOBS P[I] = I\nFINSI\n"
+      "FINREPITE",
+      "REPITE ESC DESDE 1 HASTA 3\nSI (S > 100) ENTONCES\nESC S = 1\nFINSI\nFINREPITE",
+      "REPITE I DESDE 1 HASTA 12\nSI (X1[I] > P[I]) ENTONCES\nESC S = S + I\nFINSI\nFINREPITE",
+      "ESC N = 1\nMIENTRAS (N < X1[N] * 9) ENTONCES\nESC N = N + 1\nFINMIENTRAS",
+      "ESC N = 1\nMIENTRAS (X2[N] + N < 9) ENTONCES\nESC N = N + 1\nFINMIENTRAS",
+  };
+  for (const Labels labels : {Labels::kUndated, Labels::kQuarterly}) {
+    for (const std::string& loop : loops) {
+      expectSameWork(loop, labels);
+      expectSameWork(loop, labels, 3, 40);
+    }
+  }
+  // The limit is reached where the value gains its digit, in the part not taken.
+  expectSameWork("REPITE I DESDE 95 HASTA 102\nSI (I > 5000) ENTONCES\n" + valuedLine(97) +
+                 "\nFINSI\nESC S = S + I\nFINREPITE");
+  ASSERT_FALSE(platform.messages.empty());
+  EXPECT_NE(platform.messages.front().text.find("ESC T = T + 100 "), std::string::npos)
+      << platform.messages.front().text;
 }
 
 // The grid is refreshed after a loop's last observation store, and no store of the loop

@@ -1,4 +1,5 @@
 // Flow control: REPITE, MIENTRAS and SI blocks, ROMPE and CONTINUA, their refusals.
+#include "statements/flow_control.h"
 #include "tests/interpreter/scenario.h"
 
 namespace tarsil {
@@ -340,6 +341,23 @@ TEST_F(FlowControlTest, StatementsAfterTheBlockRunOnce) {
   runCounted("REPITE I DESDE 1 HASTA 3\nESC N = N + 1\nFINREPITE\nESC S = S + 1\n");
   EXPECT_EQ(scalar("S"), 1.0);
   EXPECT_EQ(scalar("N"), 3.0);
+}
+
+// The loop value's length, counted for whole values without writing them, is the length of
+// the text written into the line, on each side of every power of ten it counts.
+TEST_F(FlowControlTest, LoopValueLengthsAreThoseOfTheirText) {
+  ConditionScalarsMade made;
+  flow::Flow f{work, kNoWindow, "", 0, 0, made};
+  std::vector<double> values = {0.0, -0.0, 0.5, -1.0, 1e15, 1e15 + 2, 123456789.125};
+  double power = 1.0;
+  for (int k = 0; k <= 15; ++k, power *= 10.0) {
+    values.insert(values.end(), {power - 1.0, power, power + 1.0});
+  }
+  for (const double value : values) {
+    const std::string text = formatRoundTrip(value + 0.0);
+    EXPECT_EQ(flow::loopValueOf(f, value).length, text.size()) << text;
+    EXPECT_EQ(flow::loopValueOf(f, value).read, std::stod(text)) << text;
+  }
 }
 
 }  // namespace

@@ -106,9 +106,12 @@ void compareWorks(const Workspace& a, const Workspace& b) {
 }
 
 // Loop values at the edges of their written form: small steps, sums that are not exact,
-// long values, signs, quarters and months; loop variables that name a scalar or a series.
+// long values, signs, quarters and months, values that gain a digit; loop variables that
+// name a scalar or a series.
 constexpr const char* kLoopHeaders[] = {
     "REPITE I DESDE 1 HASTA 3",
+    "REPITE I DESDE 8 HASTA 11",
+    "REPITE I DESDE 98 HASTA 101",
     "REPITE I DESDE -2 HASTA 2",
     "REPITE I DESDE 0.1 HASTA 0.3 SALTA 0.1",
     "REPITE I DESDE 0.0000001 HASTA 0.0000003 SALTA 0.0000001",
