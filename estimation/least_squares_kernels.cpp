@@ -49,62 +49,10 @@ namespace {
 // The same loops on processors with 256-bit vectors: the four partial sums in one register,
 // four elements at a time. Multiplications and additions stay separate operations (no fused
 // multiply-add), so every result is the same to the last bit as the narrow loops give.
-__attribute__((target("avx2"))) double dotProductWide(const double* a, const double* b,
-                                                      int count) {
-  typedef double Quad __attribute__((vector_size(32)));
-  Quad s = {0, 0, 0, 0};
-  int i = 0;
-  for (; i + 4 <= count; i += 4) {
-    Quad x, y;
-    std::memcpy(&x, a + i, sizeof x);
-    std::memcpy(&y, b + i, sizeof y);
-    s += x * y;
-  }
-  double s0 = s[0];
-  const double s1 = s[1];
-  const double s2 = s[2];
-  const double s3 = s[3];
-  for (; i < count; ++i) s0 += a[i] * b[i];
-  return (s0 + s1) + (s2 + s3);
-}
-
-__attribute__((target("avx2"))) void subtractMultipleWide(double* v, const double* column,
-                                                          double factor, int from, int n) {
-  for (int i = from; i < n; ++i) v[i] -= factor * column[i];
-}
-
-// Dot products of `a` with m columns at once (m of 1..4), each summed exactly as
-// dotProductWide sums it: `a` is read once for all of them and their sums run side by side.
-template <int M>
-__attribute__((target("avx2"))) void dotProductsWide(const double* a, const double* const* b,
-                                                     int count, double* out) {
-  typedef double Quad __attribute__((vector_size(32)));
-  Quad s[M];
-  for (int c = 0; c < M; ++c) s[c] = Quad{0, 0, 0, 0};
-  int i = 0;
-  for (; i + 4 <= count; i += 4) {
-    Quad x;
-    std::memcpy(&x, a + i, sizeof x);
-    for (int c = 0; c < M; ++c) {
-      Quad y;
-      std::memcpy(&y, b[c] + i, sizeof y);
-      s[c] += x * y;
-    }
-  }
-  for (int c = 0; c < M; ++c) {
-    double s0 = s[c][0];
-    const double s1 = s[c][1];
-    const double s2 = s[c][2];
-    const double s3 = s[c][3];
-    for (int t = i; t < count; ++t) s0 += a[t] * b[c][t];
-    out[c] = (s0 + s1) + (s2 + s3);
-  }
-}
-
 typedef double Quad __attribute__((vector_size(32)));
 
 // Adds a.b over from..count-1 to the four partial sums s, four elements at a time, then the
-// rest to the first sum; the total as dotProductWide gives it.
+// rest to the first sum, and returns (s0 + s1) + (s2 + s3): every wide dot product ends here.
 __attribute__((target("avx2"))) double finishDotProductWide(Quad& s, const double* a,
                                                             const double* b, int from,
                                                             int count) {
@@ -121,6 +69,37 @@ __attribute__((target("avx2"))) double finishDotProductWide(Quad& s, const doubl
   const double s3 = s[3];
   for (; t < count; ++t) s0 += a[t] * b[t];
   return (s0 + s1) + (s2 + s3);
+}
+
+__attribute__((target("avx2"))) double dotProductWide(const double* a, const double* b,
+                                                      int count) {
+  Quad s = {0, 0, 0, 0};
+  return finishDotProductWide(s, a, b, 0, count);
+}
+
+__attribute__((target("avx2"))) void subtractMultipleWide(double* v, const double* column,
+                                                          double factor, int from, int n) {
+  for (int i = from; i < n; ++i) v[i] -= factor * column[i];
+}
+
+// Dot products of `a` with m columns at once (m of 1..4), each summed exactly as
+// dotProductWide sums it: `a` is read once for all of them and their sums run side by side.
+template <int M>
+__attribute__((target("avx2"))) void dotProductsWide(const double* a, const double* const* b,
+                                                     int count, double* out) {
+  Quad s[M];
+  for (int c = 0; c < M; ++c) s[c] = Quad{0, 0, 0, 0};
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    Quad x;
+    std::memcpy(&x, a + i, sizeof x);
+    for (int c = 0; c < M; ++c) {
+      Quad y;
+      std::memcpy(&y, b[c] + i, sizeof y);
+      s[c] += x * y;
+    }
+  }
+  for (int c = 0; c < M; ++c) out[c] = finishDotProductWide(s[c], a, b[c], i, count);
 }
 
 // Two dot products, a1.b1 over count1 values and a2.b2 over count2, each summed exactly as
@@ -152,7 +131,6 @@ template <int M>
 __attribute__((target("avx2"))) void subtractMultiplesWide(double* const* v, const double* column,
                                                            const double* factor, int from,
                                                            int n) {
-  typedef double Quad __attribute__((vector_size(32)));
   Quad f[M];
   for (int c = 0; c < M; ++c) f[c] = Quad{factor[c], factor[c], factor[c], factor[c]};
   int i = from;
@@ -194,12 +172,7 @@ __attribute__((target("avx2"))) double subtractMultipleThenDotWide(double* v,
     s += z * y;
   }
   for (int t = i; t < n; ++t) v[t] -= factor * column[t];
-  double s0 = s[0];
-  const double s1 = s[1];
-  const double s2 = s[2];
-  const double s3 = s[3];
-  for (; i < n; ++i) s0 += next[i] * v[i];
-  return (s0 + s1) + (s2 + s3);
+  return finishDotProductWide(s, next, v, i, n);
 }
 
 }  // namespace

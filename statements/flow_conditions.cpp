@@ -157,11 +157,9 @@ bool runConditionSide(Flow& f, const std::string& statement, int side,
 
 }  // namespace
 
-// Runs a condition's two statements read once, the loop value in those whose templates hold
-// it: by their plans where they can be, else as runReadStatement runs them. The side that
-// failed, or -1 when both are done.
 int runConditionReads(Flow& f, LoopStatement (&reads)[2], const std::string (&statements)[2],
-                      const bool (&valued)[2], const LoopValue& value, double rawValue) {
+                      const std::size_t (&marks)[2], const LoopValue& value, double rawValue) {
+  const bool valued[2] = {marks[0] > 0, marks[1] > 0};
   const LoopValue values[2] = {valued[0] ? value : LoopValue{}, valued[1] ? value : LoopValue{}};
   const int planned = runScalarPlans(f.work, reads, values, 2, f.first, f.last);
   if (planned > 0) {
@@ -266,7 +264,6 @@ bool readSiTemplate(std::string_view header, SiHeaderRead& read) {
     const std::string& statement = read.statements[side];
     read.marks[side] =
         static_cast<std::size_t>(std::count(statement.begin(), statement.end(), kLoopValueMark));
-    read.valued[side] = read.marks[side] > 0;
   }
   return true;
 }
@@ -300,7 +297,7 @@ bool runSiTemplate(Flow& f, LineAtHand& headerLine, const Substitution& substitu
   }
   if (!read->usable || !f.made.left || !f.made.right) return false;
   LoopValue value;
-  if (read->valued[0] || read->valued[1]) {
+  if (read->marks[0] + read->marks[1] > 0) {
     value = loopValueOf(f, substitution.value);
     if (!value.plain) return false;
     for (int side = 0; side < 2; ++side) {
@@ -309,7 +306,7 @@ bool runSiTemplate(Flow& f, LineAtHand& headerLine, const Substitution& substitu
       if (read->marks[side] > 0 && length > kLineField) return false;
     }
   }
-  const int failed = runConditionReads(f, read->reads, read->statements, read->valued, value,
+  const int failed = runConditionReads(f, read->reads, read->statements, read->marks, value,
                                        substitution.value);
   if (failed >= 0) {
     refuse(f, kSyntaxSi, failed == 0 ? 102 : 104);

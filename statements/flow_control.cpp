@@ -285,7 +285,7 @@ int runMientras(Flow& f, std::string_view header, std::size_t& consumed) {
       again = current < c.names.size();
     } else {
       // The condition statements are the same text at every pass.
-      static constexpr bool kNoValue[2] = {false, false};
+      static constexpr std::size_t kNoValue[2] = {0, 0};
       if (runConditionReads(f, c.reads, c.statements, kNoValue, LoopValue{}, 0.0) >= 0) {
         refuse(f, kSyntax, 36);
         return -1;

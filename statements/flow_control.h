@@ -60,7 +60,6 @@ struct SiHeaderRead {
   int op = 0;
   std::string statements[2];
   std::size_t marks[2] = {0, 0};
-  bool valued[2] = {false, false};  // the loop value stands in the statement
   LoopStatement reads[2];
   bool endKnown = false;
   BlockLine endLine;
@@ -209,10 +208,9 @@ bool takeBlockLine(Flow& f, std::size_t& offset, const Substitution& substitutio
                    LineAtHand& at);
 // The line's text with the substitution made.
 std::string_view lineText(Flow& f, LineAtHand& at, const Substitution& substitution);
-// The head of a line and the length of its text with the substitution made.
-const LineHead& lineHead(Flow& f, LineAtHand& at, const Substitution& substitution,
-                         LineHead& scratch, std::size_t& length);
-// takeBlockLine and lineHead in one: the head, or nullptr at the block's end.
+// The next non-empty line as takeBlockLine takes it, with its head (its first word, whether
+// anything follows, its kind) and the length of its text with the substitution made: the
+// head, or nullptr at the block's end.
 const LineHead* nextBlockLine(Flow& f, std::size_t& offset, const Substitution& substitution,
                               LineAtHand& at, LineHead& scratch, std::size_t& length);
 // Runs a statement read once and notes whether its line is owed to the level buffer.
@@ -228,10 +226,10 @@ bool runBodyStatement(Flow& f, const LineHead& head, LineAtHand& at,
 // --- The conditions (flow_conditions.cpp) -----------------------------------------------
 
 // Runs a condition's two statements read once, the loop value in those whose templates hold
-// it: by their plans where they can be, else as runReadStatement runs them. The side that
-// failed, or -1 when both are done.
+// it (marks: its places in each): by their plans where they can be, else as runReadStatement
+// runs them. The side that failed, or -1 when both are done.
 int runConditionReads(Flow& f, LoopStatement (&reads)[2], const std::string (&statements)[2],
-                      const bool (&valued)[2], const LoopValue& value, double rawValue);
+                      const std::size_t (&marks)[2], const LoopValue& value, double rawValue);
 // Compares the two condition scalars by the header's operator.
 bool compareConditionScalars(Flow& f, int op);
 // Reads a MIENTRAS or SI header, runs its condition statements and compares: false after

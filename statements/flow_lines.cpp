@@ -344,8 +344,6 @@ LineHead readHead(std::string_view text) {
   return head;
 }
 
-}  // namespace
-
 // The head of a line and the length of its text with the substitution made: read from the
 // line once, or from its template where the loop value does not stand in the first word.
 const LineHead& lineHead(Flow& f, LineAtHand& at, const Substitution& substitution,
@@ -376,8 +374,6 @@ const LineHead& lineHead(Flow& f, LineAtHand& at, const Substitution& substituti
   length = text.size();
   return scratch;
 }
-
-namespace {
 
 // The next line and its head read as takeBlockLine and lineHead read them.
 [[gnu::noinline]] const LineHead* readNextLine(Flow& f, std::size_t& offset,
