@@ -34,6 +34,11 @@ std::vector<double> column(int n, int seed) {
 
 bool sameBits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
 
+bool sameBits(const std::vector<double>& x, const std::vector<double>& y) {
+  return x.size() == y.size() &&
+         (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(double)) == 0);
+}
+
 TEST(LeastSquaresKernels, DotProductsSumInTheWrittenOrder) {
   for (int count = 0; count <= 13; ++count) {
     const std::vector<double> a = column(count, 1);
@@ -82,13 +87,11 @@ TEST(LeastSquaresKernels, UpdatesThenDotsAsWrittenOut) {
       std::vector<double> v = column(n, 5);
       const double dot = subtractMultipleThenDot(v.data(), x.data(), factor, next.data(), from, n);
       EXPECT_TRUE(sameBits(dot, expectedDot)) << n << " " << from;
-      EXPECT_EQ(std::memcmp(v.data(), expected.data(), v.size() * sizeof(double)), 0)
-          << n << " " << from;
+      EXPECT_TRUE(sameBits(v, expected)) << n << " " << from;
 
       std::vector<double> single = column(n, 5);
       subtractMultiple(single.data(), x.data(), factor, from, n);
-      EXPECT_EQ(std::memcmp(single.data(), expected.data(), v.size() * sizeof(double)), 0)
-          << n << " " << from;
+      EXPECT_TRUE(sameBits(single, expected)) << n << " " << from;
 
       std::vector<std::vector<double>> many;
       std::vector<double*> columns;
@@ -101,9 +104,7 @@ TEST(LeastSquaresKernels, UpdatesThenDotsAsWrittenOut) {
         for (int i = from; i < n; ++i) {
           want[static_cast<std::size_t>(i)] -= factors[c] * x[static_cast<std::size_t>(i)];
         }
-        EXPECT_EQ(std::memcmp(many[static_cast<std::size_t>(c)].data(), want.data(),
-                              want.size() * sizeof(double)),
-                  0)
+        EXPECT_TRUE(sameBits(many[static_cast<std::size_t>(c)], want))
             << n << " " << from << " " << c;
       }
     }
