@@ -150,7 +150,9 @@ bool Exporter::variableLine(int t, bool header, std::string& line) {
                : std::string(fieldText(store_.observationLabels[t], kObservationLabelSize));
     const std::string what =
         header ? std::string("Denominacion") : "la etiqueta de " + observationName(store_, t);
-    if (!readsBack(label, delimitLabels, what)) return false;
+    // The stored label is padded with blanks, and the import trims a label: only what lies
+    // between its first and last character must not cut the cell.
+    if (!readsBack(trimmed(label), delimitLabels, what)) return false;
     line += enclosed(rightAligned(label), true) + separator;
   }
   const bool delimitSeries = options_.delimiter != 0 && options_.onlyLabelsDelimited == 0;

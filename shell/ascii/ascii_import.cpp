@@ -165,39 +165,51 @@ bool storedCode(const std::string& code, std::string& stored) {
 }
 
 // Checks every code before anything is stored: the name rule, then one name per series, and
-// no series named like a kept series, a matrix or a scalar.
+// no series named like a kept series, a matrix or a scalar. Every refused code is listed
+// (once per reason), so that one refusal says all that the file must mend.
 bool checkCodes(const Workspace& work, int base, const std::vector<PlannedSeries>& planned,
                 std::vector<std::string>& stored, AsciiImportResult& result) {
   using Outcome = AsciiImportResult::Outcome;
-  const auto refuse = [&](Outcome outcome, const std::string& code) {
-    result.outcome = outcome;
-    result.code = code;
-    return false;
+  const auto refuse = [&](Outcome reason, const std::string& code) {
+    for (const AsciiImportResult::RefusedCode& refused : result.refusedCodes)
+      if (refused.reason == reason && refused.code == code) return;
+    result.refusedCodes.push_back({reason, code});
   };
-  stored.assign(planned.size(), std::string());
-  for (std::size_t i = 0; i < planned.size(); ++i)
-    if (!storedCode(planned[i].code, stored[i]))
-      return refuse(Outcome::kInvalidCode, planned[i].code);
-  const SeriesStore& store = work.seriesStore;
-  for (std::size_t i = 0; i < planned.size(); ++i) {
-    const std::string_view name = trimmed(stored[i]);
+  // The reason a valid name is refused, or kImported when it is free.
+  const auto clash = [&](std::string_view name, std::size_t i) {
     for (std::size_t k = 0; k < i; ++k)
-      if (trimmed(stored[k]) == name) return refuse(Outcome::kRepeatedCode, planned[i].code);
+      if (!stored[k].empty() && trimmed(stored[k]) == name) return Outcome::kRepeatedCode;
+    const SeriesStore& store = work.seriesStore;
     for (int j = 0; j < base; ++j)
-      if (nameText(store.seriesNames[j], kNameFieldSize) == name)
-        return refuse(Outcome::kRepeatedCode, planned[i].code);
+      if (nameText(store.seriesNames[j], kNameFieldSize) == name) return Outcome::kRepeatedCode;
     for (int k = 0; k < work.matrixTable.count && k < kMatrixSlots; ++k) {
       const MatrixEntry& entry = work.matrixTable.entries[k];
-      if (nameText(entry.name, sizeof entry.name) == name)
-        return refuse(Outcome::kMatrixCode, planned[i].code);
+      if (nameText(entry.name, sizeof entry.name) == name) return Outcome::kMatrixCode;
     }
     for (int k = 0; k < work.scalarCount && k < kScalarSlots; ++k) {
       const ScalarEntry& entry = work.scalarTable.entries[k];
-      if (nameText(entry.name, sizeof entry.name) == name)
-        return refuse(Outcome::kScalarCode, planned[i].code);
+      if (nameText(entry.name, sizeof entry.name) == name) return Outcome::kScalarCode;
     }
+    return Outcome::kImported;
+  };
+  stored.assign(planned.size(), std::string());
+  for (std::size_t i = 0; i < planned.size(); ++i) {
+    if (!storedCode(planned[i].code, stored[i])) {
+      stored[i].clear();
+      refuse(Outcome::kInvalidCode, planned[i].code);
+      continue;
+    }
+    const Outcome reason = clash(trimmed(stored[i]), i);
+    if (reason != Outcome::kImported) refuse(reason, planned[i].code);
   }
-  return true;
+  if (result.refusedCodes.empty()) return true;
+  // The outcome is the first reason in the order the refusal says them (name rule first).
+  const auto first = std::min_element(
+      result.refusedCodes.begin(), result.refusedCodes.end(),
+      [](const auto& a, const auto& b) { return a.reason < b.reason; });
+  result.outcome = first->reason;
+  result.code = first->code;
+  return false;
 }
 
 // The series column of fixed field i, or -1 for a field that is not a series.
@@ -217,15 +229,14 @@ class Importer {
   Importer(Workspace& work, const AsciiTransferOptions& options)
       : store_(work.seriesStore), panel_(work.panelStructure), options_(options) {}
 
-  // Stores the cell's value; false when it holds none (missing).
-  bool storeValue(int column, int t, std::string_view cell) {
+  // Stores the cell's value (none for a missing one) and says how it was read.
+  CellReading storeValue(int column, int t, std::string_view cell) {
     double value = 0;
-    const bool present = options_.decimalComma != 0
-                             ? readCellValue(numberText(cell, options_), value)
-                             : readCellValue(cell, value);
+    const CellReading reading = readCell(numberText(cell, options_), value);
+    const bool present = reading == CellReading::kNumber || reading == CellReading::kTrailing;
     store_.values[t][column] = present ? value : 0.0;
     store_.presence[t][column] = present ? 1 : 0;
-    return present;
+    return reading;
   }
   // The label rule: blanks around the label left out, cut to 12 characters.
   void storeLabel(int t, std::string_view cell) {
@@ -253,6 +264,44 @@ class Importer {
   const AsciiTransferOptions& options_;
 };
 
+// Whether a decimal number that a double cannot hold is too small rather than too large: the
+// power of ten of its first significant digit, with its exponent, is negative.
+bool belowSmallestDouble(std::string_view number) {
+  std::size_t i = number.empty() || number[0] != '-' ? 0 : 1;
+  long long integerDigits = 0;
+  long long firstInteger = -1;   // index of the first significant digit before the point
+  long long firstFraction = -1;  // index of the first significant digit after it
+  long long fractionDigits = 0;
+  bool afterPoint = false;
+  for (; i < number.size(); ++i) {
+    const char c = number[i];
+    if (c == '.' && !afterPoint) {
+      afterPoint = true;
+    } else if (c >= '0' && c <= '9') {
+      if (!afterPoint) {
+        if (firstInteger < 0 && c != '0') firstInteger = integerDigits;
+        ++integerDigits;
+      } else {
+        if (firstInteger < 0 && firstFraction < 0 && c != '0') firstFraction = fractionDigits;
+        ++fractionDigits;
+      }
+    } else {
+      break;
+    }
+  }
+  long long power = firstInteger >= 0 ? integerDigits - 1 - firstInteger : -(firstFraction + 1);
+  long long exponent = 0;
+  if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+    ++i;
+    const bool negative = i < number.size() && number[i] == '-';
+    if (i < number.size() && (number[i] == '-' || number[i] == '+')) ++i;
+    for (; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i)
+      exponent = std::min(exponent * 10 + (number[i] - '0'), 1000000LL);  // far beyond any double
+    if (negative) exponent = -exponent;
+  }
+  return power + exponent < 0;
+}
+
 // The character columns of a fixed-format record: slices by character, not byte.
 class CharacterColumns {
  public:
@@ -279,12 +328,128 @@ class CharacterColumns {
   std::vector<std::size_t> offsets_;
 };
 
+// Where the cells of the data records go: the records with their observations, and for the
+// variable format the series named by the first record, for the fixed format each field's
+// series.
+struct ImportPlan {
+  ImportPlan(const AsciiTransferOptions& transferOptions,
+             const std::vector<FixedFieldRecord>& fields)
+      : options(transferOptions), fixedFields(fields) {}
+  const AsciiTransferOptions& options;
+  const std::vector<FixedFieldRecord>& fixedFields;
+  std::vector<std::string_view> records;
+  std::size_t dataStart = 0;  // the first data record
+  VariableLayout layout{};
+  std::vector<PlannedSeries> planned;
+  std::vector<int> fieldSeries;  // fixed format: each field's entry in `planned`, or -1
+  int namedCells = 0;            // variable format: series cells the first record names
+  int first = 0;
+  int last = 0;
+};
+
+// Hands every cell of the data records within the sample to the visitor, by its role:
+// label(t, cell), periodPart(t, type, cell), series(t, planned entry, cell), and, in the
+// variable format, unnamed(cell) for a series cell that no code names; it stops early when
+// the visitor has seen enough. Returns the number of records after the sample.
+template <typename Visitor>
+int walkRecords(const ImportPlan& plan, Visitor& visitor) {
+  const AsciiTransferOptions& options = plan.options;
+  for (std::size_t d = 0; plan.dataStart + d < plan.records.size() && !visitor.enough(); ++d) {
+    const long long observation = static_cast<long long>(plan.first) + static_cast<long long>(d);
+    if (plan.first < 0 || observation > plan.last || observation >= kMaxObservations)
+      return static_cast<int>(plan.records.size() - plan.dataStart - d);
+    const int t = static_cast<int>(observation);
+    const std::string_view record = plan.records[plan.dataStart + d];
+    if (options.variableFormat != 0) {
+      const std::vector<std::string_view> cells = variableCells(record, options);
+      for (std::size_t f = 0; f < cells.size(); ++f) {
+        const int index = static_cast<int>(f);
+        if (index == plan.layout.labelCell) {
+          visitor.label(t, labelCell(cells[f], options));
+          continue;
+        }
+        if (index < plan.layout.seriesStart) continue;  // the panel period and individual
+        const int n = index - plan.layout.seriesStart;
+        if (n < static_cast<int>(plan.planned.size()))
+          visitor.series(t, static_cast<std::size_t>(n), cells[f]);
+        else if (n >= plan.namedCells)
+          visitor.unnamed(cells[f]);
+      }
+      continue;
+    }
+    const CharacterColumns columns(record);
+    for (std::size_t i = 0; i < plan.fixedFields.size(); ++i) {
+      const FixedFieldRecord& field = plan.fixedFields[i];
+      if (field.start < 1 || field.length < 1) break;
+      const std::size_t start = static_cast<std::size_t>(field.start);
+      const std::size_t length = static_cast<std::size_t>(field.length);
+      if (columns.size() < start + length - 1) break;  // this field and later ones are not there
+      const std::string_view cell = columns.slice(start - 1, length);
+      if (field.type == 'A') visitor.label(t, cell);
+      else if (field.type == 'P' || field.type == 'I') visitor.periodPart(t, field.type, cell);
+      else if (plan.fieldSeries[i] >= 0)
+        visitor.series(t, static_cast<std::size_t>(plan.fieldSeries[i]), cell);
+    }
+  }
+  return 0;
+}
+
+// The first walk: does any series cell give a value? Nothing is stored.
+struct ValueFinder {
+  const AsciiTransferOptions& options;
+  bool found = false;
+  bool enough() const { return found; }
+  void label(int, std::string_view) {}
+  void periodPart(int, char, std::string_view) {}
+  void unnamed(std::string_view) {}
+  void series(int, std::size_t, std::string_view cell) {
+    double value = 0;
+    if (!found) found = readCellValue(numberText(cell, options), value);
+  }
+};
+
+// The second walk: stores every cell, counts the values left out and the cells not read whole.
+struct CellStorer {
+  const ImportPlan& plan;
+  const SeriesStore& store;
+  Importer& importer;
+  AsciiImportResult& result;
+  const std::vector<std::string>& names;  // the stored names of the planned series
+  int seriesCount;
+  bool enough() const { return false; }
+  void label(int t, std::string_view cell) { importer.storeLabel(t, cell); }
+  void periodPart(int t, char type, std::string_view cell) {
+    importer.storePeriodPart(t, type, cell);
+  }
+  void unnamed(std::string_view cell) {
+    double value = 0;
+    if (readCellValue(numberText(cell, plan.options), value)) ++result.valuesLeftOut;
+  }
+  void series(int t, std::size_t entry, std::string_view cell) {
+    const int column = plan.planned[entry].column;
+    seriesCount = std::max(seriesCount, column + 1);
+    UnreadCells* unread = nullptr;
+    switch (importer.storeValue(column, t, cell)) {
+      case CellReading::kText: unread = &result.textCells; break;
+      case CellReading::kOutOfRange: unread = &result.outOfRangeCells; break;
+      case CellReading::kTrailing: unread = &result.trailingCells; break;
+      case CellReading::kMissing:
+      case CellReading::kNumber: return;
+    }
+    if (unread->count++ > 0) return;
+    unread->series = std::string(trimmed(names[entry]));
+    const char* label = store.periodLabels[t];
+    unread->observation = std::string(trimmed(std::string_view(label, strnlen(label, kPeriodLabelSize))));
+  }
+};
+
 }  // namespace
 
-bool readCellValue(std::string_view cell, double& value) {
+CellReading readCell(std::string_view cell, double& value) {
   value = 0;
   const std::string_view text = trimmed(cell);
-  if (text.empty() || text.find_first_not_of('-') == std::string_view::npos) return false;
+  if (text.empty() || text.find_first_not_of('-') == std::string_view::npos)
+    return CellReading::kMissing;
   std::size_t i = 0;
   if (text[i] == '+') ++i;  // from_chars takes a minus sign only
   const char* begin = text.data() + i;
@@ -292,13 +457,24 @@ bool readCellValue(std::string_view cell, double& value) {
   // A number starts with a digit, a sign or a point followed by a digit: no "inf" or "nan".
   const char* digits = begin + (begin < end && *begin == '-' ? 1 : 0);
   if (digits < end && *digits == '.') ++digits;
-  if (digits >= end || *digits < '0' || *digits > '9') return false;
+  if (digits >= end || *digits < '0' || *digits > '9') return CellReading::kText;
   double number = 0;
   const auto [rest, error] = std::from_chars(begin, end, number, std::chars_format::general);
-  (void)rest;
-  if (error != std::errc()) return false;
+  if (error == std::errc::result_out_of_range) {
+    // Too small for a double: its nearest double is 0. Too large: no value.
+    if (!belowSmallestDouble(std::string_view(begin, static_cast<std::size_t>(rest - begin))))
+      return CellReading::kOutOfRange;
+    number = 0;
+  } else if (error != std::errc()) {
+    return CellReading::kText;
+  }
   value = number;
-  return true;
+  return rest == end ? CellReading::kNumber : CellReading::kTrailing;
+}
+
+bool readCellValue(std::string_view cell, double& value) {
+  const CellReading reading = readCell(cell, value);
+  return reading == CellReading::kNumber || reading == CellReading::kTrailing;
 }
 
 AsciiImportResult importAsciiText(Workspace& work, const AsciiTransferOptions& options,
@@ -307,42 +483,42 @@ AsciiImportResult importAsciiText(Workspace& work, const AsciiTransferOptions& o
   using Outcome = AsciiImportResult::Outcome;
   AsciiImportResult result;
   SeriesStore& store = work.seriesStore;
-  std::vector<std::string_view> records;
+  ImportPlan plan(options, fixedFields);
+  plan.first = first;
+  plan.last = last;
   for (std::string_view line : splitLines(text))
-    if (!isBlankLine(line)) records.push_back(line);
+    if (!isBlankLine(line)) plan.records.push_back(line);
   // The first record holds the codes (variable format) or the export's header line (fixed).
-  const std::size_t dataStart = options.firstRecordCodes != 0 ? 1 : 0;
-  if (records.size() <= dataStart) {
+  plan.dataStart = options.firstRecordCodes != 0 ? 1 : 0;
+  if (plan.records.size() <= plan.dataStart) {
     result.outcome = Outcome::kNoData;
     return result;
   }
   const bool variable = options.variableFormat != 0;
   const int base = replace ? 0 : std::min<int>(store.seriesCount, kMaxSeries);
-  const VariableLayout layout = variableLayout(options);
+  plan.layout = variableLayout(options);
 
   // The series the import makes, from the first record or the field table.
-  std::vector<PlannedSeries> planned;
-  std::vector<int> fieldSeries;  // fixed format: each field's entry in `planned`, or -1
-  int namedCells = 0;            // variable format: series cells the first record names
+  std::vector<PlannedSeries>& planned = plan.planned;
   bool labels = false;
   if (variable) {
-    labels = layout.labelCell >= 0;
-    const std::vector<std::string_view> cells = variableCells(records[0], options);
-    for (std::size_t f = static_cast<std::size_t>(layout.seriesStart); f < cells.size(); ++f) {
-      const int column = base + namedCells;
+    labels = plan.layout.labelCell >= 0;
+    const std::vector<std::string_view> cells = variableCells(plan.records[0], options);
+    for (std::size_t f = static_cast<std::size_t>(plan.layout.seriesStart); f < cells.size(); ++f) {
+      const int column = base + plan.namedCells;
       std::string code;
-      if (dataStart == 1) {
+      if (plan.dataStart == 1) {
         code = std::string(trimmed(cells[f]));
         if (code.empty()) break;  // a blank code ends the code record
       } else {
         code = "VAR0" + std::to_string(column + 1);
       }
-      ++namedCells;
+      ++plan.namedCells;
       if (column >= kMaxImportedSeries) ++result.seriesLeftOut;
       else planned.push_back({column, code});
     }
   } else {
-    fieldSeries.assign(fixedFields.size(), -1);
+    plan.fieldSeries.assign(fixedFields.size(), -1);
     for (std::size_t i = 0; i < fixedFields.size(); ++i) {
       if (fixedFields[i].type == 'A') labels = true;
       const int column = fixedColumn(fixedFields, i, base, options);
@@ -353,7 +529,7 @@ AsciiImportResult importAsciiText(Workspace& work, const AsciiTransferOptions& o
         ++result.seriesLeftOut;
         continue;
       }
-      fieldSeries[i] = static_cast<int>(planned.size());
+      plan.fieldSeries[i] = static_cast<int>(planned.size());
       planned.push_back({column, std::string(trimmed(fixedFields[i].code))});
     }
   }
@@ -363,6 +539,14 @@ AsciiImportResult importAsciiText(Workspace& work, const AsciiTransferOptions& o
   }
   std::vector<std::string> storedNames;
   if (!checkCodes(work, base, planned, storedNames, result)) return result;
+  // A file from which no value is read would replace the series by empty ones, or add empty
+  // series: refused. Labels alone may still be appended.
+  ValueFinder finder{options};
+  walkRecords(plan, finder);
+  if (!finder.found && (replace || !planned.empty())) {
+    result.outcome = Outcome::kNoData;
+    return result;
+  }
 
   // The work changes from here on.
   if (replace) {
@@ -383,55 +567,11 @@ AsciiImportResult importAsciiText(Workspace& work, const AsciiTransferOptions& o
   }
 
   Importer importer(work, options);
-  int seriesCount = variable ? base + static_cast<int>(planned.size()) : base;
-  bool stored = false;
-  for (std::size_t d = 0; dataStart + d < records.size(); ++d) {
-    const long long observation = static_cast<long long>(first) + static_cast<long long>(d);
-    if (first < 0 || observation > last || observation >= kMaxObservations) {
-      result.recordsLeftOut = static_cast<int>(records.size() - dataStart - d);
-      break;
-    }
-    const int t = static_cast<int>(observation);
-    const std::string_view record = records[dataStart + d];
-    stored = true;
-    if (variable) {
-      const std::vector<std::string_view> cells = variableCells(record, options);
-      for (std::size_t f = 0; f < cells.size(); ++f) {
-        const int index = static_cast<int>(f);
-        if (index == layout.labelCell) {
-          importer.storeLabel(t, labelCell(cells[f], options));
-          continue;
-        }
-        if (index < layout.seriesStart) continue;  // the panel period and individual
-        const int n = index - layout.seriesStart;
-        if (n < static_cast<int>(planned.size())) {
-          importer.storeValue(planned[static_cast<std::size_t>(n)].column, t, cells[f]);
-        } else if (n >= namedCells) {
-          double value = 0;
-          if (readCellValue(numberText(cells[f], options), value)) ++result.valuesLeftOut;
-        }
-      }
-      continue;
-    }
-    const CharacterColumns columns(record);
-    for (std::size_t i = 0; i < fixedFields.size(); ++i) {
-      const FixedFieldRecord& field = fixedFields[i];
-      if (field.start < 1 || field.length < 1) break;
-      const std::size_t start = static_cast<std::size_t>(field.start);
-      const std::size_t length = static_cast<std::size_t>(field.length);
-      if (columns.size() < start + length - 1) break;  // this field and later ones are not there
-      const std::string_view cell = columns.slice(start - 1, length);
-      if (field.type == 'A') {
-        importer.storeLabel(t, cell);
-      } else if (field.type == 'P' || field.type == 'I') {
-        importer.storePeriodPart(t, field.type, cell);
-      } else if (fieldSeries[i] >= 0) {
-        const int column = planned[static_cast<std::size_t>(fieldSeries[i])].column;
-        importer.storeValue(column, t, cell);
-        seriesCount = std::max(seriesCount, column + 1);
-      }
-    }
-  }
+  CellStorer storer{plan, store, importer, result, storedNames,
+                    variable ? base + static_cast<int>(planned.size()) : base};
+  result.recordsLeftOut = walkRecords(plan, storer);
+  const int seriesCount = storer.seriesCount;
+  const bool stored = plan.first >= 0 && plan.first <= plan.last && plan.first < kMaxObservations;
 
   // Names: every planned series below the count (a fixed field no record reached names none).
   for (std::size_t i = 0; i < planned.size(); ++i)

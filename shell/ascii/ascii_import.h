@@ -13,36 +13,66 @@ namespace tarsil {
 // The most series a variable-format import fills; the fixed format may fill every column.
 inline constexpr int kMaxImportedSeries = kMaxSeriesByStatements;
 
-// What an import did. Unless `outcome` is kImported the work was not changed, and `code`
-// holds the refused code as read.
+// Cells of one kind that the import could not read whole: how many, and where the first
+// stands (its series' name and its observation's period label).
+struct UnreadCells {
+  int count = 0;
+  std::string series;
+  std::string observation;
+};
+
+// What an import did. Unless `outcome` is kImported the work was not changed; a refusal of
+// codes lists every refused code in `refusedCodes`, and `code` holds the first as read.
 struct AsciiImportResult {
   enum class Outcome {
     kImported,
-    kNoData,        // no record with data, or nothing to store in it
+    kNoData,        // no record with data, or no value read in it
     kInvalidCode,   // the name rule refuses a code
     kRepeatedCode,  // two codes of the import, or a code and a series kept, are one name
     kMatrixCode,    // a code names a matrix
     kScalarCode,    // a code names a scalar
   };
+  struct RefusedCode {
+    Outcome reason;
+    std::string code;  // as read
+  };
   Outcome outcome = Outcome::kImported;
   std::string code;
+  std::vector<RefusedCode> refusedCodes;  // in the order of the file
   int seriesLeftOut = 0;   // series of the file for which the store had no free column
   int recordsLeftOut = 0;  // records after the last observation of the sample
   int valuesLeftOut = 0;   // values in cells that no code or first record names
+  UnreadCells textCells;        // no number at their start: read as missing
+  UnreadCells outOfRangeCells;  // a number beyond the range of a double: read as missing
+  UnreadCells trailingCells;    // a number followed by other characters: the number is read
 };
 
 // Imports the records of `text` (whole decoded text, lines ended by "\n") over the sample
 // first..last. Every code is first checked by the name rule and against the names kept; a
-// refusal, or a text without data, leaves the work as it was. Then, with `replace`, every
-// series, and the observation labels when the options have a label field, are cleared;
-// otherwise new series follow the existing ones. Codes are stored in their stored form
-// (upper case, blank-filled); a label field sets the work's observation-labels flag.
+// refusal, or a text from which no value is read (labels alone may be appended), leaves the
+// work as it was. Then, with `replace`, every series, and the observation labels when the
+// options have a label field, are cleared; otherwise new series follow the existing ones.
+// Codes are stored in their stored form (upper case, blank-filled); a label field sets the
+// work's observation-labels flag.
 AsciiImportResult importAsciiText(Workspace& work, const AsciiTransferOptions& options,
                                   const std::vector<FixedFieldRecord>& fixedFields,
                                   std::string_view text, bool replace, int first, int last);
 
-// The value rule of a series cell: false for a missing cell (empty, blanks, only "-", or
-// no leading number); else the value of its leading decimal number.
+// How a series cell reads: missing (empty, blanks or only "-"), a number read whole, or one
+// of the cells not read whole.
+enum class CellReading {
+  kMissing,
+  kNumber,
+  kText,        // no number at its start: missing
+  kOutOfRange,  // a number beyond the range of a double: missing
+  kTrailing,    // a number followed by other characters: the number
+};
+
+// The value rule of a series cell. A number too small for a double reads as 0 or the
+// nearest double; `value` is 0 when the reading gives no value.
+CellReading readCell(std::string_view cell, double& value);
+
+// The same, true when the cell gives a value (kNumber or kTrailing).
 bool readCellValue(std::string_view cell, double& value);
 
 }  // namespace tarsil

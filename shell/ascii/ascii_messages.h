@@ -29,6 +29,15 @@ inline constexpr std::string_view kRecordsLeftOut =
     "No se han importado %d registros: fuera de la muestra";
 inline constexpr std::string_view kValuesLeftOut =
     "No se han importado %d datos sin código de serie";
+// Cells an import could not read whole, under "Aviso" after the import, one line per kind:
+// how many, and the series and observation of the first.
+inline constexpr std::string_view kTextCells =
+    "Celdas con texto, leídas como dato ausente: %d (la primera: serie %s, observación %s)";
+inline constexpr std::string_view kOutOfRangeCells =
+    "Números fuera de rango, leídos como dato ausente: %d (el primero: serie %s, observación %s)";
+inline constexpr std::string_view kTrailingCells =
+    "Números seguidos de otros caracteres, leído solo el número: %d (el primero: serie %s, "
+    "observación %s)";
 // An export that cannot be read back with its own options: the cell of %s (a series, or
 // the label of an observation) holds the separator or the delimiter.
 inline constexpr std::string_view kSeparatorInCell = "Separador no válido para %s";

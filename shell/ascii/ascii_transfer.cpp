@@ -7,7 +7,10 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "fixed_text.h"
 #include "platform/platform.h"
 #include "shell/app/text_files.h"
 #include "shell/ascii/ascii_dialogs.h"
@@ -53,6 +56,42 @@ bool fileExists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
+// The refusal of an import's codes: one line per reason, each naming its codes in the order
+// of the file, as many as the box holds; then "…".
+std::string refusedCodesText(const std::vector<AsciiImportResult::RefusedCode>& refused) {
+  constexpr std::size_t kBoxCharacters = 480;  // about ten lines of the message box
+  constexpr std::size_t kCodeCharacters = 24;  // a longer code is cut, with "…"
+  using Outcome = AsciiImportResult::Outcome;
+  const std::pair<Outcome, std::string_view> reasons[] = {
+      {Outcome::kInvalidCode, text::kInvalidCode},
+      {Outcome::kRepeatedCode, text::kRepeatedCodes},
+      {Outcome::kMatrixCode, text::kMatrixCode},
+      {Outcome::kScalarCode, text::kScalarCode},
+  };
+  std::string message;
+  std::size_t room = kBoxCharacters;
+  for (const auto& [reason, prefix] : reasons) {
+    std::string line;
+    for (const AsciiImportResult::RefusedCode& code : refused) {
+      if (code.reason != reason) continue;
+      std::string shown(leadingCharacters(code.code, kCodeCharacters, code.code.size()));
+      if (shown.size() < code.code.size()) shown += "…";
+      const std::size_t width = countCharacters(shown) + (line.empty() ? 0 : 2);
+      if (width > room) {
+        line += line.empty() ? "…" : ", …";
+        room = 0;
+        break;
+      }
+      line += (line.empty() ? "" : ", ") + shown;
+      room -= width;
+    }
+    if (line.empty()) continue;
+    if (!message.empty()) message += "\n";
+    message += std::string(prefix) + line;
+  }
+  return message;
+}
+
 void importFile(Workspace& work, WindowHandle owner, const AsciiTransferState& state,
                 const std::string& path, bool replace, int first, int last) {
   std::string content;
@@ -76,30 +115,33 @@ void importFile(Workspace& work, WindowHandle owner, const AsciiTransferState& s
       refuse(owner, text::kNoData);
       return;
     case Outcome::kInvalidCode:
-      refuse(owner, std::string(text::kInvalidCode) + result.code);
-      return;
     case Outcome::kRepeatedCode:
-      refuse(owner, std::string(text::kRepeatedCodes) + result.code);
-      return;
     case Outcome::kMatrixCode:
-      refuse(owner, std::string(text::kMatrixCode) + result.code);
-      return;
     case Outcome::kScalarCode:
-      refuse(owner, std::string(text::kScalarCode) + result.code);
+      refuse(owner, refusedCodesText(result.refusedCodes));
       return;
   }
-  // What did not fit is said, not dropped.
-  std::string leftOut;
-  const auto add = [&leftOut](std::string_view format, int count) {
+  // What did not fit, and the cells not read whole, are said in one box.
+  std::string notice;
+  const auto add = [&notice](std::string_view format, int count) {
     if (count == 0) return;
-    if (!leftOut.empty()) leftOut += "\n";
-    leftOut += withCount(format, count);
+    if (!notice.empty()) notice += "\n";
+    notice += withCount(format, count);
   };
   add(text::kSeriesLeftOut, result.seriesLeftOut);
   add(text::kRecordsLeftOut, result.recordsLeftOut);
   add(text::kValuesLeftOut, result.valuesLeftOut);
-  if (!leftOut.empty())
-    showMessage(owner, leftOut, text::kWarning, MessageIcon::kInformation, MessageButtons::kOk);
+  const auto addUnread = [&](std::string_view format, const UnreadCells& cells) {
+    if (cells.count == 0) return;
+    const std::string line = withValue(withValue(withCount(format, cells.count), cells.series),
+                                       cells.observation);
+    add(line, cells.count);
+  };
+  addUnread(text::kTextCells, result.textCells);
+  addUnread(text::kOutOfRangeCells, result.outOfRangeCells);
+  addUnread(text::kTrailingCells, result.trailingCells);
+  if (!notice.empty())
+    showMessage(owner, notice, text::kWarning, MessageIcon::kInformation, MessageButtons::kOk);
 }
 
 void exportFile(Workspace& work, WindowHandle owner, const AsciiTransferState& state,

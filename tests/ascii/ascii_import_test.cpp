@@ -70,6 +70,51 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"TooLarge", "1e999", false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct ReadingCase {
+  const char* name;
+  const char* cell;
+  CellReading reading;
+  double value;
+};
+
+class CellReadingKind : public ::testing::TestWithParam<ReadingCase> {};
+
+TEST_P(CellReadingKind, SaysHowACellWasRead) {
+  double value = -1;
+  EXPECT_EQ(readCell(GetParam().cell, value), GetParam().reading);
+  EXPECT_EQ(value, GetParam().value);
+  EXPECT_FALSE(std::signbit(value)) << "a value that is no number, or none, is +0";
+}
+
+// Below the smallest double a number reads as the nearest double: 0, or the smallest
+// subnormal (4.9406564584124654e-324) when it is nearer.
+INSTANTIATE_TEST_SUITE_P(
+    Cells, CellReadingKind,
+    ::testing::Values(
+        ReadingCase{"Empty", "", CellReading::kMissing, 0},
+        ReadingCase{"Dashes", " -- ", CellReading::kMissing, 0},
+        ReadingCase{"Whole", " 2.5 ", CellReading::kNumber, 2.5},
+        ReadingCase{"Letters", "acme", CellReading::kText, 0},
+        ReadingCase{"RMissing", "NA", CellReading::kText, 0},
+        ReadingCase{"LonePoint", ".", CellReading::kText, 0},
+        ReadingCase{"Quoted", "\"1.5\"", CellReading::kText, 0},
+        ReadingCase{"Infinity", "inf", CellReading::kText, 0},
+        ReadingCase{"TooLarge", "1e400", CellReading::kOutOfRange, 0},
+        ReadingCase{"TooLargeNegative", "-1e400", CellReading::kOutOfRange, 0},
+        ReadingCase{"TooLargeByItsDigits", "12345678912e300", CellReading::kOutOfRange, 0},
+        ReadingCase{"HugeExponent", "1e99999999999999999999", CellReading::kOutOfRange, 0},
+        ReadingCase{"TooLargeThenText", "1e400abc", CellReading::kOutOfRange, 0},
+        ReadingCase{"TooSmall", "1e-400", CellReading::kNumber, 0},
+        ReadingCase{"TooSmallNegative", "-1e-400", CellReading::kNumber, 0},
+        ReadingCase{"TooSmallByItsPoint", "0.0001e-321", CellReading::kNumber, 0},
+        ReadingCase{"TinyExponent", "1e-99999999999999999999", CellReading::kNumber, 0},
+        ReadingCase{"NearestSubnormal", "3e-324", CellReading::kNumber, 4.9406564584124654e-324},
+        ReadingCase{"TextAfter", "12abc", CellReading::kTrailing, 12},
+        ReadingCase{"SecondPoint", "1.234.5", CellReading::kTrailing, 1.234},
+        ReadingCase{"BareExponent", "7e", CellReading::kTrailing, 7},
+        ReadingCase{"Percent", "3 %", CellReading::kTrailing, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(AsciiImport, CutsRecordsAtTheSeparator) {
   AsciiWork w(20);
   importAsciiText(w.work, variable(), {}, "1,,3\n4,5,\n7,8,9", false, 0, 19);
@@ -213,11 +258,13 @@ TEST(AsciiImport, LabelsAreCutToTwelveCharactersNotBytes) {
 
 TEST(AsciiImport, BinaryBytesReadAsMissingCells) {
   AsciiWork w(20);
-  const std::string bytes("\x01\x02\xff\x00\xfe,\x7f\x00", 8);
-  importAsciiText(w.work, variable(), {}, bytes, false, 0, 19);
-  EXPECT_EQ(w.store.seriesCount, 2);
+  const std::string bytes("\x01\x02\xff\x00\xfe,\x7f\x00,5", 10);
+  const AsciiImportResult result = importAsciiText(w.work, variable(), {}, bytes, false, 0, 19);
+  EXPECT_EQ(w.store.seriesCount, 3);
   expectColumn(w, 0, 0, {kMissing});
   expectColumn(w, 1, 0, {kMissing});
+  expectColumn(w, 2, 0, {5});
+  EXPECT_EQ(result.textCells.count, 2);
 }
 
 TEST(AsciiImport, EmptyTextAddsNothing) {
@@ -306,6 +353,10 @@ TEST(AsciiImport, TextWithoutDataChangesNothing) {
       {"CodesOnly", true, true, "A,B\n  \n"},
       {"FirstCodeBlank", true, true, ",A\n1,2\n"},
       {"FixedEmpty", false, false, "  \n"},
+      {"OnlyMissingCells", true, true, "A,B\n-,\n  ,--\n"},
+      {"OnlyText", true, false, "abc,NA\nx,.\n"},
+      {"OnlyNumbersBeyondADouble", true, false, "1e400,-1e999\n"},
+      {"FixedOnlyText", false, false, "abc\n - \n"},
   };
   for (const Case& c : cases) {
     AsciiWork w(20);
@@ -373,7 +424,7 @@ TEST(AsciiImport, LabelFieldSetsTheObservationLabelsFlag) {
     options.variableFormat = variableFormat ? 1 : 0;
     options.labelsField = 1;
     const auto table = fields({{"DENO", 'A', 1, 4, 0}, {"X", 'N', 5, 4, 0}});
-    importAsciiText(w.work, options, table, variableFormat ? " Q1 ,1.5\n" : " Q1 1.5\n", true, 0,
+    importAsciiText(w.work, options, table, variableFormat ? " Q1 ,1.5\n" : " Q1  1.5\n", true, 0,
                     19);
     EXPECT_EQ(w.work.settings.observationLabelsFlag, 1) << variableFormat;
     EXPECT_EQ(w.label(0), "Q1          ") << variableFormat;
@@ -426,6 +477,27 @@ TEST(AsciiImport, FixedFieldsByColumn) {
   EXPECT_EQ(w.label(2), "Q3          ");
   expectColumn(w, 0, 0, {1.5, 3, kMissing});
   expectColumn(w, 1, 0, {-2.5, kMissing});
+}
+
+TEST(AsciiImport, CellsNotReadWholeAreCountedWithTheirFirstPlace) {
+  AsciiWork w(20);
+  std::snprintf(w.store.periodLabels[1], kPeriodLabelSize, "%-29s", "1995");
+  std::snprintf(w.store.periodLabels[2], kPeriodLabelSize, "%-29s", "1996");
+  const auto table = fields({{"DENO", 'A', 1, 4, 0}, {"X", 'N', 5, 6, 0}, {"Y", 'N', 11, 6, 0}});
+  const AsciiImportResult result = importAsciiText(
+      w.work, AsciiTransferOptions{}, table, "Q1   1.5   2    \nQ2   1e999 3,0   \nQ3   n/a  1e-999\n",
+      false, 0, 19);
+  EXPECT_EQ(result.outcome, Outcome::kImported);
+  expectColumn(w, 0, 0, {1.5, kMissing, kMissing});
+  expectColumn(w, 1, 0, {2, 3, 0});
+  EXPECT_EQ(result.textCells.count, 1);
+  EXPECT_EQ(result.textCells.series, "X");
+  EXPECT_EQ(result.textCells.observation, "1996");
+  EXPECT_EQ(result.outOfRangeCells.count, 1);
+  EXPECT_EQ(result.outOfRangeCells.observation, "1995");
+  EXPECT_EQ(result.trailingCells.count, 1);
+  EXPECT_EQ(result.trailingCells.series, "Y");
+  EXPECT_EQ(result.trailingCells.observation, "1995");
 }
 
 TEST(AsciiImport, FixedFieldsLongLinesAreReadWhole) {

@@ -2,6 +2,9 @@
 // and what a refusal or a failure leaves of the work and of the files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -33,8 +36,32 @@ struct Transfer : AsciiWork {
       d.press(kIdOk);
     });
   }
+  // The chooser picks the variable format with the dialog's controls pressed in order (then
+  // OK), "Otros" separator typed when given, and the file.
+  void chooseVariableWith(const std::string& path, std::vector<int> presses,
+                          std::string separator = "") {
+    platform.onDialog(kVariable, [presses, separator](HeadlessDialog& d) {
+      if (!separator.empty()) d.type(161, separator);
+      for (int id : presses) d.press(id);
+      d.press(kIdOk);
+    });
+    platform.queueFileName(path);
+    platform.onDialog(kChooser, [](HeadlessDialog& d) {
+      d.press(5017);
+      d.press(5018);
+      d.press(kIdOk);
+    });
+  }
   int run(int mode) { return runAsciiTransfer(work, kNoWindow, mode, 0, 19); }
 };
+
+// Controls of the variable-format dialog.
+constexpr int kOtherSeparator = 4003;  // its text is a blank unless typed
+constexpr int kNoDelimiter = 4005;
+constexpr int kLabelsAndSeries = 4206;
+constexpr int kCodes = 1014;
+constexpr int kLabelsFirst = 1015;
+constexpr int kDecimalComma = 1016;
 
 TEST(AsciiTransfer, ImportsAFileChosenInTheChooser) {
   Transfer t("transfer_import");
@@ -332,6 +359,242 @@ TEST(AsciiTransfer, ExportNeverHarmsAnExistingFile) {
   t.chooseVariable(t.folder + "/no/such/folder.txt");
   t.run(1);
   EXPECT_EQ(t.messageTexts().back(), "Error al abrir el archivo");
+}
+
+// Free format (a blank separator, no delimiter) with labels in the first field: the stored
+// labels are padded with blanks, yet only a blank inside a label stops the export; what is
+// written imports back with the same options to the same labels and values.
+TEST(AsciiTransfer, BlankSeparatedLabelsExportAndImportBack) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> labels;
+    std::string refusal;  // empty: exported
+  };
+  const std::vector<Case> cases = {
+      {"ShortLabels", {"2000", "2001Q1", "a,b", "Ñu"}, ""},
+      {"TwelveCharacters", {"ABCDEFGHIJKL", "x", "1", "y"}, ""},
+      {"LeadingBlanks", {"  left", "x", "1", "y"}, ""},
+      {"BlankInside", {"2000", "con espacio", "a", "b"}, "Separador no válido para la etiqueta de 2"},
+      {"EmptyLabel", {"2000", "", "a", "b"}, "Separador no válido para la etiqueta de 2"},
+  };
+  const std::vector<int> options = {kOtherSeparator, kNoDelimiter, kLabelsFirst, kCodes};
+  for (const Case& c : cases) {
+    Transfer t(std::string("transfer_free_labels_") + c.name);
+    t.work.settings.observationLabelsFlag = 1;
+    t.addSeries("PIB", {1.5, -999, -2.25, 1234567.5});
+    t.addSeries("X^2", {-999, 0, 7, 8});
+    for (int k = 0; k < 4; ++k) t.setLabel(k, c.labels[static_cast<std::size_t>(k)]);
+    const std::string path = t.folder + "/libre.txt";
+    t.chooseVariableWith(path, options);
+    runAsciiTransfer(t.work, kNoWindow, 1, 0, 3);
+    if (!c.refusal.empty()) {
+      EXPECT_EQ(t.messageTexts(), std::vector<std::string>{c.refusal}) << c.name;
+      EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(t.messageTexts().empty()) << c.name << ": " << t.messageTexts().front();
+
+    // Import back into a new work, with the same options.
+    Transfer back(std::string("transfer_free_labels_back_") + c.name);
+    back.chooseVariableWith(path, options);
+    runAsciiTransfer(back.work, kNoWindow, 0, 0, 3);
+    ASSERT_TRUE(back.messageTexts().empty()) << c.name << ": " << back.messageTexts().front()
+                                             << "\n" << readFile(path);
+    ASSERT_EQ(back.store.seriesCount, 2) << c.name;
+    EXPECT_EQ(back.name(0), "PIB");
+    EXPECT_EQ(back.name(1), "X^2");
+    for (int k = 0; k < 4; ++k) {
+      std::string expected = c.labels[static_cast<std::size_t>(k)];
+      expected.erase(0, expected.find_first_not_of(' '));  // the import trims a label
+      std::string label = back.label(k);
+      label.erase(label.find_last_not_of(' ') + 1);
+      EXPECT_EQ(label, expected) << c.name << " row " << k;
+      for (int j = 0; j < 2; ++j) {
+        EXPECT_EQ(back.store.presence[k][j], t.store.presence[k][j]) << c.name << " " << j << k;
+        EXPECT_EQ(back.store.values[k][j], t.store.values[k][j]) << c.name << " " << j << k;
+      }
+    }
+  }
+}
+
+// A file from which no value is read: the import is refused, and the work keeps its series,
+// whether the user answered to replace them or to append.
+TEST(AsciiTransfer, AnImportWithoutAnyValueIsRefused) {
+  struct Case {
+    const char* name;
+    std::string text;  // empty: the fixture file
+    std::vector<int> options;
+  };
+  // R 4.2.2: d <- data.frame(pib=c(1.5,2.25,NA), consumo=c(10,20,30));
+  //          write.csv(d, "r_write_csv.csv", row.names=FALSE)
+  // Read with "Etiquetas y series" its unquoted numbers stand outside every delimited cell.
+  const std::vector<Case> cases = {
+      {"DashesAndBlanks", "X,Y\n-,\n ,--\n-, \n", {kCodes}},
+      {"TextOnly", "EMPRESA\nacme\nbeta\n", {kCodes}},
+      {"RWriteCsvLabelsAndSeries", "", {kCodes, kLabelsAndSeries}},
+      {"LabelsOnlyWhenReplacing", "uno\ndos\n", {kLabelsFirst}},
+  };
+  for (const Case& c : cases) {
+    for (const MessageAnswer answer : {MessageAnswer::kYes, MessageAnswer::kNo}) {
+      const bool replace = answer == MessageAnswer::kYes;
+      const std::string name = std::string(c.name) + (replace ? "Replace" : "Append");
+      if (!replace && c.text == "uno\ndos\n") continue;  // appended labels alone are data
+      Transfer t("transfer_no_value_" + name);
+      t.work.settings.observationLabelsFlag = 1;
+      t.setLabel(0, "keep");
+      t.addSeries("KEEP", {5, 6});
+      std::string path = t.folder + "/datos.txt";
+      if (c.text.empty()) path = std::string(TARSIL_SOURCE_DIR) + "/tests/fixtures/ascii/r_write_csv.csv";
+      else writeFile(path, c.text);
+      t.chooseVariableWith(path, c.options);
+      t.platform.queueAnswer(answer);
+      t.run(0);
+      EXPECT_EQ(t.messageTexts().back(), "No hay datos") << name;
+      EXPECT_EQ(t.platform.messages.back().caption, "Proceso cancelado") << name;
+      EXPECT_EQ(t.store.seriesCount, 1) << name;
+      EXPECT_EQ(t.name(0), "KEEP") << name;
+      EXPECT_EQ(t.name(1), "") << name;
+      EXPECT_EQ(t.store.values[1][0], 6) << name;
+      EXPECT_EQ(t.store.presence[1][0], 1) << name;
+      EXPECT_EQ(t.label(0), "keep        ") << name;
+    }
+  }
+}
+
+TEST(AsciiTransfer, LabelsAloneAreAppended) {
+  Transfer t("transfer_labels_appended");
+  t.addSeries("KEEP", {5, 6});
+  const std::string path = t.folder + "/etiquetas.txt";
+  writeFile(path, "uno\ndos\n");
+  t.chooseVariableWith(path, {kLabelsFirst});
+  t.platform.queueAnswer(MessageAnswer::kNo);  // append
+  t.run(0);
+  EXPECT_EQ(t.messageTexts().size(), 1u) << t.messageTexts().back();
+  EXPECT_EQ(t.label(1), "dos         ");
+  EXPECT_EQ(t.store.seriesCount, 1);
+  EXPECT_EQ(t.store.values[1][0], 6);
+}
+
+// Cells that are not read whole: the import stores what the value rule gives, and then one
+// box under "Aviso" counts each kind and names its first cell.
+TEST(AsciiTransfer, CellsNotReadWholeAreSaid) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<int> options;
+    std::string separator;                    // typed as "Otros", when given
+    std::vector<std::vector<double>> values;  // per series over the rows; NaN: missing
+    std::string notice;                       // empty: no message at all
+  };
+  const double missing = NAN;
+  const std::string longNumber(5000, '9');
+  const std::vector<Case> cases = {
+      {"EveryKind",
+       "EMPRESA,VENTAS,RATIO\nacme,1e400,12abc\nbeta,-1e400,7\ngama," + longNumber + ",3 %\n",
+       {kCodes},
+       "",
+       {{missing, missing, missing}, {missing, missing, missing}, {12, 7, 3}},
+       "Celdas con texto, leídas como dato ausente: 3 (la primera: serie EMPRESA, observación 1)\n"
+       "Números fuera de rango, leídos como dato ausente: 3 (el primero: serie VENTAS, "
+       "observación 1)\n"
+       "Números seguidos de otros caracteres, leído solo el número: 2 (el primero: serie RATIO, "
+       "observación 1)"},
+      {"ThousandsPointUnderDecimalComma",
+       "X;Y\n2,5;1\n1.234,5;2\n",
+       {kOtherSeparator, kCodes, kDecimalComma},
+       ";",
+       {{2.5, 1.234}, {1, 2}},
+       "Números seguidos de otros caracteres, leído solo el número: 1 (el primero: serie X, "
+       "observación 2)"},
+      {"TooSmallReadsAsZero", "X\n1e-400\n-1e-400\n4.9e-324\n", {kCodes}, "",
+       {{0, 0, 4.9e-324}}, ""},
+      {"MissingCellsAreNoFault", "X,Y\n1,-\n,2\n", {kCodes}, "", {{1, missing}, {missing, 2}}, ""},
+  };
+  for (const Case& c : cases) {
+    Transfer t(std::string("transfer_unread_") + c.name);
+    const std::string path = t.folder + "/datos.txt";
+    writeFile(path, c.text);
+    t.chooseVariableWith(path, c.options, c.separator);
+    t.run(0);
+    if (c.notice.empty()) {
+      EXPECT_TRUE(t.messageTexts().empty()) << c.name << ": " << t.messageTexts().front();
+    } else {
+      EXPECT_EQ(t.messageTexts(), std::vector<std::string>{c.notice}) << c.name;
+      EXPECT_EQ(t.platform.messages.back().caption, "Aviso") << c.name;
+    }
+    ASSERT_EQ(t.store.seriesCount, static_cast<int>(c.values.size())) << c.name;
+    for (std::size_t j = 0; j < c.values.size(); ++j)
+      for (std::size_t k = 0; k < c.values[j].size(); ++k) {
+        const int row = static_cast<int>(k);
+        const int col = static_cast<int>(j);
+        if (std::isnan(c.values[j][k])) {
+          EXPECT_EQ(t.store.presence[row][col], 0) << c.name << " series " << j << " row " << k;
+        } else {
+          EXPECT_EQ(t.store.presence[row][col], 1) << c.name << " series " << j << " row " << k;
+          EXPECT_EQ(t.store.values[row][col], c.values[j][k]) << c.name << " series " << j
+                                                             << " row " << k;
+        }
+      }
+  }
+}
+
+// Every refused code is named in the one refusal, as many as the box holds, then "…"; the
+// work is as it was.
+TEST(AsciiTransfer, TheRefusalNamesEveryRefusedCode) {
+  struct Case {
+    const char* name;
+    std::string codes;  // the first record
+    std::string message;
+  };
+  std::string many;       // 38 codes the name rule refuses, between valid ones
+  std::string manyNamed;
+  for (int k = 1; k <= 38; ++k) {
+    many += "EEN_" + std::to_string(k) + ",OK" + std::to_string(k) + ",";
+    manyNamed += (k > 1 ? ", EEN_" : "EEN_") + std::to_string(k);
+  }
+  many.pop_back();
+  std::string tooMany;  // 120 of them do not fit: the box ends with "…"
+  std::string tooManyNamed;
+  for (int k = 1; k <= 120; ++k) {
+    const std::string code = "MAL_" + std::to_string(1000 + k);
+    tooMany += (k > 1 ? "," : "") + code;
+    if (k <= 48) tooManyNamed += (k > 1 ? ", " : "") + code;  // 48 × 8 + 47 × 2 = 478 of 480
+  }
+  const std::vector<Case> cases = {
+      {"ThirtyEight", many, "Código de serie no válido:" + manyNamed},
+      {"MoreThanTheBoxHolds", tooMany, "Código de serie no válido:" + tooManyNamed + ", …"},
+      {"EveryReason", "a-b,X,x,mat1,c_d,Esc1,a-b,x",
+       "Código de serie no válido:a-b, c_d\n"
+       "Códigos repetidos : x\n"
+       "Código de serie no válido, igual a matriz:mat1\n"
+       "Código de serie no válido, igual a escalar:Esc1"},
+      {"LongCodeIsCut", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789,Y_1",
+       "Código de serie no válido:ABCDEFGHIJKLMNOPQRSTUVWX…, Y_1"},
+  };
+  for (const Case& c : cases) {
+    Transfer t(std::string("transfer_codes_") + c.name);
+    t.addSeries("KEEP", {5, 6});
+    t.work.matrixTable.count = 1;
+    std::snprintf(t.work.matrixTable.entries[0].name, sizeof t.work.matrixTable.entries[0].name,
+                  "%-12s", "MAT1");
+    t.work.scalarCount = 1;
+    std::snprintf(t.work.scalarTable.entries[0].name, sizeof t.work.scalarTable.entries[0].name,
+                  "%-12s", "ESC1");
+    const std::string path = t.folder + "/datos.txt";
+    const std::size_t cells = static_cast<std::size_t>(std::count(c.codes.begin(), c.codes.end(), ',')) + 1;
+    std::string record;
+    for (std::size_t k = 0; k < cells; ++k) record += (k > 0 ? ",1" : "1");
+    writeFile(path, c.codes + "\n" + record + "\n");
+    t.chooseVariable(path);
+    t.platform.queueAnswer(MessageAnswer::kYes);  // replace
+    t.run(0);
+    EXPECT_EQ(t.messageTexts().back(), c.message) << c.name;
+    EXPECT_EQ(t.platform.messages.back().caption, "Proceso cancelado") << c.name;
+    EXPECT_EQ(t.platform.messages.size(), 2u) << c.name << ": one refusal";
+    EXPECT_EQ(t.store.seriesCount, 1) << c.name;
+    EXPECT_EQ(t.name(0), "KEEP") << c.name;
+    EXPECT_EQ(t.store.values[1][0], 6) << c.name;
+  }
 }
 
 }  // namespace
