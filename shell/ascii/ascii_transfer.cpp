@@ -56,10 +56,12 @@ bool fileExists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
-// The refusal of an import's codes: one line per reason, each naming its codes in the order
-// of the file, as many as the box holds; then "…".
+// The refusal of an import's codes: for each reason its text and its codes in the order of
+// the file, wrapped into lines that a message box shows whole, as many as the box holds;
+// then "…".
 std::string refusedCodesText(const std::vector<AsciiImportResult::RefusedCode>& refused) {
-  constexpr std::size_t kBoxCharacters = 480;  // about ten lines of the message box
+  constexpr std::size_t kLineCharacters = 72;
+  constexpr std::size_t kBoxLines = 12;
   constexpr std::size_t kCodeCharacters = 24;  // a longer code is cut, with "…"
   using Outcome = AsciiImportResult::Outcome;
   const std::pair<Outcome, std::string_view> reasons[] = {
@@ -68,27 +70,35 @@ std::string refusedCodesText(const std::vector<AsciiImportResult::RefusedCode>& 
       {Outcome::kMatrixCode, text::kMatrixCode},
       {Outcome::kScalarCode, text::kScalarCode},
   };
-  std::string message;
-  std::size_t room = kBoxCharacters;
+  std::vector<std::string> lines;
+  bool full = false;
   for (const auto& [reason, prefix] : reasons) {
-    std::string line;
+    bool firstOfReason = true;
     for (const AsciiImportResult::RefusedCode& code : refused) {
+      if (full) break;
       if (code.reason != reason) continue;
       std::string shown(leadingCharacters(code.code, kCodeCharacters, code.code.size()));
       if (shown.size() < code.code.size()) shown += "…";
-      const std::size_t width = countCharacters(shown) + (line.empty() ? 0 : 2);
-      if (width > room) {
-        line += line.empty() ? "…" : ", …";
-        room = 0;
-        break;
+      if (firstOfReason) {
+        firstOfReason = false;
+        full = lines.size() == kBoxLines;
+        lines.push_back(full ? std::string("…") : std::string(prefix) + shown);
+        continue;
       }
-      line += (line.empty() ? "" : ", ") + shown;
-      room -= width;
+      std::string& line = lines.back();
+      if (countCharacters(line) + 2 + countCharacters(shown) <= kLineCharacters) {
+        line += ", " + shown;
+      } else if (lines.size() == kBoxLines) {
+        line += ", …";
+        full = true;
+      } else {
+        line += ",";
+        lines.push_back(shown);
+      }
     }
-    if (line.empty()) continue;
-    if (!message.empty()) message += "\n";
-    message += std::string(prefix) + line;
   }
+  std::string message;
+  for (const std::string& line : lines) message += (message.empty() ? "" : "\n") + line;
   return message;
 }
 
@@ -123,19 +133,20 @@ void importFile(Workspace& work, WindowHandle owner, const AsciiTransferState& s
   }
   // What did not fit, and the cells not read whole, are said in one box.
   std::string notice;
-  const auto add = [&notice](std::string_view format, int count) {
-    if (count == 0) return;
+  const auto append = [&notice](const std::string& line) {
     if (!notice.empty()) notice += "\n";
-    notice += withCount(format, count);
+    notice += line;
+  };
+  const auto add = [&append](std::string_view format, int count) {
+    if (count != 0) append(withCount(format, count));
   };
   add(text::kSeriesLeftOut, result.seriesLeftOut);
   add(text::kRecordsLeftOut, result.recordsLeftOut);
   add(text::kValuesLeftOut, result.valuesLeftOut);
   const auto addUnread = [&](std::string_view format, const UnreadCells& cells) {
     if (cells.count == 0) return;
-    const std::string line = withValue(withValue(withCount(format, cells.count), cells.series),
-                                       cells.observation);
-    add(line, cells.count);
+    // The observation's label goes in last, so that nothing in it is taken for a format.
+    append(withValue(withValue(withCount(format, cells.count), cells.series), cells.observation));
   };
   addUnread(text::kTextCells, result.textCells);
   addUnread(text::kOutOfRangeCells, result.outOfRangeCells);

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include "fixed_text.h"
 #include "services.h"
 #include "shell/ascii/ascii_transfer.h"
 #include "tests/ascii/ascii_test_work.h"
@@ -538,37 +539,64 @@ TEST(AsciiTransfer, CellsNotReadWholeAreSaid) {
   }
 }
 
+// The refused codes a refusal lists after its text, line breaks and ", " taken out; the
+// lines it has, and the length of the longest in characters.
+struct ListedCodes {
+  std::vector<std::string> codes;
+  std::size_t lines = 0;
+  std::size_t longest = 0;
+};
+
+ListedCodes listedCodes(const std::string& message, const std::string& prefix) {
+  ListedCodes listed;
+  std::istringstream in(message);
+  for (std::string line; std::getline(in, line);) {
+    ++listed.lines;
+    listed.longest = std::max(listed.longest, countCharacters(line));
+  }
+  if (message.rfind(prefix, 0) != 0) return listed;
+  std::string rest = message.substr(prefix.size());
+  std::replace(rest.begin(), rest.end(), '\n', ' ');
+  std::istringstream cells(rest);
+  for (std::string code; std::getline(cells, code, ',');) {
+    code.erase(0, code.find_first_not_of(' '));
+    listed.codes.push_back(code);
+  }
+  return listed;
+}
+
 // Every refused code is named in the one refusal, as many as the box holds, then "…"; the
 // work is as it was.
 TEST(AsciiTransfer, TheRefusalNamesEveryRefusedCode) {
   struct Case {
     const char* name;
-    std::string codes;  // the first record
-    std::string message;
+    std::string codes;                // the first record
+    std::vector<std::string> listed;  // the codes the refusal names; "…" last when cut
+    std::string message;              // when given, the refusal's whole text
   };
-  std::string many;       // 38 codes the name rule refuses, between valid ones
-  std::string manyNamed;
+  const std::string invalid = "Código de serie no válido:";
+  std::string many;  // 38 codes the name rule refuses, between valid ones
+  std::vector<std::string> manyListed;
   for (int k = 1; k <= 38; ++k) {
-    many += "EEN_" + std::to_string(k) + ",OK" + std::to_string(k) + ",";
-    manyNamed += (k > 1 ? ", EEN_" : "EEN_") + std::to_string(k);
+    many += "EEN_DIS" + std::to_string(k) + ",OK" + std::to_string(k) + ",";
+    manyListed.push_back("EEN_DIS" + std::to_string(k));
   }
   many.pop_back();
-  std::string tooMany;  // 120 of them do not fit: the box ends with "…"
-  std::string tooManyNamed;
-  for (int k = 1; k <= 120; ++k) {
-    const std::string code = "MAL_" + std::to_string(1000 + k);
-    tooMany += (k > 1 ? "," : "") + code;
-    if (k <= 48) tooManyNamed += (k > 1 ? ", " : "") + code;  // 48 × 8 + 47 × 2 = 478 of 480
+  std::string tooMany;  // 300 of them do not fit
+  std::vector<std::string> tooManyListed;
+  for (int k = 1; k <= 300; ++k) {
+    tooMany += (k > 1 ? "," : "") + ("MAL_" + std::to_string(1000 + k));
+    tooManyListed.push_back("MAL_" + std::to_string(1000 + k));
   }
   const std::vector<Case> cases = {
-      {"ThirtyEight", many, "Código de serie no válido:" + manyNamed},
-      {"MoreThanTheBoxHolds", tooMany, "Código de serie no válido:" + tooManyNamed + ", …"},
-      {"EveryReason", "a-b,X,x,mat1,c_d,Esc1,a-b,x",
+      {"ThirtyEight", many, manyListed, ""},
+      {"MoreThanTheBoxHolds", tooMany, tooManyListed, ""},
+      {"EveryReason", "a-b,X,x,mat1,c_d,Esc1,a-b,x", {},
        "Código de serie no válido:a-b, c_d\n"
        "Códigos repetidos : x\n"
        "Código de serie no válido, igual a matriz:mat1\n"
        "Código de serie no válido, igual a escalar:Esc1"},
-      {"LongCodeIsCut", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789,Y_1",
+      {"LongCodeIsCut", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789,Y_1", {},
        "Código de serie no válido:ABCDEFGHIJKLMNOPQRSTUVWX…, Y_1"},
   };
   for (const Case& c : cases) {
@@ -581,19 +609,35 @@ TEST(AsciiTransfer, TheRefusalNamesEveryRefusedCode) {
     std::snprintf(t.work.scalarTable.entries[0].name, sizeof t.work.scalarTable.entries[0].name,
                   "%-12s", "ESC1");
     const std::string path = t.folder + "/datos.txt";
-    const std::size_t cells = static_cast<std::size_t>(std::count(c.codes.begin(), c.codes.end(), ',')) + 1;
+    const auto cells = std::count(c.codes.begin(), c.codes.end(), ',') + 1;
     std::string record;
-    for (std::size_t k = 0; k < cells; ++k) record += (k > 0 ? ",1" : "1");
+    for (long k = 0; k < cells; ++k) record += (k > 0 ? ",1" : "1");
     writeFile(path, c.codes + "\n" + record + "\n");
     t.chooseVariable(path);
     t.platform.queueAnswer(MessageAnswer::kYes);  // replace
     t.run(0);
-    EXPECT_EQ(t.messageTexts().back(), c.message) << c.name;
+    const std::string message = t.messageTexts().back();
     EXPECT_EQ(t.platform.messages.back().caption, "Proceso cancelado") << c.name;
     EXPECT_EQ(t.platform.messages.size(), 2u) << c.name << ": one refusal";
     EXPECT_EQ(t.store.seriesCount, 1) << c.name;
     EXPECT_EQ(t.name(0), "KEEP") << c.name;
     EXPECT_EQ(t.store.values[1][0], 6) << c.name;
+    if (!c.message.empty()) {
+      EXPECT_EQ(message, c.message) << c.name;
+      continue;
+    }
+    // A box shows a dozen lines of some 72 characters whole: the codes are wrapped into
+    // them, in the file's order, until they are full.
+    const ListedCodes listed = listedCodes(message, invalid);
+    EXPECT_LE(listed.lines, 12u) << c.name << "\n" << message;
+    EXPECT_LE(listed.longest, 75u) << c.name << "\n" << message;
+    ASSERT_FALSE(listed.codes.empty()) << c.name << "\n" << message;
+    const bool cut = listed.codes.back() == "…";
+    const std::size_t named = listed.codes.size() - (cut ? 1 : 0);
+    EXPECT_EQ(cut, named < c.listed.size()) << c.name << "\n" << message;
+    EXPECT_GE(named, std::min<std::size_t>(c.listed.size(), 60)) << c.name << ": the box is used";
+    for (std::size_t k = 0; k < named && k < c.listed.size(); ++k)
+      EXPECT_EQ(listed.codes[k], c.listed[k]) << c.name << " code " << k;
   }
 }
 
