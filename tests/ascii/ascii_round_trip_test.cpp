@@ -178,6 +178,42 @@ TEST_P(AsciiRoundTripOptions, ImportsBackWhatItExported) {
 INSTANTIATE_TEST_SUITE_P(EveryOption, AsciiRoundTripOptions, ::testing::ValuesIn(allCases()),
                          [](const auto& info) { return caseName(info.param); });
 
+// Free format (the blank separator) with labels: labels without a blank inside export
+// whatever their length, with or without codes, decimal comma or a delimiter on them.
+TEST(AsciiRoundTrip, FreeFormatLabelsWithoutInnerBlanks) {
+  const std::vector<std::string> labels = {"2000", "2001Q1", "a,b", "Ñu", "ABCDEFGHIJKL", "x"};
+  for (const bool codes : {false, true})
+    for (const bool comma : {false, true})
+      for (const char delimiter : {'\0', '"'}) {
+        const std::string name = std::string(codes ? "Codes" : "") + (comma ? "Comma" : "") +
+                                 (delimiter != 0 ? "Quotes" : "");
+        AsciiWork source(6);
+        source.work.settings.observationLabelsFlag = 1;
+        source.addSeries("A", {1.5, -999, -2.25, 0, 1e6, 3});
+        for (int t = 0; t < 6; ++t) source.setLabel(t, labels[static_cast<std::size_t>(t)]);
+        AsciiTransferOptions options;
+        options.variableFormat = 1;
+        options.separator = ' ';
+        options.delimiter = delimiter;
+        options.labelsField = 1;
+        options.firstRecordCodes = codes ? 1 : 0;
+        options.decimalComma = comma ? 1 : 0;
+        options.decimals = 2;
+        std::string text;
+        AsciiExportRefusal refusal;
+        ASSERT_TRUE(buildAsciiExport(source.work, options, {}, 0, 5, text, refusal))
+            << name << ": " << refusal.what;
+        AsciiWork target(6);
+        const AsciiImportResult result = importAsciiText(target.work, options, {}, text, true, 0, 5);
+        ASSERT_EQ(result.outcome, AsciiImportResult::Outcome::kImported) << name << "\n" << text;
+        for (int t = 0; t < 6; ++t) {
+          EXPECT_EQ(withoutPadding(target.label(t)), labels[static_cast<std::size_t>(t)]) << name;
+          EXPECT_EQ(target.store.presence[t][0], source.store.presence[t][0]) << name << " " << t;
+          EXPECT_EQ(target.store.values[t][0], source.store.values[t][0]) << name << " " << t;
+        }
+      }
+}
+
 // Panel records carry the period and the individual before the label: the import passes
 // over both whether or not a label follows, so no series takes a panel cell's place.
 TEST(AsciiRoundTrip, PanelRecordsWithAndWithoutLabels) {
