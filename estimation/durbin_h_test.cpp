@@ -38,7 +38,8 @@ int fail(Workspace& work, WindowHandle owner, std::string_view message) {
 namespace {
 
 int durbinHTestSteps(Workspace& work, WindowHandle owner) {
-  const int slot = findMatrix(work, "_COV");
+  // A covariance the work holds without a regression in force (read from a file) is not read.
+  const int slot = regressionInForce(work) ? findMatrix(work, "_COV") : -1;
   if (slot < 0 || work.matrixTable.entries[slot].values == nullptr) {
     return fail(work, owner, text::kNoCovariance);
   }

@@ -191,12 +191,13 @@ int buildDataMatrices(EstimationRun& run, CoreData& data) {
 }
 
 int reportFitFailure(EstimationRun& run, FitStatus status) {
+  // Too many regressors is one refusal with one message: the size is the whole reason, and
+  // the inversion's and the core's follow-ups would only repeat it.
   if (status == FitStatus::kTooManyRegressors) {
     showMessage(run.owner, text::kTooManyRegressors, text::kInversionCaption);
-    showEngineMessage(run.owner, text::kInverseError, 401);
-  } else {
-    showEngineMessage(run.owner, text::kSingularMatrix, 402);
+    return 0;
   }
+  showEngineMessage(run.owner, text::kSingularMatrix, 402);
   return failWith(run, text::kInvalidSequence, 6535);
 }
 
@@ -446,6 +447,13 @@ void showReportWithLockedBlocks(EstimationRun& run) {
   }
 }
 
+// A sub-sample statement (MGN, MGD) typed by the user rather than run by a Goldfeld-Quandt
+// test: its statement is the outermost one under way.
+bool isTypedSubSample(const EstimationRun& run) {
+  const int m = run.methodCode;
+  return (m == kStatementMgn || m == kStatementMgd) && run.work.resultJournal.depth == 1;
+}
+
 int endRun(EstimationRun& run) {
   Workspace& work = run.work;
   LastRegression& last = work.lastRegression;
@@ -461,7 +469,13 @@ int endRun(EstimationRun& run) {
                           last.lastRegressorCount, joined);
   }
   if (last.lastMethodCode == kStatementMcp) bindWeightedLeastSquaresDialogState(work);
-  if (run.methodCode == kStatementMgn) return 1;
+  if (run.methodCode == kStatementMgn) {
+    // Inside a Goldfeld-Quandt test its results wait for the denominator's run; a typed
+    // statement has no such run to wait for, and its results (t ratios at the first k
+    // observations among them) would narrow every later sample.
+    if (isTypedSubSample(run)) deleteRegressionObjects(work, kStatementMgn);
+    return 1;
+  }
   showReportWithLockedBlocks(run);
   deleteRegressionObjects(work, run.methodCode);
   return 1;
@@ -562,9 +576,10 @@ int runRegressionStatement(Workspace& work, StatementLines& lines, int position,
   last.savedSampleFirst = settings.estimationSampleFirst;
   last.savedSampleLast = settings.estimationSampleLast;
 
-  // The restricted model and the White test estimate over the sample of the regression they
-  // test, and give the estimation sample back however they end.
-  const bool overLastSample = m == kStatementCr || m == kStatementCwh;
+  // The restricted model, the White test and a typed sub-sample statement estimate over the
+  // sample of the regression they test, and give the estimation sample back however they end.
+  const bool typedSubSample = isTypedSubSample(run);
+  const bool overLastSample = m == kStatementCr || m == kStatementCwh || typedSubSample;
   const auto fail = [&]() {
     deleteRegressionObjects(work, m);
     if (overLastSample) {
@@ -581,7 +596,7 @@ int runRegressionStatement(Workspace& work, StatementLines& lines, int position,
   };
   // The tests need a regression to test: without one, they say so rather than judge the
   // sample that no regression has set.
-  const bool noRegression = last.lastRegressorCount < 1;
+  const bool noRegression = !regressionInForce(work);
   if (m == kStatementCr && (findMatrix(work, "_BETA") < 0 || noRegression)) {
     showEngineMessage(owner, text::kComputeLeastSquares, 263);
     return fail();
@@ -605,6 +620,13 @@ int runRegressionStatement(Workspace& work, StatementLines& lines, int position,
     }
     run.narrowsSample = false;
   }
+  // A typed MGD reports the regression it ran: its sample is the denominator's, and there is
+  // no numerator regression. The bounds of the last Goldfeld-Quandt test come back after it.
+  const GoldfeldQuandtBounds testBounds = last.goldfeldQuandtBounds;
+  if (typedSubSample && m == kStatementMgd) {
+    last.goldfeldQuandtBounds = {settings.estimationSampleFirst, settings.estimationSampleLast, 0,
+                                 -1};
+  }
   if (!claimStatementNames(run)) return fail();
   if (m == kStatementCwh && !prepareWhiteTest(run)) return fail();
   if (m == kStatementMc || m == kStatementMcp) {
@@ -618,6 +640,7 @@ int runRegressionStatement(Workspace& work, StatementLines& lines, int position,
     settings.estimationSampleFirst = last.savedSampleFirst;
     settings.estimationSampleLast = last.savedSampleLast;
   }
+  if (typedSubSample) last.goldfeldQuandtBounds = testBounds;
   transaction.commit();
   return 1;
 }

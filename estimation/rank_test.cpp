@@ -131,7 +131,8 @@ int rankTestSteps(Workspace& work, StatementLines& lines, WindowHandle owner) {
     return 0;
   }
 
-  const int residualColumn = findSeries(work, "_RES");
+  // Residuals the work holds without a regression in force (read from a file) are not tested.
+  const int residualColumn = regressionInForce(work) ? findSeries(work, "_RES") : -1;
   if (residualColumn < 0) return failAt(work, owner, std::string(text::kRegressionBefore));
   const int orderingColumn = findSeries(work, "_TMP1");
   if (orderingColumn < 0) return failStep(work, owner, 2);

@@ -180,7 +180,9 @@ int runRestrictionTest(Workspace& work, WindowHandle owner,
     say(owner, "Número de restricciones no válidas");
     return 0;
   }
-  const int beta = findMatrix(work, "_BETA");
+  // Coefficients the work holds without a regression in force (read from a file) are not
+  // tested.
+  const int beta = regressionInForce(work) ? findMatrix(work, "_BETA") : -1;
   if (beta < 0) {
     say(owner, "No existe la matriz _BETA");
     return 0;

@@ -1,6 +1,7 @@
 // Statement CWA: Wallis's test of fourth-order autocorrelation on the residuals "_RES" of the
-// last estimation, d4 = sum (e_t - e_(t-4))^2 / sum e_t^2 over t = F+4 .. L of the
-// estimation sample. The statistic is stored for the report as "_DWWA" and removed after it.
+// last estimation, d4 = sum over t = F+4 .. L of (e_t - e_(t-4))^2 / sum over t = F .. L of
+// e_t^2, F..L the estimation sample: the statistic whose published bounds users look up. The
+// statistic is stored for the report as "_DWWA" and removed after it.
 #include "estimation/test_messages.h"
 #include "estimation/test_support.h"
 #include "estimation/work_objects.h"
@@ -13,7 +14,8 @@ namespace text = test_text;
 namespace {
 
 int wallisTestSteps(Workspace& work, WindowHandle owner) {
-  const int column = findSeries(work, "_RES");
+  // Residuals the work holds without a regression in force (read from a file) are not tested.
+  const int column = regressionInForce(work) ? findSeries(work, "_RES") : -1;
   if (column < 0) {
     showNotice(owner, text::kRegressionFirst);
     return 0;
@@ -26,14 +28,16 @@ int wallisTestSteps(Workspace& work, WindowHandle owner) {
   }
   long double numerator = 0;
   long double denominator = 0;
-  for (int t = first + 4; t <= last; ++t) {
+  for (int t = first; t <= last; ++t) {
     const long double e = work.seriesStore.values[t][column];
+    denominator += e * e;
+    if (t < first + 4) continue;
     const long double d = e - work.seriesStore.values[t - 4][column];
     numerator += d * d;
-    denominator += e * e;
   }
-  // With an empty or all-zero denominator d4 does not exist: the report shows it undefined.
-  if (denominator > 0) {
+  // With all residuals 0, or a sample of four observations or fewer (no difference four
+  // apart to sum), d4 does not exist: the report shows it undefined.
+  if (denominator > 0 && last - first + 1 > 4) {
     if (!claimReservedName(work, owner, "_DWWA")) return 0;
     if (storeResultScalar(work, owner, "_DWWA", static_cast<double>(numerator / denominator)) !=
         0) {

@@ -252,10 +252,15 @@ int storeWhiteStatistic(EstimationRun& run, int observations) {
     if (!claimReservedName(work, run.owner, name)) return 0;
     removeScalarNamed(work, name);
   }
-  // Without an R^2 of the auxiliary regression (constant squared residuals) n R^2 does not
-  // exist; the report shows it undefined.
+  // Without an R^2 of the auxiliary regression n R^2 does not exist, and the report shows it
+  // undefined. Its R^2 divides by the variation of the squared residuals, which is 0 when they
+  // are constant, as they are when every residual is 0 (a perfect fit): the engine then stores
+  // R^2 as 1, which must not read as n R^2 = n.
   const int r2Slot = findScalar(work, "_RCW");
-  if (r2Slot >= 0) {
+  const int deviationSlot = findScalar(work, "_DTVDW");
+  const bool r2Defined = deviationSlot >= 0 && work.scalarTable.entries[deviationSlot].value > 0 &&
+                         r2Slot >= 0 && std::isfinite(work.scalarTable.entries[r2Slot].value);
+  if (r2Defined) {
     const double statistic = observations * work.scalarTable.entries[r2Slot].value;
     if (storeResultScalar(work, run.owner, "_TM11", statistic) != 0) {
       return failWith(run, text::kInvalidSequence, 756);

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/window_handle.h"
@@ -96,6 +97,26 @@ int printMainListing(Canvas& page, WindowHandle owner);
 // Estimation and tests (estimation/)
 
 int resetEstimationState(Workspace& work);
+// Opening a work or making a new one: the last regression is forgotten, whole, and every
+// test, forecast and dialog then behaves as before any regression, whatever result objects
+// the work holds. Every field goes back to what it holds before any regression (the values
+// resetEstimationState leaves), so that nothing reads the names, sample or options of a
+// regression of another work; the list of reserved objects made stays, as it says which
+// names an estimation may take over. The estimation sample goes back to none, so that the
+// least-squares commands take the new work's current sample, as they do before any
+// regression, rather than the range of the old work's regression.
+inline void forgetLastRegression(Workspace& work) {
+  LastRegression fresh;
+  fresh.reservedObjectsMade = std::move(work.lastRegression.reservedObjectsMade);
+  work.lastRegression = std::move(fresh);
+  work.settings.estimationSampleFirst = 0;
+  work.settings.estimationSampleLast = 0;
+}
+// True while the last regression that ran is the work's own: one has completed since the
+// work was opened or made. The tests read its results only then.
+inline bool regressionInForce(const Workspace& work) {
+  return work.lastRegression.regressionExists == 1 && work.lastRegression.lastRegressorCount > 0;
+}
 int resetLeastSquaresMemory();
 int runRegressionStatement(Workspace& work, StatementLines& lines, int position, WindowHandle owner,
                            int& kind);

@@ -140,6 +140,8 @@ int ReportWriter::build() {
     if (regressionBlock(c_.code) != 0) return 1;
   } else if (c_.code == 11 && c_.showAuxiliary != 0) {
     if (regressionBlock(11) != 0) return 1;
+    // A typed MGD ran no numerator regression to show.
+    if (c_.numeratorLast < c_.numeratorFirst) return 0;
     // The numerator regression runs as code 10 from the line after the denominator's block.
     c_.code = 10;
     const int result = regressionBlock(10);
@@ -203,7 +205,9 @@ void ReportWriter::goldfeldQuandt() {
   const double k = scalar(std::string("_NREG") + std::string(suffixOf(c_.lastMethodCode)));
   const double probability = scalar("_ESTFG");
   const double nD = c_.denominatorLast - c_.denominatorFirst + 1.0;
-  const double nN = c_.numeratorLast - c_.numeratorFirst + 1.0;
+  // A typed MGD ran no numerator regression: its count and degrees of freedom do not exist.
+  const double nN =
+      c_.numeratorLast >= c_.numeratorFirst ? c_.numeratorLast - c_.numeratorFirst + 1.0 : kMissing;
   const double dfD = nD - k;
   const double dfN = nN - k;
   const double sD = dfD > 0 ? denominatorSum / dfD : 0;
@@ -318,7 +322,9 @@ int ReportWriter::summaryLines(int index, std::string_view suffix) {
   const double freedom = value("_NORE");
   const bool residualFreedom = positive(freedom);
   // R² divides by the dependent's variation, DW by the residual sum of squares: a zero
-  // denominator leaves them (and the first-order autocorrelation) undefined.
+  // denominator leaves them (and the first-order autocorrelation) undefined. The
+  // log-likelihood takes the logarithm of that sum, so with a sum of 0 it is unbounded, and
+  // the criterion built on it too.
   const bool rDefined = positive(value("_DTVD")) && std::isfinite(value("_RC"));
   const bool dwDefined = positive(value("_DCR"));
   int tested = -1;
@@ -339,8 +345,8 @@ int ReportWriter::summaryLines(int index, std::string_view suffix) {
       "R Cuadrado            :" + shown(value("_RC"), rDefined) + "  R Cuadrado Corregido :" +
           shown(value("_RCC"), rDefined && residualFreedom));
   put(index++, kDescription,
-      "Logaritmo de Verosim. :" + field(value("_LV")) +
-          "  Criterio AIC         :" + field(value("_AIC")));
+      "Logaritmo de Verosim. :" + shown(value("_LV"), dwDefined) +
+          "  Criterio AIC         :" + shown(value("_AIC"), dwDefined));
   put(index++, kDescription, fLine(numerator, freedom, f, value("_ESTF"), fDefined, ""));
   put(index, kDescription,
       "Estadís. Durbin-Watson:" + shown(value("_DW"), dwDefined) +

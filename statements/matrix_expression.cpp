@@ -403,6 +403,8 @@ int applyInversion(MatrixEvaluation& ev, int point) {
   if (!reserveTemporary(ev, point)) return 0;
   std::vector<double> inverse(a.values.size(), 0.0);
   const int result = invertMatrix(a.values.data(), a.rows, inverse.data(), ev.owner);
+  // A matrix too large to invert has had its one message ("Demasiados regresores") already.
+  if (result == 0 && a.rows > kMaxInverseOrder) return 0;
   if (result == 0) return refuseMatrix(ev.owner, "Error en inversa", 401);
   if (result == 2) return refuseMatrix(ev.owner, "Matriz singular", 402);
   a.values.swap(inverse);

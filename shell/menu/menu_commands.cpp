@@ -311,10 +311,7 @@ int MenuCommands::runWorkFileCommand(int id) {
   }
 
   if (id == kCommandOpenWork) {
-    LastRegression& last = work_.lastRegression;
-    last.regressionExists = 0;
-    last.lastEquationText[0] = '\0';
-    last.lastStatementLine[0] = '\0';
+    forgetLastRegression(work_);
     if (services_.resetLeastSquaresMemory) services_.resetLeastSquaresMemory();
   }
   // The work-file library always receives a work with a data type.

@@ -281,6 +281,8 @@ int initNewWork(Workspace& work, WindowHandle owner) {
   work.scalarCount = 0;
   work.matrixTable.count = 0;
   clearSampleBounds(work);
+  // The last regression was one of the old work's: nothing of it may be tested or forecast.
+  forgetLastRegression(work);
 
   WorkingMatrix& matrix = work.workingMatrix;
   if (matrix.values != nullptr) std::fill_n(matrix.values, kMatrixBlockSize, 0.0);

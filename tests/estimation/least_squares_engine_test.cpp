@@ -296,6 +296,7 @@ TEST_F(LeastSquaresEngineTest, RestrictedModelTestsAgainstTheLastRegression) {
 TEST_F(LeastSquaresEngineTest, SubSampleRegressionsKeepTheNumeratorUntilTheDenominator) {
   ASSERT_EQ(run("MC Y 1 X Z", 0, 11), 1);
   capture.reports.clear();
+  ResultTransaction test(work);  // the Goldfeld-Quandt test the two runs belong to
   ASSERT_EQ(run("MGN Y 1 X", 0, 5), 1);
   EXPECT_TRUE(capture.reports.empty());
   EXPECT_GE(findMatrix(work, "_BETAGN"), 0);
@@ -346,6 +347,7 @@ TEST_F(LeastSquaresEngineTest, ZeroDenominatorsStoreTheQuotientByZero) {
   EXPECT_EQ(flat.scalars.at("_FORLA"), 0.0);
   EXPECT_EQ(flat.scalars.at("_ESTF"), 1.0);
   // The sub-sample regressions store theirs alike (the numerator's stay until the MGD).
+  ResultTransaction test(work);  // the Goldfeld-Quandt test the two runs belong to
   ASSERT_EQ(run("MGN C 1 X", 0, 5), 1);
   EXPECT_EQ(scalar("_RCGN"), 1.0);
   EXPECT_EQ(scalar("_DWGN"), 0.0);
@@ -479,10 +481,9 @@ TEST_F(LeastSquaresEngineTest, RefusalsShowTheirMessagesAndLeaveNoTemporaries) {
   }
   platform.messages.clear();
   EXPECT_EQ(run(manyTerms, 0, 11), 0);
-  EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Demasiados regresores", "Error en inversa. Pto 401",
-                                                     "Secuencia no válida. Pto 6535"}));
+  // One refusal, one message: the inversion's and the core's follow-ups would repeat it.
+  EXPECT_EQ(messageTexts(), std::vector<std::string>{"Demasiados regresores"});
   EXPECT_EQ(platform.messages[0].caption, "Proceso Cancelado");
-  EXPECT_EQ(platform.messages[1].caption, "Proceso cancelado");
 }
 
 TEST_F(LeastSquaresEngineTest, AFailedStatementKeepsThePreviousRecord) {

@@ -219,12 +219,31 @@ TEST_F(ModelTest, WhitePastSeventeenRegressorsIsRefused) {
   }
   ASSERT_TRUE(runText("MC Y 1 X Z V2 V3 V4")) << lastMessage();
   const std::vector<std::string> before = seriesNames();
+  platform.messages.clear();
   EXPECT_FALSE(runText("CWH PC"));
-  const auto texts = messageTexts();
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "Demasiados regresores"), texts.end());
+  // One refusal, one box: neither the inversion's nor the core's follow-up.
+  EXPECT_EQ(messageTexts(), std::vector<std::string>{"Demasiados regresores"});
   EXPECT_EQ(seriesNames(), before);
   EXPECT_FALSE(hasScalar("_TM11"));
   EXPECT_EQ(work.settings.estimationSampleLast, 19);
+}
+
+TEST_F(ModelTest, WhiteOnResidualsThatAreAllZeroIsUndefined) {
+  // With every residual 0 the squared residuals have no variation: the auxiliary R² is
+  // 1 - 0/0, and n R² = n would reject homoscedasticity on residuals identically 0.
+  addSeries("K", std::vector<double>(20, 5.0));
+  for (const char* regression : {"MC K 1 X", "MC Y 1 X Y", "MC X 1 X"}) {
+    SCOPED_TRACE(regression);
+    ASSERT_TRUE(runText(regression)) << lastMessage();
+    const int residuals = findSeries(work, "_RES");
+    ASSERT_GE(residuals, 0);
+    for (int t = 0; t < 20; ++t) ASSERT_EQ(work.seriesStore.values[t][residuals], 0.0) << t;
+    ASSERT_TRUE(runText("CWH")) << lastMessage();
+    EXPECT_EQ(lastReport().code, 12);
+    EXPECT_TRUE(reportedScalar("_TM12"));
+    EXPECT_FALSE(reportedScalar("_TM11"));
+    EXPECT_FALSE(reportedScalar("_TM13"));
+  }
 }
 
 TEST_F(ModelTest, WhiteNeverTakesAUsersSeries) {
@@ -239,15 +258,16 @@ TEST_F(ModelTest, WhiteNeverTakesAUsersSeries) {
 // --- Wallis -------------------------------------------------------------------------------------
 
 TEST_F(ModelTest, WallisMatchesItsDefinitionAfterARegression) {
-  // sum((e[5:n]-e[1:(n-4)])^2)/sum(e[5:n]^2)
+  // sum((e[5:n]-e[1:(n-4)])^2)/sum(e^2): the denominator runs over the whole sample.
   ASSERT_TRUE(runText("MC Y 1 X Z\nCWA"));
   EXPECT_EQ(lastReport().code, 101);
-  EXPECT_NEAR(reported("_DWWA"), 1.25802874652424, 1e-12);
+  EXPECT_NEAR(reported("_DWWA"), 1.22297337632331, 1e-12);
   EXPECT_FALSE(hasScalar("_DWWA"));
 }
 
 TEST_F(ModelTest, WallisOnResidualsGivenDirectly) {
-  // d4 = sum_{t=F+4..L} (e_t - e_(t-4))^2 / sum_{t=F+4..L} e_t^2; none without a denominator.
+  // d4 = sum_{t=F+4..L} (e_t - e_(t-4))^2 / sum_{t=F..L} e_t^2; none without a denominator
+  // or without a difference four apart.
   const struct {
     const char* name;
     std::vector<double> residuals;
@@ -255,10 +275,15 @@ TEST_F(ModelTest, WallisOnResidualsGivenDirectly) {
     double d4;
   } cases[] = {
       {"alternating", {1, -1, 1, -1, 1, -1, 1, -1}, true, 0.0},
-      {"step", {1, 1, 1, 1, -1, -1, -1, -1}, true, 16.0 / 4.0},
+      {"step", {1, 1, 1, 1, -1, -1, -1, -1}, true, 16.0 / 8.0},
       {"four observations", {1, 2, 3, 4}, false, 0.0},
-      {"zero after the fourth", {3, -2, 5, 1, 0, 0, 0}, false, 0.0},
+      {"five observations", {1, 2, 3, 4, 5}, true, 16.0 / 55.0},
+      // The first four residuals now count in the denominator: 9 + 4 + 25 + 1.
+      {"zero after the fourth", {3, -2, 5, 1, 0, 0, 0}, true, (9.0 + 4.0 + 25.0) / 39.0},
+      {"all zero", {0, 0, 0, 0, 0, 0}, false, 0.0},
   };
+  // The test reads the residuals of a regression in force; they are then replaced.
+  ASSERT_TRUE(runText("MC Y 1 X Z"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     capture.reports.clear();
@@ -277,7 +302,7 @@ TEST_F(ModelTest, WallisOnResidualsGivenDirectly) {
     if (c.defined) {
       EXPECT_DOUBLE_EQ(reported("_DWWA"), c.d4);
     }
-    EXPECT_EQ(work.scalarCount, 0);
+    EXPECT_FALSE(hasScalar("_DWWA"));
   }
 }
 
@@ -332,6 +357,11 @@ TEST_F(ModelTest, DurbinHFromTheStoredResults) {
       {"negative root", 1.6, 0.03, false, 0, 0, "El resultado es un número imaginario"},
       {"1 - nV = 0", 1.6, 0.02, false, 0, 0, ""},
   };
+  // The test reads the results of a regression in force; they are then replaced.
+  ASSERT_TRUE(runText("MC Y 1 X Z"));
+  removeScalarNamed(work, "_DW");
+  addScalar("_DW", 0.0);
+  const std::vector<std::string> scalarsBefore = scalarNames();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     platform.messages.clear();
@@ -354,7 +384,7 @@ TEST_F(ModelTest, DurbinHFromTheStoredResults) {
       EXPECT_NEAR(reported("_TMDN"), c.probability, 1e-12);
     }
     EXPECT_EQ(platform.messages.empty() ? "" : platform.messages.back().text, c.message);
-    EXPECT_EQ(scalarNames(), (std::vector<std::string>{"_DW"}));
+    EXPECT_EQ(scalarNames(), scalarsBefore);
   }
 }
 
@@ -489,6 +519,65 @@ TEST_F(ModelTest, GoldfeldQuandtMatchesTheSubSampleRegressions) {
     expectRegressionIntact(beta);
     EXPECT_EQ(scalarNames().size(), 7u);
   }
+}
+
+// What a typed sub-sample statement must leave as a Goldfeld-Quandt test's own runs leave it:
+// the stores in their order, the estimation sample, the record of the last regression.
+struct WorkShape {
+  std::vector<std::string> series, scalars, matrices;
+  int first = 0, last = 0, regressors = 0;
+  GoldfeldQuandtBounds bounds{};
+  bool operator==(const WorkShape& o) const {
+    return series == o.series && scalars == o.scalars && matrices == o.matrices &&
+           first == o.first && last == o.last && regressors == o.regressors &&
+           bounds.denominatorFirst == o.bounds.denominatorFirst &&
+           bounds.denominatorLast == o.bounds.denominatorLast &&
+           bounds.numeratorFirst == o.bounds.numeratorFirst &&
+           bounds.numeratorLast == o.bounds.numeratorLast;
+  }
+};
+
+TEST_F(ModelTest, TypedSubSampleStatementsLeaveTheWorkAsTheTestLeavesIt) {
+  const auto shape = [this] {
+    WorkShape s;
+    s.series = seriesNames();
+    s.scalars = scalarNames();
+    for (int i = 0; i < work.matrixTable.count; ++i)
+      s.matrices.push_back(ReportCapture::trimmed(work.matrixTable.entries[i].name));
+    s.first = work.settings.estimationSampleFirst;
+    s.last = work.settings.estimationSampleLast;
+    s.regressors = work.lastRegression.lastRegressorCount;
+    s.bounds = work.lastRegression.goldfeldQuandtBounds;
+    return s;
+  };
+  // A lagged regression narrows its sample to 1..19; a test before sets the bounds.
+  ASSERT_TRUE(runText("MC Y 1 X(-1) Z\nCGQ ( X ) 1 8 13 20")) << lastMessage();
+  const WorkShape before = shape();
+  ASSERT_EQ(before.first, 1);
+  const struct {
+    const char* statements;
+    bool runs;
+  } cases[] = {
+      {"MGN Y 1 X", true},
+      {"MGD Y 1 X(-1)", true},
+      {"MGN Y 1 X(-1) Z\nMGD Y 1 X(-1) Z", true},
+      {"MGN Y 1 X\nMC Y 1 Q", false},  // a failure after it finds nothing of it to move
+      {"MGN Y 1 X\nCWA", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statements);
+    EXPECT_EQ(runText(c.statements), c.runs) << lastMessage();
+    EXPECT_TRUE(shape() == before) << ::testing::PrintToString(seriesNames())
+                                   << ::testing::PrintToString(scalarNames());
+  }
+  // The typed MGD estimated over the regression's sample, without narrowing it again.
+  ASSERT_TRUE(runText("MGD Y 1 X(-1) Z")) << lastMessage();
+  EXPECT_EQ(lastReport().code, 11);
+  EXPECT_EQ(reported("_NOREGD"), 19 - 3);
+  EXPECT_FALSE(reportedScalar("_ESTFG"));  // no numerator regression: no F
+  // Nothing left narrows a later sample: the next regression runs over all 20 observations.
+  ASSERT_TRUE(runText("MGN Y 1 X\nMC Y 1 X Z")) << lastMessage();
+  EXPECT_EQ(scalar("_NORE"), 20 - 3);
 }
 
 TEST_F(ModelTest, GoldfeldQuandtTiesLeaveTheExchangeSortsOrder) {

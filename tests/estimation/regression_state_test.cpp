@@ -287,8 +287,8 @@ TEST_F(RegressionStateTest, RefusalsNameTheirCause) {
     for (int i = 1; i < count; ++i) text += i % 2 == 1 ? " X" : " Z";
     return text;
   };
-  const std::vector<std::string> tooMany = {"Demasiados regresores", "Error en inversa. Pto 401",
-                                            "Secuencia no válida. Pto 6535"};
+  // One refusal, one message.
+  const std::vector<std::string> tooMany = {"Demasiados regresores"};
   const struct {
     std::string statement;
     std::vector<std::string> messages;

@@ -192,3 +192,37 @@ TEST(HeadlessTool, RunsInTurnAndAFailedRegressionLeavesTheLastOne) {
   EXPECT_EQ(linesStarting(afterFailure.output, "REPORT"), linesStarting(alone.output, "REPORT"));
   EXPECT_EQ(linesStarting(afterFailure.output, "RUN"), "RUN 2\nRUN 3\n");
 }
+
+// Residuals that are all 0 (a constant dependent, a regressor equal to the dependent): the
+// log-likelihood takes the logarithm of a zero sum and White's n R² divides 0 by 0, so none of
+// them is a number; "Indef." is shown, never a confident value.
+TEST(HeadlessTool, PerfectFitsShowTheirUnboundedStatisticsUndefined) {
+  const ToolRun run = runTool(
+      "--undated 12 " + writeStatements("perfect.txt",
+                                        "SER X = TEND(1, 1)\nSER K = X * 0 + 5\nMC K 1 X\nCWH\n"
+                                        "MC X 1 X\nCWH\n"));
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string undefinedFit =
+      "REPORT: Logaritmo de Verosim. :    Indef.  Criterio AIC         :    Indef.\n";
+  EXPECT_EQ(linesStarting(run.output, "REPORT: Logaritmo"), undefinedFit + undefinedFit);
+  const std::string undefinedWhite =
+      "REPORT: Estadístico Chi-cuadrado ( 2):  Indef. Prob > Chi-cuadrado : Indef.\n";
+  EXPECT_EQ(linesStarting(run.output, "REPORT: Estadístico Chi"), undefinedWhite + undefinedWhite);
+}
+
+// A typed MGD reports the regression it ran (11 observations, 9 degrees of freedom after the
+// lag) and no numerator it never ran; a typed MGN leaves nothing that narrows a later sample.
+TEST(HeadlessTool, TypedSubSampleStatementsReportTheirOwnRegression) {
+  const ToolRun run = runTool(
+      "--undated 12 " +
+      writeStatements("typed.txt",
+                      "SER X = TEND(1, 1)\nSER Y = X * X - 3 * X\nVSR NO\nMC Y 1 X(-1)\n"
+                      "MGD Y 1 X(-1)\nMGN Y 1 X\nCAL SUMSER(Y * 0 + 1)\n"));
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(linesStarting(run.output, "REPORT: SCR denominador").find("Número de observaciones:  11 "),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(linesStarting(run.output, "REPORT: Estadístico F"),
+            "REPORT: Estadístico F(Indef.,  9):    Indef.  Prob > F             :    Indef. \n");
+  EXPECT_NE(run.output.find("MSG Resultado:   12.0000 \n"), std::string::npos) << run.output;
+}

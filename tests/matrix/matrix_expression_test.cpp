@@ -180,8 +180,8 @@ TEST_F(MatrixExpressionTest, InversesUpTo17x17AndTheRefusalOf18x18) {
       }
     } else {
       EXPECT_EQ(result, 0);
-      EXPECT_EQ(messages(), (std::vector<std::string>{"Demasiados regresores",
-                                                      "Error en inversa. Pto 401"}));
+      // One refusal, one message: no "Error en inversa" after it.
+      EXPECT_EQ(messages(), std::vector<std::string>{"Demasiados regresores"});
     }
   }
 }

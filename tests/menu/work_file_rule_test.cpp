@@ -194,7 +194,8 @@ TEST(WorkFileRule, OpenForgetsTheLastRegressionEvenWhenCancelled) {
   EXPECT_EQ(last.regressionExists, 0);
   EXPECT_STREQ(last.lastEquationText, "");
   EXPECT_STREQ(last.lastStatementLine, "");
-  EXPECT_EQ(last.lastRegressorCount, 2);  // nothing else of the last regression
+  // The whole record goes, so that no test reads the names or sample of a forgotten regression.
+  EXPECT_EQ(last.lastRegressorCount, 0);
   EXPECT_EQ(r.take(), Commands{kOpen});
   EXPECT_EQ(r.calls, (Calls{"resetLeastSquaresMemory()", "recomputeSample()", "recomputeSample()",
                             "clearSampleBounds()"}));

@@ -320,24 +320,26 @@ INSTANTIATE_TEST_SUITE_P(
     Fits, ZeroDenominatorReport,
     ::testing::Values(
         // Y constant at 5: a perfect fit with no variation. R² = 1 - 0/0 = 1, F = 0 with
-        // probability 1, DW = (1/0) * 0 = 0, EA1 = 1 - 0/2 = 1.
+        // probability 1, DW = (1/0) * 0 = 0, EA1 = 1 - 0/2 = 1; the log-likelihood takes
+        // LN(0) and is unbounded, and the AIC with it.
         ZeroDenominatorCase{"ConstantDependent",
                             {{"_MVD", 5}, {"_DTVD", 0}, {"_DTR", 0}, {"_DCR", 0}, {"_RC", 1},
                              {"_RCC", 1}, {"_FORLA", 0}, {"_ESTF", 1}, {"_DW", 0}, {"_EA1", 1}},
                             {"Media Var. Dependiente:    5.0000  Des. Típ. Var. Depen.:    0.0000",
                              "Error Típico Regresión:    0.0000  Suma Cuadrados Resid.:    0.0000",
                              "R Cuadrado            :    Indef.  R Cuadrado Corregido :    Indef.",
-                             "Logaritmo de Verosim. :   -9.9129  Criterio AIC         :    2.9782",
+                             "Logaritmo de Verosim. :    Indef.  Criterio AIC         :    Indef.",
                              "Estadístico F(  1,  6):    Indef.  Prob > F             :    Indef.",
                              "Estadís. Durbin-Watson:    Indef.  Est. Autocorrelación :    Indef."}},
-        // An exact fit of a varying dependent: R² = 1 is a value; DW and EA1 are not.
+        // An exact fit of a varying dependent: R² = 1 is a value; DW, EA1, the log-likelihood
+        // and the AIC are not.
         ZeroDenominatorCase{"PerfectFit",
                             {{"_DTR", 0}, {"_DCR", 0}, {"_RC", 1}, {"_RCC", 1}, {"_FORLA", 0},
                              {"_ESTF", 1}, {"_DW", 0}, {"_EA1", 1}},
                             {"Media Var. Dependiente:    6.8750  Des. Típ. Var. Depen.:    2.7999",
                              "Error Típico Regresión:    0.0000  Suma Cuadrados Resid.:    0.0000",
                              "R Cuadrado            :    1.0000  R Cuadrado Corregido :    1.0000",
-                             "Logaritmo de Verosim. :   -9.9129  Criterio AIC         :    2.9782",
+                             "Logaritmo de Verosim. :    Indef.  Criterio AIC         :    Indef.",
                              "Estadístico F(  1,  6):    Indef.  Prob > F             :    Indef.",
                              "Estadís. Durbin-Watson:    Indef.  Est. Autocorrelación :    Indef."}}),
     [](const auto& info) { return info.param.name; });

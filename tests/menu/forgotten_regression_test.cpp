@@ -1,0 +1,229 @@
+// Opening a work or making a new one forgets the last regression: every test, the forecast and
+// the last-regression dialog then answer exactly as a program that has run no regression,
+// whatever result objects the opened file holds. Driven through the program's own commands.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "estimation/dialogs/last_regression_dialog.h"
+#include "estimation/forecast/forecast_window.h"
+#include "services.h"
+#include "tests/menu/menu_fixture.h"
+
+namespace tarsil::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kForecastCommand = 2036;
+constexpr int kDurbinHCommand = 2082;
+constexpr int kWallisCommand = 2083;
+constexpr int kLastRegressionCommand = 2086;
+
+const std::vector<double> kY = {3.70, 2.90,  5.00,  2.70, 8.50,  7.10, 7.50,  5.40, 11.60, 2.90,
+                                10.10, 12.80, 8.60, 15.30, 10.70, 17.30, 6.00, 15.50, 6.30, 15.20};
+const std::vector<double> kZ = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3, 2, 3, 8, 4};
+
+// What the user does after the work is in place: each statement run by "Procesar", and the
+// menu commands that test, forecast or show the last regression.
+struct Step {
+  const char* statement;  // nullptr: the menu command
+  int command;
+};
+const Step kSteps[] = {
+    {"CR Y 1", 0},
+    {"CHN IR 1\nCHN MR 1  BETA(2) = 0\nCHN FR 1", 0},
+    {"CWA", 0},
+    {"CRA X", 0},
+    {"CDU", 0},
+    {"CWH", 0},
+    {"CWH PC", 0},
+    {"CGQ ( X ) 1 8 13 20", 0},
+    {nullptr, kWallisCommand},
+    {nullptr, kDurbinHCommand},
+    {nullptr, kForecastCommand},
+    {nullptr, kLastRegressionCommand},
+};
+
+std::string stepName(const Step& step) {
+  return step.statement != nullptr ? step.statement : "command " + std::to_string(step.command);
+}
+
+// The program on the headless platform with a quarterly work of 20 observations (1990.1 to
+// 1994.4) and the series Y, X and Z.
+struct Program {
+  MenuShell shell;
+
+  Program() {
+    shell.platform.onDialog(1111, [](HeadlessDialog& d) {
+      d.type(101, "DATOS");
+      d.press(4003);
+      d.press(kIdOk);
+    });
+    shell.platform.onDialog(1116, [](HeadlessDialog& d) {
+      d.type(104, "1990.1");
+      d.type(105, "1994.4");
+      d.press(kIdOk);
+    });
+    // Dialog 1182 shows its text; the forecast's options dialog, if it ever opened, is left.
+    shell.platform.onDialog(1182, [this](HeadlessDialog& d) {
+      shownRegression = d.text(kLastRegressionText);
+      d.press(kIdOk);
+    });
+    shell.platform.onDialog(kForecastOptionsDialog, [this](HeadlessDialog& d) {
+      forecastOpened = true;
+      d.close();
+    });
+  }
+
+  void newWork() {
+    shell.main->dispatchCommand(kCommandDataType);
+    setSeries("Y", kY);
+    std::vector<double> x;
+    for (int i = 1; i <= 20; ++i) x.push_back(i);
+    setSeries("X", x);
+    setSeries("Z", kZ);
+  }
+  void setSeries(const std::string& name, const std::vector<double>& values) {
+    SeriesStore& store = shell.work.seriesStore;
+    const int j = store.seriesCount++;
+    std::string padded = name;
+    padded.resize(kNameLength, ' ');
+    std::memcpy(store.seriesNames[j], padded.c_str(), kNameLength);
+    store.seriesNames[j][kNameLength] = '\0';
+    for (std::size_t t = 0; t < values.size(); ++t) {
+      store.values[t][j] = values[t];
+      store.presence[t][j] = 1;
+    }
+    store.firstObservation[j] = 0;
+    store.lastObservation[j] = static_cast<int16_t>(values.size() - 1);
+  }
+  void process(const std::string& text) {
+    shell.edit().setText(text);
+    shell.edit().setSelection(0, static_cast<int>(text.size()));
+    shell.main->dispatchCommand(kCommandProcess);
+  }
+  void open(const std::string& file) {
+    shell.platform.queueFileName(file);
+    shell.main->dispatchCommand(kCommandOpenWork);
+  }
+  void saveAs(const std::string& file) {
+    shell.platform.queueFileName(file);
+    shell.main->dispatchCommand(kCommandSaveWorkAs);
+  }
+
+  // What the user meets at one step: the messages, the dialog's text, whether the forecast's
+  // options opened and whether the statements failed.
+  std::vector<std::string> answer(const Step& step) {
+    shell.platform.messages.clear();
+    shownRegression.clear();
+    forecastOpened = false;
+    if (step.statement != nullptr) process(step.statement);
+    else shell.main->dispatchCommand(step.command);
+    std::vector<std::string> seen = shell.messageTexts();
+    if (!shownRegression.empty()) seen.push_back("1182: " + shownRegression);
+    if (forecastOpened) seen.push_back("forecast options opened");
+    if (step.statement != nullptr)
+      seen.push_back(shell.work.statementState.statementRunFailed != 0 ? "failed" : "ran");
+    return seen;
+  }
+
+  std::string shownRegression;
+  bool forecastOpened = false;
+};
+
+class ForgottenRegression : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() / ("tarsil_forgotten_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    file = (folder / "DATOS.tr2").string();
+    // What every step gives in a program that has run no regression on this work.
+    Program fresh;
+    fresh.newWork();
+    for (const Step& step : kSteps) before.push_back(fresh.answer(step));
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  // Each step answers as before any regression.
+  void expectAsBeforeAnyRegression(Program& program) {
+    for (std::size_t i = 0; i < std::size(kSteps); ++i) {
+      SCOPED_TRACE(stepName(kSteps[i]));
+      EXPECT_EQ(program.answer(kSteps[i]), before[i]);
+    }
+  }
+  // A work saved right after a regression: the file holds "_BETA", "_COV", "_RES", "_DW" ...
+  void saveAfterRegression(Program& program) {
+    program.newWork();
+    program.process("VSR NO\nMC Y 1 X Z");
+    ASSERT_EQ(program.shell.work.lastRegression.regressionExists, 1);
+    program.saveAs(file);
+    ASSERT_TRUE(fs::exists(file));
+  }
+
+  fs::path folder;
+  std::string file;
+  std::vector<std::vector<std::string>> before;
+};
+
+TEST_F(ForgottenRegression, BeforeAnyRegressionEveryStepRefuses) {
+  // The reference itself: nothing is tested, forecast or shown without a regression.
+  for (std::size_t i = 0; i < std::size(kSteps); ++i) {
+    SCOPED_TRACE(stepName(kSteps[i]));
+    ASSERT_FALSE(before[i].empty());
+    EXPECT_NE(before[i].back(), "ran");
+    EXPECT_EQ(std::count(before[i].begin(), before[i].end(), "forecast options opened"), 0);
+  }
+  EXPECT_EQ(before[11], std::vector<std::string>{"1182: No se ha realizado ninguna regresión"});
+}
+
+TEST_F(ForgottenRegression, OpeningInTheSameSessionForgetsTheOtherModel) {
+  Program program;
+  saveAfterRegression(program);
+  program.process("MC Y 1 X");
+  ASSERT_EQ(program.shell.work.lastRegression.lastRegressorCount, 2);
+  program.open(file);
+  ASSERT_GE(findMatrix(program.shell.work, "_BETA"), 0);  // the file's results are there
+  ASSERT_GE(findSeries(program.shell.work, "_RES"), 0);
+  expectAsBeforeAnyRegression(program);
+}
+
+TEST_F(ForgottenRegression, AFreshProgramOpeningResultsHasNoRegression) {
+  {
+    Program saving;
+    saveAfterRegression(saving);
+  }
+  Program program;
+  program.open(file);
+  ASSERT_GE(findMatrix(program.shell.work, "_COV"), 0);
+  ASSERT_GE(findScalar(program.shell.work, "_DW"), 0);
+  expectAsBeforeAnyRegression(program);
+}
+
+TEST_F(ForgottenRegression, ANewWorkForgetsTheRegressionOfTheOldOne) {
+  Program program;
+  program.newWork();
+  program.process("VSR NO\nMC Y 1 X Z");
+  ASSERT_EQ(program.shell.work.lastRegression.regressionExists, 1);
+  program.newWork();  // the same data typed again into a new work
+  expectAsBeforeAnyRegression(program);
+}
+
+TEST_F(ForgottenRegression, ARegressionAfterTheOpenIsTestedAgain) {
+  Program program;
+  saveAfterRegression(program);
+  program.open(file);
+  program.process("MC Y 1 X Z\nCWA");
+  EXPECT_EQ(program.shell.work.statementState.statementRunFailed, 0)
+      << ::testing::PrintToString(program.shell.messageTexts());
+  EXPECT_EQ(program.answer({nullptr, kLastRegressionCommand}),
+            std::vector<std::string>{"1182: Y  1  X  Z"});
+}
+
+}  // namespace
+}  // namespace tarsil::testing
