@@ -23,7 +23,12 @@ namespace {
 
 class FenwickTree {
  public:
-  explicit FenwickTree(int size) : tree_(static_cast<std::size_t>(size) + 1, 0) {}
+  // Every place counted 0, or every place counted 1 (each node then holds its span's length).
+  FenwickTree(int size, bool filled) : tree_(static_cast<std::size_t>(size) + 1, 0) {
+    if (filled)
+      for (int i = 1; i <= size; ++i) tree_[i] = i & -i;
+    while (top_ * 2 <= size) top_ *= 2;
+  }
 
   void add(int index, int delta) {
     for (int i = index + 1; i < static_cast<int>(tree_.size()); i += i & -i) tree_[i] += delta;
@@ -37,9 +42,7 @@ class FenwickTree {
   // The place holding the (rank + 1)-th count, every count being 0 or 1.
   int placeOfRank(int rank) const {
     int place = 0;
-    int step = 1;
-    while (step * 2 < static_cast<int>(tree_.size())) step *= 2;
-    for (; step > 0; step /= 2) {
+    for (int step = top_; step > 0; step /= 2) {
       const int next = place + step;
       if (next < static_cast<int>(tree_.size()) && tree_[next] <= rank) {
         place = next;
@@ -51,6 +54,7 @@ class FenwickTree {
 
  private:
   std::vector<int> tree_;
+  int top_ = 1;  // the largest power of two not above the size
 };
 
 // The order of the keys in `keys`, none of them NaN, as index into `keys`.
@@ -71,7 +75,7 @@ std::vector<int> orderOfComparableKeys(const std::vector<double>& keys) {
   classStart.push_back(n);
   // smallerBefore[i]: how many keys before i are smaller than key i.
   std::vector<int> smallerBefore(static_cast<std::size_t>(n));
-  FenwickTree seen(classCount);
+  FenwickTree seen(classCount, false);
   for (int i = 0; i < n; ++i) {
     smallerBefore[i] = seen.countBelow(keyClass[i]);
     seen.add(keyClass[i], 1);
@@ -93,8 +97,7 @@ std::vector<int> orderOfComparableKeys(const std::vector<double>& keys) {
     // Backwards from the final queue (places 0..size-1, head at rank 0 of the places left):
     // undo each member's turns, then take it off the back of the queue, the place just before
     // the head.
-    FenwickTree places(size);
-    for (int p = 0; p < size; ++p) places.add(p, 1);
+    FenwickTree places(size, true);
     int head = 0;
     for (int t = size - 1; t >= 0; --t) {
       const int length = t + 1;
