@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "estimation/exchange_order.h"
 #include "estimation/model_tests.h"
 #include "estimation/test_messages.h"
 #include "estimation/test_support.h"
@@ -168,16 +169,19 @@ int GoldfeldQuandtRun::checkBounds() {
 }
 
 // The exchange sort by the ordering values; equal values are not exchanged, and the
-// presence flags stay where they are (every copy is present over the sample).
+// presence flags stay where they are (every copy is present over the sample). The order the
+// exchange sort leaves, ties included, is found without its n^2 comparisons.
 void GoldfeldQuandtRun::sortCopies(const std::vector<int>& columns) {
   auto& values = work_.seriesStore.values;
   const int key = columns[0];
-  for (int i = first_; i < last__; ++i) {
-    for (int j = i + 1; j <= last__; ++j) {
-      if (values[j][key] < values[i][key]) {
-        for (int column : columns) std::swap(values[i][column], values[j][column]);
-      }
-    }
+  std::vector<double> keys;
+  keys.reserve(static_cast<std::size_t>(last__ - first_ + 1));
+  for (int t = first_; t <= last__; ++t) keys.push_back(values[t][key]);
+  const std::vector<int> order = exchangeSortOrder(keys);
+  std::vector<double> column(keys.size());
+  for (int c : columns) {
+    for (std::size_t p = 0; p < order.size(); ++p) column[p] = values[first_ + order[p]][c];
+    for (std::size_t p = 0; p < order.size(); ++p) values[first_ + p][c] = column[p];
   }
 }
 

@@ -46,6 +46,31 @@ int leadingInteger(std::string_view text) {
   return static_cast<int>(negative ? -value : value);
 }
 
+constexpr int kLagBlock = 3;
+
+// c[m] = the sum over t from k + m to n - 1 of d[t] * d[t - k - m], for the kLagBlock lags from
+// k on, each summed in the order of t. The lags run side by side so that each sum's additions
+// need not wait for one another; three sums keep the extended-precision registers from
+// spilling.
+void laggedProducts(const long double* d, int n, int k, long double (&c)[kLagBlock]) {
+  long double c0 = 0, c1 = 0, c2 = 0;
+  int t = k;
+  for (; t < n && t < k + 2; ++t) {
+    c0 += d[t] * d[t - k];
+    if (t >= k + 1) c1 += d[t] * d[t - k - 1];
+  }
+  if (t < n) {
+    const long double* w = d + (t - k - 2);  // w[2] = d[t - k]
+    for (const long double* v = d + t; v < d + n; ++v, ++w) {
+      const long double x = *v;
+      c2 += x * w[0];
+      c1 += x * w[1];
+      c0 += x * w[2];
+    }
+  }
+  c[0] = c0, c[1] = c1, c[2] = c2;
+}
+
 // Steps shared by both functions: the series, the lag count, the sample, the mean, c0 and
 // r1..rK with their range check. Fills `x` with the sample and coefficients with r_k.
 bool autocorrelations(int lagCount, const std::string& seriesName, WindowHandle owner,
@@ -89,9 +114,12 @@ bool autocorrelations(int lagCount, const std::string& seriesName, WindowHandle 
     notice(owner, analysis_text::kCannotCompute);
     return false;
   }
+  std::vector<long double> deviations(x.size());
+  for (std::size_t t = 0; t < x.size(); ++t) deviations[t] = x[t] - mean;
+  long double block[kLagBlock] = {};
   for (int k = 1; k <= lagCount && k <= n; ++k) {
-    long double ck = 0;
-    for (int t = k; t < n; ++t) ck += (x[t] - mean) * (x[t - k] - mean);
+    if ((k - 1) % kLagBlock == 0) laggedProducts(deviations.data(), n, k, block);
+    const long double ck = block[(k - 1) % kLagBlock];
     const double r = static_cast<double>(ck / c0);
     if (k <= kMaxLagCount) s.coefficients[k] = r;
     if (!(r >= -1.0 && r <= 1.0)) {

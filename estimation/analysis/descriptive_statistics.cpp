@@ -1,9 +1,11 @@
 // Descriptive statistics: choose series, compute, show and print.
 #include "estimation/analysis/descriptive_statistics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "estimation/analysis/analysis_text.h"
 #include "platform/platform.h"
@@ -200,6 +202,99 @@ double correlateSeries(const Workspace& work, int a, int b, int first, int last)
   return static_cast<double>(sab / std::sqrt(saa * sbb));
 }
 
+namespace {
+
+// A column present at every observation of the sample: its deviations from the mean and
+// their sum of squares, as correlateSeries computes them for any pair of such columns.
+struct FullColumn {
+  bool full = false;
+  std::vector<long double> deviations;
+  long double squares = 0;
+};
+
+FullColumn fullColumn(const SeriesStore& store, int column, int from, int to) {
+  FullColumn c;
+  if (from > to) return c;
+  long double sum = 0;
+  for (int t = from; t <= to; ++t) {
+    if (!present(store, t, column)) return c;
+    sum += store.values[t][column];
+  }
+  const long double mean = sum / (to - from + 1);
+  c.deviations.resize(static_cast<std::size_t>(to - from + 1));
+  for (int t = from; t <= to; ++t) {
+    const long double d = store.values[t][column] - mean;
+    c.deviations[static_cast<std::size_t>(t - from)] = d;
+    c.squares += d * d;
+  }
+  c.full = true;
+  return c;
+}
+
+constexpr int kPairBlock = 3;
+
+// The cross products of column a with up to three columns b, each summed in the order of t as
+// correlateSeries sums it; the sums run side by side so that their additions need not wait
+// for one another (three keep the extended-precision registers from spilling).
+void crossProducts(const FullColumn& a, const FullColumn* const* b, int count,
+                   long double (&sums)[kPairBlock]) {
+  const long double* da = a.deviations.data();
+  const std::size_t n = a.deviations.size();
+  const long double* d0 = b[0]->deviations.data();
+  const long double* d1 = (count > 1 ? b[1] : b[0])->deviations.data();
+  const long double* d2 = (count > 2 ? b[2] : b[0])->deviations.data();
+  long double s0 = 0, s1 = 0, s2 = 0;
+  for (std::size_t t = 0; t < n; ++t) {
+    const long double v = da[t];
+    s0 += v * d0[t];
+    s1 += v * d1[t];
+    s2 += v * d2[t];
+  }
+  sums[0] = s0, sums[1] = s1, sums[2] = s2;
+}
+
+}  // namespace
+
+// The sums of columns present over the whole sample are found once, not once per pair.
+std::vector<std::vector<double>> correlateColumns(const Workspace& work,
+                                                  const std::vector<int>& columns, int first,
+                                                  int last) {
+  const SeriesStore& store = work.seriesStore;
+  const int from = std::max(0, first);
+  const int to = std::min(last, kMaxObservations - 1);
+  const std::size_t m = columns.size();
+  std::vector<FullColumn> full;
+  full.reserve(m);
+  for (int column : columns) full.push_back(fullColumn(store, column, from, to));
+  std::vector<std::vector<double>> r(m, std::vector<double>(m, kNotANumber));
+  for (std::size_t a = 0; a < m; ++a) {
+    std::vector<std::size_t> block;
+    const auto flush = [&] {
+      if (block.empty()) return;
+      const FullColumn* b[kPairBlock];
+      for (std::size_t i = 0; i < block.size(); ++i) b[i] = &full[block[i]];
+      long double sums[kPairBlock];
+      crossProducts(full[a], b, static_cast<int>(block.size()), sums);
+      for (std::size_t i = 0; i < block.size(); ++i) {
+        const long double saa = full[a].squares, sbb = b[i]->squares;
+        r[a][block[i]] =
+            saa > 0 && sbb > 0 ? static_cast<double>(sums[i] / std::sqrt(saa * sbb)) : kNotANumber;
+      }
+      block.clear();
+    };
+    for (std::size_t b = a + 1; b < m; ++b) {
+      if (full[a].full && full[b].full) {
+        block.push_back(b);
+        if (block.size() == kPairBlock) flush();
+      } else {
+        r[a][b] = correlateSeries(work, columns[a], columns[b], first, last);
+      }
+    }
+    flush();
+  }
+  return r;
+}
+
 std::string descriptiveNumberText(double value) { return fittedText(value, 10); }
 std::string correlationText(double value) { return fittedText(value, 6); }
 
@@ -224,10 +319,12 @@ bool descriptiveStatisticsLines(const Workspace& work, const std::vector<std::st
   }
   if (columns.size() < 2) return true;
   lines.push_back({0, "                     Coeficientes de correlación"});
+  const std::vector<std::vector<double>> correlations =
+      correlateColumns(work, columns, first, last);
   for (std::size_t a = 0; a < columns.size(); ++a)
     for (std::size_t b = a + 1; b < columns.size(); ++b) {
       const std::string leading = b == a + 1 ? trimmedText(names[a]) : std::string(" ");
-      const double r = correlateSeries(work, columns[a], columns[b], first, last);
+      const double r = correlations[a][b];
       // A blank between the fields, so a full name or a 6-character coefficient ("-0.603",
       // "Indef.") never joins its neighbour.
       std::snprintf(text, sizeof text, "            %14s %10s %6s ", leading.c_str(),

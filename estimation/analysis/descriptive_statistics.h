@@ -28,6 +28,11 @@ SeriesSummary summariseSeries(const Workspace& work, int column, int first, int 
 // The correlation of two columns over the observations present in both; not a number when
 // there are none or one of them does not vary there.
 double correlateSeries(const Workspace& work, int a, int b, int first, int last);
+// Entry [a][b], a before b, is the correlation of columns[a] and columns[b] as correlateSeries
+// gives it; the other entries are not numbers.
+std::vector<std::vector<double>> correlateColumns(const Workspace& work,
+                                                  const std::vector<int>& columns, int first,
+                                                  int last);
 
 // A statistic: "%20.10f" without its blanks, cut after the third decimal, right-aligned in
 // 9 (10 characters when it needs them); an exponent form where integer digits would be lost;

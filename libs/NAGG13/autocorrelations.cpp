@@ -1,6 +1,7 @@
 // Sample autocorrelations and partial autocorrelations (Durbin-Levinson).
 #include "nagg13.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -19,10 +20,31 @@ int computeAutocorrelations(const double* x, int count, int lagCount, double* au
   for (std::size_t t = 0; t < n; ++t) denominator += (x[t] - mean) * (x[t] - mean);
   if (!(denominator > 0.0L) || std::isinf(denominator)) return g13Undefined;
 
-  for (std::size_t k = 1; k <= static_cast<std::size_t>(lagCount); ++k) {
-    long double numerator = 0.0L;
-    for (std::size_t t = 0; t + k < n; ++t) numerator += (x[t] - mean) * (x[t + k] - mean);
-    autocorrelations[k - 1] = static_cast<double>(numerator / denominator);
+  std::vector<long double> d(n);
+  for (std::size_t t = 0; t < n; ++t) d[t] = x[t] - mean;
+  // Three lags side by side, each numerator summed in the order of t, so that the additions of
+  // one sum need not wait for one another (three keep the extended-precision registers from
+  // spilling).
+  const auto lags = static_cast<std::size_t>(lagCount);
+  for (std::size_t k = 1; k <= lags; k += 3) {
+    long double c0 = 0.0L, c1 = 0.0L, c2 = 0.0L;
+    // c_m sums t from 0 to n - k - m - 1: first over the t all three have, then the two
+    // shorter sums end.
+    const std::size_t common = n > k + 2 ? n - k - 2 : 0;
+    const long double* w = d.data() + k;  // w[m] = d[t + k + m]
+    for (const long double* v = d.data(); v < d.data() + common; ++v, ++w) {
+      const long double value = *v;
+      c0 += value * w[0];
+      c1 += value * w[1];
+      c2 += value * w[2];
+    }
+    for (std::size_t t = common; t + k < n; ++t) {
+      c0 += d[t] * d[t + k];
+      if (t + k + 1 < n) c1 += d[t] * d[t + k + 1];
+    }
+    const long double sums[3] = {c0, c1, c2};
+    for (std::size_t m = 0; m < 3 && k + m <= lags; ++m)
+      autocorrelations[k + m - 1] = static_cast<double>(sums[m] / denominator);
   }
   return g13Done;
 }
@@ -50,7 +72,8 @@ int computePartialAutocorrelations(const double* autocorrelations, int lagCount,
     for (std::size_t j = 1; j < k; ++j) phi[j] = previous[j] - partial * previous[k - j];
     variance *= 1.0L - partial * partial;
     partials[k - 1] = static_cast<double>(partial);
-    previous = phi;
+    std::copy(phi.begin() + 1, phi.begin() + static_cast<std::ptrdiff_t>(k) + 1,
+              previous.begin() + 1);  // the coefficients past k are 0 in both
   }
   return g13Done;
 }

@@ -89,6 +89,34 @@ TEST_F(AutocorrelationTest, CoefficientsAndBandsAgainstAnIndependentComputation)
   EXPECT_TRUE(platform.messages.empty());
 }
 
+// The coefficients of both functions to the last bit: each r_k its sum of products in the
+// order of t in extended precision over c0, for lag counts that end the lags computed together
+// at every place (up to r_n, which has no product and is 0).
+TEST_F(AutocorrelationTest, CoefficientsSumInTheOrderOfTimeToTheLastBit) {
+  std::vector<double> x;
+  for (int t = 0; t < 40; ++t) x.push_back(std::cos(0.7 * t * t) * 50 + 0.25 * t);
+  addSeries("B", x, 3);
+  const int n = static_cast<int>(x.size());
+  long double sum = 0;
+  for (double v : x) sum += v;
+  const long double mean = sum / n;
+  long double c0 = 0;
+  for (double v : x) c0 += (v - mean) * (v - mean);
+  const auto expected = [&](int k) {
+    long double ck = 0;
+    for (int t = k; t < n; ++t) ck += (x[t] - mean) * (x[t - k] - mean);
+    return static_cast<double>(ck / c0);
+  };
+  for (int lags : {1, 2, 3, 4, 5, 37, 38, 39, 40}) {
+    SCOPED_TRACE(lags);
+    start(3, 3 + n - 1);
+    ASSERT_EQ(computeAutocorrelation(lags, "B           ", kNoWindow), 1);
+    for (int k = 1; k <= lags; ++k) EXPECT_EQ(state.coefficients[k], expected(k)) << k;
+    EXPECT_EQ(state.coefficients[lags + 1], 0.0);
+  }
+  EXPECT_TRUE(platform.messages.empty());
+}
+
 TEST_F(AutocorrelationTest, RefusalsWithTheirMessages) {
   addSeries("X", ar1Series());
   addSeries("CONST", std::vector<double>(50, 2.0));

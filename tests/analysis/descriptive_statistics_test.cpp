@@ -52,6 +52,32 @@ TEST_F(DescriptiveTest, SummariesAndCorrelationOverThePresentObservations) {
   EXPECT_NEAR(summariseSeries(work, small, 0, 2).deviation, std::sqrt(2.0 / 3.0), 1e-15);
 }
 
+// The table of a window's correlations gives every pair the value of the pair's own
+// computation, to the last bit: series present throughout (worked three at a time, with one
+// or two left over), one with a missing observation and a constant one among them.
+TEST_F(DescriptiveTest, CorrelationTableMatchesEachPairsOwnComputation) {
+  std::vector<int> columns;
+  for (int j = 0; j < 8; ++j) {
+    std::vector<double> v;
+    for (int t = 0; t < 30; ++t) v.push_back(std::sin(0.9 * t * (j + 1)) * (j + 1) + 0.01 * t * t);
+    if (j == 3) v[11] = kMissing;
+    if (j == 5) v.assign(30, 2.5);
+    columns.push_back(addSeries("C" + std::to_string(j), v));
+  }
+  for (const auto& [first, last] : {std::pair{0, 29}, std::pair{4, 22}, std::pair{12, 12}}) {
+    SCOPED_TRACE(testing::Message() << first << ".." << last);
+    const auto table = correlateColumns(work, columns, first, last);
+    for (std::size_t a = 0; a < columns.size(); ++a)
+      for (std::size_t b = a + 1; b < columns.size(); ++b) {
+        const double expected = correlateSeries(work, columns[a], columns[b], first, last);
+        if (std::isnan(expected))
+          EXPECT_TRUE(std::isnan(table[a][b])) << a << " " << b;
+        else
+          EXPECT_EQ(table[a][b], expected) << a << " " << b;
+      }
+  }
+}
+
 TEST_F(DescriptiveTest, ExtremesStartFromTheFirstPresentValueAndUndefinedResultsAreNotNumbers) {
   const int low = addSeries("LOW", {kMissing, -2e7, -3e7});
   const int high = addSeries("HIGH", {kMissing, 2e7, 3e7});

@@ -136,6 +136,32 @@ TEST(ComputeAutocorrelations, ShortSeriesByHand) {
   EXPECT_EQ(r[4], guard);
 }
 
+// Each r_k is its sum of products in the order of t, in extended precision, divided by the sum
+// of squares, to the last bit, for every lag count of series whose lengths meet the ends of
+// the lags computed together in every way; entries past the lag count are left alone.
+TEST(ComputeAutocorrelations, EveryLagSumsInTheOrderOfTime) {
+  for (int count : {2, 3, 4, 5, 6, 7, 8, 61}) {
+    std::vector<double> x;
+    for (int t = 0; t < count; ++t) x.push_back(std::sin(1.3 * t * t) * 1e3 + 0.1 * t);
+    long double sum = 0.0L;
+    for (double v : x) sum += v;
+    const long double mean = sum / static_cast<long double>(count);
+    long double squares = 0.0L;
+    for (double v : x) squares += (v - mean) * (v - mean);
+    for (int lags = 1; lags < count; ++lags) {
+      SCOPED_TRACE(testing::Message() << count << " observations, " << lags << " lags");
+      std::vector<double> r(static_cast<std::size_t>(lags) + 1, guard);
+      ASSERT_EQ(computeAutocorrelations(x.data(), count, lags, r.data()), g13Done);
+      for (int k = 1; k <= lags; ++k) {
+        long double products = 0.0L;
+        for (int t = 0; t + k < count; ++t) products += (x[t] - mean) * (x[t + k] - mean);
+        EXPECT_EQ(r[k - 1], static_cast<double>(products / squares)) << k;
+      }
+      EXPECT_EQ(r[lags], guard);
+    }
+  }
+}
+
 TEST(ComputeAutocorrelations, RefusesBadCountsAndConstantSeries) {
   const std::vector<double> constant(6, 3.5);
   std::vector<double> withNaN = shortSeries;

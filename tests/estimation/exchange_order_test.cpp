@@ -1,0 +1,79 @@
+// The exchange sort's order found in O(n log n) against the exchange sort itself.
+#include "estimation/exchange_order.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <random>
+#include <vector>
+
+namespace tarsil {
+namespace {
+
+// The exchange sort as the test runs it: every position i against every later position j,
+// exchanging when the key at j is smaller. Returns where each input element ends.
+std::vector<int> exchangeSorted(std::vector<double> keys) {
+  std::vector<int> order(keys.size());
+  std::iota(order.begin(), order.end(), 0);
+  for (std::size_t i = 0; i + 1 < keys.size(); ++i)
+    for (std::size_t j = i + 1; j < keys.size(); ++j)
+      if (keys[j] < keys[i]) {
+        std::swap(keys[i], keys[j]);
+        std::swap(order[i], order[j]);
+      }
+  return order;
+}
+
+TEST(ExchangeSortOrder, SmallCasesLeaveTheExchangeSortsOrder) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    std::vector<double> keys;
+    std::vector<int> order;  // worked by hand through the exchange sort
+  } cases[] = {
+      {"empty", {}, {}},
+      {"one", {4}, {0}},
+      {"two equal keys stay", {2, 2}, {0, 1}},
+      {"2 2 1: the second 2 before the first", {2, 2, 1}, {2, 1, 0}},
+      {"3 2 2 1", {3, 2, 2, 1}, {3, 2, 1, 0}},
+      {"2 1 2 1", {2, 1, 2, 1}, {1, 3, 2, 0}},
+      {"zero and minus zero are equal", {0.0, -1, -0.0}, {1, 0, 2}},
+      {"a NaN stays where it is", {3, nan, 1, 2}, {2, 1, 3, 0}},
+      {"infinities", {inf, -inf, 0, inf}, {1, 2, 0, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(exchangeSorted(c.keys), c.order);
+    EXPECT_EQ(exchangeSortOrder(c.keys), c.order);
+  }
+}
+
+TEST(ExchangeSortOrder, ManyTiesLeaveTheExchangeSortsOrder) {
+  // Few distinct values, so that every class of equal keys is turned by many smaller keys;
+  // runs of falling values and NaN keys among them.
+  std::mt19937 random(20261215);
+  for (int trial = 0; trial < 400; ++trial) {
+    SCOPED_TRACE(trial);
+    const int n = static_cast<int>(random() % 300);
+    const int distinct = 1 + static_cast<int>(random() % 6);
+    std::vector<double> keys(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      switch (trial % 4) {
+        case 0: keys[i] = static_cast<double>(random() % distinct); break;
+        case 1: keys[i] = static_cast<double>((n - i) / 7 % distinct); break;  // falling runs
+        case 2:
+          keys[i] = random() % 17 == 0 ? std::numeric_limits<double>::quiet_NaN()
+                                       : static_cast<double>(random() % distinct);
+          break;
+        default: keys[i] = static_cast<double>(random() % (n + 1)) * 0.5; break;
+      }
+    }
+    ASSERT_EQ(exchangeSortOrder(keys), exchangeSorted(keys));
+  }
+}
+
+}  // namespace
+}  // namespace tarsil
