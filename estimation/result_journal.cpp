@@ -163,6 +163,8 @@ ResultTransaction::ResultTransaction(Workspace& work)
   if (!outermost_) return;
   journal.used = 0;
   journal.recording = true;
+  journal.addedColumns.known.fill(false);
+  journal.addedColumns.tracking = true;
   saveRecord(journal.record, work.lastRegression);
 }
 
@@ -173,6 +175,9 @@ ResultTransaction::~ResultTransaction() {
   if (!committed_) rollBack(work_);
   journal.recording = false;
   journal.used = 0;
+  // Between statements anything may write into the columns.
+  journal.addedColumns.tracking = false;
+  journal.addedColumns.known.fill(false);
 }
 
 }  // namespace tarsil
