@@ -207,6 +207,8 @@ int storeResultSeries(Workspace& work, WindowHandle owner, std::string_view name
   // column beyond the last series (empty) or one added earlier in the statement.
   int heldFirst = 0;
   int heldLast = kMaxObservations - 1;
+  // The plain road of the statement language writes every row, as a check on the rest.
+  const bool plain = work.statementState.plainRoadOnly != 0;
   if (column < 0) {
     column = store.seriesCount++;
     char field[kNameFieldSize];
@@ -214,9 +216,11 @@ int storeResultSeries(Workspace& work, WindowHandle owner, std::string_view name
     std::memcpy(store.seriesNames[column], field, kNameFieldSize);
     store.firstObservation[column] = static_cast<int16_t>(first);
     store.lastObservation[column] = static_cast<int16_t>(first + count - 1);
-    heldFirst = kMaxObservations;
-    heldLast = -1;
-  } else if (added.tracking && added.known[column]) {
+    if (!plain) {
+      heldFirst = kMaxObservations;
+      heldLast = -1;
+    }
+  } else if (added.tracking && added.known[column] && !plain) {
     heldFirst = added.first[column];
     heldLast = added.last[column];
   }
@@ -306,7 +310,7 @@ void compactSeriesStore(Workspace& work, WindowHandle owner) {
       rowsFirst = std::min<int>(rowsFirst, added.first[from]);
       rowsLast = std::max<int>(rowsLast, added.last[from]);
     }
-    if (!allKnown) {
+    if (!allKnown || work.statementState.plainRoadOnly != 0) {
       rowsFirst = 0;
       rowsLast = kMaxObservations - 1;
     }
