@@ -145,9 +145,20 @@ void noteBeforeChange(Workspace& work, Store store, std::string_view name) {
       const int column = findSeries(work, key);
       if (column < 0) break;
       entry.existed = true;
-      entry.values.resize(kMaxObservations);
-      entry.presence.resize(kMaxObservations);
-      for (int t = 0; t < kMaxObservations; ++t) {
+      // A column added earlier in the statement holds nothing outside its known rows.
+      const AddedSeriesColumns& added = journal.addedColumns;
+      int first = 0;
+      int last = kMaxObservations - 1;
+      if (added.tracking && added.known[column] && work.statementState.plainRoadOnly == 0) {
+        first = added.first[column];
+        last = added.last[column];
+        entry.values.assign(kMaxObservations, 0.0);
+        entry.presence.assign(kMaxObservations, 0);
+      } else {
+        entry.values.resize(kMaxObservations);
+        entry.presence.resize(kMaxObservations);
+      }
+      for (int t = first; t <= last; ++t) {
         entry.values[t] = work.seriesStore.values[t][column];
         entry.presence[t] = work.seriesStore.presence[t][column];
       }
