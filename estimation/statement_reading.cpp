@@ -374,14 +374,32 @@ bool buildPlainListMatrix(EstimationRun& run, const std::string& statement,
   }
   if (work.matrixHandles[slot] == nullptr) return false;
   const SeriesStore& store = work.seriesStore;
-  for (int r = first; r <= last; ++r) {
-    for (int j = 0; j < cols; ++j) {
-      if (list.columns[j] >= 0 && store.presence[r][list.columns[j]] == 0) return false;
-    }
+  // The store's rows lie far apart, which the processor does not foresee: the part of the row
+  // a few observations ahead that holds the list's series is asked for early.
+  constexpr int kAhead = 16;
+  int lowest = kMaxSeries;
+  int highest = -1;
+  for (int j = 0; j < cols; ++j) {
+    if (list.columns[j] < 0) continue;
+    lowest = std::min(lowest, list.columns[j]);
+    highest = std::max(highest, list.columns[j]);
   }
+  const auto prefetchRow = [lowest, highest](const auto* row) {
+    constexpr int kPerLine = static_cast<int>(64 / sizeof row[0]);
+    for (int j = lowest; j <= highest; j += kPerLine) __builtin_prefetch(row + j);
+    if (highest >= lowest) __builtin_prefetch(row + highest);
+  };
+  int absent = 0;
+  for (int r = first; r <= last; ++r) {
+    if (r + kAhead <= last) prefetchRow(store.presence[r + kAhead]);
+    const int32_t* presence = store.presence[r];
+    for (int j = 0; j < cols; ++j) absent |= list.columns[j] >= 0 && presence[list.columns[j]] == 0;
+  }
+  if (absent != 0) return false;
   double* out = prepareResultMatrix(work, run.owner, target, rows, cols);
   if (out == nullptr) return false;
   for (int r = first; r <= last; ++r, out += cols) {
+    if (r + kAhead <= last) prefetchRow(store.values[r + kAhead]);
     const double* observation = store.values[r];
     for (int j = 0; j < cols; ++j) out[j] = list.columns[j] >= 0 ? observation[list.columns[j]] : 1.0;
   }
