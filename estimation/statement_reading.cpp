@@ -398,10 +398,36 @@ bool buildPlainListMatrix(EstimationRun& run, const std::string& statement,
   if (absent != 0) return false;
   double* out = prepareResultMatrix(work, run.owner, target, rows, cols);
   if (out == nullptr) return false;
+  // Series in consecutive store columns are copied together, a piece of the row at a time.
+  struct Piece {
+    int target;
+    int column;  // -1 for the constant
+    int length;
+  };
+  Piece pieces[kEvaluatorEntries];
+  int pieceCount = 0;
+  for (int j = 0; j < cols; ++j) {
+    const int column = list.columns[j];
+    Piece* previous = pieceCount > 0 ? &pieces[pieceCount - 1] : nullptr;
+    if (column >= 0 && previous != nullptr && previous->column >= 0 &&
+        previous->column + previous->length == column) {
+      ++previous->length;
+    } else {
+      pieces[pieceCount++] = {j, column, 1};
+    }
+  }
   for (int r = first; r <= last; ++r, out += cols) {
     if (r + kAhead <= last) prefetchRow(store.values[r + kAhead]);
     const double* observation = store.values[r];
-    for (int j = 0; j < cols; ++j) out[j] = list.columns[j] >= 0 ? observation[list.columns[j]] : 1.0;
+    for (int p = 0; p < pieceCount; ++p) {
+      const Piece& piece = pieces[p];
+      if (piece.column < 0) {
+        out[piece.target] = 1.0;
+      } else {
+        std::memcpy(out + piece.target, observation + piece.column,
+                    sizeof(double) * static_cast<std::size_t>(piece.length));
+      }
+    }
   }
   // What the matrix language leaves behind: the list's text one level deeper, one evaluator
   // entry per item.
