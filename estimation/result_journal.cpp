@@ -145,9 +145,20 @@ void noteBeforeChange(Workspace& work, Store store, std::string_view name) {
       const int column = findSeries(work, key);
       if (column < 0) break;
       entry.existed = true;
-      entry.values.resize(kMaxObservations);
-      entry.presence.resize(kMaxObservations);
-      for (int t = 0; t < kMaxObservations; ++t) {
+      // A column added earlier in the statement holds nothing outside its known rows.
+      const AddedSeriesColumns& added = journal.addedColumns;
+      int first = 0;
+      int last = kMaxObservations - 1;
+      if (added.tracking && added.known[column] && work.statementState.plainRoadOnly == 0) {
+        first = added.first[column];
+        last = added.last[column];
+        entry.values.assign(kMaxObservations, 0.0);
+        entry.presence.assign(kMaxObservations, 0);
+      } else {
+        entry.values.resize(kMaxObservations);
+        entry.presence.resize(kMaxObservations);
+      }
+      for (int t = first; t <= last; ++t) {
         entry.values[t] = work.seriesStore.values[t][column];
         entry.presence[t] = work.seriesStore.presence[t][column];
       }
@@ -163,6 +174,8 @@ ResultTransaction::ResultTransaction(Workspace& work)
   if (!outermost_) return;
   journal.used = 0;
   journal.recording = true;
+  journal.addedColumns.known.fill(false);
+  journal.addedColumns.tracking = true;
   saveRecord(journal.record, work.lastRegression);
 }
 
@@ -173,6 +186,9 @@ ResultTransaction::~ResultTransaction() {
   if (!committed_) rollBack(work_);
   journal.recording = false;
   journal.used = 0;
+  // Between statements anything may write into the columns.
+  journal.addedColumns.tracking = false;
+  journal.addedColumns.known.fill(false);
 }
 
 }  // namespace tarsil

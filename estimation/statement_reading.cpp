@@ -304,6 +304,144 @@ void rememberStatement(EstimationRun& run) {
   std::snprintf(last.lastStatementLine, sizeof last.lastStatementLine, "%s", line.c_str());
 }
 
+// A brace list of the data matrices that the engine copies itself: the text is "{", names of
+// series and the number 1 between blanks, "}" and blanks; every series is present over the
+// sample, the target is free or a matrix whose slot keeps its block. Any other list, and any
+// list the matrix language would refuse, goes through the matrix language with its messages.
+struct PlainList {
+  int columns[kEvaluatorEntries];  // store column, or -1 for the number 1
+  int count = 0;
+  std::size_t innerBegin = 0;
+  std::size_t innerEnd = 0;
+};
+
+bool readPlainList(const Workspace& work, const std::string& statement, PlainList& list) {
+  if (statement.empty() || statement[0] != '{') return false;
+  const std::size_t close = statement.find('}');
+  if (close == std::string::npos || statement.find_first_not_of(' ', close + 1) != std::string::npos) {
+    return false;
+  }
+  list.innerBegin = 1;
+  list.innerEnd = close;
+  list.count = 0;
+  std::size_t i = 1;
+  while (i < close) {
+    if (statement[i] == ' ') {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < close && statement[end] != ' ') {
+      const char c = statement[end];
+      if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+      ++end;
+    }
+    const std::string_view token(statement.data() + i, end - i);
+    if (list.count == kEvaluatorEntries || token.size() > static_cast<std::size_t>(kNameLength)) {
+      return false;
+    }
+    if (token == "1") {
+      list.columns[list.count++] = -1;
+    } else {
+      if (isNumber(token) || isScalarName(work, token) || !isSeriesName(work, token)) return false;
+      const int column = findSeries(work, token);
+      if (column < 0) return false;
+      list.columns[list.count++] = column;
+    }
+    i = end;
+  }
+  return list.count > 0;
+}
+
+// Builds the matrix of the plain list over the estimation sample; false, with nothing changed,
+// when the matrix language is to build it instead.
+bool buildPlainListMatrix(EstimationRun& run, const std::string& statement,
+                          std::string_view target, int level) {
+  Workspace& work = run.work;
+  PlainList list;
+  if (work.statementState.plainRoadOnly != 0) return false;  // the plain road checks the rest
+  if (level + 1 >= kStatementLevels || !readPlainList(work, statement, list)) return false;
+  const int first = work.settings.estimationSampleFirst;
+  const int last = work.settings.estimationSampleLast;
+  const int rows = last - first + 1;
+  const int cols = list.count;
+  if (first < 0 || rows < 0 || last >= kMaxObservations || rows * cols > 40000) return false;
+  if (findSeries(work, target) >= 0 || findScalar(work, target) >= 0) return false;
+  int slot = findMatrix(work, target);
+  if (slot < 0) {
+    if (work.matrixTable.count >= kMaxMatrices) return false;
+    slot = work.matrixTable.count;
+  }
+  if (work.matrixHandles[slot] == nullptr) return false;
+  const SeriesStore& store = work.seriesStore;
+  // The store's rows lie far apart, which the processor does not foresee: the part of the row
+  // a few observations ahead that holds the list's series is asked for early.
+  constexpr int kAhead = 16;
+  int lowest = kMaxSeries;
+  int highest = -1;
+  for (int j = 0; j < cols; ++j) {
+    if (list.columns[j] < 0) continue;
+    lowest = std::min(lowest, list.columns[j]);
+    highest = std::max(highest, list.columns[j]);
+  }
+  const auto prefetchRow = [lowest, highest](const auto* row) {
+    constexpr int kPerLine = static_cast<int>(64 / sizeof row[0]);
+    for (int j = lowest; j <= highest; j += kPerLine) __builtin_prefetch(row + j);
+    if (highest >= lowest) __builtin_prefetch(row + highest);
+  };
+  int absent = 0;
+  for (int r = first; r <= last; ++r) {
+    if (r + kAhead <= last) prefetchRow(store.presence[r + kAhead]);
+    const int32_t* presence = store.presence[r];
+    for (int j = 0; j < cols; ++j) absent |= list.columns[j] >= 0 && presence[list.columns[j]] == 0;
+  }
+  if (absent != 0) return false;
+  double* out = prepareResultMatrix(work, run.owner, target, rows, cols);
+  if (out == nullptr) return false;
+  // Series in consecutive store columns are copied together, a piece of the row at a time.
+  struct Piece {
+    int target;
+    int column;  // -1 for the constant
+    int length;
+  };
+  Piece pieces[kEvaluatorEntries];
+  int pieceCount = 0;
+  for (int j = 0; j < cols; ++j) {
+    const int column = list.columns[j];
+    Piece* previous = pieceCount > 0 ? &pieces[pieceCount - 1] : nullptr;
+    if (column >= 0 && previous != nullptr && previous->column >= 0 &&
+        previous->column + previous->length == column) {
+      ++previous->length;
+    } else {
+      pieces[pieceCount++] = {j, column, 1};
+    }
+  }
+  for (int r = first; r <= last; ++r, out += cols) {
+    if (r + kAhead <= last) prefetchRow(store.values[r + kAhead]);
+    const double* observation = store.values[r];
+    for (int p = 0; p < pieceCount; ++p) {
+      const Piece& piece = pieces[p];
+      if (piece.column < 0) {
+        out[piece.target] = 1.0;
+      } else {
+        std::memcpy(out + piece.target, observation + piece.column,
+                    sizeof(double) * static_cast<std::size_t>(piece.length));
+      }
+    }
+  }
+  // What the matrix language leaves behind: the list's text one level deeper, one evaluator
+  // entry per item.
+  StatementState& state = work.statementState;
+  StatementLines& lines = run.lines;
+  lines.levels[static_cast<std::size_t>(level + 1)].assign(statement, list.innerBegin,
+                                                          list.innerEnd - list.innerBegin);
+  if (state.evaluatorValues.size() < kEvaluatorCells) state.evaluatorValues.resize(kEvaluatorCells, 0.0);
+  if (state.evaluatorValidity.size() < kEvaluatorCells) state.evaluatorValidity.resize(kEvaluatorCells, 0);
+  for (int j = 0; j < cols; ++j) state.entryUniform[static_cast<std::size_t>(j)] = 0;
+  state.evaluatorDepth = cols;
+  return true;
+}
+
 }  // namespace
 
 // Runs `statement` one level deeper as a matrix statement into `target`; 1 done.
@@ -317,6 +455,10 @@ int runGeneratedMatrixStatement(EstimationRun& run, const std::string& statement
   run.lines.current() = statement;
   setTarget(state.matrixTargetName, target);
   state.seriesNamesAllowed = 1;
+  if (buildPlainListMatrix(run, statement, target, saved + 1)) {
+    run.lines.currentLineLevel = saved;
+    return 1;
+  }
   const int done = runMatrixStatement(run.work, run.lines, 0, run.owner,
                                       run.work.settings.estimationSampleFirst,
                                       run.work.settings.estimationSampleLast);

@@ -202,6 +202,13 @@ int storeResultSeries(Workspace& work, WindowHandle owner, std::string_view name
   int column = findSeries(work, name);
   if (column < 0 && store.seriesCount >= kMaxSeriesByStatements) return 6;
   noteBeforeChange(work, ResultJournalEntry::Store::kSeries, name);
+  AddedSeriesColumns& added = work.resultJournal.addedColumns;
+  // The rows the column may hold something in before the store: all of them, but for a
+  // column beyond the last series (empty) or one added earlier in the statement.
+  int heldFirst = 0;
+  int heldLast = kMaxObservations - 1;
+  // The plain road of the statement language writes every row, as a check on the rest.
+  const bool plain = work.statementState.plainRoadOnly != 0;
   if (column < 0) {
     column = store.seriesCount++;
     char field[kNameFieldSize];
@@ -209,16 +216,37 @@ int storeResultSeries(Workspace& work, WindowHandle owner, std::string_view name
     std::memcpy(store.seriesNames[column], field, kNameFieldSize);
     store.firstObservation[column] = static_cast<int16_t>(first);
     store.lastObservation[column] = static_cast<int16_t>(first + count - 1);
+    if (!plain) {
+      heldFirst = kMaxObservations;
+      heldLast = -1;
+    }
+  } else if (added.tracking && added.known[column] && !plain) {
+    heldFirst = added.first[column];
+    heldLast = added.last[column];
   }
-  // One pass down the column: each observation gets its value or is cleared. The store's
-  // rows lie far apart, which the processor does not foresee: the cells a few rows ahead
-  // are asked for early.
-  for (int t = 0; t < kMaxObservations; ++t) {
-    if (t + kRowsAhead < kMaxObservations) prefetchCell(store, t + kRowsAhead, column);
+  // The rows the store makes present.
+  int presentFirst = std::max(first, 0);
+  int presentLast = std::min(first + count, kMaxObservations) - 1;
+  if (valid != nullptr) {
+    while (presentFirst <= presentLast && !valid[presentFirst - first]) ++presentFirst;
+    while (presentLast >= presentFirst && !valid[presentLast - first]) --presentLast;
+  }
+  // Every other row is missing with value 0: only the rows that may hold something now or
+  // are to hold something need writing. One pass down them: the store's rows lie far apart,
+  // which the processor does not foresee, so the cells a few rows ahead are asked for early.
+  const int from = std::min(heldFirst, presentFirst);
+  const int to = std::max(heldLast, presentLast);
+  for (int t = from; t <= to; ++t) {
+    if (t + kRowsAhead <= to) prefetchCell(store, t + kRowsAhead, column);
     const int i = t - first;
-    const bool present = i >= 0 && i < count && (valid == nullptr || valid[i]);
+    const bool present = t >= presentFirst && t <= presentLast && (valid == nullptr || valid[i]);
     store.values[t][column] = present ? values[i] : 0.0;
     store.presence[t][column] = present ? 1 : 0;
+  }
+  if (added.tracking) {
+    added.known[column] = true;
+    added.first[column] = static_cast<int16_t>(presentFirst);
+    added.last[column] = static_cast<int16_t>(presentLast);
   }
   fillSeriesGrid(work, owner);
   return 0;
@@ -266,10 +294,40 @@ void compactSeriesStore(Workspace& work, WindowHandle owner) {
     ++kept;
   }
   // One pass down the rows does every step, in the same order within each row (a step only
-  // touches its own row's cells), instead of one pass per column.
+  // touches its own row's cells), instead of one pass per column. When the rows of every
+  // column a step reads are known (columns added during the statement), every other row is
+  // empty in all of them and the steps leave it so: the pass covers the known rows only.
+  AddedSeriesColumns& added = work.resultJournal.addedColumns;
+  int rowsFirst = 0;
+  int rowsLast = kMaxObservations - 1;
+  if (added.tracking) {
+    bool allKnown = true;
+    rowsFirst = kMaxObservations;
+    rowsLast = -1;
+    for (int s = 0; s < stepCount && allKnown; ++s) {
+      const int from = steps[s].from;
+      allKnown = added.known[from];
+      rowsFirst = std::min<int>(rowsFirst, added.first[from]);
+      rowsLast = std::max<int>(rowsLast, added.last[from]);
+    }
+    if (!allKnown || work.statementState.plainRoadOnly != 0) {
+      rowsFirst = 0;
+      rowsLast = kMaxObservations - 1;
+    }
+    // The known rows move with their columns; a freed column is empty.
+    for (int s = 0; s < stepCount; ++s) {
+      const ColumnStep step = steps[s];
+      if (step.to >= 0) {
+        added.known[step.to] = added.known[step.from];
+        added.first[step.to] = added.first[step.from];
+        added.last[step.to] = added.last[step.from];
+      }
+      added.known[step.from] = false;
+    }
+  }
   if (stepCount > 0) {
-    for (int t = 0; t < kMaxObservations; ++t) {
-      if (t + kRowsAhead < kMaxObservations) {
+    for (int t = rowsFirst; t <= rowsLast; ++t) {
+      if (t + kRowsAhead <= rowsLast) {
         for (int s = 0; s < stepCount; ++s) {
           prefetchCell(store, t + kRowsAhead, steps[s].from);
           if (steps[s].to >= 0) prefetchCell(store, t + kRowsAhead, steps[s].to);

@@ -235,12 +235,31 @@ struct ResultJournalEntry {
   std::vector<int32_t> presence;
 };
 
+// The series columns that the result stores added during the statement under way, and the
+// rows of each that they wrote. A column beyond the last series is empty (every row missing
+// with value 0: whatever frees a column empties it), so an added column holds nothing outside
+// those rows until the statement's end, and storing into it again or removing it touches only
+// them. Any other store into such a column forgets it first.
+struct AddedSeriesColumns {
+  bool tracking = false;  // within an estimation statement or test
+  std::array<bool, kMaxSeries> known{};
+  std::array<int16_t, kMaxSeries> first{};  // no row written when last < first
+  std::array<int16_t, kMaxSeries> last{};
+};
+
+// The column's rows are no longer known to the result stores (a store that does not record
+// what it writes calls it first).
+inline void forgetAddedSeriesColumn(AddedSeriesColumns& added, int column) {
+  if (column >= 0 && column < kMaxSeries) added.known[static_cast<std::size_t>(column)] = false;
+}
+
 struct ResultJournal {
   int depth = 0;  // statements under way, a test's own estimations inside it
   bool recording = false;
   std::size_t used = 0;  // entries in use; the others keep their memory for the next statement
   std::vector<ResultJournalEntry> entries;
   LastRegression record;
+  AddedSeriesColumns addedColumns;
 };
 
 // Work settings that live for the whole run.

@@ -1,5 +1,6 @@
 #include "shell/series_grid.h"
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -16,13 +17,19 @@ std::function<void()>& gridRefill() {
 
 // Whether the field is already in the form normaliseName gives: 12 characters and the
 // terminator, with no leading blank unless all 12 are blanks.
+// The grid is refreshed after every store, so the check runs on all 100 codes each time: the
+// 12 characters are looked at as one word of 8 and one of 4.
 bool nameIsNormal(const char (&field)[kNameFieldSize]) {
-  bool terminator = false;
-  bool allBlank = true;
-  for (int i = 0; i < kNameLength; ++i) {
-    terminator |= field[i] == '\0';
-    allBlank &= field[i] == ' ';
-  }
+  static_assert(kNameLength == 12);
+  std::uint64_t head;
+  std::uint32_t tail;
+  std::memcpy(&head, field, sizeof head);
+  std::memcpy(&tail, field + sizeof head, sizeof tail);
+  // A word holds a zero byte exactly when this leaves a top bit set.
+  const bool terminator =
+      ((head - 0x0101010101010101u) & ~head & 0x8080808080808080u) != 0 ||
+      ((tail - 0x01010101u) & ~tail & 0x80808080u) != 0;
+  const bool allBlank = head == 0x2020202020202020u && tail == 0x20202020u;
   return !terminator && field[kNameLength] == '\0' && (field[0] != ' ' || allBlank);
 }
 

@@ -169,6 +169,7 @@ void finishSeriesStore(Workspace& work, const SeriesTarget& target) {
   StatementState& state = work.statementState;
   SeriesStore& store = work.seriesStore;
   const int j = target.column;
+  forgetAddedSeriesColumn(work.resultJournal.addedColumns, j);
   if (target.added) ++store.seriesCount;
   const int first = state.evaluatorFirst;
   const int last = state.evaluatorLast;

@@ -181,6 +181,14 @@ TEST(SeriesCodes, NamesTakeTheirStoredForm) {
       {std::string("AB\0CDEFGHIJK", 12) + end, "AB          " + end},
       {"          XY" + end, "XY          " + end},
       {"X1          " + end, "X1          " + end},
+      // A terminator only among the last four characters; bytes with the top bit set, which
+      // are no terminator.
+      {std::string("ABCDEFGHIJ\0L", 12) + end, "ABCDEFGHIJ  " + end},
+      {std::string("ABCDEFGH\0JKL", 12) + end, "ABCDEFGH    " + end},
+      {"\xFF\x80\x81\xC3\xA9" "FGHIJKL" + end, "\xFF\x80\x81\xC3\xA9" "FGHIJKL" + end},
+      {"\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80" + end,
+       "\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80" + end},
+      {"           !" + end, "!           " + end},
   };
   for (const Case& c : cases) {
     char field[kNameFieldSize];

@@ -146,16 +146,20 @@ class Printer {
     std::cout << "DIALOG " << dialog.templateId() << " " << dialog.caption() << ": " << texts
               << "\n";
   }
+  // Also lets go of what the platform recorded and the tool has no further use for (the
+  // printed messages, the cursor changes, the closed windows), so that a long loop of
+  // statements keeps the tool's memory flat.
   void flushMessages() {
-    for (; printed_ < platform_.messages.size(); ++printed_) {
-      const MessageRecord& m = platform_.messages[printed_];
+    for (const MessageRecord& m : platform_.messages) {
       std::cout << "MSG " << m.caption << ": " << m.text << "\n";
     }
+    platform_.messages.clear();
+    platform_.cursors.clear();
+    platform_.modalWindows.clear();
   }
 
  private:
   HeadlessPlatform& platform_;
-  std::size_t printed_ = 0;
 };
 
 int runTool(const Options& options) {

@@ -84,13 +84,16 @@ std::vector<std::string> runAndRecord(HeadlessPlatform& platform, Workspace& wor
   return record;
 }
 
-// Every series (values bit for bit and presence), scalar and message alike.
+// Every series (values bit for bit and presence), the empty columns beyond them, every scalar,
+// every matrix and message alike.
 void compareWorks(const Workspace& a, const Workspace& b) {
   const SeriesStore& x = a.seriesStore;
   const SeriesStore& y = b.seriesStore;
-  bool same = x.seriesCount == y.seriesCount && a.scalarCount == b.scalarCount;
-  for (int j = 0; same && j < x.seriesCount; ++j) {
-    same = std::memcmp(x.seriesNames[j], y.seriesNames[j], kNameFieldSize) == 0;
+  bool same = x.seriesCount == y.seriesCount && a.scalarCount == b.scalarCount &&
+              a.matrixTable.count == b.matrixTable.count;
+  for (int j = 0; same && j < kMaxSeries; ++j) {
+    same = j >= x.seriesCount ||
+           std::memcmp(x.seriesNames[j], y.seriesNames[j], kNameFieldSize) == 0;
     for (int t = 0; same && t < kMaxObservations; ++t) {
       same = x.presence[t][j] == y.presence[t][j] &&
              std::memcmp(&x.values[t][j], &y.values[t][j], sizeof(double)) == 0;
@@ -101,6 +104,15 @@ void compareWorks(const Workspace& a, const Workspace& b) {
                        kNameFieldSize) == 0 &&
            std::memcmp(&a.scalarTable.entries[k].value, &b.scalarTable.entries[k].value,
                        sizeof(double)) == 0;
+  }
+  for (int k = 0; same && k < a.matrixTable.count; ++k) {
+    const MatrixEntry& m = a.matrixTable.entries[k];
+    const MatrixEntry& n = b.matrixTable.entries[k];
+    same = std::memcmp(m.name, n.name, sizeof m.name) == 0 && m.rows == n.rows &&
+           m.cols == n.cols && (m.values == nullptr) == (n.values == nullptr);
+    if (same && m.values != nullptr && m.rows > 0 && m.cols > 0) {
+      same = std::memcmp(m.values, n.values, sizeof(double) * m.rows * m.cols) == 0;
+    }
   }
   if (!same) std::abort();
 }
