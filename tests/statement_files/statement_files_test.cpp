@@ -164,6 +164,7 @@ TEST_F(StatementFiles, AFileThatIsNotTextIsRefused) {
       EXPECT_EQ(edit.text(), "SER A = 1\nSER B = 2") << c.name << " " << command;
     }
   }
+  ASSERT_FALSE(platform.messages.empty());
   EXPECT_EQ(platform.messages.back().caption, "Proceso cancelado");
 }
 

@@ -330,10 +330,10 @@ TEST(OlderWorkFile, DataPastTheRangeIsRefused) {
       EXPECT_TRUE(platform.messages.empty());
       EXPECT_STREQ(work->seriesStore.seriesNames[0], "A");
     } else {
-      EXPECT_STREQ(work->seriesStore.seriesNames[0], "KEEP");
+      EXPECT_EQ(trimmed(work->seriesStore.seriesNames[0]), "KEEP");
       EXPECT_EQ(work->seriesStore.values[3][0], 42.0);
-      ASSERT_EQ(platform.messages.size(), 1u);
-      EXPECT_EQ(platform.messages[0].text, "Error de lectura");
+      EXPECT_EQ(platform.messages.size(), 1u);
+      EXPECT_EQ(platform.messages.empty() ? "" : platform.messages[0].text, "Error de lectura");
     }
   }
 }

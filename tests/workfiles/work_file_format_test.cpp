@@ -961,16 +961,16 @@ TEST(WorkFileReader, ObservationsFitTheRangeAndEndOnData) {
     const int k = addMatrix(*work, "MK", 2, 3);
     work->matrixTable.entries[k].values[5] = 7.0;
     const WorkSnapshot before(*work);
-    if (c.read) {
-      ASSERT_EQ(openWorkFile(*work, path, kNoWindow), 1);
+    const int opened = openWorkFile(*work, path, kNoWindow);
+    EXPECT_EQ(opened, c.read ? 1 : 0);
+    if (opened == 1) {
       EXPECT_TRUE(platform.messages.empty());
       EXPECT_GE(work->seriesStore.observationCount, c.observations);
       EXPECT_EQ(work->seriesStore.seriesCount, c.series);
     } else {
-      EXPECT_EQ(openWorkFile(*work, path, kNoWindow), 0);
       EXPECT_EQ(WorkSnapshot(*work), before);
-      ASSERT_EQ(platform.messages.size(), 1u);
-      EXPECT_EQ(platform.messages[0].text, "Error de lectura");
+      EXPECT_EQ(platform.messages.size(), 1u);
+      EXPECT_EQ(platform.messages.empty() ? "" : platform.messages[0].text, "Error de lectura");
     }
   }
 }
