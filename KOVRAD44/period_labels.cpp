@@ -20,9 +20,11 @@ using workfile::rangeNumber;
 constexpr int kDefaultStartYear = 2000;
 constexpr int kLastYear = 9999;
 
+// Where a build puts its labels: the period labels of a store, or nowhere when the build
+// only counts them.
 class LabelBuilder {
  public:
-  explicit LabelBuilder(SeriesStore& store) : store_(store) {}
+  explicit LabelBuilder(SeriesStore* store) : store_(store) {}
 
   bool full() const { return count_ >= kMaxObservations; }
   int count() const { return count_; }
@@ -30,37 +32,37 @@ class LabelBuilder {
   // Adds the next period label; false once 4000 exist.
   bool add(const char* text) {
     if (full()) return false;
-    char* label = store_.periodLabels[count_];
-    workfile::copyIntoField(text, label, kPeriodLabelSize);
-    padWithBlanks(label, kPeriodLabelSize);
+    if (store_ != nullptr) {
+      char* label = store_->periodLabels[count_];
+      workfile::copyIntoField(text, label, kPeriodLabelSize);
+      padWithBlanks(label, kPeriodLabelSize);
+    }
     ++count_;
     return true;
   }
 
  private:
-  SeriesStore& store_;
+  SeriesStore* store_;
   int count_ = 0;
 };
 
-void setRangeText(SeriesStore& store, const char* text) {
-  workfile::copyIntoField(text, store.rangeText, kRangeTextSize);
+void setRangeText(char* rangeText, const char* text) {
+  workfile::copyIntoField(text, rangeText, kRangeTextSize);
 }
 
-void buildUndated(SeriesStore& store) {
-  LabelBuilder labels(store);
+void buildUndated(char* rangeText, LabelBuilder& labels) {
   char text[16];
   for (int t = 0; t < kMaxObservations; ++t) {
     std::snprintf(text, sizeof text, "%4d", t + 1);
     labels.add(text);
   }
-  store.observationCount = kMaxObservations;
   std::snprintf(text, sizeof text, "%4d#%4d", 1, kMaxObservations);
-  setRangeText(store, text);
+  setRangeText(rangeText, text);
 }
 
-void buildAnnual(SeriesStore& store) {
-  int start = rangeNumber(store.rangeText, 0, 3);
-  int end = rangeNumber(store.rangeText, 5, 8);
+void buildAnnual(char* rangeText, LabelBuilder& labels) {
+  int start = rangeNumber(rangeText, 0, 3);
+  int end = rangeNumber(rangeText, 5, 8);
   if (start == 0) start = kDefaultStartYear;
   if (end == 0) end = start + kMaxObservations - 1;
   if (end <= start) end = start + 1;
@@ -68,13 +70,11 @@ void buildAnnual(SeriesStore& store) {
   if (end - start + 1 > kMaxObservations) end = start + kMaxObservations - 1;
   char text[40];
   std::snprintf(text, sizeof text, "%4d#%4d", start, end);
-  setRangeText(store, text);
-  LabelBuilder labels(store);
+  setRangeText(rangeText, text);
   for (int year = start; year <= end; ++year) {
     std::snprintf(text, sizeof text, "%4d", year);
     labels.add(text);
   }
-  store.observationCount = labels.count();
 }
 
 // Quarterly (4 sub-periods) and monthly (12) works share their rules.
@@ -91,8 +91,8 @@ void monthDigits(char* text, int position) {
   if (static_cast<int>(std::strlen(text)) > position && text[position] == ' ') text[position] = '0';
 }
 
-void buildSubPeriods(SeriesStore& store, const SubPeriodLayout& layout) {
-  const char* range = store.rangeText;
+void buildSubPeriods(char* rangeText, LabelBuilder& labels, const SubPeriodLayout& layout) {
+  const char* range = rangeText;
   int startYear = rangeNumber(range, 0, 3);
   int startSub = rangeNumber(range, layout.startSubAt, layout.startSubEnd);
   int endYear = rangeNumber(range, layout.endYearAt, layout.endYearEnd);
@@ -127,9 +127,8 @@ void buildSubPeriods(SeriesStore& store, const SubPeriodLayout& layout) {
     monthDigits(text, 5);
     monthDigits(text, 13);
   }
-  setRangeText(store, text);
+  setRangeText(rangeText, text);
 
-  LabelBuilder labels(store);
   int year = startYear;
   int sub = startSub;
   for (int t = 0; t < count; ++t) {
@@ -141,18 +140,19 @@ void buildSubPeriods(SeriesStore& store, const SubPeriodLayout& layout) {
       ++year;
     }
   }
-  store.observationCount = labels.count();
 }
 
 // Panel works: labels in the order of the panel's organisation, with the individual of each
-// observation for its observation label.
+// observation for its observation label when the labels go to a store.
 class PanelBuilder {
  public:
-  PanelBuilder(Workspace& work)
-      : store_(work.seriesStore),
-        panel_(work.panelStructure),
-        withLabels_(work.settings.observationLabelsFlag != 0),
-        labels_(work.seriesStore) {}
+  PanelBuilder(const char* rangeText, const PanelStructure& panel, SeriesStore* store,
+               bool withLabels, LabelBuilder& labels)
+      : rangeText_(rangeText),
+        store_(store),
+        panel_(panel),
+        withLabels_(withLabels && store != nullptr),
+        labels_(labels) {}
 
   void build() {
     const PanelStructure& p = panel_;
@@ -164,7 +164,6 @@ class PanelBuilder {
     } else {
       buildIndividualGroups();
     }
-    store_.observationCount = labels_.count();
   }
 
  private:
@@ -178,7 +177,7 @@ class PanelBuilder {
     if (!labels_.add(text)) return;
     // Only individuals 1 to 50 have a label; any other keeps what the reader stored.
     if (!withLabels_ || individual < 1 || individual > kPanelIndividuals) return;
-    char* label = store_.observationLabels[t];
+    char* label = store_->observationLabels[t];
     const char* own = panel_.individualLabels[individual - 1];
     setTextField(label, kObservationLabelSize, textOfField(own, kLabelFieldSize), kLabelLength);
     padFieldToCharacters(label, kObservationLabelSize, kLabelLength);
@@ -187,7 +186,7 @@ class PanelBuilder {
   // Calls visit(period) for each period of the constant range; stops when visit says so.
   template <typename Visit>
   void walkPeriods(Visit visit) {
-    const char* range = store_.rangeText;
+    const char* range = rangeText_;
     int kind = panel_.periodKind;
     int startYear = rangeNumber(range, 0, 3);
     if (kind == 1) {
@@ -289,11 +288,25 @@ class PanelBuilder {
     }
   }
 
-  SeriesStore& store_;
+  const char* rangeText_;
+  SeriesStore* store_;
   const PanelStructure& panel_;
   bool withLabels_;
-  LabelBuilder labels_;
+  LabelBuilder& labels_;
 };
+
+// Builds the time axis of the data type into `labels`; false for a data type that has none.
+bool buildAxis(int dataType, char* rangeText, const PanelStructure& panel, SeriesStore* store,
+               bool withLabels, LabelBuilder& labels) {
+  switch (dataType) {
+    case kUndated: buildUndated(rangeText, labels); return true;
+    case kAnnual: buildAnnual(rangeText, labels); return true;
+    case kQuarterly: buildSubPeriods(rangeText, labels, kQuarterLayout); return true;
+    case kMonthly: buildSubPeriods(rangeText, labels, kMonthLayout); return true;
+    case kPanel: PanelBuilder(rangeText, panel, store, withLabels, labels).build(); return true;
+    default: return false;
+  }
+}
 
 }  // namespace
 
@@ -305,16 +318,21 @@ int varini3(Workspace& work, WindowHandle owner) {
     padWithBlanks(store.periodLabels[t], kPeriodLabelSize);
   }
   setCursor(CursorShape::kHourglass);
-  switch (store.dataType) {
-    case kUndated: buildUndated(store); break;
-    case kAnnual: buildAnnual(store); break;
-    case kQuarterly: buildSubPeriods(store, kQuarterLayout); break;
-    case kMonthly: buildSubPeriods(store, kMonthLayout); break;
-    case kPanel: PanelBuilder(work).build(); break;
-    default: break;
+  LabelBuilder labels(&store);
+  if (buildAxis(store.dataType, store.rangeText, work.panelStructure, &store,
+                work.settings.observationLabelsFlag != 0, labels)) {
+    store.observationCount = labels.count();
   }
   setCursor(CursorShape::kArrow);
   return 0;
+}
+
+int rangeObservationCount(int dataType, const char* rangeText, const PanelStructure& panel) {
+  char range[kRangeTextSize];
+  std::memcpy(range, rangeText, sizeof range);
+  LabelBuilder labels(nullptr);
+  if (!buildAxis(dataType, range, panel, nullptr, false, labels)) return kMaxObservations;
+  return labels.count();
 }
 
 }  // namespace tarsil

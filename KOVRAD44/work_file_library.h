@@ -19,6 +19,10 @@ int masfichabrir(Workspace& work, WindowHandle owner, int command);
 // the range text and the panel structure. Always 0.
 int varini3(Workspace& work, WindowHandle owner);
 
+// The observation count varini3 gives a work of this data type, range text and panel
+// structure; nothing is changed. 4000 for a data type without a time axis.
+int rangeObservationCount(int dataType, const char* rangeText, const PanelStructure& panel);
+
 // Saves the work to `path` without a dialog. The work first takes the file's base name.
 // The old file is replaced only by a complete new one. 1 written, 0 failed (after its message).
 int writeWorkFile(Workspace& work, const std::string& path, WindowHandle owner);

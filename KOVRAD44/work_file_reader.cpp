@@ -3,6 +3,7 @@
 // format changes nothing, and then those same bytes are applied.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -73,7 +74,13 @@ struct Cursors {
   bool matrixCountRead = false;
   bool equationOpen = false;
   int valuesAtObservation = 0;
+  // The writer ends the file on an observation that holds a present value or a label.
+  bool observationHoldsData = false;
 };
+
+bool isBlankText(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
 
 template <bool kApply>
 class RecordPass {
@@ -81,6 +88,13 @@ class RecordPass {
   RecordPass(Workspace& work, std::vector<MatrixHandle>* blocks) : work_(work), blocks_(blocks) {
     c_.rangeLength = static_cast<int>(
         utf8ToWindows1252(fieldText(work.seriesStore.rangeText, kRangeTextSize)).size());
+    if constexpr (!kApply) {
+      // The check follows the range text and the panel in copies of its own: the number of
+      // observations they give bounds the observations the file may hold.
+      std::memcpy(rangeText_, work.seriesStore.rangeText, sizeof rangeText_);
+      panel_ = std::make_unique<PanelStructure>();
+      resetPanel(*panel_);
+    }
   }
 
   // False at the first record that breaks the format.
@@ -94,12 +108,26 @@ class RecordPass {
     }
     if (c_.element != c_.elementCapacity || c_.equationOpen) return false;
     if (c_.observation >= 0 && c_.valuesAtObservation != c_.seriesCount) return false;
-    return c_.matrixCount <= c_.matrixSlot + 1;
+    if (c_.matrixCount > c_.matrixSlot + 1) return false;
+    // The writer stops at the last observation that holds data, and never writes more
+    // observations than the work's range has.
+    if (c_.observation >= 0 && !c_.observationHoldsData) return false;
+    return c_.observation < rangeObservationCount(c_.dataType, rangeText(), panel());
   }
 
   int matrixRecords() const { return c_.matrixSlot + 1; }
 
  private:
+  // Where the range text and the panel are read to: the work's, or the check's copies.
+  char* rangeText() {
+    if constexpr (kApply) return work_.seriesStore.rangeText;
+    return rangeText_;
+  }
+  PanelStructure& panel() {
+    if constexpr (kApply) return work_.panelStructure;
+    return *panel_;
+  }
+
   bool apply(const unsigned char* r) {
     char sub = static_cast<char>(r[8]);
     switch (r[0]) {
@@ -128,14 +156,13 @@ class RecordPass {
     if (c_.rangeLength > kRangeTextSize - 1) return false;
     c_.dataTypeRead = true;
     c_.dataType = static_cast<int16_t>(readInt32(r, 16));
+    if (first) {
+      setField(rangeText(), kRangeTextSize, *piece);
+    } else {
+      appendToField(rangeText(), kRangeTextSize, *piece);
+    }
     if constexpr (kApply) {
-      SeriesStore& store = work_.seriesStore;
-      store.dataType = c_.dataType;
-      if (first) {
-        setField(store.rangeText, kRangeTextSize, *piece);
-      } else {
-        appendToField(store.rangeText, kRangeTextSize, *piece);
-      }
+      work_.seriesStore.dataType = c_.dataType;
       work_.settings.observationLabelsFlag = readInt32(r, 32);
     }
     return true;
@@ -166,6 +193,7 @@ class RecordPass {
         // The observation before holds one value of every series.
         if (c_.observation >= 0 && c_.valuesAtObservation != c_.seriesCount) return false;
         c_.valuesAtObservation = 0;
+        c_.observationHoldsData = false;
         ++c_.observation;
         if constexpr (kApply) {
           store.observationCount += 1;
@@ -187,6 +215,7 @@ class RecordPass {
       case 'd': {
         auto label = readText(r, 16, kRecordSize, kLabelLength);
         if (!label || c_.observation < 0) return false;
+        if (!isBlankText(*label)) c_.observationHoldsData = true;
         if constexpr (kApply) {
           setField(store.observationLabels[c_.observation], kObservationLabelSize, *label);
         }
@@ -197,9 +226,10 @@ class RecordPass {
         if (++c_.valuesAtObservation > c_.seriesCount) return false;
         if (c_.seriesCursor >= c_.seriesCount) c_.seriesCursor = 0;
         int j = c_.seriesCursor;
+        int32_t flag = readInt32(r, 16);
+        if (flag != 0) c_.observationHoldsData = true;
         if constexpr (kApply) {
           int t = c_.observation;
-          int32_t flag = readInt32(r, 16);
           store.values[t][j] = readDouble(r, 24);
           store.presence[t][j] = flag != 0 ? 1 : 0;  // any non-zero flag means present
           if (flag != 0) {
@@ -307,29 +337,25 @@ class RecordPass {
     return true;
   }
 
+  // Panel records go to panel() in both passes: the check needs the organisation to count
+  // the observations it gives.
   bool panelRecord(const unsigned char* r, char sub) {
-    PanelStructure& panel = work_.panelStructure;
+    PanelStructure& panel = this->panel();
     switch (sub) {
       case 'r':
-        if constexpr (kApply) {
-          panel.variableMode = readInt32(r, 12);
-          panel.firstConcept = readInt32(r, 16);
-        }
+        panel.variableMode = readInt32(r, 12);
+        panel.firstConcept = readInt32(r, 16);
         return true;
       case 'e': {
         auto label = readText(r, 12, kRecordSize, kLabelLength);
         if (!label || c_.individualLabel >= kPanelIndividuals) return false;
-        if constexpr (kApply) {
-          setField(panel.individualLabels[c_.individualLabel], kLabelFieldSize, *label);
-        }
+        setField(panel.individualLabels[c_.individualLabel], kLabelFieldSize, *label);
         ++c_.individualLabel;
         return true;
       }
       case 'c':
-        if constexpr (kApply) {
-          panel.count = readInt32(r, 12);
-          panel.periodKind = readInt32(r, 16);
-        }
+        panel.count = readInt32(r, 12);
+        panel.periodKind = readInt32(r, 16);
         return true;
       case 'p': return periodEntryRecord(r);
       case 'i': return individualGroupRecord(r);
@@ -338,30 +364,28 @@ class RecordPass {
   }
 
   bool periodEntryRecord(const unsigned char* r) {
-    PanelStructure& panel = work_.panelStructure;
+    PanelStructure& panel = this->panel();
     if (r[12] == 'i') {
       int32_t count = readInt32(r, 16);
       if (count < 0 || count > kMaxObservations) return false;
-      if constexpr (kApply) panel.count = count;
+      panel.count = count;
     } else if (r[12] == 'r') {
       auto period = readText(r, 20, 32, static_cast<int>(sizeof(PanelPeriodEntry::period)) - 1);
       if (!period || c_.panelCursor >= kMaxObservations) return false;
-      if constexpr (kApply) {
-        PanelPeriodEntry& entry = panel.periodEntries[c_.panelCursor];
-        entry.individualCount = readInt32(r, 16);
-        setField(entry.period, sizeof entry.period, *period);
-      }
+      PanelPeriodEntry& entry = panel.periodEntries[c_.panelCursor];
+      entry.individualCount = readInt32(r, 16);
+      setField(entry.period, sizeof entry.period, *period);
       ++c_.panelCursor;
     }
     return true;
   }
 
   bool individualGroupRecord(const unsigned char* r) {
-    PanelStructure& panel = work_.panelStructure;
+    PanelStructure& panel = this->panel();
     if (r[12] == 'i') {
       int32_t count = readInt32(r, 16);
       if (count < 0 || count > kPanelIndividuals) return false;
-      if constexpr (kApply) panel.count = count;
+      panel.count = count;
       return true;
     }
     if (r[12] != 'r') return true;
@@ -376,12 +400,10 @@ class RecordPass {
       c_.lastIndividual = individual;
     }
     if (c_.panelCursor >= kPanelIndividuals || c_.groupPeriod >= kPanelGroupPeriods) return false;
-    if constexpr (kApply) {
-      PanelIndividualGroup& group = panel.individualGroups[c_.panelCursor];
-      group.individual = individual;
-      group.periodCount = periodCount;
-      setField(group.periods[c_.groupPeriod], sizeof group.periods[0], *period);
-    }
+    PanelIndividualGroup& group = panel.individualGroups[c_.panelCursor];
+    group.individual = individual;
+    group.periodCount = periodCount;
+    setField(group.periods[c_.groupPeriod], sizeof group.periods[0], *period);
     ++c_.groupPeriod;
     return true;
   }
@@ -389,6 +411,8 @@ class RecordPass {
   Workspace& work_;
   std::vector<MatrixHandle>* blocks_;
   Cursors c_;
+  char rangeText_[kRangeTextSize] = {};
+  std::unique_ptr<PanelStructure> panel_;
 };
 
 void showReadError(WindowHandle owner) {

@@ -1,4 +1,5 @@
 // Writes the work as a TR2 work file: fixed 40-byte records in the order the reader expects.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -70,15 +71,20 @@ bool storesAreWritable(const Workspace& work) {
   return true;
 }
 
+// Whether the label is blank as the file holds it: its first 12 characters.
 bool isBlankLabel(const char* label) {
-  std::string_view text = fieldText(label, kObservationLabelSize);
-  return text.find_first_not_of(' ') == std::string_view::npos;
+  std::string text = fileTextOf(label, kObservationLabelSize);
+  if (text.size() > static_cast<std::size_t>(kLabelLength)) text.resize(kLabelLength);
+  return text.find_first_not_of(' ') == std::string::npos;
 }
 
-// One past the last observation that holds a present value or a typed observation label.
+// One past the last observation that holds a present value or a typed observation label,
+// within the observations of the work's range: the reader refuses a file that holds more
+// observations than its range has, or that ends on an observation without data.
 int writtenObservationCount(const Workspace& work) {
   const SeriesStore& store = work.seriesStore;
-  for (int t = kMaxObservations - 1; t >= 0; --t) {
+  int range = rangeObservationCount(store.dataType, store.rangeText, work.panelStructure);
+  for (int t = std::min(range, kMaxObservations) - 1; t >= 0; --t) {
     for (int j = 0; j < store.seriesCount; ++j) {
       if (store.presence[t][j] != 0) return t + 1;
     }

@@ -20,28 +20,42 @@ constexpr int kDefaultEndYear = 9999;
 
 int defaultedEnd(int end) { return end == 0 ? kDefaultEndYear : end; }
 
-void addLabel(SeriesStore& store, const char* text) {
-  char* label = store.periodLabels[store.observationCount];
-  workfile::copyIntoField(text, label, kPeriodLabelSize);
-  padWithBlanks(label, kPeriodLabelSize);
-  ++store.observationCount;
-}
+// Where the labels go: the period labels of a store, or nowhere when they are only counted.
+class OlderLabels {
+ public:
+  explicit OlderLabels(SeriesStore* store) : store_(store) {}
 
-void buildYears(SeriesStore& store) {
-  int start = rangeNumber(store.rangeText, 0, 3);
-  int end = rangeNumber(store.rangeText, 5, 8);
+  bool full() const { return count_ >= kMaxObservations; }
+  int count() const { return count_; }
+
+  void add(const char* text) {
+    if (store_ != nullptr) {
+      char* label = store_->periodLabels[count_];
+      workfile::copyIntoField(text, label, kPeriodLabelSize);
+      padWithBlanks(label, kPeriodLabelSize);
+    }
+    ++count_;
+  }
+
+ private:
+  SeriesStore* store_;
+  int count_ = 0;
+};
+
+void buildYears(const char* range, OlderLabels& labels) {
+  int start = rangeNumber(range, 0, 3);
+  int end = rangeNumber(range, 5, 8);
   if (start == 0) start = kDefaultStartYear;
   end = defaultedEnd(end);
   char text[32];
-  for (int year = start; year <= end && store.observationCount < kMaxObservations; ++year) {
+  for (int year = start; year <= end && !labels.full(); ++year) {
     std::snprintf(text, sizeof text, "%4d", year);
-    addLabel(store, text);
+    labels.add(text);
   }
 }
 
-void buildSubPeriods(SeriesStore& store, int perYear) {
+void buildSubPeriods(const char* range, OlderLabels& labels, int perYear) {
   bool monthly = perYear == 12;
-  const char* range = store.rangeText;
   int startYear = rangeNumber(range, 0, 3);
   int startSub = monthly ? rangeNumber(range, 5, 6) : rangeNumber(range, 5, 5);
   int endYear = monthly ? rangeNumber(range, 8, 11) : rangeNumber(range, 7, 10);
@@ -53,19 +67,34 @@ void buildSubPeriods(SeriesStore& store, int perYear) {
   char text[32];
   int year = startYear;
   int sub = startSub;
-  while ((year < endYear || (year == endYear && sub <= endSub)) &&
-         store.observationCount < kMaxObservations) {
+  while ((year < endYear || (year == endYear && sub <= endSub)) && !labels.full()) {
     if (monthly) {
       std::snprintf(text, sizeof text, "%4d.%2d ", year, sub);
       if (text[5] == ' ') text[5] = '0';
     } else {
       std::snprintf(text, sizeof text, "%4d.%1d", year, sub);
     }
-    addLabel(store, text);
+    labels.add(text);
     if (++sub > perYear) {
       sub = 1;
       ++year;
     }
+  }
+}
+
+void buildAxis(int dataType, const char* range, OlderLabels& labels) {
+  if (dataType == kUndated) {
+    char text[32];
+    for (int t = 0; t < kMaxObservations; ++t) {
+      std::snprintf(text, sizeof text, "%4d", t + 1);
+      labels.add(text);
+    }
+  } else if (dataType == kAnnual) {
+    buildYears(range, labels);
+  } else if (dataType == kQuarterly) {
+    buildSubPeriods(range, labels, 4);
+  } else if (dataType >= kMonthly) {
+    buildSubPeriods(range, labels, 12);
   }
 }
 
@@ -76,26 +105,21 @@ int Lvarini3(SeriesStore& store) {
     store.periodLabels[t][0] = '\0';
     padWithBlanks(store.periodLabels[t], kPeriodLabelSize);
   }
-  store.observationCount = 0;
-  if (store.dataType == kUndated) {
-    char text[32];
-    for (int t = 0; t < kMaxObservations; ++t) {
-      std::snprintf(text, sizeof text, "%4d", t + 1);
-      addLabel(store, text);
-    }
-  } else if (store.dataType == kAnnual) {
-    buildYears(store);
-  } else if (store.dataType == kQuarterly) {
-    buildSubPeriods(store, 4);
-  } else if (store.dataType >= kMonthly) {
-    buildSubPeriods(store, 12);
-  }
+  OlderLabels labels(&store);
+  buildAxis(store.dataType, store.rangeText, labels);
+  store.observationCount = labels.count();
   int count = store.seriesCount < kMaxSeries ? store.seriesCount : kMaxSeries;
   for (int j = 0; j < count; ++j) {
     store.firstObservation[j] = 0;
     store.lastObservation[j] = static_cast<int16_t>(store.observationCount - 1);
   }
   return 0;
+}
+
+int olderRangeObservationCount(int dataType, const char* rangeText) {
+  OlderLabels labels(nullptr);
+  buildAxis(dataType, rangeText, labels);
+  return labels.count();
 }
 
 }  // namespace tarsil

@@ -18,6 +18,10 @@ int Leefichatrabajo(Workspace& work, const std::string& path, WindowHandle owner
 // every series then covers observations 0 to count - 1. Always 0.
 int Lvarini3(SeriesStore& store);
 
+// The observation count Lvarini3 gives a work of this data type and range text; nothing
+// is changed.
+int olderRangeObservationCount(int dataType, const char* rangeText);
+
 // Empties the series (the observation count stays) and the equation list. Always 0.
 int clearSeriesStoreOld(Workspace& work);
 

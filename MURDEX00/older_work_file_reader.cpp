@@ -32,7 +32,14 @@ struct Shadow {
   bool hasBlock[kMatrixSlots] = {};
   bool dataTypeRead = false;
   int16_t dataType = 0;  // of the last s/c
+  char rangeText[kRangeTextSize] = {};  // of the last s/c, as the program holds it
+  // The last observation with a present value or a label since the last s/c; -1 for none.
+  int lastHeldObservation = -1;
 };
+
+bool isBlankText(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
 
 template <bool kApply>
 class OlderRecordPass {
@@ -55,7 +62,9 @@ class OlderRecordPass {
     for (int k = 0; k < s_.matrixCount; ++k) {
       if (!s_.hasBlock[k]) return false;
     }
-    return true;
+    // Data beyond the observations of the range would stay in the stores unseen, and a
+    // later save would write it as observations the range does not have.
+    return s_.lastHeldObservation < olderRangeObservationCount(s_.dataType, s_.rangeText);
   }
 
   int matrixRecords() const { return s_.matrixSlot + 1; }
@@ -85,6 +94,8 @@ class OlderRecordPass {
         if (!range) return false;
         s_.dataTypeRead = true;
         s_.dataType = static_cast<int16_t>(readInt32(r, 16));
+        setField(s_.rangeText, kRangeTextSize, *range);
+        s_.lastHeldObservation = -1;
         if constexpr (kApply) {
           store.dataType = s_.dataType;
           setField(store.rangeText, kRangeTextSize, *range);
@@ -112,6 +123,7 @@ class OlderRecordPass {
         int32_t t = readInt32(r, 16);
         auto label = readText(r, 20, kRecordSize, kLabelLength);
         if (!label || t < 0 || t >= kMaxObservations) return false;
+        if (!isBlankText(*label) && t > s_.lastHeldObservation) s_.lastHeldObservation = t;
         if constexpr (kApply) setField(store.observationLabels[t], kObservationLabelSize, *label);
         return true;
       }
@@ -119,9 +131,11 @@ class OlderRecordPass {
         int32_t t = readInt32(r, 32);
         int32_t i = readInt32(r, 36);
         if (t < 0 || t >= kMaxObservations || i < 0 || i >= kMaxSeries) return false;
+        const bool present = readInt32(r, 16) != 0;  // any non-zero flag: present
+        if (present && t > s_.lastHeldObservation) s_.lastHeldObservation = t;
         if constexpr (kApply) {
           store.values[t][i] = readDouble(r, 24);
-          store.presence[t][i] = readInt32(r, 16) != 0 ? 1 : 0;  // any non-zero flag: present
+          store.presence[t][i] = present ? 1 : 0;
         }
         return true;
       }

@@ -15,6 +15,8 @@ constexpr std::string_view kBadFileName = "Nombre archivo incorrecto";
 constexpr std::string_view kCannotOpen = "Error al abrir el archivo";
 constexpr std::string_view kWriteError = "Error de escritura: ";
 constexpr std::string_view kIncomplete = "No se puede leer el fichero completo";
+// The import's refusal of a file that is not text, for the same test of what is text.
+constexpr std::string_view kNotText = "El archivo no es de texto";
 constexpr int kTextFileKind = 2;
 constexpr int kLineBreakChars = 2;  // a line break counts as CR LF
 
@@ -51,12 +53,19 @@ int saveStatements(WindowHandle owner, const std::string& path, const std::strin
 }
 
 // Reads the file's lines into `gathered` (joined by line feeds). 1 when the file was read,
-// also when it was too long (after the message); 0 when it could not be opened.
+// also when it was too long (after the message); 0 when it could not be opened or is not
+// text (a binary file would replace the statements with unreadable characters).
 int readStatements(WindowHandle owner, const std::string& path, std::string& gathered) {
   std::string content;
-  if (readTextFile(path, content) != TextFileRead::kRead) {
-    refuse(owner, kCannotOpen);
-    return 0;
+  switch (readTextFile(path, content, true)) {
+    case TextFileRead::kRead:
+      break;
+    case TextFileRead::kCannotOpen:
+      refuse(owner, kCannotOpen);
+      return 0;
+    case TextFileRead::kNotText:
+      refuse(owner, kNotText);
+      return 0;
   }
   bool complete = true;
   for (std::string_view line : takeStatementLines(content, complete)) {

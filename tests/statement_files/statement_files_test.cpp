@@ -142,6 +142,32 @@ TEST_F(StatementFiles, FailuresChangeNothing) {
   EXPECT_EQ(edit.text(), "keep");
 }
 
+// Opening or appending a file that is not text would put unreadable characters in place of
+// the statements: it is refused as the ASCII import refuses it, the edit text unchanged.
+TEST_F(StatementFiles, AFileThatIsNotTextIsRefused) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"Utf16", std::string("\xFF\xFES\0E\0R\0 \0X\0\n\0", 14)},
+      {"Utf16WithoutMark", std::string("S\0E\0R\0\n\0", 8)},
+      {"Executable", std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10)},
+      {"TextWithOneNul", std::string("SER X = 1\nSER Y\0 = 2\n", 21)},
+  };
+  for (const Case& c : cases) {
+    for (int command : {kCommandOpenStatements, kCommandAppendStatements}) {
+      platform.messages.clear();
+      edit.setText("SER A = 1\nSER B = 2");
+      run(command, file(std::string(c.name) + ".txt", c.bytes));
+      EXPECT_EQ(messages(), std::vector<std::string>{"El archivo no es de texto"}) << c.name;
+      EXPECT_EQ(edit.text(), "SER A = 1\nSER B = 2") << c.name << " " << command;
+    }
+  }
+  ASSERT_FALSE(platform.messages.empty());
+  EXPECT_EQ(platform.messages.back().caption, "Proceso cancelado");
+}
+
 TEST_F(StatementFiles, ASaveThatFailsKeepsTheOldFile) {
   const std::string path = file("old.txt", "old statements\n");
   edit.setText(std::string(5000, 'N'));

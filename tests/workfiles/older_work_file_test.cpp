@@ -258,8 +258,85 @@ INSTANTIATE_TEST_SUITE_P(
         BadOlderFile{"DataTypeAboveTheKnownOnes",
                      [](RecordBuilder& r) { r.record('s', 'c').i32(16, 5); }},
         BadOlderFile{"RangeWithoutTerminator",
-                     [](RecordBuilder& r) { r.record('s', 'c').text(20, std::string(32, '1')); }}),
+                     [](RecordBuilder& r) { r.record('s', 'c').text(20, std::string(32, '1')); }},
+        BadOlderFile{"PresentValueBeyondTheRange",
+                     [](RecordBuilder& r) {
+                       r.record('s', 'c').i32(16, kAnnual).text(20, "1990#1993");
+                       r.record('s', 'e').i32(16, 0).text(20, "A");
+                       r.record('s', 'v').i32(16, 1).f64(24, 5.0).i32(32, 4).i32(36, 0);
+                     }},
+        BadOlderFile{"LabelBeyondTheRange",
+                     [](RecordBuilder& r) {
+                       r.record('s', 'c').i32(16, kAnnual).text(20, "1990#1993");
+                       r.record('s', 'd').i32(16, 4).text(20, "FUERA");
+                     }}),
     [](const ::testing::TestParamInfo<BadOlderFile>& info) { return std::string(info.param.name); });
+
+// A present value or a label past the range's observations would stay in the stores
+// unseen and be written by the next save as observations the range does not have. Only
+// those are refused: missing values and blank labels there hold nothing, and s/c empties
+// what came before it.
+TEST(OlderWorkFile, DataPastTheRangeIsRefused) {
+  struct Case {
+    const char* name;
+    int16_t dataType;
+    const char* range;
+    std::function<void(RecordBuilder&)> build;
+    bool read;
+  };
+  const auto value = [](RecordBuilder& r, int t, int32_t flag) {
+    r.record('s', 'v').i32(16, flag).f64(24, 5.0).i32(32, t).i32(36, 0);
+  };
+  const Case cases[] = {
+      {"value on the last observation", kAnnual, "1990#1993",
+       [&](RecordBuilder& r) { value(r, 3, 1); }, true},
+      {"missing value past the range", kAnnual, "1990#1993",
+       [&](RecordBuilder& r) { value(r, 4, 0); }, true},
+      {"blank label past the range", kAnnual, "1990#1993",
+       [](RecordBuilder& r) { r.record('s', 'd').i32(16, 9).text(20, "   "); }, true},
+      {"value past the range of an earlier s/c", kAnnual, "1990#1993",
+       [&](RecordBuilder& r) {
+         value(r, 4, 1);
+         r.record('s', 'c').i32(16, kAnnual).text(20, "1990#1993");
+         r.record('s', 'e').i32(16, 0).text(20, "A");
+       },
+       true},
+      {"value past a quarterly range", kQuarterly, "1995#3#1996#2",
+       [&](RecordBuilder& r) { value(r, 4, 1); }, false},
+      {"value past the range of the last s/c", kAnnual, "1990#1993",
+       [&](RecordBuilder& r) {
+         value(r, 3, 1);
+         r.record('s', 'c').i32(16, kAnnual).text(20, "1990#1991");
+         value(r, 3, 1);
+       },
+       false},
+      {"undated, last slot", kUndated, "", [&](RecordBuilder& r) { value(r, 3999, 1); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessPlatform platform;
+    TemporaryFolder folder;
+    RecordBuilder r(56);
+    r.record('s', 'c').i32(16, c.dataType).text(20, c.range);
+    r.record('s', 'e').i32(16, 0).text(20, "A");
+    c.build(r);
+    const std::string path = folder.file("range.dat");
+    writeBytes(path, r.bytes());
+    auto work = makeWork();
+    const int s = addSeries(*work, "KEEP");
+    setValue(*work, 3, s, 42.0);
+    EXPECT_EQ(Leefichatrabajo(*work, path, kNoWindow), c.read ? 1 : 0);
+    if (c.read) {
+      EXPECT_TRUE(platform.messages.empty());
+      EXPECT_STREQ(work->seriesStore.seriesNames[0], "A");
+    } else {
+      EXPECT_EQ(trimmed(work->seriesStore.seriesNames[0]), "KEEP");
+      EXPECT_EQ(work->seriesStore.values[3][0], 42.0);
+      EXPECT_EQ(platform.messages.size(), 1u);
+      EXPECT_EQ(platform.messages.empty() ? "" : platform.messages[0].text, "Error de lectura");
+    }
+  }
+}
 
 // Only s/c empties the work and gives it a data type: without one, a file's records would
 // mix into the work in memory (and an empty file would empty the scalars alone).

@@ -543,9 +543,11 @@ TEST(WorkFileReader, PresenceFlagsAreStoredAsOneForAnyNonZero) {
   RecordBuilder r = settings(kUndated, "   1#4000");
   r.record('s', 'e').text(16, "Y");
   const int32_t flags[] = {0, 1, 7, -1, INT32_MIN, 0};
-  for (int32_t flag : flags) {
+  for (int t = 0; t < 6; ++t) {
     r.record('s', 'p').text(16, "x");
-    r.record('s', 'v').i32(16, flag).f64(24, 3.0);
+    // The last observation, all missing, is written for its label.
+    if (t == 5) r.record('s', 'd').text(16, "FIN");
+    r.record('s', 'v').i32(16, flags[t]).f64(24, 3.0);
   }
   std::string path = folder.file("flags.tr2");
   writeBytes(path, r.bytes());
@@ -884,6 +886,131 @@ TEST(WorkFileReader, RefusesWrittenFilesDamagedOnRecordBoundaries) {
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].text, "Error de lectura");
   }
+}
+
+// The writer never writes more observations than the range has, and stops at the last
+// observation that holds a present value or a label. A file that breaks either was patched
+// or cut, and is refused with the work unchanged; a file that keeps both is read.
+TEST(WorkFileReader, ObservationsFitTheRangeAndEndOnData) {
+  // The panel organisations: constant, 2 individuals; by period, 2 + 3 individuals.
+  const auto constantPanel = [](RecordBuilder& r) {
+    r.record('p', 'r').i32(12, 0).i32(16, 0);
+    for (int i = 0; i < 50; ++i) r.record('p', 'e').text(12, "IND");
+    r.record('p', 'c').i32(12, 2).i32(16, 1);
+  };
+  const auto periodPanel = [](RecordBuilder& r) {
+    r.record('p', 'r').i32(12, 1).i32(16, 0);
+    for (int i = 0; i < 50; ++i) r.record('p', 'e').text(12, "IND");
+    r.record('p', 'p').byte(12, 'i').i32(16, 2);
+    r.record('p', 'p').byte(12, 'r').i32(16, 2).text(20, "2000");
+    r.record('p', 'p').byte(12, 'r').i32(16, 3).text(20, "2001");
+  };
+  struct Case {
+    const char* name;
+    int16_t dataType;
+    const char* range;
+    std::function<void(RecordBuilder&)> panel;
+    int series;
+    int observations;  // each present in every series but the last, which has these:
+    std::vector<int32_t> lastFlags;
+    const char* lastLabel;
+    bool read;
+  };
+  const Case cases[] = {
+      {"annual range full", kAnnual, "2000#2004", nullptr, 2, 5, {1, 1}, "", true},
+      {"annual group beyond the range", kAnnual, "2000#2004", nullptr, 2, 6, {1, 1}, "", false},
+      {"quarterly range full", kQuarterly, "2000.1#2000.4", nullptr, 2, 4, {1, 1}, "", true},
+      {"quarterly group beyond", kQuarterly, "2000.1#2000.4", nullptr, 2, 5, {1, 1}, "", false},
+      {"monthly group beyond", kMonthly, "2000.01#2000.12", nullptr, 2, 13, {1, 1}, "", false},
+      {"constant panel full", kPanel, "2000#2001", constantPanel, 2, 4, {1, 1}, "", true},
+      {"constant panel beyond", kPanel, "2000#2001", constantPanel, 2, 5, {1, 1}, "", false},
+      {"period panel full", kPanel, "", periodPanel, 2, 5, {1, 1}, "", true},
+      {"period panel beyond", kPanel, "", periodPanel, 2, 6, {1, 1}, "", false},
+      {"ends all missing, no label", kAnnual, "2000#2004", nullptr, 2, 3, {0, 0}, "", false},
+      {"ends all missing, blank label", kAnnual, "2000#2004", nullptr, 2, 3, {0, 0}, "   ", false},
+      {"ends all missing, labelled", kAnnual, "2000#2004", nullptr, 2, 3, {0, 0}, "FIN", true},
+      {"ends with one value present", kAnnual, "2000#2004", nullptr, 2, 3, {0, 5}, "", true},
+      {"no series, ends labelled", kAnnual, "2000#2004", nullptr, 0, 2, {}, "FIN", true},
+      {"no series, ends blank", kAnnual, "2000#2004", nullptr, 0, 2, {}, "", false},
+  };
+
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform.messages.clear();
+    RecordBuilder r = settings(c.dataType, c.range);
+    if (c.panel) c.panel(r);
+    for (int j = 0; j < c.series; ++j) r.record('s', 'e').text(16, j == 0 ? "A" : "B");
+    for (int t = 0; t < c.observations; ++t) {
+      const bool last = t + 1 == c.observations;
+      r.record('s', 'p').text(16, "P");
+      r.record('s', 'q');
+      r.record('s', 'r');
+      r.record('s', 'd').text(16, last ? c.lastLabel : "");
+      for (int j = 0; j < c.series; ++j) {
+        r.record('s', 'v').i32(16, last ? c.lastFlags[j] : 1).f64(24, 10.0 * t + j);
+      }
+    }
+    const std::string path = folder.file("observations.tr2");
+    writeBytes(path, r.bytes());
+
+    auto work = newWork(kAnnual, "1950#1960");
+    const int s = addSeries(*work, "KEEP");
+    setValue(*work, 3, s, 42.0);
+    const int k = addMatrix(*work, "MK", 2, 3);
+    work->matrixTable.entries[k].values[5] = 7.0;
+    const WorkSnapshot before(*work);
+    const int opened = openWorkFile(*work, path, kNoWindow);
+    EXPECT_EQ(opened, c.read ? 1 : 0);
+    if (opened == 1) {
+      EXPECT_TRUE(platform.messages.empty());
+      EXPECT_GE(work->seriesStore.observationCount, c.observations);
+      EXPECT_EQ(work->seriesStore.seriesCount, c.series);
+    } else {
+      EXPECT_EQ(WorkSnapshot(*work), before);
+      EXPECT_EQ(platform.messages.size(), 1u);
+      EXPECT_EQ(platform.messages.empty() ? "" : platform.messages[0].text, "Error de lectura");
+    }
+  }
+}
+
+// Whatever the stores hold, the writer writes only what its reader takes back: nothing past
+// the range's observations (the rows there are not part of the work), and no last
+// observation whose label is blank as the file holds it (its first 12 characters).
+TEST(WorkFileFormat, WritesOnlyObservationsTheReaderTakesBack) {
+  struct Case {
+    const char* name;
+    std::function<void(Workspace&)> fill;
+    int written;  // observations in the file
+  };
+  const Case cases[] = {
+      {"a value past the range", [](Workspace& w) { setValue(w, 5, 0, 9.0); }, 3},
+      {"a label past the range",
+       [](Workspace& w) { std::strcpy(w.seriesStore.observationLabels[7], "FUERA"); }, 3},
+      {"a label blank in its first 12 characters",
+       [](Workspace& w) { std::strcpy(w.seriesStore.observationLabels[4], "            X"); }, 3},
+      {"a label on the range's last observation",
+       [](Workspace& w) { std::strcpy(w.seriesStore.observationLabels[4], "FIN"); }, 5},
+  };
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto work = newWork(kAnnual, "2000#2004");
+    const int a = addSeries(*work, "A");
+    for (int t = 0; t < 3; ++t) setValue(*work, t, a, t + 1.0);
+    c.fill(*work);
+    const std::string path = folder.file("range.tr2");
+    ASSERT_EQ(writeWorkFile(*work, path, kNoWindow), 1);
+    // c, s/c, s/y, s/z, m/n, s/e, then 5 records per observation.
+    EXPECT_EQ(fileBytes(path).size(), 40u * (6 + 5 * c.written));
+    auto back = newWork(kUndated, "");
+    ASSERT_EQ(openWorkFile(*back, path, kNoWindow), 1);
+    EXPECT_EQ(back->seriesStore.values[2][a], 3.0);
+    EXPECT_EQ(back->seriesStore.observationCount, 5);
+  }
+  EXPECT_TRUE(platform.messages.empty());
 }
 
 TEST(WorkFileReader, AFileThatCannotBeOpenedChangesNothing) {
