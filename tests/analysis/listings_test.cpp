@@ -14,18 +14,18 @@ class ListingTest : public AnalysisTest {
     for (auto& n : names) n += std::string(12 - n.size(), ' ');
     selection = ListingSelection{&work, first, last, mode, names};
   }
-  // Every text printed, page after page, without the trailing blanks of the 64 columns.
+  // Every text printed, page after page in the order the printer received them, without the
+  // trailing blanks of the 64 columns.
   std::vector<std::vector<std::string>> pages() const {
     std::vector<std::vector<std::string>> result;
-    for (const PrintedDocument& document : platform.documents)
-      for (const PrintedPage& page : document.pages) {
-        std::vector<std::string> texts;
-        for (std::string text : page.texts()) {
-          while (!text.empty() && text.back() == ' ') text.pop_back();
-          texts.push_back(text);
-        }
-        result.push_back(texts);
+    for (const PrintedPage& page : platform.receivedPages()) {
+      std::vector<std::string> texts;
+      for (std::string text : page.texts()) {
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        texts.push_back(text);
       }
+      result.push_back(texts);
+    }
     return result;
   }
   void addMatrix(const std::string& name, int rows, int cols) {
@@ -56,8 +56,8 @@ TEST_F(ListingTest, ASeriesListingRunsOverThreeFramedNumberedPages) {
   EXPECT_EQ(printByKind(work, kNoWindow, "Listado de Series", 3), 0);
   const auto printed = pages();
   ASSERT_EQ(printed.size(), 3u);
+  ASSERT_EQ(platform.documents.size(), 1u);  // one job, its pages in order
   EXPECT_EQ(platform.documents[0].name, "Imprime1: Imprimiendo");
-  EXPECT_EQ(platform.documents[1].name, "Imprime: Imprimiendo");
   for (int p = 0; p < 3; ++p) {
     EXPECT_EQ(printed[p][0], "        Listado de Series                Página.:   " + std::to_string(p + 1));
     EXPECT_EQ(printed[p][1], "  Observac.                A              B              C");
