@@ -162,5 +162,69 @@ TEST_F(ListingTest, AnEmptySelectionSaysSoAndTheDialogPrintsWhatIsChosen) {
   EXPECT_EQ(printed[0][1], "  Observac.                B");
 }
 
+// A printer page whose fixed font gives its characters less room than its average character
+// width says (as the printer's font does: 64 characters take about 60 averages).
+class PrinterFontPage final : public RecordingCanvas {
+ public:
+  using RecordingCanvas::RecordingCanvas;
+  TextMetrics textMetrics() const override {
+    TextMetrics metrics = RecordingCanvas::textMetrics();
+    metrics.averageCharWidth += 1;
+    return metrics;
+  }
+};
+
+// Every text of a listing stands inside its frame, at least a character from either side,
+// and no text stands on a rule: the last line of a matrix or of a block of series is one empty
+// line above the next header's rule, as the last line of a page is above the closing rule.
+TEST_F(ListingTest, TextsStayInsideTheFrameAndOffTheRules) {
+  addMatrix("UNO", 1, 1);
+  addMatrix("CUATRO", 2, 4);
+  addMatrix("CINCO", 2, 5);
+  for (const char* name : {"A", "B", "C", "D"}) addSeries(name, {1, 2, 3});
+  struct Case {
+    const char* what;
+    int mode;
+    std::vector<std::string> names;
+    int (*painter)(Canvas&, WindowHandle);
+  };
+  const Case cases[] = {
+      {"matrices", 1, {"UNO", "CUATRO", "CINCO"}, printMatrixListing},
+      {"series in two blocks", 0, {"A", "B", "C", "D"}, printSeriesListing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    select(c.names, 0, 2, c.mode);
+    PrinterFontPage page(Size{2480, 3508}, 300);
+    c.painter(page, kNoWindow);
+    const int advance = page.textWidth("0");
+    int frameLeft = 1 << 30, frameRight = -1;
+    std::vector<int> rules;
+    for (const auto& op : page.ops) {
+      if (op.kind != RecordingCanvas::OpKind::kLine) continue;
+      if (op.rect.left == op.rect.right) {
+        frameLeft = std::min(frameLeft, op.rect.left);
+        frameRight = std::max(frameRight, op.rect.left);
+      } else {
+        rules.push_back(op.rect.top);
+      }
+    }
+    ASSERT_GT(frameRight, frameLeft);
+    int texts = 0;
+    for (const auto& op : page.ops) {
+      if (op.kind != RecordingCanvas::OpKind::kText) continue;
+      ++texts;
+      std::string text = op.text;
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      const int right = op.rect.left + page.textWidth(text);
+      EXPECT_GE(op.rect.left - frameLeft, advance) << op.text;
+      EXPECT_GE(frameRight - right, advance) << op.text;
+      for (int y : rules)
+        EXPECT_TRUE(y < op.rect.top || y > op.rect.bottom) << op.text << " stands on the rule at " << y;
+    }
+    EXPECT_GT(texts, 8);
+  }
+}
+
 }  // namespace
 }  // namespace tarsil

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Long printouts and the result windows' keys, driven as a user would on an X display: an
-# annual work of 203 years (1800 to 2002) with X and Y made by SER, Y on X estimated from the
+# Long printouts and the result windows' keys, driven as a user would on an X display: a
+# quarterly work of 203 quarters (1950.1 to 2000.3) with X and Y made by SER, Y on X estimated from the
 # least-squares dialog. Then:
 # - the report's window and "Valores observados" scroll from the keyboard: PgDn, Down and End
 #   move the text, Home brings the first screen back as it was, and Up at the top does nothing;
 # - "Valores observados" printed: one PDF whose pages come in order, page 1 first, each with
-#   its own page number, the first years on page 1 and the last year on the last page;
+#   its own page number, the first year on page 1 and the last year on the last page;
 # - the standardised residual graph printed: its band of two standard errors is dotted on
 #   paper (rows across the plot with many short dark runs), not a solid rule;
 # - the editor's listing of X and Y printed: one PDF, its pages in order.
@@ -85,7 +85,7 @@ check_keys() {
     fail "Home did not bring the $name window back to its first screen"
 }
 
-new_work LARGO annual 1800 2002
+new_work LARGO quarterly 1950.1 2000.3
 process "SER X = TEND" "SER Y = 2 + 0.5 * X + POT(-1, X) * RCUAD(X)"
 sleep 1
 expect_no_window '^Proceso cancelado$' "making the series"
@@ -102,6 +102,9 @@ done
 keys Return
 answer_regression_question yes
 report=$(wait_other_window '^Mínimos cuadrados ordinarios$' "$ls" "the regression report over the dialog")
+sleep 1
+# Made lower than the report, the window has more to show below.
+xdotool windowsize "$report" 842 300 || fail "cannot resize the report window"
 sleep 1
 focus "$report"
 snapshot "$report" keys-report-top.png
@@ -133,8 +136,8 @@ expect_no_window '^Aviso$' "printing the observed values"
 if [ "$printing" = 1 ]; then
   read -r pdf pages < <(long_pdf "$before" "observed and estimated values") || exit 1
   expect_pages_in_order "$pdf" "$pages" "observed and estimated values"
-  page_text "$pdf" 1 | grep -q '1800' || fail "page 1 of the observed values has not 1800"
-  page_text "$pdf" "$pages" | grep -q '2002' || fail "the last page of the observed values has not 2002"
+  page_text "$pdf" 1 | grep -q '1950' || fail "page 1 of the observed values has not 1950"
+  page_text "$pdf" "$pages" | grep -q '2000' || fail "the last page of the observed values has not 2000"
   pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$pdf" "$folder/fitted-printed-1" ||
     fail "the printed values cannot be turned into a picture"
   pdftoppm -png -r 60 -f "$pages" -l "$pages" -singlefile "$pdf" "$folder/fitted-printed-last" ||
@@ -168,11 +171,11 @@ if [ "$printing" = 1 ]; then
   # gaps between the labels; the residuals are red, not black.
   read -r dotted_rows band_top < <(convert "$folder/residuals-printed.png" -depth 8 txt:- \
     2>/dev/null | awk -F'[,:() ]+' '
-      function close_run(   length) {
+      function close_run(   len) {
         if (!inrun) return
         inrun = 0
-        length = x - start
-        if (length > 4) { if (count > best) best = count; count = 0; return }
+        len = x - start
+        if (len > 4) { if (count > best) best = count; count = 0; return }
         if (count > 0 && start - end > 8) { if (count > best) best = count; count = 0 }
         count++
         end = x
@@ -191,6 +194,8 @@ if [ "$printing" = 1 ]; then
         if (black && !inrun) { inrun = 1; start = px }
         if (!black && inrun) close_run() }
       END { close_row(); print dotted + 0, top + 0 }')
+  [ "${dotted_rows:-0}" -ge 2 ] ||
+    fail "the printed residual graph has no dotted band (${dotted_rows:-0} dotted rows)"
   convert "$folder/residuals-printed.png" -crop "400x80+150+$((band_top - 40))" +repage \
     "$folder/residuals-printed-band.png" 2>/dev/null || true
   echo "printouts: the residual graph's band printed dotted ($dotted_rows rows, $pdf)"

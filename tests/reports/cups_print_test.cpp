@@ -18,7 +18,10 @@
 
 #include "platform/qt/qt_platform.h"
 #include "report_fixture.h"
+#include "reports/listings.h"
+#include "reports/report_services.h"
 #include "reports/result_window.h"
+#include "services.h"
 #include "resources/embedded.h"
 
 namespace tarsil {
@@ -155,6 +158,50 @@ TEST(CupsPrint, RegressionReportsReachThePdfPrinter) {
   for (int i = 0; i < 200; ++i) expected[static_cast<std::size_t>(i)] = i + 1;
   EXPECT_EQ(numbers, expected);
   reportLines().clear();
+}
+
+// The listings of the editor's "Imprimir" on the real printer: each one job. The matrix
+// listing of a 3 x 5 and a 60 x 4 matrix runs over pages; when TARSIL_PRINTED_PAGES names a
+// folder, its first page is kept there as matrix-listing.png to be looked at.
+TEST(CupsPrint, MatrixListingIsOneJobWithItsPagesInOrder) {
+  const char* folder = std::getenv("TARSIL_CUPS_PDF_DIR");
+  if (folder == nullptr) GTEST_SKIP() << "run through tests/reports/cups_print_test.sh";
+  application();
+  QtPlatform platform(programResources());
+  installPlatform(&platform);
+  const auto before = pdfsIn(folder);
+
+  auto work = testing::regressionWork({"base"});
+  std::vector<double> small, tall;
+  for (int i = 0; i < 15; ++i) small.push_back(i * 1.25 - 3);
+  for (int i = 0; i < 240; ++i) tall.push_back(i * 100.5);
+  testing::setMatrix(*work, "PEQUENA", 3, 5, small);
+  testing::setMatrix(*work, "ALTA", 60, 4, tall);
+  listingSelection() = ListingSelection{work.get(), 0, 7, 1, {"PEQUENA     ", "ALTA        "}};
+  const ReportServices kept = reportServices();
+  reportServices().printMatrixListing = printMatrixListing;  // as the program's table has it
+  EXPECT_EQ(printByKind(*work, kNoWindow, "Listado de Matrices", 2), 0);
+  reportServices() = kept;
+  installPlatform(nullptr);
+
+  const auto pdfs = waitForPdfs(folder, before, 1);
+  ASSERT_EQ(pdfs.size(), 1u) << "the listing is one job";
+  const int pages = std::atoi(pdfField(pdfs[0], "Pages").c_str());
+  ASSERT_GE(pages, 2);  // 60 rows of two lines do not fit one page
+  for (int page = 1; page <= pages; ++page) {
+    const std::string text = run("pdftotext -layout -f " + std::to_string(page) + " -l " +
+                                 std::to_string(page) + " '" + pdfs[0].string() + "' - 2>/dev/null");
+    EXPECT_NE(text.find("Listado de Matrices"), std::string::npos) << "page " << page;
+    const auto at = text.find("Página.:");
+    ASSERT_NE(at, std::string::npos) << "page " << page;
+    EXPECT_EQ(std::atoi(text.c_str() + at + std::string("Página.:").size()), page)
+        << "page " << page << " carries another number: pages out of order";
+  }
+  if (const char* keep = std::getenv("TARSIL_PRINTED_PAGES")) {
+    run("pdftoppm -png -r 100 -f 1 -l 1 -singlefile '" + pdfs[0].string() + "' '" +
+        (fs::path(keep) / "matrix-listing").string() + "' 2>/dev/null");
+  }
+  listingSelection() = ListingSelection{};
 }
 
 }  // namespace
