@@ -166,9 +166,10 @@ if [ "$printing" = 1 ]; then
   [ "$pages" = 1 ] || fail "the residual graph printed on ${pages:-no} pages, not one"
   pdftoppm -png -r 100 -singlefile "$pdf" "$folder/residuals-printed" ||
     fail "the printed residual graph cannot be turned into a picture"
-  # The band's rows: a long stretch of short black runs (dots) with short gaps between them.
-  # A solid rule is one long run; a row of text has its letters' runs in groups with wide
-  # gaps between the labels; the residuals are red, not black.
+  # The band's rows: a long stretch of short black runs (dots) with short white gaps between
+  # them. A solid rule is one long run, and where the red residuals cross it its pieces have
+  # red, not white, between them; a row of text has its letters' runs in groups with wide gaps
+  # between the labels.
   read -r dotted_rows band_top < <(convert "$folder/residuals-printed.png" -depth 8 txt:- \
     2>/dev/null | awk -F'[,:() ]+' '
       function close_run(   len) {
@@ -191,8 +192,10 @@ if [ "$printing" = 1 ]; then
       py != row { if (row != "") close_row(); row = py }
       { x = px; width = px
         black = (r < 100 && g < 100 && b < 100)
+        white = (r > 155 && g > 155 && b > 155)
         if (black && !inrun) { inrun = 1; start = px }
-        if (!black && inrun) close_run() }
+        if (!black && inrun) close_run()
+        if (!black && !white) { if (count > best) best = count; count = 0 } }
       END { close_row(); print dotted + 0, top + 0 }')
   [ "${dotted_rows:-0}" -ge 2 ] ||
     fail "the printed residual graph has no dotted band (${dotted_rows:-0} dotted rows)"
