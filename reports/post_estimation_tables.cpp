@@ -76,10 +76,11 @@ void PagedTablePrintout::rule(int row) {
 }
 
 void PagedTablePrintout::centred(int row, const std::string& text) {
-  const int boxChars = (box_.right - box_.left) / box_.charWidth;
-  const int width = std::min(characterCount(text), boxChars);
-  page_->textOut(box_.left + ((box_.right - box_.left) - width * box_.charWidth) / 2,
-                 box_.rowY(row), text);
+  // Centred by the width the font gives the text: a printer font's characters may be
+  // narrower than its average width says, which would put the text against the box's left.
+  const int boxWidth = box_.right - box_.left;
+  const int width = std::min(page_->textWidth(text), boxWidth);
+  page_->textOut(box_.left + (boxWidth - width) / 2, box_.rowY(row), text);
 }
 
 void PagedTablePrintout::atLeft(int row, const std::string& text) {

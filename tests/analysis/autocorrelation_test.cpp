@@ -390,6 +390,7 @@ TEST_F(AutocorrelationTest, TheTableWindowScrollsFromTheKeys) {
   addSeries("X", ar1Series());
   platform.onDialog(kAutocorrelationDialog, [](HeadlessDialog& d) {
     d.type(204, "300");
+    d.choose(3001, 0);  // X
     d.press(kIdOk);
     d.press(kIdCancel);
   });
@@ -409,6 +410,7 @@ TEST_F(AutocorrelationTest, TheTableWindowScrollsFromTheKeys) {
     table.procedure().onCommand(table, 2021);
   });
   EXPECT_EQ(openAutocorrelationTest(work, kNoWindow, 0, 399, kAutocorrelationCommand), 0);
+  EXPECT_TRUE(platform.messages.empty());
   ASSERT_EQ(screens.size(), 7u);
   ASSERT_GT(lines.size(), 3 * screens[0].size());  // several screens of lines
   // Down: the second line first; PgDn: one screenful further on.
