@@ -222,6 +222,28 @@ TEST_F(TablesTest, TheFittedValuesPrintOverPagesInOrder) {
   EXPECT_EQ(platform.openPrinterDevices, 0);
 }
 
+// A page that cannot be started loses only itself, after its message: the table goes on
+// on the next page, down to its last observation.
+TEST_F(TablesTest, AFailedPageOfTheFittedValuesLosesOnlyItself) {
+  regress("MC Y 1 X1 X2");
+  platform.printerPageSize = {2480, 260};  // a few rows a page
+  printWhenShown = true;
+  showFittedValues(work, kNoWindow, "Y", 0, 11, "MC Y 1 X1 X2", 0, 8);
+  const auto whole = platform.receivedPages();
+  ASSERT_GE(whole.size(), 3u);
+  platform.documents.clear();
+  platform.messages.clear();
+  std::fill(std::begin(platform.printerCalls), std::end(platform.printerCalls), 0);
+  platform.failStartPageAt = 1;  // the second page
+  showFittedValues(work, kNoWindow, "Y", 0, 11, "MC Y 1 X1 X2", 0, 8);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Error imprimiedo. 2"});
+  const auto pages = platform.receivedPages();
+  ASSERT_EQ(pages.size(), whole.size() - 1);
+  EXPECT_EQ(pages[0].texts(), whole[0].texts());
+  for (std::size_t p = 1; p < pages.size(); ++p) EXPECT_EQ(pages[p].texts(), whole[p + 1].texts());
+  EXPECT_EQ(platform.openPrinterDevices, 0);
+}
+
 TEST_F(TablesTest, TheCovarianceAndVariancePrintOnOnePage) {
   regress("MC Y 1 X1 X2");
   printWhenShown = true;
