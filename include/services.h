@@ -200,10 +200,13 @@ void runHistogramStatement(Workspace& work, WindowHandle owner, std::string_view
                            int first, int last);
 // 0 printed, 1 not printed.
 int printByKind(Workspace& work, WindowHandle owner, std::string_view title, PrintKind kind);
-// The next continuation page, or nullptr after its message.
+// The printout's next page, or nullptr after its message (that page is lost; the next call
+// tries again). Within a print job it is the next page of the job's document; the print job
+// ends the last one.
 Canvas* startNewPrintPage(WindowHandle owner, int first);
 // After its last line, a painter that changed pages ends the continuation holding its last
-// page and releases it (also one whose start failed); false when ending it failed.
+// page and releases it (also one whose start failed); false when ending it failed. Within a
+// print job there is no continuation: it does nothing and returns true.
 bool endContinuationPrinting();
 
 }  // namespace tarsil

@@ -49,6 +49,7 @@ class ListingPrinter {
     if (count_ > linesPerPage_) startPage();
     if (!headerDrawn_) drawHeader();
     draw(position_++, text, true);
+    dataOnPage_ = true;
     ++count_;
   }
 
@@ -78,16 +79,23 @@ class ListingPrinter {
   }
   int lineY(int line) const { return lineHeight_ + line * lineHeight_; }
   void rule(int line) { page_->line(left_, lineY(line), right_, lineY(line)); }
-  // A text padded or cut to 64 characters, centred in the frame.
+  // A text padded or cut to 64 characters, centred in the frame. It is centred by the width
+  // the font gives it: a printer font's characters may be narrower than its average width
+  // says, and centring by that average would push the line against the frame's left side.
   void draw(int line, const std::string& text, bool cut) {
     const std::string padded = padRight(firstCharacters(text, kLineColumns), kLineColumns);
     const int frame = right_ - left_;
     const int length = characterCount(padded);
     const int w = length * charWidth_ <= frame ? length : frame / charWidth_;
-    page_->textOut(left_ + (frame - w * charWidth_) / 2, lineY(line),
-                   cut ? firstCharacters(padded, w) : padded);
+    const std::string shown = cut ? firstCharacters(padded, w) : padded;
+    const int width = std::min(page_->textWidth(firstCharacters(padded, w)), frame);
+    page_->textOut(left_ + (frame - width) / 2, lineY(line), shown);
   }
   void drawHeader() {
+    // A header under data lines of the same page stands one empty line below them, as the
+    // frame's closing rule does, so that the last line is not drawn on the header's rule.
+    if (dataOnPage_) ++position_;
+    dataOnPage_ = false;
     rule(position_);
     draw(position_ + 1, header_, headerCut_);
     rule(position_ + 3);
@@ -122,6 +130,7 @@ class ListingPrinter {
     position_ = 3;
     count_ = 10;
     headerDrawn_ = false;
+    dataOnPage_ = false;
   }
 
   Canvas* page_;
@@ -132,6 +141,7 @@ class ListingPrinter {
   std::string header_;
   bool headerCut_ = false;
   bool headerDrawn_ = false;
+  bool dataOnPage_ = false;  // data lines drawn on this page since its last header
   int lineHeight_ = 1;
   int charWidth_ = 1;
   int left_ = 0;

@@ -76,10 +76,11 @@ void PagedTablePrintout::rule(int row) {
 }
 
 void PagedTablePrintout::centred(int row, const std::string& text) {
-  const int boxChars = (box_.right - box_.left) / box_.charWidth;
-  const int width = std::min(characterCount(text), boxChars);
-  page_->textOut(box_.left + ((box_.right - box_.left) - width * box_.charWidth) / 2,
-                 box_.rowY(row), text);
+  // Centred by the width the font gives the text: a printer font's characters may be
+  // narrower than its average width says, which would put the text against the box's left.
+  const int boxWidth = box_.right - box_.left;
+  const int width = std::min(page_->textWidth(text), boxWidth);
+  page_->textOut(box_.left + (boxWidth - width) / 2, box_.rowY(row), text);
 }
 
 void PagedTablePrintout::atLeft(int row, const std::string& text) {
@@ -94,14 +95,15 @@ void PagedTablePrintout::closeBox() {
   page_->line(box_.right, box_.rowY(0), box_.right, bottom);
 }
 
-bool PagedTablePrintout::newPage() {
+void PagedTablePrintout::newPage() {
   if (pages_ > 0) {
     closeBox();
     Canvas* next = startNewPrintPage(owner_, pages_ == 1 ? 1 : 0);
     if (next == nullptr) {
-      endContinuationPrinting();  // releases the failed continuation
-      failed_ = true;
-      return false;
+      // The page could not be had (its message was shown): its lines go nowhere, and the
+      // next page change tries again.
+      lost_ = std::make_unique<LostPage>(*page_);
+      next = lost_.get();
     }
     page_ = next;
     page_->setFont(FontKind::kFixed);
@@ -112,21 +114,18 @@ bool PagedTablePrintout::newPage() {
   page_->setPen(framePen);
   page_->setTransparentText(true);
   row_ = header_(*this, pages_);
-  return true;
 }
 
 bool PagedTablePrintout::line(const std::string& text) {
-  if (failed_) return false;
   // A page takes lines while the skipped row and the bottom rule still fit below them.
   if (pages_ == 0 || row_ + 2 >= box_.rowsPerPage) {
-    if (!newPage()) return false;
+    newPage();
   }
   centred(row_++, padTo69(text));
   return true;
 }
 
 int PagedTablePrintout::finish() {
-  if (failed_) return 1;
   if (pages_ == 0) return 0;
   closeBox();
   if (pages_ > 1 && !endContinuationPrinting()) return 1;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +51,8 @@ class PagedTablePrintout {
  public:
   PagedTablePrintout(Canvas& page, WindowHandle owner, int columns,
                      std::function<int(PagedTablePrintout&, int pageNumber)> header);
-  // The next line, on a new page when this one is full; false when a page change failed.
+  // The next line, on a new page when this one is full. A page that could not be started
+  // (after its message) takes its lines to nowhere; the printout goes on. Always true.
   bool line(const std::string& text);
   // Closes the last page's box and ends the continuation holding it; 0 or 1 when failed.
   int finish();
@@ -63,7 +65,7 @@ class PagedTablePrintout {
 
  private:
   void closeBox();
-  bool newPage();
+  void newPage();
 
   Canvas* page_;
   WindowHandle owner_;
@@ -72,7 +74,7 @@ class PagedTablePrintout {
   PrintBox box_;
   int pages_ = 0;
   int row_ = 0;
-  bool failed_ = false;
+  std::unique_ptr<LostPage> lost_;
 };
 
 // The text padded with blanks to 69 characters (the printed tables' width).

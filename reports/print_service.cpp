@@ -24,6 +24,28 @@ struct Continuation {
 };
 Continuation currentContinuation;
 
+// The print job whose painter runs now: its later pages are further pages of the same
+// document, so the printer receives the whole printout as one job, page 1 first.
+struct RunningJob {
+  PrinterDevice* device = nullptr;
+  bool pageOpen = false;
+};
+RunningJob runningJob;
+
+// Marks a job as running for the painter's call; the job before it comes back afterwards.
+class JobScope {
+ public:
+  explicit JobScope(PrinterDevice& device) : saved_(runningJob) { runningJob = {&device, true}; }
+  ~JobScope() { runningJob = saved_; }
+  JobScope(const JobScope&) = delete;
+  JobScope& operator=(const JobScope&) = delete;
+  // Whether the job's last page is open (a page that could not be started is not).
+  bool pageOpen() const { return runningJob.pageOpen; }
+
+ private:
+  RunningJob saved_;
+};
+
 void printNotice(WindowHandle owner, std::string_view text) {
   showMessage(owner, text, report_text::kNotice, MessageIcon::kInformation, MessageButtons::kOk);
 }
@@ -76,10 +98,16 @@ int runPrintJob(WindowHandle owner, PagePainter painter) {
     printNotice(owner, report_text::kPrintPage);
     return 1;
   }
-  int result = painter != nullptr ? painter(device->canvas(), owner) : 0;
+  int result = 0;
+  bool lastPageOpen = true;
+  {
+    const JobScope job(*device);
+    if (painter != nullptr) result = painter(device->canvas(), owner);
+    lastPageOpen = job.pageOpen();
+  }
   // A painter that stopped half-way may still hold a continuation.
   if (continuationOpen() && !endContinuationPrinting()) result = 1;
-  if (!device->endPage()) {
+  if (lastPageOpen && !device->endPage()) {
     device->abortDocument();
     printNotice(owner, report_text::kPrintPage);
     return 1;
@@ -123,6 +151,23 @@ bool endContinuationPrinting() {
 }
 
 Canvas* startNewPrintPage(WindowHandle owner, int first) {
+  if (runningJob.device != nullptr) {
+    // The next page of the running job's document. A page that cannot be ended or started
+    // is lost after its message; the next page change tries again.
+    PrinterDevice& device = *runningJob.device;
+    if (runningJob.pageOpen) {
+      runningJob.pageOpen = false;
+      if (!device.endPage()) printNotice(owner, report_text::kPrintPage);
+    }
+    if (!device.startPage()) {
+      printNotice(owner, report_text::kPrintPage);
+      return nullptr;
+    }
+    runningJob.pageOpen = true;
+    return &device.canvas();
+  }
+  // Outside a print job (a painter called on a page of its own) each further page is a
+  // one-page continuation document.
   if (first == 0) {
     if (!endContinuationPrinting()) printNotice(owner, report_text::kPrintDocument);
   } else if (continuationOpen()) {

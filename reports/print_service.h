@@ -1,11 +1,14 @@
 // The print service: one document per printout on the default printer, page painters by
-// print kind, and one-page continuation documents for long printouts.
+// print kind. A long printout's further pages (startNewPrintPage) are pages of the same
+// document, so the printer receives them as one job in order; a painter called outside a
+// print job gets one-page continuation documents instead.
 #pragma once
 
 #include <algorithm>
 #include <string_view>
 
 #include "platform/canvas.h"
+#include "platform/lost_page.h"
 #include "platform/window_handle.h"
 #include "reports/report_text.h"
 #include "workspace.h"
@@ -25,42 +28,6 @@ int runPrintJob(WindowHandle owner, PrintKind kind);
 // endContinuationPrinting (services.h) ends the continuation holding a printout's last page.
 // Whether a continuation device is held now.
 bool continuationOpen();
-
-// A page that could not be started: a painter draws on it until its next page change, and
-// nothing comes out. It keeps the measures of the page before it, so the layout goes on.
-class LostPage final : public Canvas {
- public:
-  explicit LostPage(const Canvas& like)
-      : metrics_(like.textMetrics()), size_(like.size()), dpiX_(like.dotsPerInchX()),
-        dpiY_(like.dotsPerInchY()), charWidth_(std::max(1, metrics_.averageCharWidth)) {}
-  void textOut(int, int, std::string_view) override {}
-  TextMetrics textMetrics() const override { return metrics_; }
-  int textWidth(std::string_view text) const override {
-    return characterCount(text) * charWidth_;
-  }
-  void setFont(FontKind) override {}
-  void setTextColour(Colour) override {}
-  void setTextBackground(Colour) override {}
-  void setTransparentText(bool) override {}
-  void moveTo(int, int) override {}
-  void lineTo(int, int) override {}
-  void rectangle(const Rect&) override {}
-  void ellipse(const Rect&) override {}
-  void fillRect(const Rect&, Colour) override {}
-  void setPen(const Pen&) override {}
-  void setBrush(const Brush&) override {}
-  void drawBitmap(std::string_view, int, int) override {}
-  Size size() const override { return size_; }
-  int dotsPerInchX() const override { return dpiX_; }
-  int dotsPerInchY() const override { return dpiY_; }
-
- private:
-  TextMetrics metrics_;
-  Size size_;
-  int dpiX_;
-  int dpiY_;
-  int charWidth_;
-};
 
 // The box of a table or report printout: `columns` characters centred on the page, rows
 // from a tenth of the page down.

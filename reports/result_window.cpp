@@ -11,6 +11,7 @@
 #include "reports/print_service.h"
 #include "reports/regression_report.h"
 #include "reports/report_text.h"
+#include "reports/text_view_keys.h"
 #include "services.h"
 
 namespace tarsil {
@@ -102,8 +103,15 @@ class ResultWindowProcedure final : public WindowProcedure {
   }
 
   bool onKeyDown(Window& window, Key key, KeyModifiers) override {
-    if (key != Key::kEscape) return false;
-    window.endModal(0);  // Esc closes the window as "&Salir" does
+    if (key == Key::kEscape) {
+      window.endModal(0);  // Esc closes the window as "&Salir" does
+      return true;
+    }
+    const auto next = keyScrollPosition(key, c_.scrollPosition, c_.lastLine,
+                                        [this](int from) { return shownFrom(from); });
+    if (!next) return false;
+    c_.scrollPosition = *next;
+    window.invalidate();
     return true;
   }
 
@@ -119,8 +127,21 @@ class ResultWindowProcedure final : public WindowProcedure {
   bool onClose(Window&) override { return true; }
 
  private:
-  void paintReport(Canvas& canvas, int& row);
-  void paintTable(Canvas& canvas, int& row);
+  // Each paints from the line at scrollPosition and returns how many lines it showed.
+  int paintReport(Canvas& canvas, int& row);
+  int paintTable(Canvas& canvas, int& row);
+  // How many lines the window shows when it starts at line `from`: its paint, done on a
+  // page that draws nowhere with the measures of the last paint.
+  int shownFrom(int from) {
+    if (!measure_) return 1;
+    const int kept = c_.scrollPosition;
+    c_.scrollPosition = from;
+    int row = 0;
+    const int shown =
+        c_.contentKind == 0 ? paintReport(*measure_, row) : paintTable(*measure_, row);
+    c_.scrollPosition = kept;
+    return shown;
+  }
   int rowY(int row) const { return lineHeight_ + row * lineHeight_; }
   bool rowFree(int row) const { return rowY(row) < clientHeight_ - lineHeight_ - 50; }
   void rule(Canvas& canvas, int row) const { canvas.line(left_, rowY(row), right_, rowY(row)); }
@@ -135,6 +156,7 @@ class ResultWindowProcedure final : public WindowProcedure {
   int charWidth_ = 1;
   int lineHeight_ = 1;
   int clientHeight_ = 0;
+  std::unique_ptr<LostPage> measure_;
 };
 
 void ResultWindowProcedure::onPaint(Window& window, Canvas& canvas) {
@@ -153,17 +175,19 @@ void ResultWindowProcedure::onPaint(Window& window, Canvas& canvas) {
   right_ = std::min(left_ + kScreenColumns * charWidth_, client.width);
   window.setCaption(resultWindowCaption(c_));
 
+  measure_ = std::make_unique<LostPage>(canvas);
   int row = 0;
   if (c_.contentKind == 0) paintReport(canvas, row);
   else paintTable(canvas, row);
   window.setScrollPosition(ScrollBar::kVertical, c_.scrollPosition);
 }
 
-void ResultWindowProcedure::paintReport(Canvas& canvas, int& row) {
+int ResultWindowProcedure::paintReport(Canvas& canvas, int& row) {
   if (c_.code == 11 && c_.showAuxiliary != 0) c_.lastLine = c_.firstBlockEnd;
   rule(canvas, row++);
   TableRules tables;
   const bool withTable = hasCoefficientTable(c_);
+  int shown = 0;
   for (const ReportRow& item : reportRows(c_, lines_, c_.scrollPosition)) {
     if (!rowFree(row)) break;
     if (item.rule) {
@@ -171,6 +195,7 @@ void ResultWindowProcedure::paintReport(Canvas& canvas, int& row) {
       if (withTable) tables.ruleDrawn(c_, item.line, rowY(row), canvas, left_);
     } else {
       text(canvas, row, lineText(lines_, item.line));
+      ++shown;
     }
     ++row;
   }
@@ -178,9 +203,10 @@ void ResultWindowProcedure::paintReport(Canvas& canvas, int& row) {
   rule(canvas, row);
   canvas.line(left_, rowY(0), left_, rowY(row));
   canvas.line(right_, rowY(0), right_, rowY(row));
+  return shown;
 }
 
-void ResultWindowProcedure::paintTable(Canvas& canvas, int& row) {
+int ResultWindowProcedure::paintTable(Canvas& canvas, int& row) {
   rule(canvas, row++);
   if (c_.contentKind == 2) {
     text(canvas, row++, c_.labelsShown != 0 ? kFittedHeadingLabels : kFittedHeading);
@@ -195,8 +221,10 @@ void ResultWindowProcedure::paintTable(Canvas& canvas, int& row) {
   const int tableTop = rowY(row - 1);
   int tableBottom = -1;
   const int last = lastShownLine(c_);
+  int shown = 0;
   for (int i = c_.scrollPosition; i <= last && rowFree(row); ++i) {
     text(canvas, row++, lineText(lines_, i));
+    ++shown;
     if (c_.contentKind == 3 && i == c_.tableEnd) tableBottom = rowY(row);
     if (c_.contentKind == 3 && i < last && rowFree(row) &&
         lines_[static_cast<std::size_t>(i)].group != lines_[static_cast<std::size_t>(i + 1)].group)
@@ -214,6 +242,7 @@ void ResultWindowProcedure::paintTable(Canvas& canvas, int& row) {
     }
     canvas.setPen(kFramePen);
   }
+  return shown;
 }
 
 // The printed report, page after page: each page repeats the title block, closes its box,

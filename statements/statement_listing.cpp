@@ -1,8 +1,10 @@
 // The printout of the statement text ("Listado Pantalla principal", print kind 23).
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "platform/lost_page.h"
 #include "platform/platform.h"
 #include "services.h"
 #include "statements/statement_files.h"
@@ -83,11 +85,17 @@ int printMainListing(Canvas& firstPage, WindowHandle owner) {
   int counter = kFirstLineCounter;
   int lineIndex = 0;
   int pageNumber = 0;
+  std::unique_ptr<LostPage> lost;
   for (const std::string& line : listingLines(listingText())) {
     if (counter > linesPerPage) {
       if (pageNumber > 0) {
-        page = startNewPrintPage(owner, pageNumber == 1 ? 1 : 0);
-        if (page == nullptr) return 0;  // its message was shown; the service ends the job
+        Canvas* next = startNewPrintPage(owner, pageNumber == 1 ? 1 : 0);
+        if (next == nullptr) {
+          // That page is lost after its message; the next page change tries again.
+          lost = std::make_unique<LostPage>(*page);
+          next = lost.get();
+        }
+        page = next;
         page->setFont(FontKind::kFixed);
         lineIndex = 0;
       }

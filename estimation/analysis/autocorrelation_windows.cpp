@@ -1,9 +1,11 @@
 // The autocorrelation table window, its bar graph, and their printouts.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "estimation/analysis/analysis_text.h"
 #include "estimation/analysis/autocorrelation.h"
+#include "platform/lost_page.h"
 #include "platform/platform.h"
 #include "reports/graph_design.h"
 #include "reports/report_text.h"
@@ -227,6 +229,7 @@ int printAutocorrelationTable(Canvas& first, WindowHandle owner) {
   const int boxChars = std::max(1, (box.right - box.left) / box.charWidth);
   int count = 10000;  // the first line opens a page
   int pages = 0;
+  std::unique_ptr<LostPage> lost;
   int row = 0;
   const auto rule = [&](int r) { page->line(box.left, box.rowY(r), box.right, box.rowY(r)); };
   const auto closeBox = [&] {
@@ -242,8 +245,9 @@ int printAutocorrelationTable(Canvas& first, WindowHandle owner) {
         closeBox();
         Canvas* next = startNewPrintPage(owner, pages == 1 ? 1 : 0);
         if (next == nullptr) {
-          endContinuationPrinting();  // releases the failed continuation
-          return 0;
+          // That page is lost after its message; the next page change tries again.
+          lost = std::make_unique<LostPage>(*page);
+          next = lost.get();
         }
         page = next;
         page->setFont(FontKind::kFixed);

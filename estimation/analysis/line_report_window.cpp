@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "reports/result_window.h"
 #include "reports/report_text.h"
+#include "reports/text_view_keys.h"
 
 namespace tarsil {
 namespace {
@@ -14,8 +15,8 @@ constexpr Pen kThinPen{kBlack, 1, PenStyle::kSolid};
 
 }  // namespace
 
-void paintLineReport(Canvas& canvas, Size client, const LineReportLayout& layout,
-                     LineReportView& view) {
+int paintLineReport(Canvas& canvas, Size client, const LineReportLayout& layout,
+                    LineReportView& view) {
   canvas.setFont(FontKind::kFixed);
   canvas.setTransparentText(true);
   canvas.setPen(Pen{kBlack, layout.penWidth, PenStyle::kSolid});
@@ -40,10 +41,12 @@ void paintLineReport(Canvas& canvas, Size client, const LineReportLayout& layout
   const AnalysisLines empty;
   const AnalysisLines& lines = view.lines != nullptr ? *view.lines : empty;
   const int last = static_cast<int>(lines.size()) - 1;
+  int shown = 0;
   for (int i = std::max(0, view.scrollPosition); i <= last; ++i) {
     if (rowY(row) >= bottomLimit - 50) break;
     canvas.textOut(view.left + (layout.textAtEdge ? 1 : w), rowY(row++),
                    firstCharacters(lines[static_cast<std::size_t>(i)].text, layout.columns));
+    ++shown;
     if (i < last && lines[static_cast<std::size_t>(i)].group !=
                         lines[static_cast<std::size_t>(i + 1)].group)
       rule(row++);
@@ -53,6 +56,7 @@ void paintLineReport(Canvas& canvas, Size client, const LineReportLayout& layout
   canvas.line(view.left, rowY(0), view.left, rowY(row));
   canvas.line(view.right, rowY(0), view.right, rowY(row));
   canvas.setPen(kThinPen);
+  return shown;
 }
 
 int scrolledLinePosition(int position, ScrollAction action, int thumb, int lastLine) {
@@ -74,8 +78,17 @@ void LineReportWindow::onCreate(Window& window) {
 }
 
 void LineReportWindow::onPaint(Window& window, Canvas& canvas) {
-  paintLineReport(canvas, window.clientSize(), layout_, view_);
+  client_ = window.clientSize();
+  paintLineReport(canvas, client_, layout_, view_);
+  measure_ = std::make_unique<LostPage>(canvas);  // the fixed font's measures
   window.setScrollPosition(ScrollBar::kVertical, view_.scrollPosition);
+}
+
+int LineReportWindow::shownFrom(int from) {
+  if (!measure_) return 1;
+  LineReportView view = view_;
+  view.scrollPosition = from;
+  return paintLineReport(*measure_, client_, layout_, view);
 }
 
 void LineReportWindow::onScroll(Window& window, ScrollBar bar, ScrollAction action,
@@ -87,16 +100,15 @@ void LineReportWindow::onScroll(Window& window, ScrollBar bar, ScrollAction acti
 }
 
 bool LineReportWindow::onKeyDown(Window& window, Key key, KeyModifiers) {
-  ScrollAction action;
-  switch (key) {
-    case Key::kEscape: window.endModal(0); return true;  // as "&Salir"
-    case Key::kUp: action = ScrollAction::kLineUp; break;
-    case Key::kDown: action = ScrollAction::kLineDown; break;
-    case Key::kPageUp: action = ScrollAction::kPageUp; break;
-    case Key::kPageDown: action = ScrollAction::kPageDown; break;
-    default: return false;
+  if (key == Key::kEscape) {
+    window.endModal(0);  // as "&Salir"
+    return true;
   }
-  onScroll(window, ScrollBar::kVertical, action, 0);
+  const auto next = keyScrollPosition(key, view_.scrollPosition, view_.lastLine(),
+                                      [this](int from) { return shownFrom(from); });
+  if (!next) return false;
+  view_.scrollPosition = *next;
+  window.invalidate();
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,13 +44,15 @@ struct LineReportView {
   int printColumns() const { return std::max(1, (right - left) / std::max(1, charWidth)); }
 };
 
-// Paints the column from view.scrollPosition on and records the geometry in the view.
-void paintLineReport(Canvas& canvas, Size client, const LineReportLayout& layout,
-                     LineReportView& view);
+// Paints the column from view.scrollPosition on and records the geometry in the view;
+// returns how many lines it showed.
+int paintLineReport(Canvas& canvas, Size client, const LineReportLayout& layout,
+                    LineReportView& view);
 // The scroll rule of these windows: 1 line, 5 lines, or the released thumb, within the lines.
 int scrolledLinePosition(int position, ScrollAction action, int thumb, int lastLine);
 
-// The window procedure: paint, scroll, Esc and "&Salir" close, "&Imprimir" calls `print`
+// The window procedure: paint, scroll (the scroll bar, and the keys as a text view does),
+// Esc and "&Salir" close, "&Imprimir" calls `print`
 // (after the view has recorded the column) and further commands go to `command`.
 class LineReportWindow : public WindowProcedure {
  public:
@@ -66,8 +69,13 @@ class LineReportWindow : public WindowProcedure {
   int scrollRange = 100;  // the scroll bar's range (the lines may be fewer)
 
  private:
+  // How many lines the window shows from line `from`, measured as the last paint drew.
+  int shownFrom(int from);
+
   LineReportLayout layout_;
   LineReportView& view_;
+  std::unique_ptr<LostPage> measure_;
+  Size client_;
   std::function<void(Window&)> print_;
   std::function<void(Window&, int)> command_;
 };

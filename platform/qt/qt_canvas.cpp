@@ -17,6 +17,9 @@ QString toQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The resolution a screen pixel stands for.
+constexpr int kScreenDotsPerInch = 96;
+
 Qt::PenStyle toQtStyle(PenStyle style) {
   switch (style) {
     case PenStyle::kSolid: return Qt::SolidLine;
@@ -120,6 +123,14 @@ void QtCanvas::setPen(const Pen& pen) {
   qpen.setStyle(toQtStyle(pen.style));
   qpen.setWidth(pen.width <= 1 ? 0 : pen.width);  // 0: one device pixel
   qpen.setCapStyle(Qt::FlatCap);
+  // A pattern counts device pixels: on a printer's fine pixels its dots and gaps would run
+  // together into what looks like a solid line. They keep the length they have on a screen.
+  const int scale = device_.logicalDpiX() / kScreenDotsPerInch;
+  if (scale > 1 && pen.style != PenStyle::kSolid && pen.style != PenStyle::kNone) {
+    QList<qreal> pattern = qpen.dashPattern();
+    for (qreal& part : pattern) part *= scale;
+    qpen.setDashPattern(pattern);
+  }
   painter_.setPen(qpen);
 }
 

@@ -383,7 +383,7 @@ TEST_F(AutocorrelationTest, TheCommandRunsTheOptionsTableAndGraphAndPrintsBoth) 
   EXPECT_NE(std::find(graphTexts.begin(), graphTexts.end(), "10"), graphTexts.end());
 }
 
-TEST_F(AutocorrelationTest, ALongTablePrintsOnContinuationPagesEachWithItsBox) {
+TEST_F(AutocorrelationTest, ALongTablePrintsOnPagesInOrderEachWithItsBox) {
   addSeries("X", ar1Series());
   start(0, 399);
   ASSERT_EQ(computeAutocorrelation(300, "X           ", kNoWindow), 1);
@@ -395,20 +395,68 @@ TEST_F(AutocorrelationTest, ALongTablePrintsOnContinuationPagesEachWithItsBox) {
   state.printColumns = 70;
   platform.printerPageSize = Size{1200, 1000};  // 55 rows of 18 pixels a page
   EXPECT_EQ(printByKind(work, kNoWindow, "", 4), 0);
-  ASSERT_GE(platform.documents.size(), 3u);
-  EXPECT_EQ(platform.documents[1].name, "Imprime: Imprimiendo");
-  std::size_t printed = 0;
-  for (const PrintedDocument& document : platform.documents) {
-    ASSERT_EQ(document.pages.size(), 1u);
-    EXPECT_TRUE(document.ended);
-    printed += document.pages[0].texts().size();
+  ASSERT_EQ(platform.documents.size(), 1u);  // one job, its pages in order
+  EXPECT_TRUE(platform.documents[0].ended);
+  const auto pages = platform.receivedPages();
+  ASSERT_GE(pages.size(), 3u);
+  std::vector<std::string> printed;
+  for (const PrintedPage& page : pages) {
+    for (const auto& text : page.texts()) printed.push_back(text);
     // A page opens with a rule at its top row.
-    const auto& first = document.pages[0].ops.front();
+    const auto& first = page.ops.front();
     EXPECT_EQ(first.kind, RecordingCanvas::OpKind::kLine);
     EXPECT_EQ(first.rect.top, first.rect.bottom);
   }
-  EXPECT_EQ(printed, 104u);
+  ASSERT_EQ(printed.size(), 104u);
+  for (std::size_t i = 0; i < printed.size(); ++i) EXPECT_EQ(printed[i], state.lines[i].text) << i;
   EXPECT_EQ(platform.openPrinterDevices, 0);
+}
+
+// The table's window scrolls from the keys as a text view does: Down a line, PgDn a screenful,
+// End to the screen whose foot is the last line, Home back to the first screen.
+TEST_F(AutocorrelationTest, TheTableWindowScrollsFromTheKeys) {
+  addSeries("X", ar1Series());
+  platform.onDialog(kAutocorrelationDialog, [](HeadlessDialog& d) {
+    d.type(204, "300");
+    d.choose(3001, 0);  // X
+    d.press(kIdOk);
+    d.press(kIdCancel);
+  });
+  std::vector<std::vector<std::string>> screens;
+  std::vector<int> positions;
+  std::vector<std::string> lines;
+  platform.onModalWindow("autocorrelacion", [&](HeadlessWindow& table) {
+    for (const auto& line : autocorrelationState().lines) lines.push_back(line.text);
+    screens.push_back(table.paint().texts());
+    for (Key key : {Key::kDown, Key::kPageDown, Key::kEnd, Key::kPageDown, Key::kPageUp,
+                    Key::kHome}) {
+      EXPECT_TRUE(table.procedure().onKeyDown(table, key, {}));
+      screens.push_back(table.paint().texts());
+      positions.push_back(table.scrollPosition(ScrollBar::kVertical));
+    }
+    EXPECT_FALSE(table.modalEnded());
+    table.procedure().onCommand(table, 2021);
+  });
+  EXPECT_EQ(openAutocorrelationTest(work, kNoWindow, 0, 399, kAutocorrelationCommand), 0);
+  EXPECT_TRUE(platform.messages.empty());
+  ASSERT_EQ(screens.size(), 7u);
+  ASSERT_GT(lines.size(), 3 * screens[0].size());  // several screens of lines
+  // Down: the second line first; PgDn: one screenful further on.
+  EXPECT_EQ(positions[0], 1);
+  EXPECT_EQ(screens[1].front(), lines[1]);
+  EXPECT_EQ(positions[1], 1 + static_cast<int>(screens[1].size()));
+  EXPECT_EQ(screens[2].front(), lines[static_cast<std::size_t>(positions[1])]);
+  // End: the screen whose last line is the table's last, one line more would not fit;
+  // PgDn there stays.
+  EXPECT_EQ(screens[3].front(), lines[static_cast<std::size_t>(positions[2])]);
+  EXPECT_EQ(screens[3].back(), lines.back());
+  EXPECT_EQ(static_cast<std::size_t>(positions[2]) + screens[3].size(), lines.size());
+  EXPECT_EQ(positions[3], positions[2]);
+  EXPECT_EQ(screens[4], screens[3]);
+  // PgUp a screenful back, Home the first screen again.
+  EXPECT_EQ(positions[4], positions[2] - static_cast<int>(screens[3].size()));
+  EXPECT_EQ(positions[5], 0);
+  EXPECT_EQ(screens[6], screens[0]);
 }
 
 }  // namespace

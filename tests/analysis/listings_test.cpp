@@ -14,18 +14,18 @@ class ListingTest : public AnalysisTest {
     for (auto& n : names) n += std::string(12 - n.size(), ' ');
     selection = ListingSelection{&work, first, last, mode, names};
   }
-  // Every text printed, page after page, without the trailing blanks of the 64 columns.
+  // Every text printed, page after page in the order the printer received them, without the
+  // trailing blanks of the 64 columns.
   std::vector<std::vector<std::string>> pages() const {
     std::vector<std::vector<std::string>> result;
-    for (const PrintedDocument& document : platform.documents)
-      for (const PrintedPage& page : document.pages) {
-        std::vector<std::string> texts;
-        for (std::string text : page.texts()) {
-          while (!text.empty() && text.back() == ' ') text.pop_back();
-          texts.push_back(text);
-        }
-        result.push_back(texts);
+    for (const PrintedPage& page : platform.receivedPages()) {
+      std::vector<std::string> texts;
+      for (std::string text : page.texts()) {
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        texts.push_back(text);
       }
+      result.push_back(texts);
+    }
     return result;
   }
   void addMatrix(const std::string& name, int rows, int cols) {
@@ -56,8 +56,8 @@ TEST_F(ListingTest, ASeriesListingRunsOverThreeFramedNumberedPages) {
   EXPECT_EQ(printByKind(work, kNoWindow, "Listado de Series", 3), 0);
   const auto printed = pages();
   ASSERT_EQ(printed.size(), 3u);
+  ASSERT_EQ(platform.documents.size(), 1u);  // one job, its pages in order
   EXPECT_EQ(platform.documents[0].name, "Imprime1: Imprimiendo");
-  EXPECT_EQ(platform.documents[1].name, "Imprime: Imprimiendo");
   for (int p = 0; p < 3; ++p) {
     EXPECT_EQ(printed[p][0], "        Listado de Series                Página.:   " + std::to_string(p + 1));
     EXPECT_EQ(printed[p][1], "  Observac.                A              B              C");
@@ -160,6 +160,70 @@ TEST_F(ListingTest, AnEmptySelectionSaysSoAndTheDialogPrintsWhatIsChosen) {
   const auto printed = pages();
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_EQ(printed[0][1], "  Observac.                B");
+}
+
+// A printer page whose fixed font gives its characters less room than its average character
+// width says (as the printer's font does: 64 characters take about 60 averages).
+class PrinterFontPage final : public RecordingCanvas {
+ public:
+  using RecordingCanvas::RecordingCanvas;
+  TextMetrics textMetrics() const override {
+    TextMetrics metrics = RecordingCanvas::textMetrics();
+    metrics.averageCharWidth += 1;
+    return metrics;
+  }
+};
+
+// Every text of a listing stands inside its frame, at least a character from either side,
+// and no text stands on a rule: the last line of a matrix or of a block of series is one empty
+// line above the next header's rule, as the last line of a page is above the closing rule.
+TEST_F(ListingTest, TextsStayInsideTheFrameAndOffTheRules) {
+  addMatrix("UNO", 1, 1);
+  addMatrix("CUATRO", 2, 4);
+  addMatrix("CINCO", 2, 5);
+  for (const char* name : {"A", "B", "C", "D"}) addSeries(name, {1, 2, 3});
+  struct Case {
+    const char* what;
+    int mode;
+    std::vector<std::string> names;
+    int (*painter)(Canvas&, WindowHandle);
+  };
+  const Case cases[] = {
+      {"matrices", 1, {"UNO", "CUATRO", "CINCO"}, printMatrixListing},
+      {"series in two blocks", 0, {"A", "B", "C", "D"}, printSeriesListing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    select(c.names, 0, 2, c.mode);
+    PrinterFontPage page(Size{2480, 3508}, 300);
+    c.painter(page, kNoWindow);
+    const int advance = page.textWidth("0");
+    int frameLeft = 1 << 30, frameRight = -1;
+    std::vector<int> rules;
+    for (const auto& op : page.ops) {
+      if (op.kind != RecordingCanvas::OpKind::kLine) continue;
+      if (op.rect.left == op.rect.right) {
+        frameLeft = std::min(frameLeft, op.rect.left);
+        frameRight = std::max(frameRight, op.rect.left);
+      } else {
+        rules.push_back(op.rect.top);
+      }
+    }
+    ASSERT_GT(frameRight, frameLeft);
+    int texts = 0;
+    for (const auto& op : page.ops) {
+      if (op.kind != RecordingCanvas::OpKind::kText) continue;
+      ++texts;
+      std::string text = op.text;
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      const int right = op.rect.left + page.textWidth(text);
+      EXPECT_GE(op.rect.left - frameLeft, advance) << op.text;
+      EXPECT_GE(frameRight - right, advance) << op.text;
+      for (int y : rules)
+        EXPECT_TRUE(y < op.rect.top || y > op.rect.bottom) << op.text << " stands on the rule at " << y;
+    }
+    EXPECT_GT(texts, 8);
+  }
 }
 
 }  // namespace

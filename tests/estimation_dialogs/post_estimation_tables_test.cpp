@@ -195,19 +195,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "Tipo de datos no válido"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
-TEST_F(TablesTest, TheFittedValuesPrintOverContinuationPages) {
+TEST_F(TablesTest, TheFittedValuesPrintOverPagesInOrder) {
   regress("MC Y 1 X1 X2");
   platform.printerPageSize = {2480, 400};  // 20 rows below the top tenth
   printWhenShown = true;
   showFittedValues(work, kNoWindow, "Y", 0, 11, "MC Y 1 X1 X2", 0, 8);
-  ASSERT_EQ(platform.documents.size(), 2u);
+  ASSERT_EQ(platform.documents.size(), 1u);
   EXPECT_EQ(platform.documents[0].name, "Imprime1: Imprimiendo");
-  EXPECT_EQ(platform.documents[1].name, "Imprime: Imprimiendo");
+  EXPECT_TRUE(platform.documents[0].ended);
+  const auto pages = platform.receivedPages();
+  ASSERT_EQ(pages.size(), 2u);
   int lines = 0;
-  for (int d = 0; d < 2; ++d) {
-    ASSERT_EQ(platform.documents[d].pages.size(), 1u);
-    const auto texts = platform.documents[d].pages[0].texts();
-    const std::string page = "Página.:  " + std::to_string(d + 1);
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    const auto texts = pages[p].texts();
+    const std::string page = "Página.:  " + std::to_string(p + 1);
     bool header = false;
     for (const auto& text : texts) {
       header = header || text.find(page) != std::string::npos;
@@ -216,9 +217,30 @@ TEST_F(TablesTest, TheFittedValuesPrintOverContinuationPages) {
         ++lines;
     }
     EXPECT_TRUE(header) << page;
-    EXPECT_TRUE(platform.documents[d].ended);
   }
   EXPECT_EQ(lines, 12);
+  EXPECT_EQ(platform.openPrinterDevices, 0);
+}
+
+// A page that cannot be started loses only itself, after its message: the table goes on
+// on the next page, down to its last observation.
+TEST_F(TablesTest, AFailedPageOfTheFittedValuesLosesOnlyItself) {
+  regress("MC Y 1 X1 X2");
+  platform.printerPageSize = {2480, 260};  // a few rows a page
+  printWhenShown = true;
+  showFittedValues(work, kNoWindow, "Y", 0, 11, "MC Y 1 X1 X2", 0, 8);
+  const auto whole = platform.receivedPages();
+  ASSERT_GE(whole.size(), 3u);
+  platform.documents.clear();
+  platform.messages.clear();
+  std::fill(std::begin(platform.printerCalls), std::end(platform.printerCalls), 0);
+  platform.failStartPageAt = 1;  // the second page
+  showFittedValues(work, kNoWindow, "Y", 0, 11, "MC Y 1 X1 X2", 0, 8);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Error imprimiedo. 2"});
+  const auto pages = platform.receivedPages();
+  ASSERT_EQ(pages.size(), whole.size() - 1);
+  EXPECT_EQ(pages[0].texts(), whole[0].texts());
+  for (std::size_t p = 1; p < pages.size(); ++p) EXPECT_EQ(pages[p].texts(), whole[p + 1].texts());
   EXPECT_EQ(platform.openPrinterDevices, 0);
 }
 

@@ -21,6 +21,9 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_dialog.h"
 #include "platform/qt/qt_platform.h"
@@ -213,6 +216,60 @@ TEST_F(QtOffscreen, CanvasPaintsLinesRectanglesAndTextIntoAnImage) {
   for (int y = 60; y < 80; ++y)
     for (int x = 10; x < 40; ++x) dark += image.pixelColor(x, y).lightness() < 128 ? 1 : 0;
   EXPECT_GT(dark, 5);
+}
+
+// A dotted or dashed pen keeps on a fine device (a printer page) the dots and gaps it has on
+// a screen, in inches: at 1200 dots per inch they run 12.5 times as long, so that the paper
+// does not show a solid line. On a screen's 96 dots per inch a dot is one pixel.
+TEST_F(QtOffscreen, PatternedPensKeepTheirScreenLengthOnFineDevices) {
+  struct Case {
+    int dotsPerInch;
+    PenStyle style;
+    int shortestDark, shortestGap;  // the row's runs between its ends, in pixels
+  };
+  const Case cases[] = {
+      {96, PenStyle::kDot, 1, 2},
+      {1200, PenStyle::kDot, 12, 24},
+      {1200, PenStyle::kDash, 48, 24},
+      {1200, PenStyle::kSolid, 1000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.dotsPerInch << " dpi, style " << int(c.style));
+    QImage image(1200, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const int perMetre = static_cast<int>(c.dotsPerInch / 0.0254 + 0.5);
+    image.setDotsPerMeterX(perMetre);
+    image.setDotsPerMeterY(perMetre);
+    {
+      QPainter painter(&image);
+      QtCanvas canvas(painter, image, resources);
+      canvas.setPen({kBlack, 1, c.style});
+      canvas.line(0, 20, 1199, 20);
+    }
+    // The lengths of the dark and light runs along the line, without the two at its ends.
+    std::vector<int> dark, light;
+    int run = 0;
+    bool inDark = image.pixelColor(0, 20).lightness() < 128;
+    for (int x = 1; x <= 1200; ++x) {
+      ++run;
+      const bool here = x < 1200 && image.pixelColor(x, 20).lightness() < 128;
+      if (x == 1200 || here != inDark) {
+        (inDark ? dark : light).push_back(run);
+        run = 0;
+        inDark = here;
+      }
+    }
+    if (c.style == PenStyle::kSolid) {
+      ASSERT_FALSE(dark.empty());
+      EXPECT_GE(*std::max_element(dark.begin(), dark.end()), 1190);
+      continue;
+    }
+    ASSERT_GT(dark.size(), 4u);
+    ASSERT_GT(light.size(), 4u);
+    EXPECT_GE(*std::min_element(dark.begin() + 1, dark.end() - 1), c.shortestDark);
+    EXPECT_GE(*std::min_element(light.begin() + 1, light.end() - 1), c.shortestGap);
+    EXPECT_LE(*std::max_element(light.begin() + 1, light.end() - 1), 2 * c.shortestGap + 1);
+  }
 }
 
 TEST_F(QtOffscreen, ADialogsOwnMenuSendsItsCommandsAndStandsAboveTheControls) {

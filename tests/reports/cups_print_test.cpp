@@ -14,10 +14,14 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/qt/qt_platform.h"
 #include "report_fixture.h"
+#include "reports/listings.h"
+#include "reports/report_services.h"
 #include "reports/result_window.h"
+#include "services.h"
 #include "resources/embedded.h"
 
 namespace tarsil {
@@ -120,7 +124,7 @@ TEST(CupsPrint, RegressionReportsReachThePdfPrinter) {
   context.printColumns = 70;
   EXPECT_EQ(printResultWindow(kNoWindow, 0), 0);
 
-  // A report of 200 lines goes on over continuation documents.
+  // A report of 200 lines goes on over further pages of the same document.
   context.code = 101;
   context.lastLine = 199;
   for (int i = 0; i < 200; ++i)
@@ -128,24 +132,76 @@ TEST(CupsPrint, RegressionReportsReachThePdfPrinter) {
   EXPECT_EQ(printResultWindow(kNoWindow, 0), 0);
   installPlatform(nullptr);
 
-  // The first report is one document; the long one is its first document and one
-  // continuation per further page (the first ends last, so it may come last).
-  const auto pdfs = waitForPdfs(folder, before, 3);
-  ASSERT_GE(pdfs.size(), 3u) << "the PDF printer wrote fewer documents than expected";
+  // Two jobs: the first report, then the long one whole, its pages in order.
+  const auto pdfs = waitForPdfs(folder, before, 2);
+  ASSERT_EQ(pdfs.size(), 2u) << "each printout is one job";
   EXPECT_EQ(pdfField(pdfs[0], "Title"), "Imprime1: Imprimiendo");
   EXPECT_EQ(pdfField(pdfs[0], "Pages"), "1");
   EXPECT_GT(inkOnFirstPage(pdfs[0]), 500);  // the report's text and rules
-  int firstDocuments = 0;
-  for (std::size_t i = 1; i < pdfs.size(); ++i) {
-    const std::string title = pdfField(pdfs[i], "Title");
-    if (title == "Imprime1: Imprimiendo") ++firstDocuments;
-    else EXPECT_EQ(title, "Imprime: Imprimiendo");
-    EXPECT_EQ(pdfField(pdfs[i], "Pages"), "1");
-    EXPECT_GT(inkOnFirstPage(pdfs[i]), 100);
+  EXPECT_EQ(pdfField(pdfs[1], "Title"), "Imprime1: Imprimiendo");
+  const int pages = std::atoi(pdfField(pdfs[1], "Pages").c_str());
+  ASSERT_GE(pages, 2);  // 200 lines do not fit one page
+  // The report's lines page after page: each page goes on from where the one before ended.
+  std::vector<int> numbers;
+  for (int page = 1; page <= pages; ++page) {
+    const std::string text = run("pdftotext -f " + std::to_string(page) + " -l " +
+                                 std::to_string(page) + " '" + pdfs[1].string() + "' - 2>/dev/null");
+    int onPage = 0;
+    for (std::size_t at = text.find("Línea "); at != std::string::npos;
+         at = text.find("Línea ", at + 1)) {
+      numbers.push_back(std::atoi(text.c_str() + at + std::string("Línea ").size()));
+      ++onPage;
+    }
+    EXPECT_GT(onPage, 0) << "page " << page << " has none of the report's lines";
   }
-  EXPECT_EQ(firstDocuments, 1);
-  EXPECT_GE(pdfs.size(), 3u);  // at least two pages for 200 lines
+  std::vector<int> expected(200);
+  for (int i = 0; i < 200; ++i) expected[static_cast<std::size_t>(i)] = i + 1;
+  EXPECT_EQ(numbers, expected);
   reportLines().clear();
+}
+
+// The listings of the editor's "Imprimir" on the real printer: each one job. The matrix
+// listing of a 3 x 5 and a 60 x 4 matrix runs over pages; when TARSIL_PRINTED_PAGES names a
+// folder, its first page is kept there as matrix-listing.png to be looked at.
+TEST(CupsPrint, MatrixListingIsOneJobWithItsPagesInOrder) {
+  const char* folder = std::getenv("TARSIL_CUPS_PDF_DIR");
+  if (folder == nullptr) GTEST_SKIP() << "run through tests/reports/cups_print_test.sh";
+  application();
+  QtPlatform platform(programResources());
+  installPlatform(&platform);
+  const auto before = pdfsIn(folder);
+
+  auto work = testing::regressionWork({"base"});
+  std::vector<double> small, tall;
+  for (int i = 0; i < 15; ++i) small.push_back(i * 1.25 - 3);
+  for (int i = 0; i < 240; ++i) tall.push_back(i * 100.5);
+  testing::setMatrix(*work, "PEQUENA", 3, 5, small);
+  testing::setMatrix(*work, "ALTA", 60, 4, tall);
+  listingSelection() = ListingSelection{work.get(), 0, 7, 1, {"PEQUENA     ", "ALTA        "}};
+  const ReportServices kept = reportServices();
+  reportServices().printMatrixListing = printMatrixListing;  // as the program's table has it
+  EXPECT_EQ(printByKind(*work, kNoWindow, "Listado de Matrices", 2), 0);
+  reportServices() = kept;
+  installPlatform(nullptr);
+
+  const auto pdfs = waitForPdfs(folder, before, 1);
+  ASSERT_EQ(pdfs.size(), 1u) << "the listing is one job";
+  const int pages = std::atoi(pdfField(pdfs[0], "Pages").c_str());
+  ASSERT_GE(pages, 2);  // 60 rows of two lines do not fit one page
+  for (int page = 1; page <= pages; ++page) {
+    const std::string text = run("pdftotext -layout -f " + std::to_string(page) + " -l " +
+                                 std::to_string(page) + " '" + pdfs[0].string() + "' - 2>/dev/null");
+    EXPECT_NE(text.find("Listado de Matrices"), std::string::npos) << "page " << page;
+    const auto at = text.find("Página.:");
+    ASSERT_NE(at, std::string::npos) << "page " << page;
+    EXPECT_EQ(std::atoi(text.c_str() + at + std::string("Página.:").size()), page)
+        << "page " << page << " carries another number: pages out of order";
+  }
+  if (const char* keep = std::getenv("TARSIL_PRINTED_PAGES")) {
+    run("pdftoppm -png -r 100 -f 1 -l 1 -singlefile '" + pdfs[0].string() + "' '" +
+        (fs::path(keep) / "matrix-listing").string() + "' 2>/dev/null");
+  }
+  listingSelection() = ListingSelection{};
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/bin/bash
-# Prints regression reports through the program's Qt printing on a CUPS server of the run's
-# own (tests/support/private_cups.sh) and checks the PDFs (tests_reports_cups). The machine's
-# printers are not touched. Skips, with exit code 77, where CUPS is not installed or its
-# scheduler cannot start. Packages (Debian): cups poppler-utils.
+# Prints regression reports and a matrix listing through the program's Qt printing on a CUPS
+# server of the run's own (tests/support/private_cups.sh) and checks the PDFs
+# (tests_reports_cups). The machine's printers are not touched. Skips, with exit code 77,
+# where CUPS is not installed or its scheduler cannot start. Packages (Debian): cups
+# poppler-utils.
 set -u
 program="$1"
 skip() { echo "SKIP: $1"; exit 77; }

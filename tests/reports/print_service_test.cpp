@@ -118,44 +118,86 @@ TEST_F(PrintServiceTest, FirstPageFailuresAbortWithOneMessage) {
   }
 }
 
-TEST_F(PrintServiceTest, ThreePagesAreOneDocumentAndTwoContinuations) {
+// The texts of the pages the printer received, in the order it received them.
+std::vector<std::string> receivedTexts(const HeadlessPlatform& platform) {
+  std::vector<std::string> texts;
+  for (const auto& page : platform.receivedPages())
+    for (const auto& text : page.texts()) texts.push_back(text);
+  return texts;
+}
+
+TEST_F(PrintServiceTest, ThreePagesReachThePrinterAsOneDocumentInOrder) {
   EXPECT_EQ(runPrintJob(kNoWindow, threePagePainter), 0);
-  ASSERT_EQ(platform.documents.size(), 3u);
-  const char* names[] = {"Imprime1: Imprimiendo", "Imprime: Imprimiendo", "Imprime: Imprimiendo"};
-  for (int d = 0; d < 3; ++d) {
-    EXPECT_EQ(platform.documents[d].name, names[d]);
-    ASSERT_EQ(platform.documents[d].pages.size(), 1u);
-    EXPECT_EQ(platform.documents[d].pages[0].texts()[0], "page " + std::to_string(d + 1));
-    EXPECT_TRUE(platform.documents[d].ended);
-  }
+  ASSERT_EQ(platform.documents.size(), 1u);
+  EXPECT_EQ(platform.documents[0].name, "Imprime1: Imprimiendo");
+  EXPECT_TRUE(platform.documents[0].ended);
+  EXPECT_EQ(platform.documents[0].pages.size(), 3u);
+  EXPECT_EQ(receivedTexts(platform), (std::vector<std::string>{"page 1", "page 2", "page 3"}));
   EXPECT_TRUE(platform.messages.empty());
   EXPECT_FALSE(continuationOpen());
   EXPECT_EQ(platform.openPrinterDevices, 0);
 }
 
-TEST_F(PrintServiceTest, ContinuationFailuresShowTheirNumberedMessage) {
+// A page change that fails shows "Error imprimiedo. 2" and loses that page only; the next
+// page change tries again, and the job still ends (a lost last page leaves none to end).
+TEST_F(PrintServiceTest, FailedPageChangeLosesOnlyThatPage) {
   struct Case {
-    std::function<void()> inject;
-    std::string message;
+    const char* what;
+    int* failure;
+    int at;
+    std::vector<std::string> received;
   };
   const Case cases[] = {
-      {[&] { platform.failStartDocumentAt = 1; }, "Aviso: Error imprimiedo. 3"},
-      {[&] { platform.failStartPageAt = 1; }, "Aviso: Error imprimiedo. 2"},
+      {"page 2 not started", &platform.failStartPageAt, 1, {"page 1", "page 3"}},
+      {"page 3 not started", &platform.failStartPageAt, 2, {"page 1", "page 2"}},
+      {"page 1 not ended", &platform.failEndPageAt, 0, {"page 2", "page 3"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
+    SCOPED_TRACE(c.what);
+    platform.documents.clear();
+    platform.messages.clear();
+    std::fill(std::begin(platform.printerCalls), std::end(platform.printerCalls), 0);
+    platform.failStartPageAt = platform.failEndPageAt = -1;
+    *c.failure = c.at;
+    EXPECT_EQ(runPrintJob(kNoWindow, threePagePainter), 0);
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"Aviso: Error imprimiedo. 2"});
+    ASSERT_EQ(platform.documents.size(), 1u);
+    EXPECT_TRUE(platform.documents[0].ended);
+    EXPECT_EQ(receivedTexts(platform), c.received);
+    EXPECT_FALSE(continuationOpen());
+    EXPECT_EQ(platform.openPrinterDevices, 0);
+  }
+}
+
+// A painter called on a page of its own, outside a print job, gets one-page continuation
+// documents; one that cannot be had shows its numbered message and the next page tries again.
+TEST_F(PrintServiceTest, OutsideAJobFurtherPagesAreContinuationDocuments) {
+  struct Case {
+    std::function<void()> inject;
+    std::vector<std::string> messages;
+    std::vector<std::string> received;
+  };
+  const Case cases[] = {
+      {[] {}, {}, {"page 2", "page 3"}},
+      {[&] { platform.failStartDocumentAt = 0; }, {"Aviso: Error imprimiedo. 3"}, {"page 3"}},
+      {[&] { platform.failStartPageAt = 0; }, {"Aviso: Error imprimiedo. 2"}, {"page 3"}},
+  };
+  for (const Case& c : cases) {
     platform.documents.clear();
     platform.messages.clear();
     std::fill(std::begin(platform.printerCalls), std::end(platform.printerCalls), 0);
     platform.failStartDocumentAt = platform.failStartPageAt = -1;
     c.inject();
-    // The second page fails; the service's contract lets the third try again.
-    runPrintJob(kNoWindow, threePagePainter);
-    EXPECT_EQ(messageTexts(), std::vector<std::string>{c.message});
+    RecordingCanvas own(platform.printerPageSize, platform.printerDotsPerInch);
+    threePagePainter(own, kNoWindow);
+    EXPECT_EQ(messageTexts(), c.messages);
+    EXPECT_EQ(receivedTexts(platform), c.received);
+    for (const auto& document : platform.documents) {
+      EXPECT_EQ(document.name, "Imprime: Imprimiendo");
+      EXPECT_TRUE(document.ended || document.aborted);
+    }
     EXPECT_FALSE(continuationOpen());
     EXPECT_EQ(platform.openPrinterDevices, 0);
-    EXPECT_EQ(platform.documents.back().name, "Imprime: Imprimiendo");
-    EXPECT_TRUE(platform.documents.back().ended);
   }
 }
 

@@ -236,9 +236,9 @@ TEST_F(ResultWindowTest, OrdinaryAndWeightedReportsLeaveTheirCaptionOnTheOwner) 
   }
 }
 
-// A page of 250 pixels holds 6 report rows under its title: the report goes on over
-// continuation documents.
-TEST_F(ResultWindowTest, LongReportContinuesOnFurtherDocuments) {
+// A page of 250 pixels holds 6 report rows under its title: the report goes on over further
+// pages of the same document, which the printer receives in order.
+TEST_F(ResultWindowTest, LongReportGoesOnOverPagesInOrder) {
   platform.printerPageSize = Size{800, 250};
   platform.onModalWindow("listo", [&](HeadlessWindow& w) {
     w.paint();
@@ -246,31 +246,28 @@ TEST_F(ResultWindowTest, LongReportContinuesOnFurtherDocuments) {
     w.procedure().onCommand(w, kCommandExit);
   });
   show(8);
-  ASSERT_EQ(platform.documents.size(), 3u);
+  ASSERT_EQ(platform.documents.size(), 1u);
   EXPECT_EQ(platform.documents[0].name, "Imprime1: Imprimiendo");
-  EXPECT_EQ(platform.documents[1].name, "Imprime: Imprimiendo");
-  EXPECT_EQ(platform.documents[2].name, "Imprime: Imprimiendo");
-  int lines = 0;
-  for (const auto& document : platform.documents) {
-    EXPECT_TRUE(document.ended);
-    ASSERT_EQ(document.pages.size(), 1u);
-    const auto page = document.pages[0].texts();
-    EXPECT_EQ(page.at(0), "Método: Mínimos cuadrados ordinarios");  // each page repeats it
-    lines += static_cast<int>(page.size()) - 1;
-    for (const auto& op : document.pages[0].ops) EXPECT_LT(std::max(op.rect.top, op.rect.bottom), 250);
+  EXPECT_TRUE(platform.documents[0].ended);
+  const auto pages = platform.receivedPages();
+  ASSERT_EQ(pages.size(), 3u);
+  std::vector<std::string> lines;
+  for (const auto& page : pages) {
+    const auto texts = page.texts();
+    EXPECT_EQ(texts.at(0), "Método: Mínimos cuadrados ordinarios");  // each page repeats it
+    lines.insert(lines.end(), texts.begin() + 1, texts.end());
+    for (const auto& op : page.ops) EXPECT_LT(std::max(op.rect.top, op.rect.bottom), 250);
   }
-  EXPECT_EQ(lines, 13);  // every line once
-  const auto all = printedTexts();
-  EXPECT_NE(std::find(all.begin(), all.end(),
-                      "Estadís. Durbin-Watson:    3.0236  Est. Autocorrelación :   -0.5224"),
-            all.end());
+  ASSERT_EQ(lines.size(), 13u);  // every line once, in the report's order
+  EXPECT_EQ(lines.front(), "Variable Dep.: Y            ");
+  EXPECT_EQ(lines.back(), "Estadís. Durbin-Watson:    3.0236  Est. Autocorrelación :   -0.5224");
   EXPECT_TRUE(platform.messages.size() == 1u);  // only the question
   EXPECT_EQ(platform.openPrinterDevices, 0);
 }
 
-// A continuation that cannot be started loses its own page with its message; the page
-// change after it tries again, and the rest of the report prints as it would have.
-TEST_F(ResultWindowTest, FailedContinuationLosesOnlyItsPage) {
+// A page that cannot be started loses itself with its message; the page change after it
+// tries again, and the rest of the report prints as it would have.
+TEST_F(ResultWindowTest, FailedPageLosesOnlyItself) {
   platform.printerPageSize = Size{800, 250};  // three pages, as above
   int result = -1;
   platform.onModalWindow("listo", [&](HeadlessWindow& w) {
@@ -280,9 +277,9 @@ TEST_F(ResultWindowTest, FailedContinuationLosesOnlyItsPage) {
     w.procedure().onCommand(w, kCommandExit);
   });
   show(8);  // every page prints: starts of pages 0, 1 and 2
-  ASSERT_EQ(platform.documents.size(), 3u);
   std::vector<std::vector<std::string>> whole;
-  for (const auto& document : platform.documents) whole.push_back(document.pages.at(0).texts());
+  for (const auto& page : platform.receivedPages()) whole.push_back(page.texts());
+  ASSERT_EQ(whole.size(), 3u);
   platform.documents.clear();
   platform.messages.clear();
 
@@ -292,15 +289,86 @@ TEST_F(ResultWindowTest, FailedContinuationLosesOnlyItsPage) {
   ASSERT_EQ(platform.messages.size(), 2u);
   EXPECT_EQ(platform.messages[1].text, "Error imprimiedo. 2");
   EXPECT_EQ(platform.messages[1].caption, "Aviso");
-  ASSERT_EQ(platform.documents.size(), 3u);
+  ASSERT_EQ(platform.documents.size(), 1u);
   EXPECT_TRUE(platform.documents[0].ended);
-  EXPECT_TRUE(platform.documents[1].aborted);
-  EXPECT_TRUE(platform.documents[2].ended);
-  EXPECT_EQ(platform.documents[0].pages.at(0).texts(), whole[0]);
-  EXPECT_EQ(platform.documents[2].pages.at(0).texts(), whole[2]);
+  const auto pages = platform.receivedPages();
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0].texts(), whole[0]);
+  EXPECT_EQ(pages[1].texts(), whole[2]);
   EXPECT_EQ(whole[2].back(), "Estadís. Durbin-Watson:    3.0236  Est. Autocorrelación :   -0.5224");
   EXPECT_FALSE(continuationOpen());
   EXPECT_EQ(platform.openPrinterDevices, 0);
+}
+
+// The keys scroll as a text view does. The table content shows 14 lines under its heading in
+// the window's 440 pixels (rows of 18 pixels while above 440 - 18 - 50): with 40 lines the
+// last screen starts at line 26.
+TEST_F(ResultWindowTest, KeysScrollAsATextView) {
+  ReportContext& c = reportContext();
+  c = ReportContext{};
+  c.contentKind = 2;
+  c.contentTitle = "MC Y 1 X";
+  c.lastLine = 39;
+  reportLines().assign(kReportLineCount, ReportLine{});
+  for (int i = 0; i < 40; ++i)
+    reportLines()[static_cast<std::size_t>(i)] = ReportLine{0, "Línea " + std::to_string(i + 1)};
+  struct Step {
+    Key key;
+    bool handled;
+    int position;  // the first line shown afterwards
+  };
+  const Step steps[] = {
+      {Key::kUp, true, 0},        {Key::kDown, true, 1},     {Key::kPageDown, true, 15},
+      {Key::kPageDown, true, 26}, {Key::kDown, true, 26},    {Key::kPageDown, true, 26},
+      {Key::kPageUp, true, 12},   {Key::kHome, true, 0},     {Key::kPageUp, true, 0},
+      {Key::kEnd, true, 26},      {Key::kUp, true, 25},      {Key::kLeft, false, 25},
+      {Key::kReturn, false, 25},
+  };
+  platform.onModalWindow("listo", [&](HeadlessWindow& w) {
+    w.paint();
+    for (const Step& step : steps) {
+      SCOPED_TRACE(::testing::Message() << "key " << static_cast<int>(step.key));
+      EXPECT_EQ(w.procedure().onKeyDown(w, step.key, {}), step.handled);
+      const auto shown = w.paint().texts();
+      EXPECT_EQ(c.scrollPosition, step.position);
+      EXPECT_EQ(w.scrollPosition(ScrollBar::kVertical), step.position);
+      const std::string first = "Línea " + std::to_string(step.position + 1);
+      EXPECT_NE(std::find(shown.begin(), shown.end(), first), shown.end());
+      EXPECT_EQ(std::find(shown.begin(), shown.end(), "Línea " + std::to_string(step.position)),
+                shown.end());
+    }
+    // At the end the last line is on the screen, at its foot.
+    w.procedure().onKeyDown(w, Key::kEnd, {});
+    const auto shown = w.paint().texts();
+    EXPECT_EQ(shown.back(), "Línea 40");
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                            [](const std::string& t) { return t.rfind("Línea", 0) == 0; }),
+              14);
+    EXPECT_FALSE(w.modalEnded());
+    w.procedure().onCommand(w, kCommandExit);
+  });
+  runResultWindow(kNoWindow);
+  reportLines().clear();
+}
+
+// A report shorter than the window: no key moves it, but the scroll bar still may.
+TEST_F(ResultWindowTest, KeysLeaveAShortReportWhereItIs) {
+  std::vector<int> positions;
+  platform.onModalWindow("listo", [&](HeadlessWindow& w) {
+    w.paint();
+    for (Key key : {Key::kDown, Key::kPageDown, Key::kEnd}) {
+      w.procedure().onKeyDown(w, key, {});
+      positions.push_back(reportContext().scrollPosition);
+    }
+    w.procedure().onScroll(w, ScrollBar::kVertical, ScrollAction::kLineDown, 0);
+    w.procedure().onKeyDown(w, Key::kDown, {});  // beyond the last screen: stays
+    positions.push_back(reportContext().scrollPosition);
+    w.procedure().onKeyDown(w, Key::kHome, {});
+    positions.push_back(reportContext().scrollPosition);
+    w.procedure().onCommand(w, kCommandExit);
+  });
+  show(101);  // the Wallis report: five lines
+  EXPECT_EQ(positions, (std::vector<int>{0, 0, 0, 1, 0}));
 }
 
 TEST_F(ResultWindowTest, ResultWindowDispatcherOwnsKindsZeroToThree) {

@@ -20,11 +20,10 @@ TEST(StatementListing, LineBreaksPrintAsEmptyLines) {
 struct Printout {
   HeadlessPlatform platform;
   std::unique_ptr<Workspace> work = std::make_unique<Workspace>();
-  // The texts of every printed page, document after document.
+  // The texts of every printed page, in the order the printer received them.
   std::vector<std::vector<std::string>> pages() const {
     std::vector<std::vector<std::string>> all;
-    for (const auto& document : platform.documents)
-      for (const auto& page : document.pages) all.push_back(page.texts());
+    for (const auto& page : platform.receivedPages()) all.push_back(page.texts());
     return all;
   }
 };
@@ -73,12 +72,33 @@ TEST(StatementListing, ContinuationPagesCarryTheirNumber) {
   printEditSelection(*p.work, kNoWindow, text);
   const auto pages = p.pages();
   ASSERT_EQ(pages.size(), 2u);
+  ASSERT_EQ(p.platform.documents.size(), 1u);  // one job, page 1 first
+  EXPECT_NE(pages[0][0].find("Página.:   1"), std::string::npos);
   EXPECT_NE(pages[1][0].find("Página.:   2"), std::string::npos);
+  EXPECT_EQ(pages[0][1], "SER X0 = 0");
   EXPECT_EQ(pages[0].size() + pages[1].size() - 2, 301u) << "every listing line printed once";
   EXPECT_EQ(pages[0].size(), 1u + 208u);
   EXPECT_EQ(pages[1].back(), " ");
   EXPECT_TRUE(std::all_of(p.platform.documents.begin(), p.platform.documents.end(),
                           [](const auto& d) { return d.ended; }));
+  EXPECT_EQ(p.platform.openPrinterDevices, 0);
+}
+
+// A page that cannot be started is lost after its message; the listing goes on with the
+// next page.
+TEST(StatementListing, AFailedPageLosesOnlyItself) {
+  Printout p;
+  std::string text;
+  for (int i = 0; i < 250; ++i) text += "SER X" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+  p.platform.failStartPageAt = 1;  // the second page
+  printEditSelection(*p.work, kNoWindow, text);
+  ASSERT_EQ(p.platform.messages.size(), 1u);
+  EXPECT_EQ(p.platform.messages[0].text, "Error imprimiedo. 2");
+  const auto pages = p.pages();
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_NE(pages[0][0].find("Página.:   1"), std::string::npos);
+  EXPECT_NE(pages[1][0].find("Página.:   3"), std::string::npos);
+  EXPECT_EQ(pages[1].back(), " ");  // the listing's end
   EXPECT_EQ(p.platform.openPrinterDevices, 0);
 }
 

@@ -608,7 +608,7 @@ class FakePrinterDevice final : public PrinterDevice {
 
   bool startDocument(std::string_view name) override {
     if (platform_.printerCalls[0]++ == platform_.failStartDocumentAt) return false;
-    platform_.documents.push_back(PrintedDocument{std::string(name), {}, false, false});
+    platform_.documents.push_back(PrintedDocument{std::string(name), {}, false, false, -1});
     document_ = static_cast<int>(platform_.documents.size()) - 1;
     return true;
   }
@@ -628,6 +628,7 @@ class FakePrinterDevice final : public PrinterDevice {
   bool endDocument() override {
     if (document_ < 0 || platform_.printerCalls[3]++ == platform_.failEndDocumentAt) return false;
     document().ended = true;
+    document().receivedAt = platform_.documentsReceived++;
     return true;
   }
   void abortDocument() override {
@@ -650,6 +651,19 @@ class FakePrinterDevice final : public PrinterDevice {
 }  // namespace
 
 // ---------------------------------------------------------------- HeadlessPlatform
+
+std::vector<PrintedPage> HeadlessPlatform::receivedPages() const {
+  std::vector<const PrintedDocument*> ended;
+  for (const auto& document : documents)
+    if (document.receivedAt >= 0) ended.push_back(&document);
+  std::sort(ended.begin(), ended.end(), [](const PrintedDocument* a, const PrintedDocument* b) {
+    return a->receivedAt < b->receivedAt;
+  });
+  std::vector<PrintedPage> pages;
+  for (const PrintedDocument* document : ended)
+    pages.insert(pages.end(), document->pages.begin(), document->pages.end());
+  return pages;
+}
 
 HeadlessPlatform::HeadlessPlatform(const ResourceSet* resources)
     : resources_(resources != nullptr ? *resources : programResources()) {

@@ -312,6 +312,7 @@ struct PrintedDocument {
   std::vector<PrintedPage> pages;
   bool ended = false;
   bool aborted = false;
+  int receivedAt = -1;  // the printer received it n-th (0-based) when it ended
 };
 
 struct ModalWindowRecord {
@@ -358,7 +359,11 @@ class HeadlessPlatform final : public Platform {
   int failEndDocumentAt = -1;
   Size printerPageSize{2480, 3508};  // A4 at 300 dots per inch
   int printerDotsPerInch = 300;
-  std::vector<PrintedDocument> documents;
+  std::vector<PrintedDocument> documents;  // in the order they were started
+  // Every page of the ended documents in the order the printer received them: a document
+  // goes to the printer when it ends.
+  std::vector<PrintedPage> receivedPages() const;
+  int documentsReceived = 0;  // documents ended so far
   int openPrinterDevices = 0;  // devices open now (each must be released)
 
   // Windows: every window alive, and scripts for modal windows by class name (used in turn,

@@ -1,0 +1,27 @@
+#include "reports/text_view_keys.h"
+
+#include <algorithm>
+
+namespace tarsil {
+
+std::optional<int> keyScrollPosition(Key key, int position, int lastLine,
+                                     const std::function<int(int from)>& shownFrom) {
+  lastLine = std::max(0, lastLine);
+  // The first line of the screen that shows the last line at its foot: no key scrolls
+  // further down (the scroll bar may, and then Down and PgDn stay where they are).
+  int lastTop = lastLine;
+  while (lastTop > 0 && (lastTop - 1) + shownFrom(lastTop - 1) > lastLine) --lastTop;
+  const int bottom = std::max(position, lastTop);
+  const int page = std::max(1, shownFrom(position));
+  switch (key) {
+    case Key::kUp: return std::max(0, position - 1);
+    case Key::kDown: return std::min(position + 1, bottom);
+    case Key::kPageUp: return std::max(0, position - page);
+    case Key::kPageDown: return std::min(position + page, bottom);
+    case Key::kHome: return 0;
+    case Key::kEnd: return lastTop;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace tarsil
