@@ -73,8 +73,15 @@ void noteReservedObjectMade(Workspace& work, std::string_view name) {
 }
 
 void forgetReservedObject(Workspace& work, std::string_view name) {
+  // Only membership counts, so the last entry fills the gap instead of the rest moving down:
+  // removing a statement's many objects one by one stays linear.
   auto& made = work.lastRegression.reservedObjectsMade;
-  made.erase(std::remove(made.begin(), made.end(), upperTrimmed(name)), made.end());
+  const std::string key = upperTrimmed(name);
+  for (std::size_t i = made.size(); i-- > 0;) {
+    if (made[i] != key) continue;
+    if (i + 1 != made.size()) made[i] = std::move(made.back());
+    made.pop_back();
+  }
 }
 
 bool claimReservedName(Workspace& work, WindowHandle owner, std::string_view name) {

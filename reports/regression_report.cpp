@@ -127,7 +127,9 @@ class ReportWriter {
 int ReportWriter::build() {
   c_.lastLine = 0;
   c_.firstBlockEnd = 0;
-  for (auto& line : lines_) line.text = "    ";
+  // Copied from one string: a copy of the same length is a plain copy of its characters.
+  const std::string blank = "    ";
+  for (auto& line : lines_) line.text = blank;
   c_.tableStart = c_.tableEnd = c_.secondTableStart = c_.secondTableEnd = -1;
 
   if (c_.code == 9 && restrictedModel() != 0) return 1;

@@ -54,6 +54,7 @@ int computeResidualSeries(Workspace& work, WindowHandle owner, std::string_view 
     ++store.seriesCount;
   }
   // The whole column is written again: nothing of an earlier "_RESN" survives.
+  forgetAddedSeriesColumn(work.resultJournal.addedColumns, target);
   for (int t = 0; t < kMaxObservations; ++t) {
     store.values[t][target] = 0;
     store.presence[t][target] = 0;

@@ -98,6 +98,7 @@ int storeObservationAt(Workspace& work, std::string_view label, bool wholeData) 
   const int source = state.observationSourceRow >= 0 ? validRowOrNone(work, state.observationSourceRow)
                                                      : firstValidSampleRow(work);
   const int top = state.evaluatorDepth - 1;
+  forgetAddedSeriesColumn(work.resultJournal.addedColumns, j);
   store.values[row][j] = source >= 0 ? entryValueAt(state, source, top) : 0.0;
   store.presence[row][j] = source >= 0 ? 1 : 0;
   if (state.gridRefillDeferred == 2) {
@@ -169,16 +170,31 @@ void finishSeriesStore(Workspace& work, const SeriesTarget& target) {
   StatementState& state = work.statementState;
   SeriesStore& store = work.seriesStore;
   const int j = target.column;
-  forgetAddedSeriesColumn(work.resultJournal.addedColumns, j);
+  AddedSeriesColumns& added = work.resultJournal.addedColumns;
+  // Within an estimation statement, the rows the column may have held something in before
+  // the store: none for a new series (a column beyond the last series is empty), the known
+  // rows of one added earlier in the statement, else all of them. Elsewhere, and on the plain
+  // road (which writes every row, as a check on the rest), all of them.
+  int heldFirst = 0;
+  int heldLast = kMaxObservations - 1;
+  if (added.tracking && state.plainRoadOnly == 0) {
+    if (target.added) {
+      heldFirst = kMaxObservations;
+      heldLast = -1;
+    } else if (added.known[j]) {
+      heldFirst = added.first[j];
+      heldLast = added.last[j];
+    }
+  }
   if (target.added) ++store.seriesCount;
   const int first = state.evaluatorFirst;
   const int last = state.evaluatorLast;
-  // Every row outside the sample is missing.
+  // Every row outside the sample is missing; the rows that held nothing already are.
   const auto missing = [&](int row) {
     writeSeriesRow(store.values, store.presence, row, j, 0.0, false);
   };
-  for (int row = 0; row < first; ++row) missing(row);
-  for (int row = last + 1; row < kMaxObservations; ++row) missing(row);
+  for (int row = heldFirst; row < first && row <= heldLast; ++row) missing(row);
+  for (int row = std::max(last + 1, heldFirst); row <= heldLast; ++row) missing(row);
   if (state.lagApplied != 0) {
     // The rows a shift has no source for: the first |k| data rows of a lag, the last k
     // sample rows of a lead.
@@ -194,6 +210,12 @@ void finishSeriesStore(Workspace& work, const SeriesTarget& target) {
       to = last;
     }
     for (int t = from; t <= to; ++t) missing(t);
+  }
+  // Within an estimation statement the column now holds nothing outside the sample rows.
+  if (added.tracking) {
+    added.known[j] = true;
+    added.first[j] = static_cast<int16_t>(first);
+    added.last[j] = static_cast<int16_t>(last);
   }
   store.firstObservation[j] = static_cast<int16_t>(first);
   store.lastObservation[j] = static_cast<int16_t>(last);
