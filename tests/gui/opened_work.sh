@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Drives the real program on an X display as a user would: an annual work of 48 years, C, YD
+# and R made with SER and "MC C 1 YD R" run with "Procesar" (the report turned off by VSR),
+# the Wallis test from the menu "Contrastes" on that regression, the work saved through the
+# save dialog and opened again through the open dialog, then the Wallis test once more.
+#
+#   opened_work.sh <tarsil> <folder> [<refusal.png>]
+#
+# The opened work has no regression of its own, though its file holds "_RES" and "_BETA": the
+# second Wallis test must be refused with a box "Aviso" ("Realize previamente una regresión";
+# the box's text cannot be read back on this platform, its screenshot shows it) and no result
+# window, where the first one showed its result window. The box's screenshot goes to
+# <folder>/refusal.png (and to the path given).
+set -u
+
+program=$1
+folder=$2
+refusal_shot=${3:-}
+file="$folder/ANUAL.tr2"
+
+# shellcheck source=tests/gui/xdo.sh
+. "$(dirname "$0")/xdo.sh"
+rm -f "$file"
+start_session
+
+# The ids of the visible windows that have a name, sorted.
+named_windows() { xdotool search --onlyvisible --name . 2>/dev/null | sort; }
+
+# The windows shown now that were not shown in the list given.
+new_windows() { comm -13 <(echo "$1") <(named_windows); }
+
+# Contrastes > Contrastes de autocorrelación > Contraste de Wallis.
+wallis_from_menu() {
+  menu c a
+  keys c
+}
+
+# Datos > Tipo de datos: an annual work from 1960 to 2007.
+new_work ANUAL annual 1960 2007
+
+# Consumption, income and a rate; the regression's own report is turned off.
+process "VSR NO" "SER YD = 50 + 4 * TEND" "SER R = 3 + POT(-1, TEND)" \
+  "SER S = TEND * TEND / 2 + TEND / 2" "SER C = 5 + 0.8 * YD - 2 * R + POT(-1, S)" \
+  "MC C 1 YD R"
+sleep 2
+expect_no_window '^Proceso cancelado$' "running the statements"
+expect_no_window '^Aviso$' "running the statements"
+
+# The regression in force is tested: the Wallis test shows a result window.
+before=$(named_windows)
+wallis_from_menu
+waited=0
+while [ -z "$(new_windows "$before")" ]; do
+  sleep 0.2
+  waited=$((waited + 1))
+  [ "$waited" -lt $((timeout_seconds * 5)) ] || fail "no result window for the Wallis test"
+done
+sleep 1
+expect_no_window '^Aviso$' "the Wallis test after the regression"
+expect_no_window '^Proceso cancelado$' "the Wallis test after the regression"
+report=$(new_windows "$before" | head -n 1)
+focus "$report"
+keys alt+s
+wait_window_closed "$report" "closing the Wallis test's result window"
+
+# Archivo > Guardar archivo trabajo como: the work typed into the save dialog.
+menu a t
+saver=$(wait_window '^Guardar' "the save dialog") || exit 1
+focus "$saver"
+typed "$file"
+keys Return
+wait_gone '^Guardar' "the save dialog"
+sleep 1
+[ -s "$file" ] || fail "the work was not saved to $file"
+
+# Archivo > Abrir archivo trabajo: the question whether to leave the work in hand answered
+# Aceptar, then the same file picked in the open dialog.
+menu a a
+question=$(wait_window '^Acceso a ficheros$' "the question before the open") || exit 1
+focus "$question"
+keys Return
+wait_gone '^Acceso a ficheros$' "the question before the open"
+opener=$(wait_window '^Abrir' "the open dialog") || exit 1
+focus "$opener"
+typed "$file"
+keys Return
+wait_gone '^Abrir' "the open dialog"
+wait_window '^Tarsil: ANUAL$' "the title of the opened work" >/dev/null
+sleep 1
+expect_no_window '^Acceso a ficheros' "reading the work file"
+expect_no_window '^Aviso$' "opening the work"
+
+# The opened work has no regression: the Wallis test is refused, with no result window.
+before=$(named_windows)
+wallis_from_menu
+box=$(wait_window '^Aviso$' "the refusal of the Wallis test in the opened work") || exit 1
+sleep 1
+extra=$(new_windows "$before" | grep -vx "$box")
+[ -z "$extra" ] || fail "a window besides the refusal: $(xdotool getwindowname "$extra" 2>/dev/null)"
+focus "$box"
+snapshot "$box" refusal.png 0.5
+keep_shot refusal.png "$refusal_shot"
+keys Return
+wait_gone '^Aviso$' "closing the refusal"
+[ -z "$(new_windows "$before")" ] || fail "a window stayed after the refusal"
+expect_running "after the refusal"
+exit 0
