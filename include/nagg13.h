@@ -6,6 +6,8 @@
 // Arrays are 0-based: element 0 holds lag 1 or the first value.
 #pragma once
 
+#include <vector>
+
 namespace tarsil {
 
 inline constexpr int g13Done = 0;
@@ -24,15 +26,30 @@ inline constexpr int g13Undefined = 2;
 int differenceSeries(const double* x, int count, int order, int seasonalOrder, int seasonLength,
                      double* differences, int& differenceCount);
 
+// The sums behind the sample autocorrelations of the count values of x, each in extended
+// precision and in the order of t: the mean m, the sum of squares c_0 = sum (x_t - m)^2 and,
+// for k = 1 .. lagCount, c_k = sum_{t=0}^{count-1-k} (x_t - m)(x_{t+k} - m) in products[k - 1]
+// (0 for k >= count). The products are summed only when c_0 > 0 (also when it is infinite);
+// otherwise, and for lagCount < 1, products is empty.
+struct LaggedSums {
+  long double mean = 0.0L;
+  long double squares = 0.0L;
+  std::vector<long double> products;
+};
+void sumLaggedProducts(const double* x, int count, int lagCount, LaggedSums& sums);
+
 // G13ABF. The sample autocorrelations of lags 1 .. lagCount of the count values of x:
 //   r_k = sum_{t=0}^{count-1-k} (x_t - m)(x_{t+k} - m) / sum_{t=0}^{count-1} (x_t - m)^2,
 // m the mean, written to autocorrelations[k - 1].
 // Call-site arguments: X = x, NX = count, NK = lagCount, R = autocorrelations; IFAIL is the
 // result. The call site's mean, variance and statistic outputs are not read by its caller and
-// are not produced.
-// Code 1: lagCount < 1 or lagCount >= count. Code 2: the values are constant or not all
-// finite (the denominator is not a positive number); autocorrelations is not written.
-int computeAutocorrelations(const double* x, int count, int lagCount, double* autocorrelations);
+// are not produced; a caller that wants the sums behind the autocorrelations passes `sums`,
+// which receives them as sumLaggedProducts gives them whenever the counts are valid.
+// Code 1: lagCount < 1 or lagCount >= count (sums is not written). Code 2: the values are
+// constant or not all finite (the denominator is not a positive number); autocorrelations is
+// not written.
+int computeAutocorrelations(const double* x, int count, int lagCount, double* autocorrelations,
+                            LaggedSums* sums = nullptr);
 
 // G13ACF. The partial autocorrelations phi_kk of lags 1 .. partialCount from the
 // autocorrelations r_1 .. r_lagCount by the Durbin-Levinson recursion, written to

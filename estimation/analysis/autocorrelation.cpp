@@ -46,37 +46,21 @@ int leadingInteger(std::string_view text) {
   return static_cast<int>(negative ? -value : value);
 }
 
-constexpr int kLagBlock = 3;
-
-// c[m] = the sum over t from k + m to n - 1 of d[t] * d[t - k - m], for the kLagBlock lags from
-// k on, each summed in the order of t. The lags run side by side so that each sum's additions
-// need not wait for one another; three sums keep the extended-precision registers from
-// spilling.
-void laggedProducts(const long double* d, int n, int k, long double (&c)[kLagBlock]) {
-  long double c0 = 0, c1 = 0, c2 = 0;
-  int t = k;
-  for (; t < n && t < k + 2; ++t) {
-    c0 += d[t] * d[t - k];
-    if (t >= k + 1) c1 += d[t] * d[t - k - 1];
-  }
-  if (t < n) {
-    const long double* w = d + (t - k - 2);  // w[2] = d[t - k]
-    for (const long double* v = d + t; v < d + n; ++v, ++w) {
-      const long double x = *v;
-      c2 += x * w[0];
-      c1 += x * w[1];
-      c0 += x * w[2];
-    }
-  }
-  c[0] = c0, c[1] = c1, c[2] = c2;
-}
+// The PACF's autocorrelations as the library routine gives them, with its result code.
+struct LibraryAutocorrelations {
+  int status = g13Done;
+  std::vector<double> values = std::vector<double>(kMaxLagCount + 1, 0.0);  // zeroed work area
+};
 
 // Steps shared by both functions: the series, the lag count, the sample, the mean, c0 and
-// r1..rK with their range check. Fills `x` with the sample and coefficients with r_k.
+// r1..rK with their range check. Fills `x` with the sample and coefficients with r_k. For
+// the PACF (`library` given) the library routine computes the sums once: they serve the range
+// check here, and its autocorrelations, the same quotients, go on to the partial ones.
 bool autocorrelations(int lagCount, const std::string& seriesName, WindowHandle owner,
-                      bool partial, std::vector<double>& x) {
+                      LibraryAutocorrelations* library, std::vector<double>& x) {
   AutocorrelationState& s = autocorrelationState();
   const Workspace& work = *s.work;
+  const bool partial = library != nullptr;
   const int column = findSeries(work, seriesName);
   if (column < 0) {
     notice(owner, analysis_text::kInvalidSeries);
@@ -105,21 +89,21 @@ bool autocorrelations(int lagCount, const std::string& seriesName, WindowHandle 
   }
   s.uniformBand = n > 0 ? kNormalPoint / std::sqrt(static_cast<double>(n)) : 0.0;
   s.coefficients.fill(0.0);
-  long double sum = 0;
-  for (double v : x) sum += v;
-  const long double mean = n > 0 ? sum / n : 0;
-  long double c0 = 0;
-  for (double v : x) c0 += (v - mean) * (v - mean);
+  LaggedSums sums;
+  if (partial) {
+    library->status = computeAutocorrelations(x.data(), n, lagCount, library->values.data(), &sums);
+    if (library->status == g13InvalidArgument) sumLaggedProducts(x.data(), n, lagCount, sums);
+  } else {
+    sumLaggedProducts(x.data(), n, lagCount, sums);
+  }
+  const long double mean = sums.mean;
+  const long double c0 = sums.squares;
   if (!(c0 > 0)) {
     notice(owner, analysis_text::kCannotCompute);
     return false;
   }
-  std::vector<long double> deviations(x.size());
-  for (std::size_t t = 0; t < x.size(); ++t) deviations[t] = x[t] - mean;
-  long double block[kLagBlock] = {};
   for (int k = 1; k <= lagCount && k <= n; ++k) {
-    if ((k - 1) % kLagBlock == 0) laggedProducts(deviations.data(), n, k, block);
-    const long double ck = block[(k - 1) % kLagBlock];
+    const long double ck = sums.products[static_cast<std::size_t>(k - 1)];
     const double r = static_cast<double>(ck / c0);
     if (k <= kMaxLagCount) s.coefficients[k] = r;
     if (!(r >= -1.0 && r <= 1.0)) {
@@ -207,7 +191,7 @@ AutocorrelationState& autocorrelationState() {
 int computeAutocorrelation(int lagCount, const std::string& seriesName, WindowHandle owner) {
   AutocorrelationState& s = autocorrelationState();
   std::vector<double> x;
-  if (!autocorrelations(lagCount, seriesName, owner, false, x)) return 0;
+  if (!autocorrelations(lagCount, seriesName, owner, nullptr, x)) return 0;
   const int n = s.sampleLength();
   s.bandWidths.fill(0.0);
   long double squares = 0;  // the sum includes lag k itself
@@ -222,14 +206,13 @@ int computePartialAutocorrelation(int lagCount, const std::string& seriesName,
                                   WindowHandle owner) {
   AutocorrelationState& s = autocorrelationState();
   std::vector<double> x;
-  if (!autocorrelations(lagCount, seriesName, owner, true, x)) return 0;
   // The library routines get the whole sample; their work areas start at zero.
-  std::vector<double> correlations(kMaxLagCount + 1, 0.0), partials(kMaxLagCount + 1, 0.0);
-  if (computeAutocorrelations(x.data(), static_cast<int>(x.size()), lagCount,
-                              correlations.data()) != g13Done)
-    notice(owner, analysis_text::kLibraryError);
-  if (computePartialAutocorrelations(correlations.data(), lagCount, lagCount, partials.data()) !=
-      g13Done)
+  LibraryAutocorrelations correlations;
+  if (!autocorrelations(lagCount, seriesName, owner, &correlations, x)) return 0;
+  if (correlations.status != g13Done) notice(owner, analysis_text::kLibraryError);
+  std::vector<double> partials(kMaxLagCount + 1, 0.0);
+  if (computePartialAutocorrelations(correlations.values.data(), lagCount, lagCount,
+                                     partials.data()) != g13Done)
     notice(owner, analysis_text::kLibraryError);
   s.coefficients.fill(0.0);
   const int n = s.sampleLength();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -204,15 +205,17 @@ double correlateSeries(const Workspace& work, int a, int b, int first, int last)
 
 namespace {
 
-// A column present at every observation of the sample: its deviations from the mean and
-// their sum of squares, as correlateSeries computes them for any pair of such columns.
+// A column present at every observation of the sample: its mean and the sum of squares of
+// its deviations, as correlateSeries computes them for any pair of such columns, and (when
+// asked for) the deviations themselves.
 struct FullColumn {
   bool full = false;
-  std::vector<long double> deviations;
+  long double mean = 0;
   long double squares = 0;
+  std::vector<long double> deviations;
 };
 
-FullColumn fullColumn(const SeriesStore& store, int column, int from, int to) {
+FullColumn fullColumn(const SeriesStore& store, int column, int from, int to, bool keep) {
   FullColumn c;
   if (from > to) return c;
   long double sum = 0;
@@ -220,11 +223,11 @@ FullColumn fullColumn(const SeriesStore& store, int column, int from, int to) {
     if (!present(store, t, column)) return c;
     sum += store.values[t][column];
   }
-  const long double mean = sum / (to - from + 1);
-  c.deviations.resize(static_cast<std::size_t>(to - from + 1));
+  c.mean = sum / (to - from + 1);
+  if (keep) c.deviations.resize(static_cast<std::size_t>(to - from + 1));
   for (int t = from; t <= to; ++t) {
-    const long double d = store.values[t][column] - mean;
-    c.deviations[static_cast<std::size_t>(t - from)] = d;
+    const long double d = store.values[t][column] - c.mean;
+    if (keep) c.deviations[static_cast<std::size_t>(t - from)] = d;
     c.squares += d * d;
   }
   c.full = true;
@@ -253,6 +256,121 @@ void crossProducts(const FullColumn& a, const FullColumn* const* b, int count,
   sums[0] = s0, sums[1] = s1, sums[2] = s2;
 }
 
+inline long double joined(const double* p) { return static_cast<long double>(p[0]) + p[1]; }
+
+constexpr std::size_t kWidePairs = 6;
+
+// `rows` rows of the cross products of split column a with six split columns b (hi and lo of
+// each row side by side), added to sums that hold the earlier rows, each in the order of t.
+// Six sums, a's value and one product fill the eight extended-precision registers, so that
+// nothing spills.
+void wideCrossProducts(const double* a, const double* const* b, std::size_t rows,
+                       long double* sums) {
+  const double *b0 = b[0], *b1 = b[1], *b2 = b[2], *b3 = b[3], *b4 = b[4], *b5 = b[5];
+  long double s0 = sums[0], s1 = sums[1], s2 = sums[2], s3 = sums[3], s4 = sums[4],
+              s5 = sums[5];
+  for (std::size_t i = 0; i < 2 * rows; i += 2) {
+    const long double v = joined(a + i);
+    s0 += v * joined(b0 + i);
+    s1 += v * joined(b1 + i);
+    s2 += v * joined(b2 + i);
+    s3 += v * joined(b3 + i);
+    s4 += v * joined(b4 + i);
+    s5 += v * joined(b5 + i);
+  }
+  sums[0] = s0, sums[1] = s1, sums[2] = s2, sums[3] = s3, sums[4] = s4, sums[5] = s5;
+}
+
+// The same with three columns b, for a block of at most three pairs.
+void narrowCrossProducts(const double* a, const double* const* b, std::size_t rows,
+                         long double* sums) {
+  const double *b0 = b[0], *b1 = b[1], *b2 = b[2];
+  long double s0 = sums[0], s1 = sums[1], s2 = sums[2];
+  for (std::size_t i = 0; i < 2 * rows; i += 2) {
+    const long double v = joined(a + i);
+    s0 += v * joined(b0 + i);
+    s1 += v * joined(b1 + i);
+    s2 += v * joined(b2 + i);
+  }
+  sums[0] = s0, sums[1] = s1, sums[2] = s2;
+}
+
+// Rows per stretch: the split rows of one stretch stay in the second-level cache (100
+// columns of 256 rows take 400 kB) while every pair works through them.
+constexpr std::size_t kStretchRows = 256;
+
+// The cross products of every pair a < b of full columns into cross[a][b], from their
+// deviations split into two doubles each, hi + lo, a stretch of rows at a time. Two doubles
+// load into the extended-precision registers faster than one extended value, and since a
+// 64-bit significand is at most two 53-bit ones their sum is the deviation itself, so each
+// product multiplies the same two values. Pairs that share a go six (or three) at a time;
+// each sum goes through the stretches in order, so it adds the same products in the same
+// order as one pass down the columns. False, with cross not complete, as soon as a deviation
+// does not split exactly (beyond the range of a double, a low part below its normal range,
+// not a number).
+bool splitCrossProducts(const SeriesStore& store, const std::vector<int>& columns,
+                        const std::vector<FullColumn>& full, int from, int to,
+                        std::vector<std::vector<long double>>& cross) {
+  struct Block {
+    std::size_t a;
+    std::size_t count;
+    std::size_t b[kWidePairs];
+  };
+  std::vector<Block> blocks;
+  std::vector<std::size_t> used;  // the full columns, in order
+  const std::size_t m = full.size();
+  for (std::size_t a = 0; a < m; ++a) {
+    if (!full[a].full) continue;
+    used.push_back(a);
+    Block block{a, 0, {}};
+    for (std::size_t b = a + 1; b < m; ++b) {
+      if (!full[b].full) continue;
+      block.b[block.count++] = b;
+      if (block.count == kWidePairs) {
+        blocks.push_back(block);
+        block.count = 0;
+      }
+    }
+    if (block.count > 0) blocks.push_back(block);
+  }
+  if (blocks.empty()) return true;
+  std::vector<long double> sums(blocks.size() * kWidePairs, 0.0L);
+  // Column j's rows of the current stretch: hi and lo of row r at 2 * (j * kStretchRows + r).
+  std::vector<double> split(2 * m * kStretchRows, 0.0);
+  const auto column = [&](std::size_t j) { return split.data() + 2 * kStretchRows * j; };
+  for (int first = from; first <= to; first += static_cast<int>(kStretchRows)) {
+    const std::size_t rows = std::min<std::size_t>(to - first + 1, kStretchRows);
+    for (std::size_t r = 0; r < rows; ++r) {
+      const double* values = store.values[first + static_cast<int>(r)];
+      for (std::size_t j : used) {
+        const long double d = values[columns[j]] - full[j].mean;
+        const double hi = static_cast<double>(d);
+        const double lo = static_cast<double>(d - hi);
+        const long double back = static_cast<long double>(hi) + lo;
+        if (std::memcmp(&back, &d, 10) != 0) return false;  // a negative zero included
+        column(j)[2 * r] = hi;
+        column(j)[2 * r + 1] = lo;
+      }
+    }
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      const Block& block = blocks[i];
+      // Places past the block's count repeat its first column; their sums are not read.
+      const double* b[kWidePairs];
+      for (std::size_t j = 0; j < kWidePairs; ++j)
+        b[j] = column(block.b[j < block.count ? j : 0]);
+      long double* s = sums.data() + i * kWidePairs;
+      if (block.count > 3)
+        wideCrossProducts(column(block.a), b, rows, s);
+      else
+        narrowCrossProducts(column(block.a), b, rows, s);
+    }
+  }
+  for (std::size_t i = 0; i < blocks.size(); ++i)
+    for (std::size_t j = 0; j < blocks[i].count; ++j)
+      cross[blocks[i].a][blocks[i].b[j]] = sums[i * kWidePairs + j];
+  return true;
+}
+
 }  // namespace
 
 // The sums of columns present over the whole sample are found once, not once per pair.
@@ -265,8 +383,28 @@ std::vector<std::vector<double>> correlateColumns(const Workspace& work,
   const std::size_t m = columns.size();
   std::vector<FullColumn> full;
   full.reserve(m);
-  for (int column : columns) full.push_back(fullColumn(store, column, from, to));
+  for (int column : columns) full.push_back(fullColumn(store, column, from, to, false));
   std::vector<std::vector<double>> r(m, std::vector<double>(m, kNotANumber));
+  const auto correlation = [&](std::size_t a, std::size_t b, long double sab) {
+    const long double saa = full[a].squares, sbb = full[b].squares;
+    return saa > 0 && sbb > 0 ? static_cast<double>(sab / std::sqrt(saa * sbb)) : kNotANumber;
+  };
+  const auto pairOfFull = [&](std::size_t a, std::size_t b) {
+    return full[a].full && full[b].full;
+  };
+
+  std::vector<std::vector<long double>> cross(m, std::vector<long double>(m, 0.0L));
+  if (splitCrossProducts(store, columns, full, from, to, cross)) {
+    for (std::size_t a = 0; a < m; ++a)
+      for (std::size_t b = a + 1; b < m; ++b)
+        r[a][b] = pairOfFull(a, b) ? correlation(a, b, cross[a][b])
+                                   : correlateSeries(work, columns[a], columns[b], first, last);
+    return r;
+  }
+
+  // Some deviation does not split: the pairs of full columns from the extended deviations.
+  for (std::size_t j = 0; j < m; ++j)
+    if (full[j].full) full[j] = fullColumn(store, columns[j], from, to, true);
   for (std::size_t a = 0; a < m; ++a) {
     std::vector<std::size_t> block;
     const auto flush = [&] {
@@ -275,15 +413,12 @@ std::vector<std::vector<double>> correlateColumns(const Workspace& work,
       for (std::size_t i = 0; i < block.size(); ++i) b[i] = &full[block[i]];
       long double sums[kPairBlock];
       crossProducts(full[a], b, static_cast<int>(block.size()), sums);
-      for (std::size_t i = 0; i < block.size(); ++i) {
-        const long double saa = full[a].squares, sbb = b[i]->squares;
-        r[a][block[i]] =
-            saa > 0 && sbb > 0 ? static_cast<double>(sums[i] / std::sqrt(saa * sbb)) : kNotANumber;
-      }
+      for (std::size_t i = 0; i < block.size(); ++i)
+        r[a][block[i]] = correlation(a, block[i], sums[i]);
       block.clear();
     };
     for (std::size_t b = a + 1; b < m; ++b) {
-      if (full[a].full && full[b].full) {
+      if (pairOfFull(a, b)) {
         block.push_back(b);
         if (block.size() == kPairBlock) flush();
       } else {

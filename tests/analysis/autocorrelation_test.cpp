@@ -6,6 +6,7 @@
 #include <optional>
 #include <sstream>
 
+#include "nagg13.h"
 #include "tests/analysis/analysis_fixture.h"
 
 namespace tarsil {
@@ -113,6 +114,33 @@ TEST_F(AutocorrelationTest, CoefficientsSumInTheOrderOfTimeToTheLastBit) {
     ASSERT_EQ(computeAutocorrelation(lags, "B           ", kNoWindow), 1);
     for (int k = 1; k <= lags; ++k) EXPECT_EQ(state.coefficients[k], expected(k)) << k;
     EXPECT_EQ(state.coefficients[lags + 1], 0.0);
+  }
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+// Over a long sample with the largest lag count, the ACF's coefficients are the library's
+// autocorrelations and the PACF's the library's partial autocorrelations of them, to the last
+// bit; also for a series whose deviations go beyond the range of a double.
+TEST_F(AutocorrelationTest, BothFunctionsGiveTheLibrarysValuesOverALongSample) {
+  std::vector<double> wave, wide;
+  for (int t = 0; t < 1200; ++t) {
+    wave.push_back(std::sin(12.9898 * (t + 1)) * 43.7 + std::cos(0.37 * t) * 5);
+    wide.push_back((t % 7 == 0 ? 1.5e308 : -1.5e308) + t * 1e301);
+  }
+  for (const auto& [name, x] : {std::pair{"WAVE        ", wave}, std::pair{"WIDE        ", wide}}) {
+    SCOPED_TRACE(name);
+    addSeries(std::string(name).substr(0, 4), x, 2);
+    const int n = static_cast<int>(x.size());
+    std::vector<double> r(kMaxLagCount + 1, 0.0), p(kMaxLagCount + 1, 0.0);
+    ASSERT_EQ(computeAutocorrelations(x.data(), n, kMaxLagCount, r.data()), g13Done);
+    ASSERT_EQ(computePartialAutocorrelations(r.data(), kMaxLagCount, kMaxLagCount, p.data()),
+              g13Done);
+    start(2, 2 + n - 1);
+    ASSERT_EQ(computeAutocorrelation(kMaxLagCount, name, kNoWindow), 1);
+    for (int k = 1; k <= kMaxLagCount; ++k) ASSERT_EQ(state.coefficients[k], r[k - 1]) << k;
+    start(2, 2 + n - 1, kPartialAutocorrelationCommand);
+    ASSERT_EQ(computePartialAutocorrelation(kMaxLagCount, name, kNoWindow), 1);
+    for (int k = 1; k <= kMaxLagCount; ++k) ASSERT_EQ(state.coefficients[k], p[k - 1]) << k;
   }
   EXPECT_TRUE(platform.messages.empty());
 }

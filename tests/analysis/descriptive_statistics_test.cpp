@@ -78,6 +78,54 @@ TEST_F(DescriptiveTest, CorrelationTableMatchesEachPairsOwnComputation) {
   }
 }
 
+// The same over many series and rows: pairs worked six or three at a time with every
+// remainder, rows taken a stretch at a time, over whole and partial samples; with a series
+// whose deviations go beyond the range of a double, or fall below its normal range, among
+// them (which take the extended road for all pairs) or not.
+TEST_F(DescriptiveTest, ManySeriesCorrelationsMatchEachPairsOwnComputation) {
+  constexpr int kRows = 700;
+  std::vector<int> columns;
+  for (int j = 0; j < 17; ++j) {
+    std::vector<double> v;
+    for (int t = 0; t < kRows; ++t)
+      v.push_back(std::sin(12.9898 * (t + 1) * (j + 1)) * 40 + std::cos(0.37 * t * (j + 1)) + j);
+    if (j == 4) v[300] = kMissing;
+    if (j == 9) v.assign(kRows, -1.25);
+    columns.push_back(addSeries("M" + std::to_string(j), v));
+  }
+  std::vector<double> wide, tiny;
+  for (int t = 0; t < kRows; ++t) {
+    wide.push_back((t % 5 == 0 ? 1.6e308 : -1.6e308) + t * 1e302);
+    tiny.push_back(std::cos(0.3 * t * t) * 3e-300);
+  }
+  const int wideColumn = addSeries("WIDE", wide);
+  const int tinyColumn = addSeries("TINY", tiny);
+  struct Case {
+    const char* name;
+    int extra;  // a further column, or -1
+    int first, last;
+  };
+  const Case cases[] = {
+      {"all rows", -1, 0, kRows - 1},       {"rows from 37 on", -1, 37, kRows - 1},
+      {"one stretch", -1, 10, 200},         {"with WIDE", wideColumn, 0, kRows - 1},
+      {"with TINY", tinyColumn, 5, kRows - 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> chosen = columns;
+    if (c.extra >= 0) chosen.insert(chosen.begin() + 6, c.extra);
+    const auto table = correlateColumns(work, chosen, c.first, c.last);
+    for (std::size_t a = 0; a < chosen.size(); ++a)
+      for (std::size_t b = a + 1; b < chosen.size(); ++b) {
+        const double expected = correlateSeries(work, chosen[a], chosen[b], c.first, c.last);
+        if (std::isnan(expected))
+          EXPECT_TRUE(std::isnan(table[a][b])) << a << " " << b;
+        else
+          EXPECT_EQ(table[a][b], expected) << a << " " << b;
+      }
+  }
+}
+
 TEST_F(DescriptiveTest, ExtremesStartFromTheFirstPresentValueAndUndefinedResultsAreNotNumbers) {
   const int low = addSeries("LOW", {kMissing, -2e7, -3e7});
   const int high = addSeries("HIGH", {kMissing, 2e7, 3e7});

@@ -2,6 +2,7 @@
 // out by hand from their definitions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -160,6 +161,85 @@ TEST(ComputeAutocorrelations, EveryLagSumsInTheOrderOfTime) {
       EXPECT_EQ(r[lags], guard);
     }
   }
+}
+
+// The sums behind the autocorrelations to the last bit, against the definition written out:
+// for ordinary values, for values whose deviations lie beyond the range of a double or so
+// small that their low bits fall below its normal range, and with a deviation of -0; for lag
+// counts that end the lags summed together at every place, and past the count (sums of 0).
+TEST(SumLaggedProducts, EverySumInTheOrderOfTimeWhateverTheScale) {
+  struct Case {
+    const char* name;
+    std::vector<double> x;
+  };
+  std::vector<Case> cases = {{"ordinary", {}}, {"beyond a double", {}}, {"tiny", {}},
+                             {"negative zero", {-0.0, 1.0, -1.0, 2.5, -2.5, 0.75, -0.75}}};
+  for (int t = 0; t < 29; ++t) {
+    cases[0].x.push_back(std::sin(1.7 * t * t) * 1e3 + 0.1 * t);
+    cases[1].x.push_back(t == 5 ? 1.7e308 : -1.7e308 + t * 1e300);
+    cases[2].x.push_back(std::cos(0.3 * t * t) * 3e-300);
+  }
+  for (const Case& c : cases) {
+    for (int count = 2; count <= static_cast<int>(c.x.size()); ++count) {
+      long double sum = 0.0L;
+      for (int t = 0; t < count; ++t) sum += c.x[t];
+      const long double mean = sum / static_cast<long double>(count);
+      long double squares = 0.0L;
+      for (int t = 0; t < count; ++t) squares += (c.x[t] - mean) * (c.x[t] - mean);
+      for (int lags : {1, 5, 6, 7, 12, 13, count - 1, count, count + 2}) {
+        SCOPED_TRACE(testing::Message() << c.name << ", " << count << " values, " << lags
+                                        << " lags");
+        LaggedSums sums;
+        sumLaggedProducts(c.x.data(), count, lags, sums);
+        EXPECT_EQ(sums.mean, mean);
+        EXPECT_EQ(sums.squares, squares);
+        ASSERT_EQ(sums.products.size(), static_cast<std::size_t>(std::max(lags, 0)));
+        for (int k = 1; k <= lags; ++k) {
+          long double products = 0.0L;
+          for (int t = 0; t + k < count; ++t) products += (c.x[t] - mean) * (c.x[t + k] - mean);
+          EXPECT_EQ(sums.products[static_cast<std::size_t>(k - 1)], products) << k;
+        }
+      }
+    }
+  }
+}
+
+// A long series with the largest lag count: every sum to the last bit, and the routine's
+// autocorrelations are those sums over the sum of squares.
+TEST(SumLaggedProducts, LongSeriesAgainstTheDefinitionAndTheAutocorrelations) {
+  const int count = 1500, lags = 499;
+  std::vector<double> x;
+  for (int t = 0; t < count; ++t) x.push_back(std::sin(12.9898 * (t + 1)) * 43.7 + 0.01 * t);
+  LaggedSums sums;
+  std::vector<double> r(lags, guard);
+  ASSERT_EQ(computeAutocorrelations(x.data(), count, lags, r.data(), &sums), g13Done);
+  long double sum = 0.0L;
+  for (double v : x) sum += v;
+  const long double mean = sum / count;
+  ASSERT_EQ(sums.products.size(), static_cast<std::size_t>(lags));
+  for (int k = 1; k <= lags; ++k) {
+    long double products = 0.0L;
+    for (int t = 0; t + k < count; ++t) products += (x[t] - mean) * (x[t + k] - mean);
+    ASSERT_EQ(sums.products[static_cast<std::size_t>(k - 1)], products) << k;
+    EXPECT_EQ(r[static_cast<std::size_t>(k - 1)], static_cast<double>(products / sums.squares));
+  }
+}
+
+// A constant series leaves no products; a refused count leaves the sums alone.
+TEST(SumLaggedProducts, ConstantSeriesAndRefusedCounts) {
+  const std::vector<double> constant(6, 3.5);
+  LaggedSums sums;
+  sumLaggedProducts(constant.data(), 6, 3, sums);
+  EXPECT_EQ(sums.mean, 3.5L);
+  EXPECT_EQ(sums.squares, 0.0L);
+  EXPECT_TRUE(sums.products.empty());
+  std::vector<double> r(6, guard);
+  EXPECT_EQ(computeAutocorrelations(constant.data(), 6, 3, r.data(), &sums), g13Undefined);
+  EXPECT_EQ(r, std::vector<double>(6, guard));
+  sums.mean = 7.0L;
+  EXPECT_EQ(computeAutocorrelations(shortSeries.data(), 5, 5, r.data(), &sums),
+            g13InvalidArgument);
+  EXPECT_EQ(sums.mean, 7.0L);
 }
 
 TEST(ComputeAutocorrelations, RefusesBadCountsAndConstantSeries) {
