@@ -153,29 +153,83 @@ class SelectionDialog final : public DialogProcedure {
 
 }  // namespace
 
-SeriesSummary summariseSeries(const Workspace& work, int column, int first, int last) {
-  const SeriesStore& store = work.seriesStore;
-  SeriesSummary r;
-  long double sum = 0;
-  for (int t = std::max(0, first); t <= last && t < kMaxObservations; ++t) {
-    if (!present(store, t, column)) continue;
-    const double x = store.values[t][column];
-    if (r.count == 0 || x < r.minimum) r.minimum = x;
-    if (r.count == 0 || x > r.maximum) r.maximum = x;
-    sum += x;
-    ++r.count;
-  }
-  if (r.count == 0) return SeriesSummary{0, kNotANumber, kNotANumber, kNotANumber, kNotANumber};
-  const long double mean = sum / r.count;
-  long double squares = 0;
-  for (int t = std::max(0, first); t <= last && t < kMaxObservations; ++t)
-    if (present(store, t, column)) {
-      const long double d = store.values[t][column] - mean;
-      squares += d * d;
+namespace {
+
+// A column's sums over its present values in the sample, in extended precision.
+struct ColumnSums {
+  int count = 0;
+  long double mean = 0;
+  long double squares = 0;  // of the deviations from the mean
+  double minimum = 0.0;
+  double maximum = 0.0;
+};
+
+// Rows per stretch of the sums: the rows of one stretch (800 bytes of values and 400 of
+// presence flags each) stay in the second-level cache while each column goes down them.
+constexpr int kSumRows = 256;
+
+// The sums of every column, a stretch of rows at a time: the store keeps each observation's
+// values together, so the columns share the stretch's cache lines. Each column's sums are held
+// in registers down a stretch and add its present values in the order of t, as a pass down
+// that column alone would.
+std::vector<ColumnSums> columnSums(const SeriesStore& store, const std::vector<int>& columns,
+                                   int first, int last) {
+  const std::size_t m = columns.size();
+  std::vector<ColumnSums> c(m);
+  std::vector<long double> sums(m, 0.0L);
+  const int from = std::max(0, first);
+  const int to = std::min(last, kMaxObservations - 1);
+  for (int begin = from; begin <= to; begin += kSumRows) {
+    const int end = std::min(to, begin + kSumRows - 1);
+    for (std::size_t j = 0; j < m; ++j) {
+      const int column = columns[j];
+      long double sum = sums[j];
+      int count = c[j].count;
+      double minimum = c[j].minimum, maximum = c[j].maximum;
+      for (int t = begin; t <= end; ++t) {
+        if (store.presence[t][column] == 0) continue;
+        const double x = store.values[t][column];
+        if (count == 0 || x < minimum) minimum = x;
+        if (count == 0 || x > maximum) maximum = x;
+        sum += x;
+        ++count;
+      }
+      sums[j] = sum;
+      c[j].count = count;
+      c[j].minimum = minimum;
+      c[j].maximum = maximum;
     }
-  r.mean = static_cast<double>(mean);
-  r.deviation = static_cast<double>(std::sqrt(squares / r.count));
-  return r;
+  }
+  for (std::size_t j = 0; j < m; ++j)
+    if (c[j].count > 0) c[j].mean = sums[j] / c[j].count;
+  for (int begin = from; begin <= to; begin += kSumRows) {
+    const int end = std::min(to, begin + kSumRows - 1);
+    for (std::size_t j = 0; j < m; ++j) {
+      const int column = columns[j];
+      const long double mean = c[j].mean;
+      long double squares = c[j].squares;
+      for (int t = begin; t <= end; ++t) {
+        if (store.presence[t][column] == 0) continue;
+        const long double d = store.values[t][column] - mean;
+        squares += d * d;
+      }
+      c[j].squares = squares;
+    }
+  }
+  return c;
+}
+
+SeriesSummary summaryOf(const ColumnSums& c) {
+  if (c.count == 0) return SeriesSummary{0, kNotANumber, kNotANumber, kNotANumber, kNotANumber};
+  return SeriesSummary{c.count, static_cast<double>(c.mean),
+                       static_cast<double>(std::sqrt(c.squares / c.count)), c.minimum,
+                       c.maximum};
+}
+
+}  // namespace
+
+SeriesSummary summariseSeries(const Workspace& work, int column, int first, int last) {
+  return summaryOf(columnSums(work.seriesStore, {column}, first, last)[0]);
 }
 
 double correlateSeries(const Workspace& work, int a, int b, int first, int last) {
@@ -214,6 +268,16 @@ struct FullColumn {
   long double squares = 0;
   std::vector<long double> deviations;
 };
+
+// The same from the column's sums over the sample from .. to: full when every row is present.
+FullColumn fullColumn(const ColumnSums& sums, int from, int to) {
+  FullColumn c;
+  if (from > to || sums.count != to - from + 1) return c;
+  c.full = true;
+  c.mean = sums.mean;
+  c.squares = sums.squares;
+  return c;
+}
 
 FullColumn fullColumn(const SeriesStore& store, int column, int from, int to, bool keep) {
   FullColumn c;
@@ -371,19 +435,18 @@ bool splitCrossProducts(const SeriesStore& store, const std::vector<int>& column
   return true;
 }
 
-}  // namespace
-
-// The sums of columns present over the whole sample are found once, not once per pair.
+// The correlations of the columns whose sums are given.
 std::vector<std::vector<double>> correlateColumns(const Workspace& work,
-                                                  const std::vector<int>& columns, int first,
-                                                  int last) {
+                                                  const std::vector<int>& columns,
+                                                  const std::vector<ColumnSums>& sums,
+                                                  int first, int last) {
   const SeriesStore& store = work.seriesStore;
   const int from = std::max(0, first);
   const int to = std::min(last, kMaxObservations - 1);
   const std::size_t m = columns.size();
   std::vector<FullColumn> full;
   full.reserve(m);
-  for (int column : columns) full.push_back(fullColumn(store, column, from, to, false));
+  for (const ColumnSums& c : sums) full.push_back(fullColumn(c, from, to));
   std::vector<std::vector<double>> r(m, std::vector<double>(m, kNotANumber));
   const auto correlation = [&](std::size_t a, std::size_t b, long double sab) {
     const long double saa = full[a].squares, sbb = full[b].squares;
@@ -430,6 +493,16 @@ std::vector<std::vector<double>> correlateColumns(const Workspace& work,
   return r;
 }
 
+}  // namespace
+
+// The sums of columns present over the whole sample are found once, not once per pair.
+std::vector<std::vector<double>> correlateColumns(const Workspace& work,
+                                                  const std::vector<int>& columns, int first,
+                                                  int last) {
+  return correlateColumns(work, columns, columnSums(work.seriesStore, columns, first, last),
+                          first, last);
+}
+
 std::string descriptiveNumberText(double value) { return fittedText(value, 10); }
 std::string correlationText(double value) { return fittedText(value, 6); }
 
@@ -437,25 +510,35 @@ bool descriptiveStatisticsLines(const Workspace& work, const std::vector<std::st
                                 int first, int last, AnalysisLines& lines, WindowHandle owner) {
   lines.push_back({0, " Serie            Media     Desviación    Mínimo      Máximo"});
   char text[200];
+  // The series up to the first name that is not one; their sums in one sweep of the rows.
   std::vector<int> columns;
+  bool found = true;
   for (const std::string& name : names) {
     const int column = findSeries(work, name);
     if (column < 0) {
-      showRefusal(owner, analysis_text::kSeriesNotFound, 86);
-      return false;
+      found = false;
+      break;
     }
     columns.push_back(column);
-    const SeriesSummary s = summariseSeries(work, column, first, last);
-    std::snprintf(text, sizeof text, " %10s  %10s  %10s  %10s  %10s", trimmedText(name).c_str(),
-                  descriptiveNumberText(s.mean).c_str(), descriptiveNumberText(s.deviation).c_str(),
+  }
+  const std::vector<ColumnSums> sums = columnSums(work.seriesStore, columns, first, last);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const SeriesSummary s = summaryOf(sums[i]);
+    std::snprintf(text, sizeof text, " %10s  %10s  %10s  %10s  %10s",
+                  trimmedText(names[i]).c_str(), descriptiveNumberText(s.mean).c_str(),
+                  descriptiveNumberText(s.deviation).c_str(),
                   descriptiveNumberText(s.minimum).c_str(),
                   descriptiveNumberText(s.maximum).c_str());
     lines.push_back({1, text});
   }
+  if (!found) {
+    showRefusal(owner, analysis_text::kSeriesNotFound, 86);
+    return false;
+  }
   if (columns.size() < 2) return true;
   lines.push_back({0, "                     Coeficientes de correlación"});
   const std::vector<std::vector<double>> correlations =
-      correlateColumns(work, columns, first, last);
+      correlateColumns(work, columns, sums, first, last);
   for (std::size_t a = 0; a < columns.size(); ++a)
     for (std::size_t b = a + 1; b < columns.size(); ++b) {
       const std::string leading = b == a + 1 ? trimmedText(names[a]) : std::string(" ");
