@@ -163,8 +163,9 @@ int computePartialAutocorrelations(const double* autocorrelations, int lagCount,
     for (std::size_t j = 1; j < k; ++j) phi[j] = previous[j] - partial * previous[k - j];
     variance *= 1.0L - partial * partial;
     partials[k - 1] = static_cast<double>(partial);
-    std::copy(phi.begin() + 1, phi.begin() + static_cast<std::ptrdiff_t>(k) + 1,
-              previous.begin() + 1);  // the coefficients past k are 0 in both
+    // The new coefficients become the previous ones. The next order reads only previous[1..k]
+    // and writes phi[1..k + 1], so the stale entries left in phi are never read.
+    phi.swap(previous);
   }
   return g13Done;
 }
