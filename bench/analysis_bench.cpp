@@ -1,7 +1,8 @@
 // The Goldfeld-Quandt test in a REPITE loop (the regression it tests run once before the loop),
-// the autocorrelation functions of one series with 499 lags, and the descriptive statistics of
-// many series, on an undated work of 4000 observations. For the loop, the run of one pass
-// against the run of 20 gives the cost of a pass.
+// the autocorrelation functions of one series with 499 lags (and their sums alone), and the
+// descriptive statistics of many series (and their correlations alone), on an undated work of
+// 4000 observations. For the loop, the run of one pass against the run of 20 gives the cost of
+// a pass.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 
 #include "estimation/analysis/autocorrelation.h"
 #include "estimation/analysis/descriptive_statistics.h"
+#include "nagg13.h"
 #include "services.h"
 #include "tests/support/headless_platform.h"
 #include "workspace.h"
@@ -111,6 +113,36 @@ void BM_AutocorrelationFunctions(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AutocorrelationFunctions)->Unit(benchmark::kMicrosecond);
+
+// The sums behind the autocorrelations of S0 with 499 lags over 4000 observations, alone: the
+// items are the products, so the rate shows the time per product in extended precision.
+void BM_LaggedProducts(benchmark::State& state) {
+  BenchWork w(1);
+  std::vector<double> x(kObservations);
+  for (int t = 0; t < kObservations; ++t) x[t] = w.work->seriesStore.values[t][0];
+  LaggedSums sums;
+  for (auto _ : state) {
+    sumLaggedProducts(x.data(), kObservations, kMaxLagCount, sums);
+    benchmark::DoNotOptimize(sums.products.data());
+  }
+  const int64_t products =
+      int64_t{kMaxLagCount} * kObservations - int64_t{kMaxLagCount} * (kMaxLagCount + 1) / 2;
+  state.SetItemsProcessed(state.iterations() * products);
+}
+BENCHMARK(BM_LaggedProducts)->Unit(benchmark::kMicrosecond);
+
+// The correlations of every pair of `count` series over 4000 observations, alone: the items
+// are the products of deviations.
+void BM_CorrelateColumns(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  BenchWork w(count);
+  std::vector<int> columns;
+  for (int j = 0; j < count; ++j) columns.push_back(j);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(correlateColumns(*w.work, columns, 0, kObservations - 1));
+  state.SetItemsProcessed(state.iterations() * int64_t{count} * (count - 1) / 2 * kObservations);
+}
+BENCHMARK(BM_CorrelateColumns)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 // The window's lines for the first `count` series over 4000 observations: their means,
 // deviations and extremes, and the correlation of every pair.
