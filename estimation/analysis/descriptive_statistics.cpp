@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -168,10 +167,30 @@ struct ColumnSums {
 // presence flags each) stay in the second-level cache while each column goes down them.
 constexpr int kSumRows = 256;
 
+// One column's running sums down a stretch of rows.
+struct RunningSums {
+  const double* values;    // the column's first value; the next row's is kMaxSeries further
+  const int32_t* present;  // the same for its presence flags
+  long double sum;
+  int count;
+  double minimum;
+  double maximum;
+
+  void add(std::size_t row) {
+    if (present[row * kMaxSeries] == 0) return;
+    const double x = values[row * kMaxSeries];
+    if (count == 0 || x < minimum) minimum = x;
+    if (count == 0 || x > maximum) maximum = x;
+    sum += x;
+    ++count;
+  }
+};
+
 // The sums of every column, a stretch of rows at a time: the store keeps each observation's
-// values together, so the columns share the stretch's cache lines. Each column's sums are held
-// in registers down a stretch and add its present values in the order of t, as a pass down
-// that column alone would.
+// values together, so the columns share the stretch's cache lines. Four columns go down a
+// stretch side by side, so that the additions of one column's sum need not wait for one
+// another's; each column's sums add its present values in the order of t, as a pass down that
+// column alone would.
 std::vector<ColumnSums> columnSums(const SeriesStore& store, const std::vector<int>& columns,
                                    int first, int last) {
   const std::size_t m = columns.size();
@@ -179,41 +198,88 @@ std::vector<ColumnSums> columnSums(const SeriesStore& store, const std::vector<i
   std::vector<long double> sums(m, 0.0L);
   const int from = std::max(0, first);
   const int to = std::min(last, kMaxObservations - 1);
+  constexpr std::size_t kSide = 4;
   for (int begin = from; begin <= to; begin += kSumRows) {
-    const int end = std::min(to, begin + kSumRows - 1);
-    for (std::size_t j = 0; j < m; ++j) {
-      const int column = columns[j];
-      long double sum = sums[j];
-      int count = c[j].count;
-      double minimum = c[j].minimum, maximum = c[j].maximum;
-      for (int t = begin; t <= end; ++t) {
-        if (store.presence[t][column] == 0) continue;
-        const double x = store.values[t][column];
-        if (count == 0 || x < minimum) minimum = x;
-        if (count == 0 || x > maximum) maximum = x;
-        sum += x;
-        ++count;
+    const auto rows = static_cast<std::size_t>(std::min(to, begin + kSumRows - 1) - begin + 1);
+    for (std::size_t j = 0; j < m; j += kSide) {
+      RunningSums r[kSide];  // places past the last column repeat it and are not kept
+      for (std::size_t i = 0; i < kSide; ++i) {
+        const std::size_t k = std::min(j + i, m - 1);
+        r[i] = {&store.values[begin][columns[k]], &store.presence[begin][columns[k]], sums[k],
+                c[k].count, c[k].minimum, c[k].maximum};
       }
-      sums[j] = sum;
-      c[j].count = count;
-      c[j].minimum = minimum;
-      c[j].maximum = maximum;
+      if (j + kSide <= m) {
+        RunningSums r0 = r[0], r1 = r[1], r2 = r[2], r3 = r[3];
+        for (std::size_t row = 0; row < rows; ++row) {
+          r0.add(row);
+          r1.add(row);
+          r2.add(row);
+          r3.add(row);
+        }
+        r[0] = r0, r[1] = r1, r[2] = r2, r[3] = r3;
+      } else {
+        for (std::size_t i = 0; j + i < m; ++i) {
+          RunningSums one = r[i];
+          for (std::size_t row = 0; row < rows; ++row) one.add(row);
+          r[i] = one;
+        }
+      }
+      for (std::size_t i = 0; i < kSide && j + i < m; ++i) {
+        sums[j + i] = r[i].sum;
+        c[j + i].count = r[i].count;
+        c[j + i].minimum = r[i].minimum;
+        c[j + i].maximum = r[i].maximum;
+      }
     }
   }
   for (std::size_t j = 0; j < m; ++j)
     if (c[j].count > 0) c[j].mean = sums[j] / c[j].count;
   for (int begin = from; begin <= to; begin += kSumRows) {
-    const int end = std::min(to, begin + kSumRows - 1);
-    for (std::size_t j = 0; j < m; ++j) {
-      const int column = columns[j];
-      const long double mean = c[j].mean;
-      long double squares = c[j].squares;
-      for (int t = begin; t <= end; ++t) {
-        if (store.presence[t][column] == 0) continue;
-        const long double d = store.values[t][column] - mean;
-        squares += d * d;
+    const auto rows = static_cast<std::size_t>(std::min(to, begin + kSumRows - 1) - begin + 1);
+    for (std::size_t j = 0; j < m; j += kSide) {
+      const double* values[kSide];
+      const int32_t* present[kSide];
+      long double mean[kSide], squares[kSide];
+      for (std::size_t i = 0; i < kSide; ++i) {
+        const std::size_t k = std::min(j + i, m - 1);
+        values[i] = &store.values[begin][columns[k]];
+        present[i] = &store.presence[begin][columns[k]];
+        mean[i] = c[k].mean;
+        squares[i] = c[k].squares;
       }
-      c[j].squares = squares;
+      if (j + kSide > m) {
+        for (std::size_t i = 0; j + i < m; ++i) {
+          long double q = squares[i];
+          for (std::size_t row = 0, at = 0; row < rows; ++row, at += kMaxSeries) {
+            if (present[i][at] == 0) continue;
+            const long double d = values[i][at] - mean[i];
+            q += d * d;
+          }
+          c[j + i].squares = q;
+        }
+        continue;
+      }
+      long double q0 = squares[0], q1 = squares[1], q2 = squares[2], q3 = squares[3];
+      for (std::size_t row = 0, at = 0; row < rows; ++row, at += kMaxSeries) {
+        if (present[0][at] != 0) {
+          const long double d = values[0][at] - mean[0];
+          q0 += d * d;
+        }
+        if (present[1][at] != 0) {
+          const long double d = values[1][at] - mean[1];
+          q1 += d * d;
+        }
+        if (present[2][at] != 0) {
+          const long double d = values[2][at] - mean[2];
+          q2 += d * d;
+        }
+        if (present[3][at] != 0) {
+          const long double d = values[3][at] - mean[3];
+          q3 += d * d;
+        }
+      }
+      squares[0] = q0, squares[1] = q1, squares[2] = q2, squares[3] = q3;
+      for (std::size_t i = 0; i < kSide && j + i < m; ++i) c[j + i].squares = squares[i];
     }
   }
   return c;
@@ -327,8 +393,9 @@ constexpr std::size_t kWidePairs = 6;
 // `rows` rows of the cross products of split column a with six split columns b (hi and lo of
 // each row side by side), added to sums that hold the earlier rows, each in the order of t.
 // Six sums, a's value and one product fill the eight extended-precision registers, so that
-// nothing spills.
-void wideCrossProducts(const double* a, const double* const* b, std::size_t rows,
+// nothing spills; kept out of line, so that the register allocation of its caller cannot
+// push a sum out to memory.
+[[gnu::noinline]] void wideCrossProducts(const double* a, const double* const* b, std::size_t rows,
                        long double* sums) {
   const double *b0 = b[0], *b1 = b[1], *b2 = b[2], *b3 = b[3], *b4 = b[4], *b5 = b[5];
   long double s0 = sums[0], s1 = sums[1], s2 = sums[2], s3 = sums[3], s4 = sums[4],
@@ -346,7 +413,7 @@ void wideCrossProducts(const double* a, const double* const* b, std::size_t rows
 }
 
 // The same with three columns b, for a block of at most three pairs.
-void narrowCrossProducts(const double* a, const double* const* b, std::size_t rows,
+[[gnu::noinline]] void narrowCrossProducts(const double* a, const double* const* b, std::size_t rows,
                          long double* sums) {
   const double *b0 = b[0], *b1 = b[1], *b2 = b[2];
   long double s0 = sums[0], s1 = sums[1], s2 = sums[2];
@@ -410,8 +477,8 @@ bool splitCrossProducts(const SeriesStore& store, const std::vector<int>& column
         const long double d = values[columns[j]] - full[j].mean;
         const double hi = static_cast<double>(d);
         const double lo = static_cast<double>(d - hi);
-        const long double back = static_cast<long double>(hi) + lo;
-        if (std::memcmp(&back, &d, 10) != 0) return false;  // a negative zero included
+        // A negative zero would come back as +0, which compares equal to it.
+        if (static_cast<long double>(hi) + lo != d || (d == 0 && std::signbit(d))) return false;
         column(j)[2 * r] = hi;
         column(j)[2 * r + 1] = lo;
       }

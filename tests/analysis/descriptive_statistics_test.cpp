@@ -126,6 +126,61 @@ TEST_F(DescriptiveTest, ManySeriesCorrelationsMatchEachPairsOwnComputation) {
   }
 }
 
+// Nine series summed side by side over a sample of several stretches of rows, with holes at
+// different rows (the first included), one without any value in the sample: each summary line
+// shows the series' own mean, deviation and extremes, worked out here over its present values
+// in the order of t.
+TEST_F(DescriptiveTest, SummariesOfManySeriesTogetherMatchEachSeriesAlone) {
+  constexpr int kRows = 700, kFirst = 3, kLast = 650;
+  std::vector<std::string> names;
+  std::vector<std::vector<double>> series;
+  for (int j = 0; j < 9; ++j) {
+    std::vector<double> v;
+    for (int t = 0; t < kRows; ++t) {
+      const bool hole = (j % 3 == 1 && (t * (j + 3)) % 17 == 0) || (j == 5 && t == kFirst) ||
+                        (j == 8 && t >= kFirst && t <= kLast);
+      v.push_back(hole ? kMissing : std::sin(3.1 * t * (j + 1)) * 1e3 * (j + 1) + 1e5 * j);
+    }
+    names.push_back("SUM" + std::to_string(j) + std::string(8, ' '));
+    series.push_back(v);
+    addSeries(names.back(), v);
+  }
+  AnalysisLines lines;
+  ASSERT_TRUE(descriptiveStatisticsLines(work, names, kFirst, kLast, lines, kNoWindow));
+  ASSERT_GE(lines.size(), 10u);
+  for (std::size_t j = 0; j < series.size(); ++j) {
+    SCOPED_TRACE(j);
+    long double sum = 0;
+    int count = 0;
+    double low = 0, high = 0;
+    for (int t = kFirst; t <= kLast; ++t) {
+      const double x = series[j][t];
+      if (std::isnan(x)) continue;
+      if (count == 0 || x < low) low = x;
+      if (count == 0 || x > high) high = x;
+      sum += x;
+      ++count;
+    }
+    double mean = kMissing, deviation = kMissing;
+    if (count > 0) {
+      const long double m = sum / count;
+      long double squares = 0;
+      for (int t = kFirst; t <= kLast; ++t)
+        if (!std::isnan(series[j][t])) squares += (series[j][t] - m) * (series[j][t] - m);
+      mean = static_cast<double>(m);
+      deviation = static_cast<double>(std::sqrt(squares / count));
+    } else {
+      low = high = kMissing;
+    }
+    char expected[200];
+    std::snprintf(expected, sizeof expected, " %10s  %10s  %10s  %10s  %10s",
+                  ("SUM" + std::to_string(j)).c_str(), descriptiveNumberText(mean).c_str(),
+                  descriptiveNumberText(deviation).c_str(), descriptiveNumberText(low).c_str(),
+                  descriptiveNumberText(high).c_str());
+    EXPECT_EQ(lines[j + 1].text, expected);
+  }
+}
+
 TEST_F(DescriptiveTest, ExtremesStartFromTheFirstPresentValueAndUndefinedResultsAreNotNumbers) {
   const int low = addSeries("LOW", {kMissing, -2e7, -3e7});
   const int high = addSeries("HIGH", {kMissing, 2e7, 3e7});
