@@ -199,8 +199,10 @@ std::vector<ColumnSums> columnSums(const SeriesStore& store, const std::vector<i
   const int from = std::max(0, first);
   const int to = std::min(last, kMaxObservations - 1);
   constexpr std::size_t kSide = 4;
-  for (int begin = from; begin <= to; begin += kSumRows) {
-    const auto rows = static_cast<std::size_t>(std::min(to, begin + kSumRows - 1) - begin + 1);
+  // Fewer columns than go side by side share too little of each row to gain from stretches.
+  const int stretch = m >= kSide ? kSumRows : kMaxObservations;
+  for (int begin = from; begin <= to; begin += stretch) {
+    const auto rows = static_cast<std::size_t>(std::min(to, begin + stretch - 1) - begin + 1);
     for (std::size_t j = 0; j < m; j += kSide) {
       RunningSums r[kSide];  // places past the last column repeat it and are not kept
       for (std::size_t i = 0; i < kSide; ++i) {
@@ -234,8 +236,8 @@ std::vector<ColumnSums> columnSums(const SeriesStore& store, const std::vector<i
   }
   for (std::size_t j = 0; j < m; ++j)
     if (c[j].count > 0) c[j].mean = sums[j] / c[j].count;
-  for (int begin = from; begin <= to; begin += kSumRows) {
-    const auto rows = static_cast<std::size_t>(std::min(to, begin + kSumRows - 1) - begin + 1);
+  for (int begin = from; begin <= to; begin += stretch) {
+    const auto rows = static_cast<std::size_t>(std::min(to, begin + stretch - 1) - begin + 1);
     for (std::size_t j = 0; j < m; j += kSide) {
       const double* values[kSide];
       const int32_t* present[kSide];
