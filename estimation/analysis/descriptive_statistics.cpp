@@ -397,8 +397,8 @@ constexpr std::size_t kWidePairs = 6;
 // Six sums, a's value and one product fill the eight extended-precision registers, so that
 // nothing spills; kept out of line, so that the register allocation of its caller cannot
 // push a sum out to memory.
-[[gnu::noinline]] void wideCrossProducts(const double* a, const double* const* b, std::size_t rows,
-                       long double* sums) {
+[[gnu::noinline]] void wideCrossProducts(const double* a, const double* const* b,
+                                         std::size_t rows, long double* sums) {
   const double *b0 = b[0], *b1 = b[1], *b2 = b[2], *b3 = b[3], *b4 = b[4], *b5 = b[5];
   long double s0 = sums[0], s1 = sums[1], s2 = sums[2], s3 = sums[3], s4 = sums[4],
               s5 = sums[5];
@@ -415,8 +415,8 @@ constexpr std::size_t kWidePairs = 6;
 }
 
 // The same with three columns b, for a block of at most three pairs.
-[[gnu::noinline]] void narrowCrossProducts(const double* a, const double* const* b, std::size_t rows,
-                         long double* sums) {
+[[gnu::noinline]] void narrowCrossProducts(const double* a, const double* const* b,
+                                           std::size_t rows, long double* sums) {
   const double *b0 = b[0], *b1 = b[1], *b2 = b[2];
   long double s0 = sums[0], s1 = sums[1], s2 = sums[2];
   for (std::size_t i = 0; i < 2 * rows; i += 2) {

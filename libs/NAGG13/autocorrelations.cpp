@@ -34,12 +34,12 @@ inline long double joined(const double* p) { return static_cast<long double>(p[0
 
 constexpr std::size_t kWideBlock = 6;
 
-// c[m] += the sum over t from 0 to n - k - m - 1 of d[t] * d[t + k + m] for the six lags from
+// c[m] = the sum over t from 0 to n - k - m - 1 of d[t] * d[t + k + m] for the six lags from
 // k on, from split deviations, each in the order of t. Six sums, the current value and one
 // product fill the eight extended-precision registers, so that nothing spills; kept out of
 // line, so that the register allocation of its caller cannot push a sum out to memory.
 [[gnu::noinline]] void wideLaggedProducts(const double* split, std::size_t n, std::size_t k,
-                        long double (&c)[kWideBlock]) {
+                                          long double (&c)[kWideBlock]) {
   long double c0 = 0, c1 = 0, c2 = 0, c3 = 0, c4 = 0, c5 = 0;
   const std::size_t common = n > k + 5 ? n - k - 5 : 0;  // the t all six sums have
   // w_m points at d[t + k + m]. The compiler is not told that the six walk the same values
