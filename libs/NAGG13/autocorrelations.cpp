@@ -161,7 +161,12 @@ int computePartialAutocorrelations(const double* autocorrelations, int lagCount,
     const long double partial = numerator / variance;
     if (!(std::fabs(partial) <= 1.0L)) return g13Undefined;  // also NaN
     phi[k] = partial;
-    for (std::size_t j = 1; j < k; ++j) phi[j] = previous[j] - partial * previous[k - j];
+    // phi_kj and phi_k,k-j read the same two previous coefficients: each pair is read once.
+    for (std::size_t j = 1, i = k - 1; j <= i; ++j, --i) {
+      const long double a = previous[j], b = previous[i];
+      phi[j] = a - partial * b;
+      phi[i] = b - partial * a;  // the same value again when j = i
+    }
     variance *= 1.0L - partial * partial;
     partials[k - 1] = static_cast<double>(partial);
     // The new coefficients become the previous ones. The next order reads only previous[1..k]

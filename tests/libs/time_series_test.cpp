@@ -315,6 +315,33 @@ TEST(ComputePartialAutocorrelations, AgreesWithComputedAutocorrelations) {
   EXPECT_NEAR(p[1], -0.61 / 0.99, 1e-15);
 }
 
+// The recursion to the last bit for many lags, against the recursion written out in extended
+// precision with a fresh array per order.
+TEST(ComputePartialAutocorrelations, ManyLagsAgainstTheRecursionWrittenOut) {
+  const int count = 1500;
+  std::vector<double> x;
+  for (int t = 0; t < count; ++t) x.push_back(std::sin(12.9898 * (t + 1)) * 43.7 + 0.01 * t);
+  for (int lags : {1, 2, 3, 4, 5, 60, 499}) {
+    SCOPED_TRACE(lags);
+    std::vector<double> r(lags), p(lags, guard);
+    ASSERT_EQ(computeAutocorrelations(x.data(), count, lags, r.data()), g13Done);
+    ASSERT_EQ(computePartialAutocorrelations(r.data(), lags, lags, p.data()), g13Done);
+    std::vector<long double> previous(1, 0.0L);  // phi_{k-1, 1..k-1} at 1..k-1
+    long double variance = 1.0L;
+    for (int k = 1; k <= lags; ++k) {
+      long double numerator = r[k - 1];
+      for (int j = 1; j < k; ++j) numerator -= previous[j] * r[k - j - 1];
+      const long double partial = numerator / variance;
+      std::vector<long double> phi(static_cast<std::size_t>(k) + 1, 0.0L);
+      phi[k] = partial;
+      for (int j = 1; j < k; ++j) phi[j] = previous[j] - partial * previous[k - j];
+      variance *= 1.0L - partial * partial;
+      ASSERT_EQ(p[k - 1], static_cast<double>(partial)) << k;
+      previous = phi;
+    }
+  }
+}
+
 TEST(ComputePartialAutocorrelations, Refusals) {
   const std::vector<double> r = {0.5, 0.2, 0.1};
   struct Case {
