@@ -66,7 +66,7 @@ TEST_F(ResultWindowTest, AReportAfterAnotherHasOnlyItsOwnLinesAndBlanksElsewhere
   std::vector<ReportLine> again;
   platform.onModalWindow("listo", [&](HeadlessWindow& w) {
     first = reportLines();
-    reportLines()[5].group = 3;
+    reportLines()[100].group = 3;
     reportLines()[2999] = ReportLine{1, std::string(90, 'x')};
     reportLines()[3999].text.clear();
     w.procedure().onCommand(w, kCommandExit);
