@@ -77,25 +77,30 @@ std::vector<int> stableKeyOrder(const std::vector<double>& keys,
                                 std::vector<std::uint64_t>& bits) {
   const int n = static_cast<int>(keys.size());
   bits.resize(keys.size());
-  std::array<std::array<int, 256>, 8> counts{};
+  std::uint64_t anySet = 0;
+  std::uint64_t allSet = ~std::uint64_t{0};
   for (int i = 0; i < n; ++i) {
     const std::uint64_t b = orderedBits(keys[i]);
     bits[i] = b;
-    for (int d = 0; d < 8; ++d) ++counts[d][(b >> (8 * d)) & 0xff];
+    anySet |= b;
+    allSet &= b;
   }
+  const std::uint64_t differing = n > 0 ? anySet ^ allSet : 0;
   std::vector<int> order(keys.size());
   std::iota(order.begin(), order.end(), 0);
   std::vector<int> next(keys.size());
-  for (int d = 0; d < 8; ++d) {
-    std::array<int, 256>& count = counts[d];
-    if (n == 0 || count[(bits[0] >> (8 * d)) & 0xff] == n) continue;
+  std::array<int, 256> count;
+  for (int shift = 0; shift < 64; shift += 8) {
+    if (((differing >> shift) & 0xff) == 0) continue;
+    count.fill(0);
+    for (int i = 0; i < n; ++i) ++count[(bits[i] >> shift) & 0xff];
     int start = 0;
     for (int& c : count) {
       const int size = c;
       c = start;
       start += size;
     }
-    for (int i : order) next[count[(bits[i] >> (8 * d)) & 0xff]++] = i;
+    for (int i : order) next[count[(bits[i] >> shift) & 0xff]++] = i;
     order.swap(next);
   }
   return order;
