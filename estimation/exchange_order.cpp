@@ -71,10 +71,26 @@ std::uint64_t orderedBits(double key) {
   return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
 }
 
+// The working arrays of one ordering, kept from one to the next (a test in a loop orders its
+// sample at every pass): their sizes are set, their contents all written before being read.
+struct Scratch {
+  std::vector<std::uint64_t> bits;
+  std::vector<int> next;
+  std::vector<int> keyClass;
+  std::vector<int> classStart;
+  std::vector<int> smallerBefore;
+  std::vector<int> turns;
+};
+
+Scratch& scratch() {
+  static thread_local Scratch kept;
+  return kept;
+}
+
 // The indices of `keys` in the order of their keys, equal keys in input order: a radix sort a
 // byte at a time from the lowest, leaving out every byte that all keys share.
-std::vector<int> stableKeyOrder(const std::vector<double>& keys,
-                                std::vector<std::uint64_t>& bits) {
+std::vector<int> stableKeyOrder(std::span<const double> keys, std::vector<std::uint64_t>& bits,
+                                std::vector<int>& next) {
   const int n = static_cast<int>(keys.size());
   bits.resize(keys.size());
   std::uint64_t anySet = 0;
@@ -88,7 +104,7 @@ std::vector<int> stableKeyOrder(const std::vector<double>& keys,
   const std::uint64_t differing = n > 0 ? anySet ^ allSet : 0;
   std::vector<int> order(keys.size());
   std::iota(order.begin(), order.end(), 0);
-  std::vector<int> next(keys.size());
+  next.resize(keys.size());
   std::array<int, 256> count;
   for (int shift = 0; shift < 64; shift += 8) {
     if (((differing >> shift) & 0xff) == 0) continue;
@@ -122,7 +138,8 @@ void orderShortClass(const int* members, const int* turns, int size, int* out) {
     const int length = t + 1;
     head = (head + 1 + turns[t] % length) % length;
   }
-  for (int r = 0; r < size; ++r) out[r] = queue[(head + r) % size];
+  std::copy(queue + head, queue + size, out);
+  std::copy(queue, queue + head, out + (size - head));
 }
 
 void orderLongClass(const int* members, const int* turns, int size, int* out) {
@@ -143,13 +160,17 @@ void orderLongClass(const int* members, const int* turns, int size, int* out) {
 }
 
 // The order of the keys in `keys`, none of them NaN, as index into `keys`.
-std::vector<int> orderOfComparableKeys(const std::vector<double>& keys) {
+std::vector<int> orderOfComparableKeys(std::span<const double> keys) {
   const int n = static_cast<int>(keys.size());
-  std::vector<std::uint64_t> bits;
-  const std::vector<int> sorted = stableKeyOrder(keys, bits);
+  Scratch& work = scratch();
+  std::vector<std::uint64_t>& bits = work.bits;
+  std::vector<int> order = stableKeyOrder(keys, bits, work.next);
+  const std::vector<int>& sorted = order;
   // Classes of equal keys: their number in key order and where each starts in `sorted`.
-  std::vector<int> keyClass(static_cast<std::size_t>(n));
-  std::vector<int> classStart;
+  std::vector<int>& keyClass = work.keyClass;
+  std::vector<int>& classStart = work.classStart;
+  keyClass.resize(keys.size());
+  classStart.clear();
   for (int p = 0; p < n; ++p) {
     if (p == 0 || bits[sorted[p - 1]] != bits[sorted[p]]) classStart.push_back(p);
     keyClass[sorted[p]] = static_cast<int>(classStart.size()) - 1;
@@ -157,30 +178,32 @@ std::vector<int> orderOfComparableKeys(const std::vector<double>& keys) {
   const int classCount = static_cast<int>(classStart.size());
   classStart.push_back(n);
   // smallerBefore[i]: how many keys before i are smaller than key i.
-  std::vector<int> smallerBefore(static_cast<std::size_t>(n));
+  std::vector<int>& smallerBefore = work.smallerBefore;
+  smallerBefore.resize(keys.size());
   FenwickTree seen(classCount, false);
   for (int i = 0; i < n; ++i) {
     smallerBefore[i] = seen.countBelow(keyClass[i]);
     seen.add(keyClass[i], 1);
   }
 
-  std::vector<int> order = sorted;
-  std::vector<int> turns;
+  std::vector<int>& turns = work.turns;
+  // Each class is rewritten in place: its members in input order are copied out first.
+  std::vector<int> members(static_cast<std::size_t>(kShortClass));
   for (int c = 0; c < classCount; ++c) {
     const int start = classStart[c];
     const int size = classStart[c + 1] - start;
     if (size < 2) continue;
     // members[t]: the class's t-th key in input order; turns[t]: the smaller keys between it
     // and the next member (after the last: to the end), each turning the queue once.
-    const int* members = sorted.data() + start;
+    members.assign(order.begin() + start, order.begin() + start + size);
     turns.resize(static_cast<std::size_t>(size));
     for (int t = 0; t + 1 < size; ++t)
       turns[t] = smallerBefore[members[t + 1]] - smallerBefore[members[t]];
     turns[size - 1] = start - smallerBefore[members[size - 1]];
     if (size <= kShortClass) {
-      orderShortClass(members, turns.data(), size, order.data() + start);
+      orderShortClass(members.data(), turns.data(), size, order.data() + start);
     } else {
-      orderLongClass(members, turns.data(), size, order.data() + start);
+      orderLongClass(members.data(), turns.data(), size, order.data() + start);
     }
   }
   return order;
@@ -192,12 +215,12 @@ std::vector<int> exchangeSortOrder(std::span<const double> keys) {
   const int n = static_cast<int>(keys.size());
   // A NaN key is never exchanged and its pass moves nothing: the other keys are sorted over the
   // places that are left, as if the NaN keys were not there.
-  std::vector<int> comparable;
-  std::vector<double> comparableKeys(keys.begin(), keys.end());
   const bool anyNan = std::any_of(keys.begin(), keys.end(), [](double k) { return std::isnan(k); });
-  if (!anyNan) return orderOfComparableKeys(comparableKeys);
-  comparableKeys.clear();
+  if (!anyNan) return orderOfComparableKeys(keys);
+  std::vector<int> comparable;
+  std::vector<double> comparableKeys;
   comparable.reserve(keys.size());
+  comparableKeys.reserve(keys.size());
   for (int i = 0; i < n; ++i) {
     if (std::isnan(keys[i])) continue;
     comparable.push_back(i);
