@@ -143,6 +143,7 @@ int showRegressionReport(Workspace& work, WindowHandle owner, int reportCode, in
     return 0;
   }
   context.contentKind = 0;
+  context.linesBlank = true;
   if (buildRegressionReport(context, lines, owner) == 0) runResultWindow(owner);
   freeReportLines();
   return 0;

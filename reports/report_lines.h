@@ -56,6 +56,10 @@ struct ReportContext {
   int covarianceLags = 0;
   int currentLineLevel = 0;
 
+  // Every line is a blank line of group 0 (a block kept from the last report); the builder then
+  // need not blank them, and clears the mark.
+  bool linesBlank = false;
+
   // Marks the builder writes.
   int lastLine = 0;
   int firstBlockEnd = 0;
