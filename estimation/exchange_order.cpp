@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -87,6 +88,11 @@ Scratch& scratch() {
   return kept;
 }
 
+std::vector<int>& countScratch() {
+  static thread_local std::vector<int> kept;
+  return kept;
+}
+
 // The indices of `keys` in the order of their keys, equal keys in input order: a radix sort a
 // byte at a time from the lowest, leaving out every byte that all keys share.
 std::vector<int> stableKeyOrder(std::span<const double> keys, std::vector<std::uint64_t>& bits,
@@ -105,18 +111,28 @@ std::vector<int> stableKeyOrder(std::span<const double> keys, std::vector<std::u
   std::vector<int> order(keys.size());
   std::iota(order.begin(), order.end(), 0);
   next.resize(keys.size());
-  std::array<int, 256> count;
-  for (int shift = 0; shift < 64; shift += 8) {
-    if (((differing >> shift) & 0xff) == 0) continue;
-    count.fill(0);
-    for (int i = 0; i < n; ++i) ++count[(bits[i] >> shift) & 0xff];
+  if (differing == 0) return order;
+  // The bits that differ, from the lowest to the highest, in as few digits as a count array of
+  // about the number of keys allows.
+  const int lowest = std::countr_zero(differing);
+  const int span = 64 - std::countl_zero(differing) - lowest;
+  const int widest = std::clamp(static_cast<int>(std::bit_width(keys.size())), 8, 11);
+  const int passes = (span + widest - 1) / widest;
+  const int digitBits = (span + passes - 1) / passes;
+  const std::uint64_t mask = (std::uint64_t{1} << digitBits) - 1;
+  std::vector<int>& count = countScratch();
+  count.resize(std::size_t{1} << digitBits);
+  for (int pass = 0; pass < passes; ++pass) {
+    const int shift = lowest + pass * digitBits;
+    std::fill(count.begin(), count.end(), 0);
+    for (int i = 0; i < n; ++i) ++count[(bits[i] >> shift) & mask];
     int start = 0;
     for (int& c : count) {
       const int size = c;
       c = start;
       start += size;
     }
-    for (int i : order) next[count[(bits[i] >> shift) & 0xff]++] = i;
+    for (int i : order) next[count[(bits[i] >> shift) & mask]++] = i;
     order.swap(next);
   }
   return order;
