@@ -139,7 +139,11 @@ std::vector<int> stableKeyOrder(std::span<const double> keys, std::vector<std::u
 }
 
 // The classes up to this size play their queue forwards, an insertion into a short array each.
-constexpr int kShortClass = 64;
+constexpr int kShortClass = 256;
+
+// Turns of a queue of `length` members taken once round the queue: what is left of them.
+// Most turns are fewer than the members, and a division costs as much as many additions.
+int turnsWithin(int turns, int length) { return turns < length ? turns : turns % length; }
 
 // The class of `size` members (indices in input order) with turns[t] the smaller keys after
 // member t up to the next one; writes the final order of the class into `out`.
@@ -152,7 +156,9 @@ void orderShortClass(const int* members, const int* turns, int size, int* out) {
     std::memmove(queue + head + 1, queue + head, sizeof(int) * static_cast<std::size_t>(t - head));
     queue[head] = members[t];
     const int length = t + 1;
-    head = (head + 1 + turns[t] % length) % length;
+    head += 1 + turnsWithin(turns[t], length);
+    if (head >= length) head -= length;
+    if (head >= length) head -= length;
   }
   std::copy(queue + head, queue + size, out);
   std::copy(queue, queue + head, out + (size - head));
@@ -166,8 +172,9 @@ void orderLongClass(const int* members, const int* turns, int size, int* out) {
   int head = 0;
   for (int t = size - 1; t >= 0; --t) {
     const int length = t + 1;
-    head = (head + length - turns[t] % length) % length;
-    const int rank = (head + length - 1) % length;
+    head -= turnsWithin(turns[t], length);
+    if (head < 0) head += length;
+    const int rank = head > 0 ? head - 1 : length - 1;
     const int place = places.placeOfRank(rank);
     out[place] = members[t];
     places.add(place, -1);
