@@ -116,7 +116,7 @@ void noteBeforeChange(Workspace& work, Store store, std::string_view name) {
   std::string_view key;
   if (name.size() <= sizeof text) {
     for (std::size_t i = 0; i < name.size(); ++i) {
-      text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+      text[i] = upperByte(name[i]);
     }
     key = std::string_view(text, name.size());
   } else {

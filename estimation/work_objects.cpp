@@ -75,7 +75,7 @@ class NameKey {
       return;
     }
     for (std::size_t i = 0; i < name.size(); ++i) {
-      text_[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+      text_[i] = upperByte(name[i]);
     }
     view_ = std::string_view(text_, name.size());
   }
