@@ -13,6 +13,7 @@
 
 #include "estimation/analysis/autocorrelation.h"
 #include "estimation/analysis/descriptive_statistics.h"
+#include "estimation/exchange_order.h"
 #include "nagg13.h"
 #include "services.h"
 #include "tests/support/headless_platform.h"
@@ -87,6 +88,16 @@ BENCHMARK(BM_GoldfeldQuandtLoop)
     ->Args({4000, 1})
     ->Args({4000, 20})
     ->Unit(benchmark::kMicrosecond);
+
+// The exchange sort's order alone, on the loop's ordering (one of 50 values, repeated).
+void BM_ExchangeSortOrder(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<double> keys(static_cast<std::size_t>(n));
+  for (int t = 0; t < n; ++t) keys[t] = static_cast<double>((t * 7919) % 50);
+  for (auto _ : state) benchmark::DoNotOptimize(exchangeSortOrder(keys));
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ExchangeSortOrder)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 // The ACF and then the PACF of S0 with 499 lags over 4000 observations, with their tables.
 void BM_AutocorrelationFunctions(benchmark::State& state) {

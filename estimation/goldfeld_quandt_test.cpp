@@ -15,6 +15,8 @@
 #include "estimation/test_support.h"
 #include "estimation/work_objects.h"
 #include "services.h"
+#include "shell/name_rule.h"
+#include "statements/expression_evaluator.h"
 
 namespace tarsil {
 namespace {
@@ -40,6 +42,64 @@ int leadingNumber(const std::string& digits) {
   if (digits.size() > 5) return -1;
   const int value = std::stoi(digits);
   return value > kMaxObservations ? -1 : value;
+}
+
+// The text, without its surrounding blanks, when the evaluator would read it as one series
+// present at every observation of first..last (its column in `column`) or as the constant 1
+// (`column` -1); empty otherwise.
+std::string_view plainCopySource(Workspace& work, const std::string& text, int first, int last,
+                                 int& column) {
+  const std::size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string::npos) return {};
+  const std::string_view token(text.data() + begin, text.find_last_not_of(' ') - begin + 1);
+  if (token.size() > static_cast<std::size_t>(kNameLength)) return {};
+  for (char c : token) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return {};
+  }
+  column = -1;
+  if (token == "1") return token;
+  // The evaluator's own order: a function or a logical word is not read as a series.
+  if (isFunctionName(std::string(token).c_str()) || isLogicalOperator(token) ||
+      !isSeriesName(work, token)) {
+    return {};
+  }
+  column = findSeries(work, token);
+  if (!presentOver(work, column, first, last)) return {};
+  return token;
+}
+
+// `text` stored over first..last as the series `target`, with evaluateIntoSeries' results and
+// messages. A series present over those rows, or the constant 1, is copied straight from the
+// store, as the evaluator would store it; anything else goes through the evaluator (so does
+// everything on the plain road, which checks the copy).
+int copyIntoSeries(Workspace& work, StatementLines& lines, const std::string& text,
+                   std::string_view target, int first, int last, bool& present) {
+  StatementState& state = work.statementState;
+  int column = -1;
+  present = false;
+  if (state.plainRoadOnly != 0 || !evaluatorStacksReady(state) ||
+      !evaluatorRowsInRange(first, last) || last < first ||
+      plainCopySource(work, text, first, last, column).empty()) {
+    return evaluateIntoSeries(work, lines, text, target, first, last);
+  }
+  const NestedEvaluation nested(state, lines, text, state.evaluatorOwner);
+  if (!nested.entered()) return 0;
+  noteBeforeChange(work, ResultJournalEntry::Store::kSeries, target);
+  std::snprintf(state.seriesTargetName, sizeof state.seriesTargetName, "%.*s",
+                static_cast<int>(target.size()), target.data());
+  state.evaluatorFirst = first;
+  state.evaluatorLast = last;
+  state.storeRefusal = kStoreDone;
+  SeriesTarget stored;
+  if (!findSeriesTarget(work, stored)) return -1;
+  SeriesStore& store = work.seriesStore;
+  for (int t = first; t <= last; ++t) {
+    writeSeriesRow(store.values, store.presence, t, stored.column,
+                   column < 0 ? 1.0 : store.values[t][column], true);
+  }
+  finishSeriesStore(work, stored);
+  present = true;
+  return 1;
 }
 
 class GoldfeldQuandtRun {
@@ -81,6 +141,8 @@ class GoldfeldQuandtRun {
   int first_ = 0;  // the estimation sample
   int last__ = 0;
   int copies_ = 0;  // "_TMP1" to "_TMP<copies_>"
+  // Copies known to be present over the sample (copied straight from the store).
+  bool present_[kMaxSeries + 3] = {};
 };
 
 // The words after the ordering expression: [RA] Di Df Ni Nf, each counted from 1.
@@ -119,15 +181,16 @@ bool GoldfeldQuandtRun::readBounds(int position) {
 int GoldfeldQuandtRun::makeCopies() {
   if (findSeries(work_, last_.lastDependentName) < 0) return fail(text::kRunRegression, 842);
   if (!claimReservedName(work_, owner_, copyName(2))) return failQuietly();
-  int stored = evaluateIntoSeries(work_, lines_, last_.lastDependentName, copyName(2), first_,
-                                  last__);
+  int stored = copyIntoSeries(work_, lines_, last_.lastDependentName, copyName(2), first_,
+                              last__, present_[2]);
   copies_ = 2;
   if (stored == 0) return fail(last_.lastDependentName, 8511);
   if (stored < 0) return fail(text::kDeleteSomeSeries, 8679);
   for (int i = 0; i < last_.lastRegressorCount && i < kMaxSeries; ++i) {
     const std::string name = copyName(i + 3);
     if (!claimReservedName(work_, owner_, name)) return failQuietly();
-    stored = evaluateIntoSeries(work_, lines_, last_.lastRegressorNames[i], name, first_, last__);
+    stored = copyIntoSeries(work_, lines_, last_.lastRegressorNames[i], name, first_, last__,
+                            present_[i + 3]);
     copies_ = i + 3;
     if (stored == 0) return fail(last_.lastRegressorNames[i], 8511);
     if (stored < 0) return fail(text::kDeleteSomeSeries, 8625);
@@ -225,7 +288,8 @@ int GoldfeldQuandtRun::run(int position) {
   }
   if (!claimReservedName(work_, owner_, copyName(1))) return failQuietly();
   copies_ = 1;
-  const int stored = evaluateIntoSeries(work_, lines_, ordering, copyName(1), first_, last__);
+  const int stored =
+      copyIntoSeries(work_, lines_, ordering, copyName(1), first_, last__, present_[1]);
   if (stored == 0) return fail(ordering, 8511);
   if (stored < 0) return fail(text::kDeleteSomeSeries, 8629);
   lines_.current() = line;
@@ -242,7 +306,9 @@ int GoldfeldQuandtRun::run(int position) {
       padName(copyName(c), padded);
       return fail(formatTextNumber(text::kNoSuchSeries, padded, c - 3), 865);
     }
-    if (!presentOver(work_, column, first_, last__)) return fail(text::kMissingValues, 8511);
+    if (!present_[c] && !presentOver(work_, column, first_, last__)) {
+      return fail(text::kMissingValues, 8511);
+    }
     columns.push_back(column);
   }
   sortCopies(columns);

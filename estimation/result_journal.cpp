@@ -108,15 +108,33 @@ void rollBack(Workspace& work) {
 void noteBeforeChange(Workspace& work, Store store, std::string_view name) {
   ResultJournal& journal = work.resultJournal;
   if (!journal.recording) return;
-  const std::string key = journalKey(name);
+  // The key made on the stack for the names the stores hold (12 characters); a statement
+  // notes every object it touches, so each note scans the notes before it.
+  char text[32];
+  std::string longKey;
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  std::string_view key;
+  if (name.size() <= sizeof text) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      text[i] = upperByte(name[i]);
+    }
+    key = std::string_view(text, name.size());
+  } else {
+    longKey = journalKey(name);
+    key = longKey;
+  }
   for (std::size_t i = 0; i < journal.used; ++i) {
     const ResultJournalEntry& entry = journal.entries[i];
-    if (entry.store == store && entry.name == key) return;
+    if (entry.store == store && entry.name.size() == key.size() &&
+        (key.empty() || entry.name.back() == key.back()) &&
+        std::memcmp(entry.name.data(), key.data(), key.size()) == 0) {
+      return;
+    }
   }
   if (journal.used == journal.entries.size()) journal.entries.emplace_back();
   ResultJournalEntry& entry = journal.entries[journal.used++];
   entry.store = store;
-  entry.name = key;
+  entry.name.assign(key);
   entry.made = isReservedObjectMade(work, key);
   entry.existed = false;
   switch (store) {

@@ -61,9 +61,43 @@ void prefetchCell(const SeriesStore& store, int t, int j) {
 
 }  // namespace
 
+namespace {
+
+// The key of a name (upper-cased, trailing blanks dropped), kept on the stack: the lookups of
+// the reserved names run for every object of every estimation.
+class NameKey {
+ public:
+  explicit NameKey(std::string_view name) {
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    if (name.size() > sizeof text_) {
+      long_ = upperTrimmed(name);
+      view_ = long_;
+      return;
+    }
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      text_[i] = upperByte(name[i]);
+    }
+    view_ = std::string_view(text_, name.size());
+  }
+  bool is(const std::string& key) const {
+    // Most keys differ in length or in their last character; the rest are compared whole.
+    return key.size() == view_.size() &&
+           (view_.empty() || key.back() == view_.back()) &&
+           std::memcmp(key.data(), view_.data(), view_.size()) == 0;
+  }
+
+ private:
+  char text_[32];
+  std::string long_;
+  std::string_view view_;
+};
+
+}  // namespace
+
 bool isReservedObjectMade(const Workspace& work, std::string_view name) {
   const auto& made = work.lastRegression.reservedObjectsMade;
-  return std::find(made.begin(), made.end(), upperTrimmed(name)) != made.end();
+  const NameKey key(name);
+  return std::any_of(made.begin(), made.end(), [&key](const std::string& k) { return key.is(k); });
 }
 
 void noteReservedObjectMade(Workspace& work, std::string_view name) {
@@ -76,9 +110,9 @@ void forgetReservedObject(Workspace& work, std::string_view name) {
   // Only membership counts, so the last entry fills the gap instead of the rest moving down:
   // removing a statement's many objects one by one stays linear.
   auto& made = work.lastRegression.reservedObjectsMade;
-  const std::string key = upperTrimmed(name);
+  const NameKey key(name);
   for (std::size_t i = made.size(); i-- > 0;) {
-    if (made[i] != key) continue;
+    if (!key.is(made[i])) continue;
     if (i + 1 != made.size()) made[i] = std::move(made.back());
     made.pop_back();
   }

@@ -3,6 +3,7 @@
 // overwritten or removed).
 #pragma once
 
+#include <cctype>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,15 @@
 #include "workspace.h"
 
 namespace tarsil {
+
+// The byte as std::toupper gives it, without asking the library for the bytes that are the
+// same in every locale (upper-case ASCII letters, digits, blank and underscore), which are
+// nearly all the bytes of the names the estimations make and look up.
+inline char upperByte(char c) {
+  const unsigned char b = static_cast<unsigned char>(c);
+  if ((b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' || b == ' ') return c;
+  return static_cast<char>(std::toupper(b));
+}
 
 // Shows "%s. Pto %d" under "Proceso cancelado" with the information icon.
 void showEngineMessage(WindowHandle owner, std::string_view text, int point);

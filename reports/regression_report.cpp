@@ -128,8 +128,14 @@ int ReportWriter::build() {
   c_.lastLine = 0;
   c_.firstBlockEnd = 0;
   // Copied from one string: a copy of the same length is a plain copy of its characters.
+  // Lines that are blank already (a block kept from the last report) are left as they are.
   const std::string blank = "    ";
-  for (auto& line : lines_) line.text = blank;
+  if (!c_.linesBlank) {
+    for (auto& line : lines_) {
+      if (!isBlankReportText(line.text)) line.text = blank;
+    }
+  }
+  c_.linesBlank = false;
   c_.tableStart = c_.tableEnd = c_.secondTableStart = c_.secondTableEnd = -1;
 
   if (c_.code == 9 && restrictedModel() != 0) return 1;

@@ -18,6 +18,14 @@ namespace {
 
 ReportContext context;
 ReportLines lines;
+// The block of a regression report kept for the next one, every line a rule-free blank line
+// (what the report's builder starts from), so that a report in a loop neither allocates its
+// 4000 lines nor blanks them again; `linesAreKept` when `lines` is to go back there.
+ReportLines keptLines;
+bool linesAreKept = false;
+const std::string kBlankText = "    ";
+
+bool isBlankLine(const ReportLine& line) { return line.group == 0 && isBlankReportText(line.text); }
 
 std::vector<std::string> copyNames(const char* first, int stride, int count) {
   std::vector<std::string> names;
@@ -76,6 +84,7 @@ int reportOutOfMemoryInReport(int firstPoint, int secondPoint, WindowHandle owne
 }
 
 int allocReportLines(WindowHandle owner) {
+  linesAreKept = false;
   try {
     lines.assign(kReportLineCount, ReportLine{});
   } catch (const std::bad_alloc&) {
@@ -86,7 +95,30 @@ int allocReportLines(WindowHandle owner) {
   return 0;
 }
 
-void freeReportLines() { ReportLines().swap(lines); }
+int allocBlankReportLines(WindowHandle owner) {
+  if (keptLines.size() == static_cast<std::size_t>(kReportLineCount)) {
+    lines.swap(keptLines);
+    linesAreKept = true;
+    return 0;
+  }
+  const int result = allocReportLines(owner);
+  if (result != 0) return result;
+  for (ReportLine& line : lines) line.text = kBlankText;
+  linesAreKept = true;
+  return 0;
+}
+
+void freeReportLines() {
+  if (linesAreKept && lines.size() == static_cast<std::size_t>(kReportLineCount)) {
+    // Only the lines written since they were blank are blanked again.
+    for (ReportLine& line : lines) {
+      if (!isBlankLine(line)) line = ReportLine{0, kBlankText};
+    }
+    keptLines.swap(lines);
+  }
+  linesAreKept = false;
+  ReportLines().swap(lines);
+}
 
 int showRegressionReport(Workspace& work, WindowHandle owner, int reportCode, int first,
                          int last) {
@@ -106,11 +138,12 @@ int showRegressionReport(Workspace& work, WindowHandle owner, int reportCode, in
   context.scrollPosition = 0;
   context.lastLine = 0;
   context.firstBlockEnd = 0;
-  if (allocReportLines(owner) != 0) {
+  if (allocBlankReportLines(owner) != 0) {
     freeReportLines();
     return 0;
   }
   context.contentKind = 0;
+  context.linesBlank = true;
   if (buildRegressionReport(context, lines, owner) == 0) runResultWindow(owner);
   freeReportLines();
   return 0;

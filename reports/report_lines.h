@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,15 @@ struct ReportLine {
   std::string text;
 };
 using ReportLines = std::vector<ReportLine>;
+
+// True when the text is the blank line the reports start from, four blanks; a check of a few
+// instructions, as it runs over every line of a report.
+inline bool isBlankReportText(const std::string& text) {
+  if (text.size() != 4) return false;
+  std::uint32_t characters;
+  std::memcpy(&characters, text.data(), sizeof characters);
+  return characters == 0x20202020u;
+}
 
 struct ReportContext {
   // What the report was asked for with.
@@ -45,6 +55,10 @@ struct ReportContext {
   int covarianceKind = kCovarianceOrdinary;
   int covarianceLags = 0;
   int currentLineLevel = 0;
+
+  // Every line is a blank line of group 0 (a block kept from the last report); the builder then
+  // need not blank them, and clears the mark.
+  bool linesBlank = false;
 
   // Marks the builder writes.
   int lastLine = 0;
@@ -78,6 +92,9 @@ ReportLines& reportLines();
 
 // Allocates the 4000 lines: 0 ready; 102 after the memory message (points 1007 1007).
 int allocReportLines(WindowHandle owner);
+// The same lines, each a blank line of group 0 ("    "), as the regression report starts
+// from; kept from one such report to the next.
+int allocBlankReportLines(WindowHandle owner);
 void freeReportLines();
 // "No hay suficiente memoria. Ptos: %d %d" under "Proceso cancelado"; returns 0.
 int reportOutOfMemoryInReport(int firstPoint, int secondPoint, WindowHandle owner);

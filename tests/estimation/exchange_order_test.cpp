@@ -75,5 +75,26 @@ TEST(ExchangeSortOrder, ManyTiesLeaveTheExchangeSortsOrder) {
   }
 }
 
+TEST(ExchangeSortOrder, SignedKeysOfEveryMagnitudeLeaveTheExchangeSortsOrder) {
+  // Keys drawn from a pool of negative and positive values far apart in magnitude, both zeros,
+  // the infinities and the smallest numbers, so that the order rests on every part of a key;
+  // classes of equal keys from a few members to a few thousand, with smaller keys between.
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<double> pool = {-inf, -1e300, -3.5, -1.0, -std::numeric_limits<double>::denorm_min(),
+                                    -0.0, 0.0, std::numeric_limits<double>::denorm_min(),
+                                    std::numeric_limits<double>::min(), 1e-300, 0.25, 1.0,
+                                    1.0000000000000002, 3.5, 7e15, 1e300, inf};
+  std::mt19937 random(77);
+  for (int trial = 0; trial < 300; ++trial) {
+    SCOPED_TRACE(trial);
+    // Now and then a sample long enough for the widest digits of the radix sort.
+    const int n = trial % 60 == 0 ? 2500 + trial : static_cast<int>(random() % 700);
+    const int distinct = 1 + static_cast<int>(random() % pool.size());
+    std::vector<double> keys(static_cast<std::size_t>(n));
+    for (double& key : keys) key = pool[random() % distinct];
+    ASSERT_EQ(exchangeSortOrder(keys), exchangeSorted(keys));
+  }
+}
+
 }  // namespace
 }  // namespace tarsil

@@ -1,5 +1,7 @@
 // CGQ sorts its copies over an estimation sample that does not start at the first
-// observation, on ordering values with many ties, into the exchange sort's order.
+// observation, on ordering values with many ties, into the exchange sort's order; its copies
+// taken straight from the store and through the evaluator (the plain road) are the same.
+#include <cstring>
 #include <numeric>
 
 #include "tests/estimation/engine_fixture.h"
@@ -51,6 +53,102 @@ TEST_F(GoldfeldQuandtOrderTest, CopiesOverALaterSampleEndInTheExchangeSortsOrder
     EXPECT_EQ(values.at("_TMP4")[kFirst + p], x[order[p]]);
   }
   for (int t = 0; t < 20; ++t) EXPECT_EQ(work.seriesStore.values[t][0], y[t]);
+}
+
+// A work of 20 observations: Y, X, an ordering O with ties, G present over 2..17 only, M with
+// a missing value at 9, and a scalar K.
+void prepareCopiesWork(Workspace& work) {
+  ASSERT_TRUE(createWorkStores(work, kNoWindow));
+  initWorkSession(work);
+  resetEstimationState(work);
+  SeriesStore& store = work.seriesStore;
+  store.dataType = kUndated;
+  store.observationCount = 20;
+  const char* names[] = {"Y", "X", "O", "G", "M"};
+  for (int j = 0; j < 5; ++j) {
+    std::snprintf(store.seriesNames[j], sizeof store.seriesNames[j], "%-12s", names[j]);
+    store.firstObservation[j] = 0;
+    store.lastObservation[j] = 19;
+    for (int t = 0; t < 20; ++t) {
+      const double v = j == 0 ? 100.0 + t * 1.5 + (t % 4) * 0.25 + (t % 3) * 0.1
+                       : j == 1 ? 3.0 + t * 0.5 + (t % 3) * 0.75
+                       : j == 2 ? static_cast<double>((20 - t) / 3 % 3)
+                                : 1.0 + (t * 7 % 5) * 0.5;
+      const bool present = !(j == 3 && (t < 2 || t > 17)) && !(j == 4 && t == 9);
+      store.values[t][j] = present ? v : 0.0;
+      store.presence[t][j] = present ? 1 : 0;
+    }
+  }
+  store.seriesCount = 5;
+  work.scalarCount = 1;
+  std::snprintf(work.scalarTable.entries[0].name, sizeof work.scalarTable.entries[0].name,
+                "%-12s", "K");
+  work.scalarTable.entries[0].value = 2.5;
+}
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(GoldfeldQuandtCopies, StraightFromTheStoreAsThroughTheEvaluator) {
+  const char* statements[] = {
+      "MC Y 1 X\nCGQ ( O ) 1 6 11 16",
+      "MC Y X 1\nCGQ ( O ) RA 1 6 11 16",
+      "MC Y 1 X(-1)\nCGQ (O) 1 6 11 16",
+      "MC Y 1 X\nCGQ ( LOG(O + 10) ) 11 16 1 6",
+      "MC Y 1 X\nCGQ ( G ) 1 6 11 16",
+      "MC G 1 X\nCGQ ( Y ) 1 6 11 16",
+      "MC Y 1 X\nCGQ ( M ) 1 6 11 16",
+      "MC Y 1 M\nCGQ ( O ) 1 6 11 16",
+      "MC Y 1 X\nCGQ ( K ) 1 6 11 16",
+      "MC Y 1 X\nCGQ ( 1 ) 1 6 11 16",
+      "MC Y 1 X\nCGQ ( X ) 1 6 11 16\nCGQ ( O ) 1 8 9 16",
+  };
+  for (const char* statement : statements) {
+    SCOPED_TRACE(statement);
+    HeadlessPlatform platform;
+    std::unique_ptr<Workspace> works[2] = {std::make_unique<Workspace>(),
+                                           std::make_unique<Workspace>()};
+    ReportCapture captures[2];
+    std::vector<std::string> messages[2];
+    for (int road = 0; road < 2; ++road) {
+      prepareCopiesWork(*works[road]);
+      works[road]->statementState.plainRoadOnly = road;
+      reportCapture = &captures[road];
+      platform.messages.clear();
+      runStatements(*works[road], kNoWindow, 0, statement, 2, 17);
+      reportCapture = nullptr;
+      for (const MessageRecord& m : platform.messages) messages[road].push_back(m.text);
+    }
+    EXPECT_EQ(messages[0], messages[1]);
+    EXPECT_EQ(works[0]->statementState.statementRunFailed,
+              works[1]->statementState.statementRunFailed);
+    ASSERT_EQ(captures[0].reports.size(), captures[1].reports.size());
+    for (std::size_t r = 0; r < captures[0].reports.size(); ++r) {
+      const ReportCapture::Report& a = captures[0].reports[r];
+      const ReportCapture::Report& b = captures[1].reports[r];
+      EXPECT_EQ(a.code, b.code);
+      ASSERT_EQ(a.series, b.series);
+      for (const auto& [name, values] : a.seriesValues) {
+        for (int t = 0; t < 20; ++t) {
+          EXPECT_TRUE(sameBits(values[t], b.seriesValues.at(name)[t])) << name << " " << t;
+        }
+      }
+      ASSERT_EQ(a.scalars.size(), b.scalars.size());
+      for (const auto& [name, value] : a.scalars) {
+        EXPECT_TRUE(sameBits(value, b.scalars.at(name))) << name;
+      }
+    }
+    const SeriesStore& x = works[0]->seriesStore;
+    const SeriesStore& y = works[1]->seriesStore;
+    ASSERT_EQ(x.seriesCount, y.seriesCount);
+    for (int j = 0; j < kMaxSeries; ++j) {
+      EXPECT_STREQ(x.seriesNames[j], y.seriesNames[j]);
+      for (int t = 0; t < kMaxObservations; ++t) {
+        ASSERT_TRUE(sameBits(x.values[t][j], y.values[t][j]) &&
+                    x.presence[t][j] == y.presence[t][j])
+            << j << " " << t;
+      }
+    }
+  }
 }
 
 }  // namespace

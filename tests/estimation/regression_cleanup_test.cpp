@@ -1,5 +1,6 @@
 // Deletion of results and temporaries: what survives each kind, order of the stores, and a
 // user's objects under reserved names.
+#include <cctype>
 #include <set>
 #include <string>
 
@@ -31,6 +32,31 @@ class RegressionCleanupTest : public EngineTest {
     std::copy(values.begin(), values.end(), block);
   }
 };
+
+TEST_F(RegressionCleanupTest, MadeNamesMatchWhateverTheirCaseAndTrailingBlanks) {
+  const std::string longName = "_a_name_longer_than_any_stored_one_" + std::string(10, 'x');
+  std::string longUpper = longName;
+  for (char& c : longUpper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  noteReservedObjectMade(work, "_tmp1   ");
+  noteReservedObjectMade(work, "_SCRGN");
+  noteReservedObjectMade(work, longName);
+  noteReservedObjectMade(work, "_TMP1");  // the same name: noted once
+  EXPECT_EQ(work.lastRegression.reservedObjectsMade.size(), 3u);
+  const struct {
+    std::string name;
+    bool made;
+  } cases[] = {
+      {"_TMP1", true},  {"_tmp1", true},     {"_TMP1       ", true}, {"_TMP", false},
+      {"_TMP10", false}, {" _TMP1", false},  {"_SCRGD", false},     {"_SCRGN ", true},
+      {"_ScRgN", true},  {longUpper, true},  {longUpper + "X", false}, {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isReservedObjectMade(work, c.name), c.made) << c.name;
+  forgetReservedObject(work, "_Tmp1    ");
+  forgetReservedObject(work, longUpper);
+  EXPECT_FALSE(isReservedObjectMade(work, "_TMP1"));
+  EXPECT_FALSE(isReservedObjectMade(work, longName));
+  EXPECT_TRUE(isReservedObjectMade(work, "_SCRGN"));
+}
 
 TEST_F(RegressionCleanupTest, AfterEachMethodOnlyTheKeptResultsStay) {
   addSeries("Y", {1, 3, 2, 5, 4, 6, 8, 7});

@@ -58,6 +58,40 @@ TEST_F(ResultWindowTest, OrdinaryReportAsksThenShowsItsLines) {
   EXPECT_TRUE(reportLines().empty());  // freed when the window closed
 }
 
+TEST_F(ResultWindowTest, AReportAfterAnotherHasOnlyItsOwnLinesAndBlanksElsewhere) {
+  // The whole block as the window holds it, report after report: lines that an earlier window
+  // wrote (its own tables, a long text, a rule's group) are blank again for the next report,
+  // and a table that takes fresh lines still finds them empty.
+  std::vector<ReportLine> first;
+  std::vector<ReportLine> again;
+  platform.onModalWindow("listo", [&](HeadlessWindow& w) {
+    first = reportLines();
+    reportLines()[100].group = 3;
+    reportLines()[2999] = ReportLine{1, std::string(90, 'x')};
+    reportLines()[3999].text.clear();
+    w.procedure().onCommand(w, kCommandExit);
+  });
+  show(8);
+  platform.onModalWindow("listo", [&](HeadlessWindow& w) {
+    again = reportLines();
+    w.procedure().onCommand(w, kCommandExit);
+  });
+  show(8);
+  ASSERT_EQ(first.size(), static_cast<std::size_t>(kReportLineCount));
+  ASSERT_EQ(again.size(), first.size());
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(again[i].text, first[i].text);
+    ASSERT_EQ(again[i].group, first[i].group);
+  }
+  EXPECT_EQ(first[2999].text, "    ");
+  EXPECT_TRUE(reportLines().empty());
+  ASSERT_EQ(allocReportLines(kNoWindow), 0);
+  EXPECT_TRUE(std::all_of(reportLines().begin(), reportLines().end(),
+                          [](const ReportLine& line) { return line.group == 0 && line.text.empty(); }));
+  freeReportLines();
+}
+
 TEST_F(ResultWindowTest, DisplayOffOrNoShowsNothingButTestsStillOpen) {
   platform.queueAnswer(MessageAnswer::kNo);
   show(8);
