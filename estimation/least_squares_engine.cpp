@@ -23,9 +23,6 @@
 
 namespace tarsil {
 
-int runGeneratedMatrixStatement(EstimationRun& run, const std::string& statement,
-                                std::string_view target);
-
 namespace {
 
 namespace text = estimation_text;
@@ -161,8 +158,7 @@ int buildDataMatrices(EstimationRun& run, CoreData& data) {
   const int last = work.settings.estimationSampleLast;
   if (last - first + 1 < 1) return failWith(run, text::kSampleTooSmall, 293);
   if ((run.largestLag != 0 || run.largestLead != 0) && run.narrowsSample) {
-    if (!runGeneratedMatrixStatement(run, "{" + run.dependentName + "} ", "_YDEP") ||
-        !checkFiniteData(work, run.owner, "_YDEP")) {
+    if (!runGeneratedDataMatrix(run, "{" + run.dependentName + "} ", "_YDEP")) {
       return failWith(run, formatMessage(text::kInvalidSequenceOf, run.dependentName), 363);
     }
   }
@@ -170,8 +166,7 @@ int buildDataMatrices(EstimationRun& run, CoreData& data) {
   if (run.termCount() < 1) return failWith(run, text::kEnterRegressors, 869);
   // More regressors than the core fits are refused before their data are built.
   if (run.termCount() > kMaxRegressors) return refuseTooManyRegressors(run);
-  if (!runGeneratedMatrixStatement(run, run.listText, "_XIND") ||
-      !checkFiniteData(work, run.owner, "_XIND")) {
+  if (!runGeneratedDataMatrix(run, run.listText, "_XIND")) {
     return failWith(run, formatMessage(text::kInvalidSequenceOf, run.listText), 651);
   }
   MatrixView y;
