@@ -75,7 +75,19 @@ int reportOutOfMemoryInReport(int firstPoint, int secondPoint, WindowHandle owne
   return 0;
 }
 
+// The block of the last report closed, kept with its lines' memory so that the next report
+// (a test in a loop opens one at every pass) neither allocates nor frees its lines.
+ReportLines spareLines;
+
 int allocReportLines(WindowHandle owner) {
+  if (spareLines.size() == static_cast<std::size_t>(kReportLineCount)) {
+    lines.swap(spareLines);
+    for (ReportLine& line : lines) {
+      line.group = 0;
+      line.text.clear();
+    }
+    return 0;
+  }
   try {
     lines.assign(kReportLineCount, ReportLine{});
   } catch (const std::bad_alloc&) {
@@ -86,7 +98,14 @@ int allocReportLines(WindowHandle owner) {
   return 0;
 }
 
-void freeReportLines() { ReportLines().swap(lines); }
+void freeReportLines() {
+  if (lines.size() == static_cast<std::size_t>(kReportLineCount)) {
+    spareLines.swap(lines);
+    lines.clear();
+  } else {
+    ReportLines().swap(lines);
+  }
+}
 
 int showRegressionReport(Workspace& work, WindowHandle owner, int reportCode, int first,
                          int last) {
