@@ -431,13 +431,13 @@ bool buildPlainListMatrix(EstimationRun& run, const std::string& statement,
         out[piece.target] = 1.0;
         continue;
       }
+      const double* from = observation + piece.column;
       double* to = out + piece.target;
-      std::memcpy(to, observation + piece.column,
-                  sizeof(double) * static_cast<std::size_t>(piece.length));
       for (int q = 0; q < piece.length; ++q) {
         std::uint64_t bits;
-        std::memcpy(&bits, to + q, sizeof bits);
+        std::memcpy(&bits, from + q, sizeof bits);
         carries |= (bits & kExponent) + kExponentOne;
+        std::memcpy(to + q, &bits, sizeof bits);
       }
     }
   }
