@@ -390,16 +390,7 @@ bool buildPlainListMatrix(EstimationRun& run, const std::string& statement,
     for (int j = lowest; j <= highest; j += kPerLine) __builtin_prefetch(row + j);
     if (highest >= lowest) __builtin_prefetch(row + highest);
   };
-  int absent = 0;
-  for (int r = first; r <= last; ++r) {
-    if (r + kAhead <= last) prefetchRow(store.presence[r + kAhead]);
-    const int32_t* presence = store.presence[r];
-    for (int j = 0; j < cols; ++j) absent |= list.columns[j] >= 0 && presence[list.columns[j]] == 0;
-  }
-  if (absent != 0) return false;
-  double* out = prepareResultMatrix(work, run.owner, target, rows, cols);
-  if (out == nullptr) return false;
-  // Series in consecutive store columns are copied together, a piece of the row at a time.
+  // Series in consecutive store columns are read together, a piece of the row at a time.
   struct Piece {
     int target;
     int column;  // -1 for the constant
@@ -417,6 +408,19 @@ bool buildPlainListMatrix(EstimationRun& run, const std::string& statement,
       pieces[pieceCount++] = {j, column, 1};
     }
   }
+  int absent = 0;
+  for (int r = first; r <= last; ++r) {
+    if (r + kAhead <= last) prefetchRow(store.presence[r + kAhead]);
+    const int32_t* presence = store.presence[r];
+    for (int p = 0; p < pieceCount; ++p) {
+      const Piece& piece = pieces[p];
+      if (piece.column < 0) continue;
+      for (int q = 0; q < piece.length; ++q) absent |= presence[piece.column + q] == 0;
+    }
+  }
+  if (absent != 0) return false;
+  double* out = prepareResultMatrix(work, run.owner, target, rows, cols);
+  if (out == nullptr) return false;
   // Whether every value copied is finite, read off their bits on the way: a value's exponent
   // field plus one carries into the sign bit only when it is all ones (infinity, NaN).
   constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
