@@ -3,10 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "estimation/least_squares.h"
 #include "services.h"
 #include "tests/support/headless_platform.h"
 #include "workspace.h"
@@ -73,5 +76,46 @@ void runEstimation(benchmark::State& state) {
 // 16 regressors and the constant over the most observations a 17-column matrix can hold
 // (40,000 cells), and 9 regressors and the constant over 4000 observations.
 BENCHMARK(runEstimation)->Args({16, 2352})->Args({9, 4000})->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The fit alone on data already in a matrix: n rows of the constant and k - 1 regressors
+// (uniform draws of a fixed linear congruential sequence), the dependent a combination of
+// them plus noise. The fit's working memory is kept from one fit to the next, as in a loop.
+void fitAlone(benchmark::State& state) {
+  const int k = static_cast<int>(state.range(0));
+  const int n = static_cast<int>(state.range(1));
+  std::uint64_t seed = 12345;
+  const auto draw = [&seed] {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<double>(seed >> 11) / 9007199254740992.0;
+  };
+  std::vector<double> x(static_cast<std::size_t>(n) * k);
+  std::vector<double> y(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    double value = 20.0 + draw();
+    x[static_cast<std::size_t>(i) * k] = 1.0;
+    for (int j = 1; j < k; ++j) {
+      const double v = draw() * 4.0 - 2.0;
+      x[static_cast<std::size_t>(i) * k + j] = v;
+      value += v / j;
+    }
+    y[static_cast<std::size_t>(i)] = value;
+  }
+  LeastSquaresFit fit;
+  for (auto _ : state) {
+    fitLeastSquares(x.data(), y.data(), n, k, fit);
+    if (fit.status != FitStatus::kDone) {
+      state.SkipWithError("the fit failed");
+      break;
+    }
+    benchmark::DoNotOptimize(fit.beta.data());
+  }
+}
+
+}  // namespace
+
+BENCHMARK(fitAlone)->Args({2, 500})->Args({11, 500})->Args({5, 4000})->Args({10, 4000})
+    ->Args({17, 2000})->Unit(benchmark::kMicrosecond);
 
 }  // namespace tarsil

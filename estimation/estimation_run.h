@@ -35,6 +35,9 @@ struct EstimationRun {
   int savedLevel = 0;
   // CR estimates over the last regression's sample without narrowing it again.
   bool narrowsSample = true;
+  // The last generated matrix statement copied its data straight from the store and found
+  // every value finite.
+  bool builtFinite = false;
 
   int termCount() const { return static_cast<int>(termNames.size()); }
   std::string& text() { return lines.current(); }
@@ -47,6 +50,10 @@ int readEstimationStatement(EstimationRun& run);
 // "Caracter no válido" or "Nombre demasiado largo" (point 121).
 int readStatementWord(EstimationRun& run);
 int estimateRegression(EstimationRun& run);
+// Runs `statement` one level deeper as a matrix statement into `target` and checks that the
+// matrix holds no missing or infinite value; false after the message of either.
+bool runGeneratedDataMatrix(EstimationRun& run, const std::string& statement,
+                            std::string_view target);
 // "Demasiados regresores", then the inversion's and the engine's messages; returns 0.
 int refuseTooManyRegressors(EstimationRun& run);
 // CR: 1 when the statement restricts the last regression (its dependent variable, fewer

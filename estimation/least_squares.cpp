@@ -153,38 +153,64 @@ double conditionOfR(const Factorisation<T>& f, const std::vector<T>& ri,
 // scaled to unit length: eps * cond * (1 + cond * |r| / |b|). Large residuals on a badly
 // conditioned design (high powers of one variable) make the second term dominate.
 //
-// The squared lengths of the K columns of x (n x K) and the sum of the squared residuals,
-// each summed in the order of the rows. With K fixed the column sums stay in registers from
-// row to row, and the residuals' sum runs beside them.
+// The sums over the rows a fit ends with, each in the order of the rows: the squared lengths
+// of the columns of X and the squared residuals in double precision (for the bound), the
+// squared residuals and the squared dependent in extended precision (for the fit); with the
+// residuals and fitted values in double precision. They are taken in one pass over the rows,
+// so that their additions, each waiting on its own sum only, run side by side.
+struct RowSums {
+  double length[kMaxRegressors] = {};
+  double residual = 0;
+  long double scr = 0;
+  long double squares = 0;
+  long double dependent = 0;
+};
+
 template <int K>
-double lengthsAndResidual(const double* x, const long double* r, int n, double* length) {
+void rowSums(const double* x, const double* y, const long double* r, int n, double* residuals,
+             double* fitted, RowSums& out) {
   double sums[K] = {};
   double residual = 0;
+  long double scr = 0;
+  long double squares = 0;
+  long double dependent = 0;
   for (int i = 0; i < n; ++i) {
     const double* row = x + static_cast<std::size_t>(i) * K;
     for (int j = 0; j < K; ++j) sums[j] += row[j] * row[j];
-    residual += static_cast<double>(r[i] * r[i]);
+    const long double square = r[i] * r[i];
+    residual += static_cast<double>(square);
+    residuals[i] = static_cast<double>(r[i]);
+    fitted[i] = static_cast<double>(static_cast<long double>(y[i]) - r[i]);
+    scr += square;
+    squares += static_cast<long double>(y[i]) * y[i];
+    dependent += y[i];
   }
-  for (int j = 0; j < K; ++j) length[j] = sums[j];
-  return residual;
+  for (int j = 0; j < K; ++j) out.length[j] = sums[j];
+  out.residual = residual;
+  out.scr = scr;
+  out.squares = squares;
+  out.dependent = dependent;
 }
 
 // The same for any k from 1 to kMaxRegressors, which fitLeastSquares has checked.
 template <int... Ks>
-double lengthsAndResidualOf(std::integer_sequence<int, Ks...>, const double* x,
-                            const long double* r, int n, int k, double* length) {
-  using Kernel = double (*)(const double*, const long double*, int, double*);
-  static constexpr Kernel kKernels[] = {&lengthsAndResidual<Ks + 1>...};
-  return kKernels[k - 1](x, r, n, length);
+void rowSumsOf(std::integer_sequence<int, Ks...>, const double* x, const double* y,
+               const long double* r, int n, int k, double* residuals, double* fitted,
+               RowSums& out) {
+  using Kernel = void (*)(const double*, const double*, const long double*, int, double*,
+                          double*, RowSums&);
+  static constexpr Kernel kKernels[] = {&rowSums<Ks + 1>...};
+  kKernels[k - 1](x, y, r, n, residuals, fitted, out);
 }
 
+// Whether the fit in double precision is accurate enough, from the squared lengths of the
+// columns and the squared residuals.
 template <typename T>
-bool accurateInDouble(const Factorisation<T>& f, const std::vector<T>& ri, const double* x,
-                      const std::vector<long double>& b, const std::vector<long double>& r) {
+bool accurateInDouble(const Factorisation<T>& f, const std::vector<T>& ri,
+                      const std::vector<long double>& b, const RowSums& sums) {
   const int k = f.k;
-  std::vector<double> length(k, 0.0);
-  const double residual = lengthsAndResidualOf(std::make_integer_sequence<int, kMaxRegressors>(),
-                                               x, r.data(), f.n, k, length.data());
+  const std::vector<double> length(sums.length, sums.length + k);
+  const double residual = sums.residual;
   double scaledBeta = 0;
   for (int j = 0; j < k; ++j) scaledBeta += static_cast<double>(b[j] * b[j]) * length[j];
   const double condition = conditionOfR(f, ri, length);
@@ -290,23 +316,34 @@ bool fitInPrecision(const double* x, const double* y, LeastSquaresFit& fit) {
   f.solveUpper(rt, memory.correction);
   for (int j = 0; j < k; ++j) b[j] += memory.correction[j];
   residualsOf(x, y, n, k, b.data(), r.data());
-  if (std::is_same_v<T, double> && !accurateInDouble(f, ri, x, b, r)) return false;
-
-  fit.beta.assign(b.begin(), b.end());
   fit.residuals.resize(n);
   fit.fitted.resize(n);
-  // The sums of the squared residuals and of the squared dependent, each in the order of the
-  // rows, side by side.
-  long double scr = 0;
-  long double squares = 0;
   double* residuals = fit.residuals.data();
   double* fitted = fit.fitted.data();
-  for (int i = 0; i < n; ++i) {
-    residuals[i] = static_cast<double>(r[i]);
-    fitted[i] = static_cast<double>(static_cast<long double>(y[i]) - r[i]);
-    scr += r[i] * r[i];
-    squares += static_cast<long double>(y[i]) * y[i];
+  long double scr = 0;
+  long double squares = 0;
+  long double dependent = 0;
+  if constexpr (std::is_same_v<T, double>) {
+    RowSums sums;
+    rowSumsOf(std::make_integer_sequence<int, kMaxRegressors>(), x, y, r.data(), n, k,
+              residuals, fitted, sums);
+    if (!accurateInDouble(f, ri, b, sums)) return false;
+    scr = sums.scr;
+    squares = sums.squares;
+    dependent = sums.dependent;
+  } else {
+    // The sums of the squared residuals, of the squared dependent and of the dependent, each
+    // in the order of the rows, side by side.
+    for (int i = 0; i < n; ++i) {
+      residuals[i] = static_cast<double>(r[i]);
+      fitted[i] = static_cast<double>(static_cast<long double>(y[i]) - r[i]);
+      scr += r[i] * r[i];
+      squares += static_cast<long double>(y[i]) * y[i];
+      dependent += y[i];
+    }
   }
+  fit.dependentSum = dependent;
+  fit.beta.assign(b.begin(), b.end());
   fit.residualSumOfSquares = static_cast<double>(scr);
   // Residuals at the rounding level of the data are an exact fit (n = k, or the dependent
   // among the regressors): they are 0, so that statistics divided by them stay undefined

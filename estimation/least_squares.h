@@ -18,6 +18,7 @@ struct LeastSquaresFit {
   std::vector<double> fitted;             // n fitted values X b
   std::vector<double> residuals;          // n residuals y - X b
   double residualSumOfSquares = 0.0;      // e'e
+  long double dependentSum = 0.0L;        // the sum of y in the order of the rows
 };
 
 // Least squares of y (n values) on x (n x k, row-major) by Householder QR in extended

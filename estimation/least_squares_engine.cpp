@@ -23,9 +23,6 @@
 
 namespace tarsil {
 
-int runGeneratedMatrixStatement(EstimationRun& run, const std::string& statement,
-                                std::string_view target);
-
 namespace {
 
 namespace text = estimation_text;
@@ -123,6 +120,7 @@ struct CoreData {
   double sum = 0.0;
   double mean = 0.0;
   long double differences = 0.0;  // of successive residuals, squared
+  long double deviations = 0.0;   // of the dependent from its mean, squared
   double waldStatistic = 0.0;
   int waldCount = 0;
 };
@@ -161,8 +159,7 @@ int buildDataMatrices(EstimationRun& run, CoreData& data) {
   const int last = work.settings.estimationSampleLast;
   if (last - first + 1 < 1) return failWith(run, text::kSampleTooSmall, 293);
   if ((run.largestLag != 0 || run.largestLead != 0) && run.narrowsSample) {
-    if (!runGeneratedMatrixStatement(run, "{" + run.dependentName + "} ", "_YDEP") ||
-        !checkFiniteData(work, run.owner, "_YDEP")) {
+    if (!runGeneratedDataMatrix(run, "{" + run.dependentName + "} ", "_YDEP")) {
       return failWith(run, formatMessage(text::kInvalidSequenceOf, run.dependentName), 363);
     }
   }
@@ -170,8 +167,7 @@ int buildDataMatrices(EstimationRun& run, CoreData& data) {
   if (run.termCount() < 1) return failWith(run, text::kEnterRegressors, 869);
   // More regressors than the core fits are refused before their data are built.
   if (run.termCount() > kMaxRegressors) return refuseTooManyRegressors(run);
-  if (!runGeneratedMatrixStatement(run, run.listText, "_XIND") ||
-      !checkFiniteData(work, run.owner, "_XIND")) {
+  if (!runGeneratedDataMatrix(run, run.listText, "_XIND")) {
     return failWith(run, formatMessage(text::kInvalidSequenceOf, run.listText), 651);
   }
   MatrixView y;
@@ -213,20 +209,25 @@ int computeCore(EstimationRun& run, CoreData& data) {
   }
   if (!storeMatrix(run, "_RESM", n, 1, fit.residuals)) return failWith(run, text::kInvalidSequence, 653);
 
-  // The sum of the dependent and the sum of squared successive differences of the residuals
-  // (for Durbin-Watson), each in the order of the rows, side by side.
-  long double sum = 0;
-  long double differences = 0;
-  const double* residuals = fit.residuals.data();
-  if (n > 0) sum += data.y[0];
-  for (int i = 1; i < n; ++i) {
-    sum += data.y[static_cast<std::size_t>(i)];
-    const long double d = static_cast<long double>(residuals[i]) - residuals[i - 1];
-    differences += d * d;
-  }
-  data.differences = differences;
+  // The sum of the dependent comes with the fit. The sum of squared successive differences
+  // of the residuals (for Durbin-Watson) and that of the squared deviations of the dependent
+  // from its mean, each in the order of the rows, side by side.
+  const long double sum = fit.dependentSum;
   data.sum = static_cast<double>(sum);
   data.mean = static_cast<double>(sum / n);
+  long double differences = 0;
+  long double deviations = 0;
+  const double* residuals = fit.residuals.data();
+  const double* y = data.y.data();
+  const double mean = data.mean;
+  if (n > 0) deviations += (y[0] - static_cast<long double>(mean)) * (y[0] - mean);
+  for (int i = 1; i < n; ++i) {
+    const long double d = static_cast<long double>(residuals[i]) - residuals[i - 1];
+    differences += d * d;
+    deviations += (y[i] - static_cast<long double>(mean)) * (y[i] - mean);
+  }
+  data.differences = differences;
+  data.deviations = deviations;
 
   const double scr = fit.residualSumOfSquares;
   const double dtr = n - k > 0 ? std::sqrt(scr / (n - k)) : 0.0;
@@ -349,9 +350,7 @@ int computeStatistics(EstimationRun& run, CoreData& data) {
       -(n / 2.0) * (1.0 + std::log(kTwoPi)) - (n / 2.0) * (ratio > 0 ? std::log(ratio) : 0.0);
   if (!storeScalar(run, kResultLv, logLikelihood, 6665)) return 0;
   if (!storeScalar(run, kResultAic, -2.0 * (logLikelihood - k) / n, 6668)) return 0;
-  long double deviations = 0;
-  for (double v : data.y) deviations += (v - static_cast<long double>(data.mean)) * (v - data.mean);
-  const double scvd = static_cast<double>(deviations);
+  const double scvd = static_cast<double>(data.deviations);
   if (!storeScalar(run, kResultScvd, scvd, 70)) return 0;
   const double variance = scvd / (n - 1);
   if (!storeScalar(run, kResultDtvd, variance > 0 ? std::sqrt(variance) : 0.0, 72)) return 0;

@@ -82,7 +82,7 @@ __attribute__((target("avx2"))) void subtractMultipleWide(double* v, const doubl
   for (int i = from; i < n; ++i) v[i] -= factor * column[i];
 }
 
-// Dot products of `a` with m columns at once (m of 1..4), each summed exactly as
+// Dot products of `a` with m columns at once (m of 1..8), each summed exactly as
 // dotProductWide sums it: `a` is read once for all of them and their sums run side by side.
 template <int M>
 __attribute__((target("avx2"))) void dotProductsWide(const double* a, const double* const* b,
@@ -125,7 +125,7 @@ __attribute__((target("avx2"))) void twoDotProductsWide(const double* a1, const 
   out[1] = finishDotProductWide(s2, a2, b2, i, count2);
 }
 
-// v[c][i] -= factor[c] * column[i] for i in from..n-1 and m columns (m of 1..4): the same
+// v[c][i] -= factor[c] * column[i] for i in from..n-1 and m columns (m of 1..8): the same
 // operations as subtractMultipleWide, with the column read once for all of them.
 template <int M>
 __attribute__((target("avx2"))) void subtractMultiplesWide(double* const* v, const double* column,
@@ -184,15 +184,21 @@ double subtractMultipleThenDot(double* v, const double* column, double factor,
   return dotProductNarrow(next + from + 1, v + from + 1, n - from - 1);
 }
 
-// Up to four columns at a time through the kernels above.
+// Up to eight columns at a time through the kernels above: their sums (or factors) and the
+// shared column fill at most nine of the sixteen vector registers, and each pass reads the
+// shared column once.
 void dotProducts(const double* a, const double* const* b, int m, int count, double* out) {
   if (!haveWideVectors()) {
     for (int c = 0; c < m; ++c) out[c] = dotProductNarrow(a, b[c], count);
     return;
   }
   int c = 0;
-  for (; c + 4 <= m; c += 4) dotProductsWide<4>(a, b + c, count, out + c);
+  for (; c + 8 <= m; c += 8) dotProductsWide<8>(a, b + c, count, out + c);
   switch (m - c) {
+    case 7: dotProductsWide<7>(a, b + c, count, out + c); break;
+    case 6: dotProductsWide<6>(a, b + c, count, out + c); break;
+    case 5: dotProductsWide<5>(a, b + c, count, out + c); break;
+    case 4: dotProductsWide<4>(a, b + c, count, out + c); break;
     case 3: dotProductsWide<3>(a, b + c, count, out + c); break;
     case 2: dotProductsWide<2>(a, b + c, count, out + c); break;
     case 1: dotProductsWide<1>(a, b + c, count, out + c); break;
@@ -217,8 +223,12 @@ void subtractMultiples(double* const* v, const double* column, const double* fac
     return;
   }
   int c = 0;
-  for (; c + 4 <= m; c += 4) subtractMultiplesWide<4>(v + c, column, factor + c, from, n);
+  for (; c + 8 <= m; c += 8) subtractMultiplesWide<8>(v + c, column, factor + c, from, n);
   switch (m - c) {
+    case 7: subtractMultiplesWide<7>(v + c, column, factor + c, from, n); break;
+    case 6: subtractMultiplesWide<6>(v + c, column, factor + c, from, n); break;
+    case 5: subtractMultiplesWide<5>(v + c, column, factor + c, from, n); break;
+    case 4: subtractMultiplesWide<4>(v + c, column, factor + c, from, n); break;
     case 3: subtractMultiplesWide<3>(v + c, column, factor + c, from, n); break;
     case 2: subtractMultiplesWide<2>(v + c, column, factor + c, from, n); break;
     case 1: subtractMultiplesWide<1>(v + c, column, factor + c, from, n); break;

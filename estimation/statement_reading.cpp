@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -389,16 +390,7 @@ bool buildPlainListMatrix(EstimationRun& run, const std::string& statement,
     for (int j = lowest; j <= highest; j += kPerLine) __builtin_prefetch(row + j);
     if (highest >= lowest) __builtin_prefetch(row + highest);
   };
-  int absent = 0;
-  for (int r = first; r <= last; ++r) {
-    if (r + kAhead <= last) prefetchRow(store.presence[r + kAhead]);
-    const int32_t* presence = store.presence[r];
-    for (int j = 0; j < cols; ++j) absent |= list.columns[j] >= 0 && presence[list.columns[j]] == 0;
-  }
-  if (absent != 0) return false;
-  double* out = prepareResultMatrix(work, run.owner, target, rows, cols);
-  if (out == nullptr) return false;
-  // Series in consecutive store columns are copied together, a piece of the row at a time.
+  // Series in consecutive store columns are read together, a piece of the row at a time.
   struct Piece {
     int target;
     int column;  // -1 for the constant
@@ -416,6 +408,24 @@ bool buildPlainListMatrix(EstimationRun& run, const std::string& statement,
       pieces[pieceCount++] = {j, column, 1};
     }
   }
+  int absent = 0;
+  for (int r = first; r <= last; ++r) {
+    if (r + kAhead <= last) prefetchRow(store.presence[r + kAhead]);
+    const int32_t* presence = store.presence[r];
+    for (int p = 0; p < pieceCount; ++p) {
+      const Piece& piece = pieces[p];
+      if (piece.column < 0) continue;
+      for (int q = 0; q < piece.length; ++q) absent |= presence[piece.column + q] == 0;
+    }
+  }
+  if (absent != 0) return false;
+  double* out = prepareResultMatrix(work, run.owner, target, rows, cols);
+  if (out == nullptr) return false;
+  // Whether every value copied is finite, read off their bits on the way: a value's exponent
+  // field plus one carries into the sign bit only when it is all ones (infinity, NaN).
+  constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
+  constexpr std::uint64_t kExponentOne = 0x0010000000000000u;
+  std::uint64_t carries = 0;
   for (int r = first; r <= last; ++r, out += cols) {
     if (r + kAhead <= last) prefetchRow(store.values[r + kAhead]);
     const double* observation = store.values[r];
@@ -423,12 +433,19 @@ bool buildPlainListMatrix(EstimationRun& run, const std::string& statement,
       const Piece& piece = pieces[p];
       if (piece.column < 0) {
         out[piece.target] = 1.0;
-      } else {
-        std::memcpy(out + piece.target, observation + piece.column,
-                    sizeof(double) * static_cast<std::size_t>(piece.length));
+        continue;
+      }
+      const double* from = observation + piece.column;
+      double* to = out + piece.target;
+      for (int q = 0; q < piece.length; ++q) {
+        std::uint64_t bits;
+        std::memcpy(&bits, from + q, sizeof bits);
+        carries |= (bits & kExponent) + kExponentOne;
+        std::memcpy(to + q, &bits, sizeof bits);
       }
     }
   }
+  run.builtFinite = (carries >> 63) == 0;
   // What the matrix language leaves behind: the list's text one level deeper, one evaluator
   // entry per item.
   StatementState& state = work.statementState;
@@ -455,6 +472,7 @@ int runGeneratedMatrixStatement(EstimationRun& run, const std::string& statement
   run.lines.current() = statement;
   setTarget(state.matrixTargetName, target);
   state.seriesNamesAllowed = 1;
+  run.builtFinite = false;
   if (buildPlainListMatrix(run, statement, target, saved + 1)) {
     run.lines.currentLineLevel = saved;
     return 1;
@@ -464,6 +482,13 @@ int runGeneratedMatrixStatement(EstimationRun& run, const std::string& statement
                                       run.work.settings.estimationSampleLast);
   run.lines.currentLineLevel = saved;
   return done ? 1 : 0;
+}
+
+bool runGeneratedDataMatrix(EstimationRun& run, const std::string& statement,
+                            std::string_view target) {
+  if (!runGeneratedMatrixStatement(run, statement, target)) return false;
+  // A matrix copied straight from the store had its values checked on the way.
+  return run.builtFinite || checkFiniteData(run.work, run.owner, target);
 }
 
 int readEstimationStatement(EstimationRun& run) {
@@ -483,8 +508,7 @@ int readEstimationStatement(EstimationRun& run) {
   work.statementState.seriesNamesAllowed = 1;
   if (!readDependent(run)) return 0;
   if (!claimReservedName(work, run.owner, "_YDEP")) return 0;
-  if (!runGeneratedMatrixStatement(run, "{" + run.dependentName + "} ", "_YDEP") ||
-      !checkFiniteData(work, run.owner, "_YDEP")) {
+  if (!runGeneratedDataMatrix(run, "{" + run.dependentName + "} ", "_YDEP")) {
     return failWith(run, formatMessage(text::kInvalidSequenceOf, run.dependentName), 363);
   }
   if (!readTerms(run)) return 0;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,25 +79,49 @@ bool termValues(EstimationRun& run, int entry, std::vector<double>& values,
   return true;
 }
 
-// The product of two regressors as the next "_TMP%d" series; appends it to the terms.
+// The values a product is built from and the product itself, kept from one product to the
+// next (and one test to the next) so that a test neither allocates nor frees them.
+struct ProductMemory {
+  std::vector<double> a, b, product;
+  std::vector<char> validA, validB;
+  std::unique_ptr<bool[]> valid;
+  std::size_t validSize = 0;
+};
+
+ProductMemory& productMemory() {
+  static thread_local ProductMemory memory;
+  return memory;
+}
+
+// The product of two regressors as the next "_TMP%d" series; appends it to the terms. A
+// square reads its regressor once.
 int addProduct(EstimationRun& run, int i, int j, int& count, std::vector<std::string>& display) {
   Workspace& work = run.work;
-  std::vector<double> a, b;
-  std::vector<char> validA, validB;
-  if (!termValues(run, i, a, validA) || !termValues(run, j, b, validB)) {
+  ProductMemory& memory = productMemory();
+  if (!termValues(run, i, memory.a, memory.validA) ||
+      (i != j && !termValues(run, j, memory.b, memory.validB))) {
     return failWith(run, text::kInvalidSequence, 851);
   }
+  const std::vector<double>& a = memory.a;
+  const std::vector<double>& b = i == j ? memory.a : memory.b;
+  const std::vector<char>& validA = memory.validA;
+  const std::vector<char>& validB = i == j ? memory.validA : memory.validB;
   const std::string name = "_TMP" + std::to_string(++count);
   if (!claimReservedName(work, run.owner, name)) return 0;
   const std::size_t n = a.size();
-  std::vector<double> product(n);
-  const std::unique_ptr<bool[]> valid(new bool[n]);
+  std::vector<double>& product = memory.product;
+  product.resize(n);
+  if (memory.validSize < n) {
+    memory.valid.reset(new bool[n]);
+    memory.validSize = n;
+  }
+  bool* valid = memory.valid.get();
   for (std::size_t t = 0; t < n; ++t) {
     product[t] = a[t] * b[t];
     valid[t] = validA[t] != 0 && validB[t] != 0;
   }
   if (storeResultSeries(work, run.owner, name, work.settings.estimationSampleFirst,
-                        static_cast<int>(n), product.data(), valid.get()) != 0) {
+                        static_cast<int>(n), product.data(), valid) != 0) {
     return failWith(run, text::kInvalidSequence, 862);
   }
   const std::string shown = run.termNames[static_cast<std::size_t>(i)] + "*" +

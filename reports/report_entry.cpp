@@ -23,6 +23,9 @@ ReportLines lines;
 // 4000 lines nor blanks them again; `linesAreKept` when `lines` is to go back there.
 ReportLines keptLines;
 bool linesAreKept = false;
+// The block of the last other report closed, kept with its lines' memory so that the next one
+// (a test in a loop opens one at every pass) neither allocates nor frees its lines.
+ReportLines spareLines;
 const std::string kBlankText = "    ";
 
 bool isBlankLine(const ReportLine& line) { return line.group == 0 && isBlankReportText(line.text); }
@@ -85,6 +88,14 @@ int reportOutOfMemoryInReport(int firstPoint, int secondPoint, WindowHandle owne
 
 int allocReportLines(WindowHandle owner) {
   linesAreKept = false;
+  if (spareLines.size() == static_cast<std::size_t>(kReportLineCount)) {
+    lines.swap(spareLines);
+    for (ReportLine& line : lines) {
+      line.group = 0;
+      line.text.clear();
+    }
+    return 0;
+  }
   try {
     lines.assign(kReportLineCount, ReportLine{});
   } catch (const std::bad_alloc&) {
@@ -109,12 +120,16 @@ int allocBlankReportLines(WindowHandle owner) {
 }
 
 void freeReportLines() {
-  if (linesAreKept && lines.size() == static_cast<std::size_t>(kReportLineCount)) {
-    // Only the lines written since they were blank are blanked again.
-    for (ReportLine& line : lines) {
-      if (!isBlankLine(line)) line = ReportLine{0, kBlankText};
+  if (lines.size() == static_cast<std::size_t>(kReportLineCount)) {
+    if (linesAreKept) {
+      // Only the lines written since they were blank are blanked again.
+      for (ReportLine& line : lines) {
+        if (!isBlankLine(line)) line = ReportLine{0, kBlankText};
+      }
+      keptLines.swap(lines);
+    } else {
+      spareLines.swap(lines);
     }
-    keptLines.swap(lines);
   }
   linesAreKept = false;
   ReportLines().swap(lines);

@@ -486,6 +486,77 @@ TEST_F(LeastSquaresEngineTest, RefusalsShowTheirMessagesAndLeaveNoTemporaries) {
   EXPECT_EQ(platform.messages[0].caption, "Proceso Cancelado");
 }
 
+// Data copied straight from the store are checked as they are copied: a value that is
+// missing, not a number or infinite is refused wherever it stands in the sample (first or last
+// row, any series of a run of neighbouring ones, the dependent), and one outside the sample is
+// not read.
+TEST_F(LeastSquaresEngineTest, AnInfiniteValueCopiedFromTheStoreIsRefusedWhereverItStands) {
+  const double kInf = std::numeric_limits<double>::infinity();
+  const double kNaN = std::nan("");
+  constexpr double kMissing = 1e300;  // stands for a missing value in the table below
+  const std::vector<double> a = {2, 1, 4, 3, 6, 5, 8, 7, 10, 9, 12, 11};
+  const std::vector<double> b = {1, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13};
+  const std::vector<double> c = {5, 2, 7, 1, 9, 3, 4, 8, 6, 12, 10, 11};
+  const char* regressors = "Secuencia no válida: [{ 1 A B C } ]. Pto 651";
+  const char* neighbours = "Secuencia no válida: [{ A 1 B C } ]. Pto 651";
+  const struct {
+    const char* statement;
+    const char* series;
+    int row;
+    double value;
+    const char* message;  // nullptr: the regression runs
+  } cases[] = {
+      {"MC Y 1 A B C", "A", 0, kInf, regressors},
+      {"MC Y 1 A B C", "B", 5, -kInf, regressors},
+      {"MC Y 1 A B C", "C", 10, kNaN, regressors},
+      {"MC Y A 1 B C", "C", 10, kInf, neighbours},
+      {"MC Y A 1 B C", "A", 3, kNaN, neighbours},
+      {"MC A 1 B C", "A", 10, kInf, "Secuencia no válida: [A]. Pto 363"},
+      {"MC Y 1 A B C", "B", 11, kInf, nullptr},
+      {"MC A 1 B C", "A", 11, kNaN, nullptr},
+      // A missing value (its presence flag down) where a value stands.
+      {"MC Y 1 A B C", "C", 0, kMissing, regressors},
+      {"MC Y 1 A B C", "B", 10, kMissing, regressors},
+      {"MC Y A 1 B C", "A", 7, kMissing, neighbours},
+      {"MC Y 1 A B C", "C", 11, kMissing, nullptr},
+  };
+  // Neighbouring columns, copied together.
+  addSeries("A", a);
+  addSeries("B", b);
+  addSeries("C", c);
+  for (const auto& c0 : cases) {
+    SCOPED_TRACE(std::string(c0.statement) + " with " + c0.series + " at " +
+                 std::to_string(c0.row));
+    const std::vector<double>* original[] = {&a, &b, &c};
+    for (int s = 0; s < 3; ++s) {
+      const int column = findSeries(work, std::string(1, static_cast<char>('A' + s)));
+      ASSERT_GE(column, 0);
+      for (std::size_t t = 0; t < a.size(); ++t) {
+        work.seriesStore.values[t][column] = (*original[s])[t];
+        work.seriesStore.presence[t][column] = 1;
+      }
+    }
+    if (c0.value == kMissing) {
+      setMissing(c0.series, c0.row);
+    } else {
+      work.seriesStore.values[c0.row][findSeries(work, c0.series)] = c0.value;
+    }
+    platform.messages.clear();
+    const int done = run(c0.statement, 0, 10);
+    const std::vector<std::string> texts = messageTexts();
+    if (c0.message == nullptr) {
+      EXPECT_EQ(done, 1);
+      EXPECT_TRUE(texts.empty());
+      continue;
+    }
+    EXPECT_EQ(done, 0);
+    const std::vector<std::string> expected = {"Existen valores missing. Pto 62", c0.message};
+    ASSERT_GE(texts.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(texts.end() - 2, texts.end()), expected);
+    for (const char* name : {"_YDEP", "_XIND", "_RESM"}) EXPECT_LT(findMatrix(work, name), 0) << name;
+  }
+}
+
 TEST_F(LeastSquaresEngineTest, AFailedStatementKeepsThePreviousRecord) {
   ASSERT_EQ(run("MC Y 1 X", 0, 11), 1);
   EXPECT_EQ(run("MC Y 1 X 1", 0, 11), 0);

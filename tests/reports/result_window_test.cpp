@@ -210,6 +210,24 @@ TEST_F(ResultWindowTest, LongLinesShowSeventyCharacters) {
   reportLines().clear();
 }
 
+// A report's block of lines outlives its window only as spare memory: the next report starts
+// from 4000 empty lines of the first group whatever the last one wrote.
+TEST_F(ResultWindowTest, TheNextReportStartsFromEmptyLines) {
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(allocReportLines(kNoWindow), 0);
+    ReportLines& lines = reportLines();
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kReportLineCount)) << "round " << round;
+    int dirty = 0;
+    for (const ReportLine& line : lines) dirty += line.group != 0 || !line.text.empty();
+    EXPECT_EQ(dirty, 0) << "round " << round;
+    for (std::size_t i = 0; i < lines.size(); i += 7) {
+      lines[i] = ReportLine{static_cast<uint32_t>(round + 1), std::string(40 + round, 'x')};
+    }
+    freeReportLines();
+    EXPECT_TRUE(reportLines().empty()) << "round " << round;
+  }
+}
+
 TEST_F(ResultWindowTest, PrintCommandPrintsTheReportAndTheWindowStays) {
   platform.onModalWindow("listo", [&](HeadlessWindow& w) {
     w.paint();
