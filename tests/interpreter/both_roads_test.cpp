@@ -78,6 +78,12 @@ void prepareWork(Workspace& work, Labels labels) {
       store.values[t][j] = present ? x : 0.0;
       store.presence[t][j] = present ? 1 : 0;
     }
+    // The columns an earlier run filled are freed, and a column beyond the last series is
+    // empty.
+    for (int j = 4; j < kMaxSeries; ++j) {
+      store.values[t][j] = 0.0;
+      store.presence[t][j] = 0;
+    }
   }
   work.scalarCount = 2;
   setName(work.scalarTable.entries[0].name, "K");
