@@ -145,13 +145,13 @@ void noteBeforeChange(Workspace& work, Store store, std::string_view name) {
       const int column = findSeries(work, key);
       if (column < 0) break;
       entry.existed = true;
-      // A column added earlier in the statement holds nothing outside its known rows.
-      const AddedSeriesColumns& added = journal.addedColumns;
+      // A column holds nothing outside its known rows.
+      const SeriesStore& store = work.seriesStore;
       int first = 0;
       int last = kMaxObservations - 1;
-      if (added.tracking && added.known[column] && work.statementState.plainRoadOnly == 0) {
-        first = added.first[column];
-        last = added.last[column];
+      if (store.heldRows.known[column] && work.statementState.plainRoadOnly == 0) {
+        first = store.heldRows.first[column];
+        last = store.heldRows.last[column];
         entry.values.assign(kMaxObservations, 0.0);
         entry.presence.assign(kMaxObservations, 0);
       } else {
@@ -174,8 +174,6 @@ ResultTransaction::ResultTransaction(Workspace& work)
   if (!outermost_) return;
   journal.used = 0;
   journal.recording = true;
-  journal.addedColumns.known.fill(false);
-  journal.addedColumns.tracking = true;
   saveRecord(journal.record, work.lastRegression);
 }
 
@@ -186,9 +184,6 @@ ResultTransaction::~ResultTransaction() {
   if (!committed_) rollBack(work_);
   journal.recording = false;
   journal.used = 0;
-  // Between statements anything may write into the columns.
-  journal.addedColumns.tracking = false;
-  journal.addedColumns.known.fill(false);
 }
 
 }  // namespace tarsil
