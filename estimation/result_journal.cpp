@@ -139,6 +139,8 @@ void noteBeforeChange(Workspace& work, Store store, std::string_view name) {
       } else {
         entry.values.assign(static_cast<std::size_t>(matrix.rows) * matrix.cols, 0.0);
       }
+      entry.heldFirst = 0;
+      entry.heldLast = kMaxObservations - 1;
       break;
     }
     case Store::kSeries: {
@@ -152,12 +154,22 @@ void noteBeforeChange(Workspace& work, Store store, std::string_view name) {
       if (store.heldRows.known[column] && work.statementState.plainRoadOnly == 0) {
         first = store.heldRows.first[column];
         last = store.heldRows.last[column];
-        entry.values.assign(kMaxObservations, 0.0);
-        entry.presence.assign(kMaxObservations, 0);
+        if (entry.values.size() == kMaxObservations && entry.presence.size() == kMaxObservations) {
+          // Already a column, empty outside the rows it held when last used.
+          for (int t = entry.heldFirst; t <= entry.heldLast; ++t) {
+            entry.values[t] = 0.0;
+            entry.presence[t] = 0;
+          }
+        } else {
+          entry.values.assign(kMaxObservations, 0.0);
+          entry.presence.assign(kMaxObservations, 0);
+        }
       } else {
         entry.values.resize(kMaxObservations);
         entry.presence.resize(kMaxObservations);
       }
+      entry.heldFirst = first;
+      entry.heldLast = last;
       for (int t = first; t <= last; ++t) {
         entry.values[t] = work.seriesStore.values[t][column];
         entry.presence[t] = work.seriesStore.presence[t][column];

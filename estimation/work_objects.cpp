@@ -311,7 +311,8 @@ void compactSeriesStore(Workspace& work, WindowHandle owner) {
     rowsFirst = 0;
     rowsLast = kMaxObservations - 1;
   }
-  // The known rows move with their columns; a freed column is empty.
+  // The known rows move with their columns; a freed column is empty, and not known: whoever
+  // adds a series there next writes it from scratch.
   for (int s = 0; s < stepCount; ++s) {
     const ColumnStep step = steps[s];
     if (step.to >= 0) {
@@ -319,7 +320,7 @@ void compactSeriesStore(Workspace& work, WindowHandle owner) {
       held.first[step.to] = held.first[step.from];
       held.last[step.to] = held.last[step.from];
     }
-    noteHeldRows(store, step.from, 0, -1);
+    forgetHeldRows(store, step.from);
   }
   if (stepCount > 0) {
     for (int t = rowsFirst; t <= rowsLast; ++t) {

@@ -94,7 +94,7 @@ enum MatrixBlockState : int {
 // undo touches only those rows, not all 4000. A column not known may hold something at any row.
 // Every writer into the store keeps this true: a store that knows the rows it leaves filled
 // records them, a writer of single rows widens them, and any other writer forgets the column
-// (or every column). A column beyond the last series is empty whatever is recorded for it.
+// (or every column). A column beyond the last series is empty; its rows are not known.
 struct SeriesHeldRows {
   std::array<bool, kMaxSeries> known{};
   std::array<int16_t, kMaxSeries> first{};
@@ -118,14 +118,16 @@ struct SeriesStore {
   SeriesHeldRows heldRows;
 };
 
-// The rows the column may hold something in: its known rows, else all of them.
+// The rows a series' column may hold something in: its known rows, else all of them. A column
+// beyond the last series is taken as a whole: whoever adds a series there writes it as it likes.
 struct RowSpan {
   int first;
   int last;  // no row when last < first
 };
 inline RowSpan heldRowsOf(const SeriesStore& store, int column) {
   const auto j = static_cast<std::size_t>(column);
-  if (column < 0 || column >= kMaxSeries || !store.heldRows.known[j]) {
+  if (column < 0 || column >= kMaxSeries || column >= store.seriesCount ||
+      !store.heldRows.known[j]) {
     return {0, kMaxObservations - 1};
   }
   return {store.heldRows.first[j], store.heldRows.last[j]};
@@ -300,6 +302,10 @@ struct ResultJournalEntry {
   int32_t cols = 0;
   std::vector<double> values;  // a matrix's elements or a series' column
   std::vector<int32_t> presence;
+  // When values and presence hold a whole column, the rows they may hold something other than
+  // 0 in: an entry used again for another column clears only those.
+  int32_t heldFirst = 0;
+  int32_t heldLast = kMaxObservations - 1;
 };
 
 struct ResultJournal {
