@@ -473,6 +473,8 @@ int readWorkFile(Workspace& work, const std::string& path, WindowHandle owner) {
   // The bytes the check accepted: every record applies as it did there.
   RecordPass<true> pass(work, &blocks);
   pass.run(file);
+  // The file's values went in cell by cell: no column's rows are known.
+  forgetAllHeldRows(work.seriesStore);
 
   for (int k = 0; k < pass.matrixRecords(); ++k) work.matrixBlockStates[k] = kBlockAllocated;
   SeriesStore& store = work.seriesStore;

@@ -119,6 +119,7 @@ int rangeNumber(const char* rangeText, int first, int last) {
 void clearSeriesData(Workspace& work) {
   SeriesStore& store = work.seriesStore;
   store.seriesCount = 0;
+  forgetAllHeldRows(store);
   std::memset(store.values, 0, sizeof(double) * kMaxObservations * kMaxSeries);
   std::memset(store.presence, 0, sizeof(int32_t) * kMaxObservations * kMaxSeries);
   for (auto& name : store.seriesNames) blankField(name, kNameFieldSize);

@@ -245,6 +245,8 @@ int Leefichatrabajo(Workspace& work, const std::string& path, WindowHandle owner
   // The bytes the check accepted: every record applies as it did there.
   OlderRecordPass<true> pass(work, &blocks);
   pass.run(file);
+  // The file's values went in cell by cell: no column's rows are known.
+  forgetAllHeldRows(work.seriesStore);
 
   SeriesStore& store = work.seriesStore;
   if (store.dataType == kUndated) {

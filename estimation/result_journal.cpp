@@ -157,25 +157,37 @@ void noteBeforeChange(Workspace& work, Store store, std::string_view name) {
       } else {
         entry.values.assign(static_cast<std::size_t>(matrix.rows) * matrix.cols, 0.0);
       }
+      entry.heldFirst = 0;
+      entry.heldLast = kMaxObservations - 1;
       break;
     }
     case Store::kSeries: {
       const int column = findSeries(work, key);
       if (column < 0) break;
       entry.existed = true;
-      // A column added earlier in the statement holds nothing outside its known rows.
-      const AddedSeriesColumns& added = journal.addedColumns;
+      // A column holds nothing outside its known rows.
+      const SeriesStore& store = work.seriesStore;
       int first = 0;
       int last = kMaxObservations - 1;
-      if (added.tracking && added.known[column] && work.statementState.plainRoadOnly == 0) {
-        first = added.first[column];
-        last = added.last[column];
-        entry.values.assign(kMaxObservations, 0.0);
-        entry.presence.assign(kMaxObservations, 0);
+      if (store.heldRows.known[column] && work.statementState.plainRoadOnly == 0) {
+        first = store.heldRows.first[column];
+        last = store.heldRows.last[column];
+        if (entry.values.size() == kMaxObservations && entry.presence.size() == kMaxObservations) {
+          // Already a column, empty outside the rows it held when last used.
+          for (int t = entry.heldFirst; t <= entry.heldLast; ++t) {
+            entry.values[t] = 0.0;
+            entry.presence[t] = 0;
+          }
+        } else {
+          entry.values.assign(kMaxObservations, 0.0);
+          entry.presence.assign(kMaxObservations, 0);
+        }
       } else {
         entry.values.resize(kMaxObservations);
         entry.presence.resize(kMaxObservations);
       }
+      entry.heldFirst = first;
+      entry.heldLast = last;
       for (int t = first; t <= last; ++t) {
         entry.values[t] = work.seriesStore.values[t][column];
         entry.presence[t] = work.seriesStore.presence[t][column];
@@ -192,8 +204,6 @@ ResultTransaction::ResultTransaction(Workspace& work)
   if (!outermost_) return;
   journal.used = 0;
   journal.recording = true;
-  journal.addedColumns.known.fill(false);
-  journal.addedColumns.tracking = true;
   saveRecord(journal.record, work.lastRegression);
 }
 
@@ -204,9 +214,6 @@ ResultTransaction::~ResultTransaction() {
   if (!committed_) rollBack(work_);
   journal.recording = false;
   journal.used = 0;
-  // Between statements anything may write into the columns.
-  journal.addedColumns.tracking = false;
-  journal.addedColumns.known.fill(false);
 }
 
 }  // namespace tarsil

@@ -210,9 +210,12 @@ int prepareWhiteTest(EstimationRun& run) {
   }
   const int residuals = findSeries(work, last.lastMethodCode == kStatementMcp ? "_RESN" : "_RES");
   if (residuals < 0) return failWith(run, text::kNoResiduals, 1634);
+  // Only the rows the residuals may hold something in are read: every other row is missing
+  // with value 0, and so is its square.
   std::vector<double> squares(kMaxObservations);
-  const std::unique_ptr<bool[]> present(new bool[kMaxObservations]);
-  for (int t = 0; t < kMaxObservations; ++t) {
+  const std::unique_ptr<bool[]> present(new bool[kMaxObservations]());
+  const RowSpan rows = heldRowsOf(work.seriesStore, residuals);
+  for (int t = rows.first; t <= rows.last; ++t) {
     const double e = work.seriesStore.values[t][residuals];
     squares[t] = e * e;
     present[t] = work.seriesStore.presence[t][residuals] != 0;

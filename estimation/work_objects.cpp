@@ -243,13 +243,11 @@ int storeResultSeries(Workspace& work, WindowHandle owner, std::string_view name
   int column = findSeries(work, name);
   if (column < 0 && store.seriesCount >= kMaxSeriesByStatements) return 6;
   noteBeforeChange(work, ResultJournalEntry::Store::kSeries, name);
-  AddedSeriesColumns& added = work.resultJournal.addedColumns;
-  // The rows the column may hold something in before the store: all of them, but for a
-  // column beyond the last series (empty) or one added earlier in the statement.
-  int heldFirst = 0;
-  int heldLast = kMaxObservations - 1;
-  // The plain road of the statement language writes every row, as a check on the rest.
+  // The rows the column may hold something in before the store: none for a column beyond the
+  // last series (empty), else its known rows. The plain road of the statement language writes
+  // every row, as a check on the rest.
   const bool plain = work.statementState.plainRoadOnly != 0;
+  RowSpan held{0, kMaxObservations - 1};
   if (column < 0) {
     column = store.seriesCount++;
     char field[kNameFieldSize];
@@ -257,14 +255,12 @@ int storeResultSeries(Workspace& work, WindowHandle owner, std::string_view name
     std::memcpy(store.seriesNames[column], field, kNameFieldSize);
     store.firstObservation[column] = static_cast<int16_t>(first);
     store.lastObservation[column] = static_cast<int16_t>(first + count - 1);
-    if (!plain) {
-      heldFirst = kMaxObservations;
-      heldLast = -1;
-    }
-  } else if (added.tracking && added.known[column] && !plain) {
-    heldFirst = added.first[column];
-    heldLast = added.last[column];
+    if (!plain) held = {kMaxObservations, -1};
+  } else if (!plain) {
+    held = heldRowsOf(store, column);
   }
+  const int heldFirst = held.last < held.first ? kMaxObservations : held.first;
+  const int heldLast = held.last;
   // The rows the store makes present.
   int presentFirst = std::max(first, 0);
   int presentLast = std::min(first + count, kMaxObservations) - 1;
@@ -284,11 +280,7 @@ int storeResultSeries(Workspace& work, WindowHandle owner, std::string_view name
     store.values[t][column] = present ? values[i] : 0.0;
     store.presence[t][column] = present ? 1 : 0;
   }
-  if (added.tracking) {
-    added.known[column] = true;
-    added.first[column] = static_cast<int16_t>(presentFirst);
-    added.last[column] = static_cast<int16_t>(presentLast);
-  }
+  noteHeldRows(store, column, presentFirst, presentLast);
   fillSeriesGrid(work, owner);
   return 0;
 }
@@ -336,35 +328,33 @@ void compactSeriesStore(Workspace& work, WindowHandle owner) {
   }
   // One pass down the rows does every step, in the same order within each row (a step only
   // touches its own row's cells), instead of one pass per column. When the rows of every
-  // column a step reads are known (columns added during the statement), every other row is
-  // empty in all of them and the steps leave it so: the pass covers the known rows only.
-  AddedSeriesColumns& added = work.resultJournal.addedColumns;
-  int rowsFirst = 0;
-  int rowsLast = kMaxObservations - 1;
-  if (added.tracking) {
-    bool allKnown = true;
-    rowsFirst = kMaxObservations;
-    rowsLast = -1;
-    for (int s = 0; s < stepCount && allKnown; ++s) {
-      const int from = steps[s].from;
-      allKnown = added.known[from];
-      rowsFirst = std::min<int>(rowsFirst, added.first[from]);
-      rowsLast = std::max<int>(rowsLast, added.last[from]);
+  // column a step reads are known, every other row is empty in all of them and the steps leave
+  // it so: the pass covers the known rows only (all rows on the plain road).
+  SeriesHeldRows& held = store.heldRows;
+  int rowsFirst = kMaxObservations;
+  int rowsLast = -1;
+  bool allKnown = work.statementState.plainRoadOnly == 0;
+  for (int s = 0; s < stepCount && allKnown; ++s) {
+    const RowSpan rows = heldRowsOf(store, steps[s].from);
+    allKnown = held.known[steps[s].from];
+    if (rows.last < rows.first) continue;
+    rowsFirst = std::min(rowsFirst, rows.first);
+    rowsLast = std::max(rowsLast, rows.last);
+  }
+  if (!allKnown) {
+    rowsFirst = 0;
+    rowsLast = kMaxObservations - 1;
+  }
+  // The known rows move with their columns; a freed column is empty, and not known: whoever
+  // adds a series there next writes it from scratch.
+  for (int s = 0; s < stepCount; ++s) {
+    const ColumnStep step = steps[s];
+    if (step.to >= 0) {
+      held.known[step.to] = held.known[step.from];
+      held.first[step.to] = held.first[step.from];
+      held.last[step.to] = held.last[step.from];
     }
-    if (!allKnown || work.statementState.plainRoadOnly != 0) {
-      rowsFirst = 0;
-      rowsLast = kMaxObservations - 1;
-    }
-    // The known rows move with their columns; a freed column is empty.
-    for (int s = 0; s < stepCount; ++s) {
-      const ColumnStep step = steps[s];
-      if (step.to >= 0) {
-        added.known[step.to] = added.known[step.from];
-        added.first[step.to] = added.first[step.from];
-        added.last[step.to] = added.last[step.from];
-      }
-      added.known[step.from] = false;
-    }
+    forgetHeldRows(store, step.from);
   }
   if (stepCount > 0) {
     for (int t = rowsFirst; t <= rowsLast; ++t) {

@@ -89,6 +89,18 @@ enum MatrixBlockState : int {
   kBlockInUse = 2,
 };
 
+// For each column of the series store, rows outside which it surely holds nothing (every row
+// missing with value 0), so that storing into it again, removing it, moving it or noting it for
+// undo touches only those rows, not all 4000. A column not known may hold something at any row.
+// Every writer into the store keeps this true: a store that knows the rows it leaves filled
+// records them, a writer of single rows widens them, and any other writer forgets the column
+// (or every column). A column beyond the last series is empty; its rows are not known.
+struct SeriesHeldRows {
+  std::array<bool, kMaxSeries> known{};
+  std::array<int16_t, kMaxSeries> first{};
+  std::array<int16_t, kMaxSeries> last{};
+};
+
 // Series: per observation a row of 100 values and presence flags; column j is series j.
 struct SeriesStore {
   char workName[kWorkNameSize];
@@ -103,7 +115,64 @@ struct SeriesStore {
   int32_t observationCount;
   int16_t firstObservation[kMaxSeries];
   int16_t lastObservation[kMaxSeries];
+  SeriesHeldRows heldRows;
 };
+
+// The rows a series' column may hold something in: its known rows, else all of them. A column
+// beyond the last series is taken as a whole: whoever adds a series there writes it as it likes.
+struct RowSpan {
+  int first;
+  int last;  // no row when last < first
+};
+inline RowSpan heldRowsOf(const SeriesStore& store, int column) {
+  const auto j = static_cast<std::size_t>(column);
+  if (column < 0 || column >= kMaxSeries || column >= store.seriesCount ||
+      !store.heldRows.known[j]) {
+    return {0, kMaxObservations - 1};
+  }
+  return {store.heldRows.first[j], store.heldRows.last[j]};
+}
+
+// The column holds nothing outside first..last (empty when last < first).
+inline void noteHeldRows(SeriesStore& store, int column, int first, int last) {
+  if (column < 0 || column >= kMaxSeries) return;
+  const auto j = static_cast<std::size_t>(column);
+  first = first < 0 ? 0 : first;
+  last = last >= kMaxObservations ? kMaxObservations - 1 : last;
+  if (last < first) {
+    first = 0;
+    last = -1;
+  }
+  store.heldRows.known[j] = true;
+  store.heldRows.first[j] = static_cast<int16_t>(first);
+  store.heldRows.last[j] = static_cast<int16_t>(last);
+}
+
+// A writer of one row keeps a known column's rows true by taking that row in.
+inline void widenHeldRows(SeriesStore& store, int column, int row) {
+  if (column < 0 || column >= kMaxSeries) return;
+  const auto j = static_cast<std::size_t>(column);
+  if (!store.heldRows.known[j]) return;
+  if (row < 0 || row >= kMaxObservations) {
+    store.heldRows.known[j] = false;
+    return;
+  }
+  if (store.heldRows.last[j] < store.heldRows.first[j]) {
+    store.heldRows.first[j] = static_cast<int16_t>(row);
+    store.heldRows.last[j] = static_cast<int16_t>(row);
+    return;
+  }
+  if (row < store.heldRows.first[j]) store.heldRows.first[j] = static_cast<int16_t>(row);
+  if (row > store.heldRows.last[j]) store.heldRows.last[j] = static_cast<int16_t>(row);
+}
+
+// The column's rows are no longer known: it may hold something at any row.
+inline void forgetHeldRows(SeriesStore& store, int column) {
+  if (column >= 0 && column < kMaxSeries) store.heldRows.known[static_cast<std::size_t>(column)] = false;
+}
+
+// Every column's rows forgotten: for writers that move rows or columns wholesale.
+inline void forgetAllHeldRows(SeriesStore& store) { store.heldRows.known.fill(false); }
 
 struct MatrixEntry {
   double* values;  // row-major: element (i, j) at i * cols + j; the slot's block
@@ -233,25 +302,11 @@ struct ResultJournalEntry {
   int32_t cols = 0;
   std::vector<double> values;  // a matrix's elements or a series' column
   std::vector<int32_t> presence;
+  // When values and presence hold a whole column, the rows they may hold something other than
+  // 0 in: an entry used again for another column clears only those.
+  int32_t heldFirst = 0;
+  int32_t heldLast = kMaxObservations - 1;
 };
-
-// The series columns that the result stores added during the statement under way, and the
-// rows of each that they wrote. A column beyond the last series is empty (every row missing
-// with value 0: whatever frees a column empties it), so an added column holds nothing outside
-// those rows until the statement's end, and storing into it again or removing it touches only
-// them. Any other store into such a column forgets it first.
-struct AddedSeriesColumns {
-  bool tracking = false;  // within an estimation statement or test
-  std::array<bool, kMaxSeries> known{};
-  std::array<int16_t, kMaxSeries> first{};  // no row written when last < first
-  std::array<int16_t, kMaxSeries> last{};
-};
-
-// The column's rows are no longer known to the result stores (a store that does not record
-// what it writes calls it first).
-inline void forgetAddedSeriesColumn(AddedSeriesColumns& added, int column) {
-  if (column >= 0 && column < kMaxSeries) added.known[static_cast<std::size_t>(column)] = false;
-}
 
 struct ResultJournal {
   int depth = 0;  // statements under way, a test's own estimations inside it
@@ -259,7 +314,6 @@ struct ResultJournal {
   std::size_t used = 0;  // entries in use; the others keep their memory for the next statement
   std::vector<ResultJournalEntry> entries;
   LastRegression record;
-  AddedSeriesColumns addedColumns;
 };
 
 // Work settings that live for the whole run.

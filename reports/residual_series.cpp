@@ -54,7 +54,6 @@ int computeResidualSeries(Workspace& work, WindowHandle owner, std::string_view 
     ++store.seriesCount;
   }
   // The whole column is written again: nothing of an earlier "_RESN" survives.
-  forgetAddedSeriesColumn(work.resultJournal.addedColumns, target);
   for (int t = 0; t < kMaxObservations; ++t) {
     store.values[t][target] = 0;
     store.presence[t][target] = 0;
@@ -72,6 +71,7 @@ int computeResidualSeries(Workspace& work, WindowHandle owner, std::string_view 
     if (firstPresent < 0) firstPresent = t;
     lastPresent = t;
   }
+  noteHeldRows(store, target, firstPresent, lastPresent);
   store.firstObservation[target] = static_cast<int16_t>(firstPresent);
   store.lastObservation[target] = static_cast<int16_t>(std::max(lastPresent, 0));
   return 0;

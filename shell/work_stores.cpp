@@ -159,6 +159,7 @@ int initWorkSession(Workspace& work) {
   std::memset(store.workName, ' ', 8);
   std::strcpy(store.workName, "Proyec01");
   store.seriesCount = 0;
+  forgetAllHeldRows(store);
   work.matrixTable.count = 0;
   store.dataType = kNoDataType;
   work.rangeMemory = RangeMemory{};

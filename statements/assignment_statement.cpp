@@ -104,6 +104,7 @@ int storeMatrixColumn(Workspace& work, const std::string& line, std::size_t pos,
     store.values[first + r][column] = matrix.values[r];
     store.presence[first + r][column] = 1;
   }
+  noteHeldRows(store, column, first, std::min(last, first + matrix.rows - 1));
   std::memcpy(store.seriesNames[column], target, kNameLength);
   store.seriesNames[column][kNameLength] = '\0';
   if (added) ++store.seriesCount;

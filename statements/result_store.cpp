@@ -98,7 +98,7 @@ int storeObservationAt(Workspace& work, std::string_view label, bool wholeData) 
   const int source = state.observationSourceRow >= 0 ? validRowOrNone(work, state.observationSourceRow)
                                                      : firstValidSampleRow(work);
   const int top = state.evaluatorDepth - 1;
-  forgetAddedSeriesColumn(work.resultJournal.addedColumns, j);
+  widenHeldRows(store, j, row);
   store.values[row][j] = source >= 0 ? entryValueAt(state, source, top) : 0.0;
   store.presence[row][j] = source >= 0 ? 1 : 0;
   if (state.gridRefillDeferred == 2) {
@@ -170,22 +170,13 @@ void finishSeriesStore(Workspace& work, const SeriesTarget& target) {
   StatementState& state = work.statementState;
   SeriesStore& store = work.seriesStore;
   const int j = target.column;
-  AddedSeriesColumns& added = work.resultJournal.addedColumns;
-  // Within an estimation statement, the rows the column may have held something in before
-  // the store: none for a new series (a column beyond the last series is empty), the known
-  // rows of one added earlier in the statement, else all of them. Elsewhere, and on the plain
-  // road (which writes every row, as a check on the rest), all of them.
-  int heldFirst = 0;
-  int heldLast = kMaxObservations - 1;
-  if (added.tracking && state.plainRoadOnly == 0) {
-    if (target.added) {
-      heldFirst = kMaxObservations;
-      heldLast = -1;
-    } else if (added.known[j]) {
-      heldFirst = added.first[j];
-      heldLast = added.last[j];
-    }
-  }
+  // The rows the column may have held something in before the store: none for a new series
+  // (a column beyond the last series is empty), else its known rows. On the plain road (which
+  // writes every row, as a check on the rest), all of them.
+  RowSpan held{0, kMaxObservations - 1};
+  if (state.plainRoadOnly == 0) held = target.added ? RowSpan{0, -1} : heldRowsOf(store, j);
+  const int heldFirst = held.first;
+  const int heldLast = held.last;
   if (target.added) ++store.seriesCount;
   const int first = state.evaluatorFirst;
   const int last = state.evaluatorLast;
@@ -211,12 +202,8 @@ void finishSeriesStore(Workspace& work, const SeriesTarget& target) {
     }
     for (int t = from; t <= to; ++t) missing(t);
   }
-  // Within an estimation statement the column now holds nothing outside the sample rows.
-  if (added.tracking) {
-    added.known[j] = true;
-    added.first[j] = static_cast<int16_t>(first);
-    added.last[j] = static_cast<int16_t>(last);
-  }
+  // The column now holds nothing outside the sample rows.
+  noteHeldRows(store, j, first, last);
   store.firstObservation[j] = static_cast<int16_t>(first);
   store.lastObservation[j] = static_cast<int16_t>(last);
   writeName(store.seriesNames[j], std::string_view(state.seriesTargetName, kNameLength));

@@ -204,6 +204,7 @@ bool plansAllowed(const StatementState& state, int first, int last) {
     return true;
   }
   state.evaluatorDepth = 0;
+  widenHeldRows(store, plan.target, storeRow);
   store.values[storeRow][plan.target] = result;
   store.presence[storeRow][plan.target] = 1;
   // The first store refreshes the grid (which may rewrite names in their stored form, so the

@@ -182,6 +182,7 @@ int runObsAssignment(Workspace& work, std::size_t position, WindowHandle owner,
         generatedRows(work, t, lagRows, first, last, ownRows, pickRow, storeRow)) {
       double value = 0.0;
       const bool valid = runRowProgram(program, store, t, pickRow, value);
+      widenHeldRows(store, column, storeRow);
       store.values[storeRow][column] = valid ? value : 0.0;
       store.presence[storeRow][column] = valid ? 1 : 0;
       if (state.gridRefillDeferred == 2) {
@@ -296,6 +297,7 @@ int makeDummySeries(Workspace& work, WindowHandle owner, int first, int last) {
       store.presence[t][column] = 1;
       store.values[t][column] = std::trunc(sourceValues[i]) == whole ? 1.0 : 0.0;
     }
+    noteHeldRows(store, column, from, to);
   }
   if (tooMany) {
     showCancelled(owner, "Demasiados valores distintos");

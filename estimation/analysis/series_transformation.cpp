@@ -227,6 +227,8 @@ bool TransformationDialog::run(DialogControls& d) {
     store.values[t][target] = result.present[i] != 0 ? result.values[i] : 0.0;
     store.presence[t][target] = result.present[i];
   }
+  noteHeldRows(store, target, first + result.removed,
+               first + result.removed + static_cast<int>(result.values.size()) - 1);
   store.firstObservation[target] = static_cast<int16_t>(first + result.removed);
   store.lastObservation[target] = static_cast<int16_t>(last);
   fillSeriesGrid(work, owner);

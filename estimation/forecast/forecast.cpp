@@ -26,6 +26,7 @@ void clearColumn(SeriesStore& store, int column) {
     store.values[t][column] = 0;
     store.presence[t][column] = 0;
   }
+  noteHeldRows(store, column, 0, -1);
 }
 
 }  // namespace
@@ -127,6 +128,8 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
     }
     columns[i] = column;
     clearColumn(store, column);
+    // Predictions and deviations fill rows of the forecast period only.
+    noteHeldRows(store, column, options.first, options.last);
   }
   result.predictionColumn = columns[0];
   result.meanDeviationColumn = columns[1];
@@ -175,6 +178,8 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
   result.comparedObservationColumn = o;
   clearColumn(store, a);
   clearColumn(store, o);
+  noteHeldRows(store, a, options.first, options.last);
+  noteHeldRows(store, o, options.first, options.last);
   auto observed = [&](int t) { return t >= 0 && store.presence[t][dependent] != 0; };
   for (int t = options.first; t <= options.last; ++t) {
     if (!observed(t) || store.presence[t][columns[0]] == 0) continue;

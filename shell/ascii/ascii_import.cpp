@@ -548,7 +548,8 @@ AsciiImportResult importAsciiText(Workspace& work, const AsciiTransferOptions& o
     return result;
   }
 
-  // The work changes from here on.
+  // The work changes from here on, cell by cell: no column's rows are known any more.
+  forgetAllHeldRows(store);
   if (replace) {
     for (int t = 0; t < kMaxObservations; ++t) {
       std::fill(std::begin(store.values[t]), std::end(store.values[t]), 0.0);

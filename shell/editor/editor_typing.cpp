@@ -291,6 +291,7 @@ bool SeriesMatrixEditor::commitEntryText() {
         const bool missing = !isNamedColumn(store, s) ||
                              isAllBlank(fieldText(store.periodLabels[t], kPeriodLabelSize)) ||
                              isAllBlank(text);
+        widenHeldRows(store, s, t);
         store.presence[t][s] = missing ? 0 : 1;
         store.values[t][s] = missing ? 0.0 : readTypedNumber(text);
         break;

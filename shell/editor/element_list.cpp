@@ -51,6 +51,7 @@ bool deleteSeriesNamed(Workspace& work, std::string_view name, WindowHandle owne
   SeriesStore& store = work.seriesStore;
   writeNameField(store.seriesNames[column], "");
   store.seriesCount = static_cast<uint16_t>(store.seriesCount - 1);
+  forgetHeldRows(store, column);
   for (int t = 0; t < kMaxObservations; ++t) {
     store.values[t][column] = 0.0;
     store.presence[t][column] = 0;

@@ -37,6 +37,8 @@ std::string shownCode(std::string_view code) {
 
 int commitSeriesCells(Workspace& work, int compaction, std::string& message) {
   SeriesStore& store = work.seriesStore;
+  // The editor writes cells anywhere: no column's rows are known any more.
+  forgetAllHeldRows(store);
   // An erased code deletes its series.
   for (int j = 0; j < kMaxSeries; ++j)
     if (!isNamedColumn(store, j)) clearColumn(store, j);
@@ -81,6 +83,7 @@ int commitSeriesCells(Workspace& work, int compaction, std::string& message) {
 
 void compactSeriesColumns(Workspace& work) {
   SeriesStore& store = work.seriesStore;
+  forgetAllHeldRows(store);
   int next = 0;
   for (int j = 0; j < kMaxSeries; ++j) {
     if (!isNamedColumn(store, j)) continue;
@@ -120,6 +123,7 @@ void recomputeObservationBounds(Workspace& work) {
 
 void clearAllSeriesData(Workspace& work) {
   SeriesStore& store = work.seriesStore;
+  forgetAllHeldRows(store);
   for (int t = 0; t < kMaxObservations; ++t) {
     std::fill_n(store.values[t], kMaxSeries, 0.0);
     std::fill_n(store.presence[t], kMaxSeries, 0);
@@ -131,6 +135,8 @@ void clearAllSeriesData(Workspace& work) {
 bool removeObservation(Workspace& work, int t) {
   if (t < 0 || t >= kMaxObservations) return false;
   SeriesStore& store = work.seriesStore;
+  // Every later row moves up one: no column's rows are known any more.
+  forgetAllHeldRows(store);
   for (int k = t; k < kMaxObservations - 1; ++k) {
     std::copy_n(store.values[k + 1], kMaxSeries, store.values[k]);
     std::copy_n(store.presence[k + 1], kMaxSeries, store.presence[k]);
@@ -151,6 +157,7 @@ void sortObservations(Workspace& work, int key, bool descending, int first, int 
   last = std::min(last, kMaxObservations - 1);
   const bool labels = work.settings.observationLabelsFlag != 0;
   const int count = std::min<int>(store.seriesCount, kMaxSeries);
+  forgetAllHeldRows(store);
   // The exchange sort of the observations: ties may change their order.
   for (int i = first; i < last; ++i) {
     for (int k = i + 1; k <= last; ++k) {

@@ -278,6 +278,7 @@ int initNewWork(Workspace& work, WindowHandle owner) {
   setCursor(CursorShape::kHourglass);
   SeriesStore& store = work.seriesStore;
   store.seriesCount = 0;
+  forgetAllHeldRows(store);
   work.scalarCount = 0;
   work.matrixTable.count = 0;
   clearSampleBounds(work);

@@ -12,7 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "KOVRAD44/work_file_library.h"
+#include "estimation/forecast/forecast.h"
 #include "services.h"
+#include "shell/ascii/ascii_import.h"
+#include "shell/editor/element_list.h"
+#include "shell/editor/series_editing.h"
 #include "shell/series_grid.h"
 #include "statements/expression_evaluator.h"
 #include "tests/support/stand_ins/recorded_services.h"
@@ -77,6 +82,12 @@ void prepareWork(Workspace& work, Labels labels) {
       if (j == 3) present = present && t < 2;
       store.values[t][j] = present ? x : 0.0;
       store.presence[t][j] = present ? 1 : 0;
+    }
+    // The columns an earlier run filled are freed, and a column beyond the last series is
+    // empty.
+    for (int j = 4; j < kMaxSeries; ++j) {
+      store.values[t][j] = 0.0;
+      store.presence[t][j] = 0;
     }
   }
   work.scalarCount = 2;
@@ -147,16 +158,20 @@ class BothRoads : public ::testing::Test {
     const SeriesStore& x = fast->seriesStore;
     const SeriesStore& y = plain->seriesStore;
     ASSERT_EQ(x.seriesCount, y.seriesCount) << text;
-    for (int j = 0; j < x.seriesCount; ++j) {
-      ASSERT_STREQ(x.seriesNames[j], y.seriesNames[j]) << text;
-      EXPECT_EQ(x.firstObservation[j], y.firstObservation[j]) << text;
-      EXPECT_EQ(x.lastObservation[j], y.lastObservation[j]) << text;
+    // The columns beyond the last series too: each must be left empty on both roads.
+    for (int j = 0; j < kMaxSeries; ++j) {
+      if (j < x.seriesCount) {
+        ASSERT_STREQ(x.seriesNames[j], y.seriesNames[j]) << text;
+        EXPECT_EQ(x.firstObservation[j], y.firstObservation[j]) << text;
+        EXPECT_EQ(x.lastObservation[j], y.lastObservation[j]) << text;
+      }
       int differences = 0;
       for (int t = 0; t < kMaxObservations; ++t) {
         const bool same = x.presence[t][j] == y.presence[t][j] &&
                           std::memcmp(&x.values[t][j], &y.values[t][j], sizeof(double)) == 0;
         if (!same && ++differences <= 3) {
-          ADD_FAILURE() << text << ": series " << x.seriesNames[j] << " row " << t << ": "
+          ADD_FAILURE() << text << ": series " << x.seriesNames[j] << " (column " << j << ") row "
+                        << t << ": "
                         << x.values[t][j] << "/" << x.presence[t][j] << " against "
                         << y.values[t][j] << "/" << y.presence[t][j];
         }
@@ -666,6 +681,103 @@ TEST_F(BothRoads, GridRefreshedAfterObservationStores) {
     ASSERT_GE(refreshes, 1);
     // The last refresh saw the last store.
     EXPECT_EQ(seen.back(), 30.0);
+  }
+}
+
+// A store into a column the store already holds rewrites only the rows the column may hold
+// something in; every other writer keeps those rows known or forgets them. After each kind of
+// writer, the fast road (which relies on them) leaves what the plain road (which rewrites
+// every row) leaves. Z and "_RES" first hold rows 11..21 and 31..41; each writer then puts
+// something elsewhere (or moves the rows), and both are stored again over other samples.
+TEST_F(BothRoads, StoresAfterEveryKindOfWriter) {
+  const std::string before = "MUEST 11 21\nSER Z = P\nMUEST 31 41\nMC P 1 X2";
+  const std::string again = "MUEST 51 55\nSER Z = X1 * 2\nMUEST 7 12\nMC P 1 X2";
+  const std::string path = ::testing::TempDir() + "held_rows_work.tr2";
+  const auto run = [](Workspace& work, const std::string& text) {
+    runStatements(work, kNoWindow, 0, text, 0, 59);
+  };
+  struct Writer {
+    const char* name;
+    std::function<void(Workspace&)> write;
+  };
+  const Writer writers[] = {
+      {"observation statements", [&](Workspace& w) { run(w, "OBS Z[41] = 5\nOBS _RES[2] = 7"); }},
+      {"self-referencing series",
+       [&](Workspace& w) { run(w, "MUEST 41 45\nSER Z = Z(-1) + 1"); }},
+      {"matrix column",
+       [&](Workspace& w) {
+         MatrixEntry& v = w.matrixTable.entries[w.matrixTable.count];
+         v.values = allocateMatrixBlock(w, w.matrixTable.count++);
+         setName(v.name, "V");
+         v.rows = 3;
+         v.cols = 1;
+         v.values[0] = 1.5;
+         v.values[1] = -2;
+         v.values[2] = 4;
+         run(w, "MUEST 46 50\nSER Z = {V}");
+       }},
+      {"failed estimation", [&](Workspace& w) { run(w, "MUEST 1 30\nMC P 1 X2 NADA"); }},
+      {"estimation over a wider sample", [&](Workspace& w) { run(w, "MUEST 6 50\nMC P 1 X2"); }},
+      {"observation removed in the editor", [](Workspace& w) { removeObservation(w, 5); }},
+      {"observations sorted in the editor",
+       [](Workspace& w) { sortObservations(w, 0, true, 0, 59); }},
+      {"series deleted in the editor",
+       [](Workspace& w) { deleteSeriesNamed(w, "W", kNoWindow); }},
+      {"editor cells committed",
+       [](Workspace& w) {
+         std::string message;
+         setName(w.seriesStore.seriesNames[3], "");
+         commitSeriesCells(w, 1, message);
+       }},
+      {"import appending series",
+       [](Workspace& w) {
+         AsciiTransferOptions ascii;
+         ascii.variableFormat = 1;
+         ascii.separator = ',';
+         ascii.firstRecordCodes = 1;
+         std::string text = "Q\n";
+         for (int t = 0; t < 60; ++t) text += std::to_string(t % 9) + "\n";
+         importAsciiText(w, ascii, {}, text, false, 0, 59);
+         deleteSeriesNamed(w, "W", kNoWindow);
+       }},
+      {"import replacing the series",
+       [](Workspace& w) {
+         AsciiTransferOptions ascii;
+         ascii.variableFormat = 1;
+         ascii.separator = ',';
+         ascii.firstRecordCodes = 1;
+         std::string text = "P,X1,X2,W,_RES,Z\n";
+         for (int t = 0; t < 60; ++t) {
+           const std::string v = std::to_string(1 + t % 7);
+           text += v + "," + v + ",2," + v + "," + v + "," + std::to_string(t) + "\n";
+         }
+         importAsciiText(w, ascii, {}, text, true, 0, 59);
+       }},
+      {"work file read",
+       [&](Workspace& w) {
+         run(w, "MUEST 1 60\nSER Z = X2 + 1\nSER _RES = P");
+         ASSERT_EQ(writeWorkFile(w, path, kNoWindow), 1);
+         run(w, "MUEST 11 21\nSER Z = P\nMUEST 31 41\nMC P 1 X2");
+         ASSERT_EQ(readWorkFile(w, path, kNoWindow), 1);
+       }},
+      {"forecast into the series",
+       [](Workspace& w) {
+         ForecastOptions options;
+         options.first = 0;
+         options.last = 59;
+         options.predictionName = "Z";
+         ForecastResult result;
+         computeForecast(w, kNoWindow, options, result);
+         // As the forecast window does when it closes.
+         clearComparisonColumns(w, result);
+       }},
+  };
+  for (const Writer& writer : writers) {
+    SCOPED_TRACE(writer.name);
+    expectSameWork(again, Labels::kUndated, 0, 59, 0, [&](Workspace& w) {
+      run(w, before);
+      writer.write(w);
+    });
   }
 }
 

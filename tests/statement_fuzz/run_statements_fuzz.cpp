@@ -49,6 +49,11 @@ void prepareWork(Workspace& work) {
       store.values[t][j] = t < 40 ? (t + 1) * (j + 1) * 0.5 : 0.0;
       store.presence[t][j] = t < 40 && (t + j) % 7 != 0 ? 1 : 0;
     }
+    // The columns an earlier input filled are freed: a column beyond the last series is empty.
+    for (int j = 3; j < kMaxSeries; ++j) {
+      store.values[t][j] = 0.0;
+      store.presence[t][j] = 0;
+    }
   }
   work.scalarCount = 1;
   setName(work.scalarTable.entries[0].name, "K");
