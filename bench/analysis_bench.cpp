@@ -1,8 +1,8 @@
 // The Goldfeld-Quandt test in a REPITE loop (the regression it tests run once before the loop),
-// the autocorrelation functions of one series with 499 lags (and their sums alone), and the
-// descriptive statistics of many series (and their correlations alone), and the exchange sort's
-// order alone, on an undated work of 4000 observations. For the loop, the run of one pass against the run of 20 gives the cost of
-// a pass.
+// the autocorrelation functions of one series with 499 lags (and their sums alone), the
+// descriptive statistics of many series (and their correlations alone) and the exchange sort's
+// order alone, on an undated work of 4000 observations. For the loop, the run of one pass
+// against the run of 20 gives the cost of a pass.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
