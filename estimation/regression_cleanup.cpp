@@ -2,7 +2,9 @@
 // results. Only objects recorded as made by an estimation or test are removed, so a user's
 // object under one of these names survives.
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "estimation/result_names.h"
@@ -18,7 +20,7 @@ struct Removal {
   Workspace& work;
   int blankedSeries = 0;
 
-  void remove(Store store, const std::string& name) {
+  void remove(Store store, std::string_view name) {
     if (!isReservedObjectMade(work, name)) return;
     switch (store) {
       case Store::kMatrix: removeMatrixNamed(work, name); break;
@@ -32,7 +34,32 @@ struct Removal {
   void result(Store store, int row, int kind) { remove(store, resultName(row, kind)); }
 };
 
-std::string numbered(const char* base, int i) { return base + std::to_string(i); }
+// A base name followed by a number, held on the stack: the numbered temporaries are looked for
+// by the hundred.
+class Numbered {
+ public:
+  Numbered(std::string_view base, int i) {
+    base = base.substr(0, sizeof text_ - 12);
+    std::memcpy(text_, base.data(), base.size());
+    length_ = base.size();
+    char digits[12];
+    std::size_t count = 0;
+    unsigned value = i < 0 ? 0u - static_cast<unsigned>(i) : static_cast<unsigned>(i);
+    do {
+      digits[count++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    if (i < 0) text_[length_++] = '-';
+    while (count > 0) text_[length_++] = digits[--count];
+  }
+  operator std::string_view() const { return std::string_view(text_, length_); }
+
+ private:
+  char text_[32];
+  std::size_t length_ = 0;
+};
+
+Numbered numbered(const char* base, int i) { return Numbered(base, i); }
 
 bool between(int kind, int low, int high) { return kind >= low && kind <= high; }
 
@@ -82,7 +109,7 @@ void removePass(Removal& r, int kind) {
   // Every shifted or observation term made a temporary; counting them by name covers a
   // statement that failed before its count was complete.
   for (int i = 1; i <= kMaxSeries; ++i) {
-    const std::string name = numbered("_TMR", i);
+    const Numbered name("_TMR", i);
     if (!isReservedObjectMade(r.work, name)) {
       if (i > r.work.lastRegression.regressorCountByMethod[kind]) break;
       continue;

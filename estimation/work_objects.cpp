@@ -5,8 +5,13 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "estimation/messages.h"
 #include "estimation/wide_vectors.h"
@@ -57,6 +62,64 @@ constexpr int kRowsAhead = 16;
 void prefetchCell(const SeriesStore& store, int t, int j) {
   __builtin_prefetch(&store.values[t][j], 1);
   __builtin_prefetch(&store.presence[t][j], 1);
+}
+
+// A series code that is empty or all blanks before its terminator (a removed series). Nearly
+// every code either begins with a letter or is twelve blanks.
+inline bool nameIsBlank(const char* name) {
+  if (name[0] != ' ' && name[0] != '\0') return false;
+  static_assert(kNameLength == 12);
+  std::uint64_t head;
+  std::uint32_t tail;
+  std::memcpy(&head, name, sizeof head);
+  std::memcpy(&tail, name + sizeof head, sizeof tail);
+  if (head == 0x2020202020202020u && tail == 0x20202020u) return true;
+  for (int c = 0; c < kNameLength && name[c] != '\0'; ++c) {
+    if (name[c] != ' ') return false;
+  }
+  return true;
+}
+
+// Writes rows a..b of a column of the store with `cell` (row, its value cell, its presence
+// cell), in order, asking early for the cells a few rows ahead up to row `last` of the pass.
+// The cells are walked by pointer, one row's stride at a time.
+template <typename Cell>
+inline void writeRows(SeriesStore& store, int column, int a, int b, int last, Cell cell) {
+  if (a > b) return;
+  constexpr std::ptrdiff_t kAhead = static_cast<std::ptrdiff_t>(kRowsAhead) * kMaxSeries;
+  double* value = &store.values[0][0] + static_cast<std::ptrdiff_t>(a) * kMaxSeries + column;
+  int32_t* presence = &store.presence[0][0] + static_cast<std::ptrdiff_t>(a) * kMaxSeries + column;
+  int t = a;
+  const int asking = std::min(b, last - kRowsAhead);
+  for (; t <= asking; ++t, value += kMaxSeries, presence += kMaxSeries) {
+    __builtin_prefetch(value + kAhead, 1);
+    __builtin_prefetch(presence + kAhead, 1);
+    cell(t, *value, *presence);
+  }
+  for (; t <= b; ++t, value += kMaxSeries, presence += kMaxSeries) cell(t, *value, *presence);
+}
+
+// Empties `count` neighbouring cells of one row with a few stores. The zeros are hidden from
+// the optimiser, which would otherwise turn these short loops into a library call that costs
+// more than the stores.
+inline void clearCells(double* values, int32_t* presence, int count) {
+#if defined(__SSE2__) && defined(__GNUC__)
+  __m128d zeroPair = _mm_setzero_pd();
+  __m128i zeroFour = _mm_setzero_si128();
+  asm("" : "+x"(zeroPair), "+x"(zeroFour));
+  int j = 0;
+  for (; j + 2 <= count; j += 2) _mm_storeu_pd(values + j, zeroPair);
+  if (j < count) _mm_store_sd(values + j, zeroPair);
+  j = 0;
+  for (; j + 4 <= count; j += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(presence + j), zeroFour);
+  const int32_t zero = _mm_cvtsi128_si32(zeroFour);
+  for (; j < count; ++j) presence[j] = zero;
+#else
+  for (int j = 0; j < count; ++j) {
+    values[j] = 0.0;
+    presence[j] = 0;
+  }
+#endif
 }
 
 }  // namespace
@@ -265,7 +328,16 @@ int storeResultSeries(Workspace& work, WindowHandle owner, std::string_view name
   int presentFirst = std::max(first, 0);
   int presentLast = std::min(first + count, kMaxObservations) - 1;
   if (valid != nullptr) {
+    // Stores over the whole capacity leave long runs of missing rows at either end: they are
+    // passed over eight flags at a time.
+    const auto noneOfEight = [valid, first](int t) {
+      std::uint64_t flags;
+      std::memcpy(&flags, valid + (t - first), sizeof flags);
+      return flags == 0;
+    };
+    while (presentFirst + 7 <= presentLast && noneOfEight(presentFirst)) presentFirst += 8;
     while (presentFirst <= presentLast && !valid[presentFirst - first]) ++presentFirst;
+    while (presentLast - 7 >= presentFirst && noneOfEight(presentLast - 7)) presentLast -= 8;
     while (presentLast >= presentFirst && !valid[presentLast - first]) --presentLast;
   }
   // Every other row is missing with value 0: only the rows that may hold something now or
@@ -273,12 +345,30 @@ int storeResultSeries(Workspace& work, WindowHandle owner, std::string_view name
   // which the processor does not foresee, so the cells a few rows ahead are asked for early.
   const int from = std::min(heldFirst, presentFirst);
   const int to = std::max(heldLast, presentLast);
-  for (int t = from; t <= to; ++t) {
-    if (t + kRowsAhead <= to) prefetchCell(store, t + kRowsAhead, column);
-    const int i = t - first;
-    const bool present = t >= presentFirst && t <= presentLast && (valid == nullptr || valid[i]);
-    store.values[t][column] = present ? values[i] : 0.0;
-    store.presence[t][column] = present ? 1 : 0;
+  const auto blank = [](int, double& value, int32_t& presence) {
+    value = 0.0;
+    presence = 0;
+  };
+  if (presentFirst > presentLast) {
+    writeRows(store, column, from, to, to, blank);
+  } else {
+    // Blank rows before the present ones, the present ones, blank rows after them.
+    writeRows(store, column, from, presentFirst - 1, to, blank);
+    if (valid == nullptr) {
+      writeRows(store, column, presentFirst, presentLast, to,
+                [values, first](int t, double& value, int32_t& presence) {
+                  value = values[t - first];
+                  presence = 1;
+                });
+    } else {
+      writeRows(store, column, presentFirst, presentLast, to,
+                [values, valid, first](int t, double& value, int32_t& presence) {
+                  const bool present = valid[t - first];
+                  value = present ? values[t - first] : 0.0;
+                  presence = present ? 1 : 0;
+                });
+    }
+    writeRows(store, column, std::max(from, presentLast + 1), to, to, blank);
   }
   noteHeldRows(store, column, presentFirst, presentLast);
   fillSeriesGrid(work, owner);
@@ -306,12 +396,7 @@ void compactSeriesStore(Workspace& work, WindowHandle owner) {
   int stepCount = 0;
   int kept = 0;
   for (int j = 0; j < kMaxSeries; ++j) {
-    const char* name = store.seriesNames[j];
-    bool blank = true;
-    for (int c = 0; c < kNameLength && name[c] != '\0'; ++c) {
-      if (name[c] != ' ') blank = false;
-    }
-    if (blank) {
+    if (nameIsBlank(store.seriesNames[j])) {
       // A removed series leaves nothing behind in its column.
       if (j < store.seriesCount) steps[stepCount++] = {j, -1};
       continue;
@@ -356,22 +441,64 @@ void compactSeriesStore(Workspace& work, WindowHandle owner) {
     }
     forgetHeldRows(store, step.from);
   }
-  if (stepCount > 0) {
+  // A step touches only its own row's cells. Within a row the removed columns are cleared
+  // first, then the kept ones move in order: a removed column left of a moving one may be its
+  // target, which the move then fills, and one right of it is neither its source nor its
+  // target, so every row ends as the steps in column order leave it. The removed columns lie
+  // mostly side by side: runs of them are cleared together.
+  struct ColumnRun {
+    int first;
+    int last;
+  };
+  ColumnRun runs[kMaxSeries];
+  int runCount = 0;
+  ColumnStep moves[kMaxSeries];
+  int moveCount = 0;
+  for (int s = 0; s < stepCount; ++s) {
+    const ColumnStep step = steps[s];
+    if (step.to >= 0) {
+      moves[moveCount++] = step;
+    } else if (runCount > 0 && runs[runCount - 1].last + 1 == step.from) {
+      runs[runCount - 1].last = step.from;
+    } else {
+      runs[runCount++] = {step.from, step.from};
+    }
+  }
+  // Each run of removed columns is cleared down its rows, a pointer per array moving one row's
+  // stride at a time, the cells a few rows ahead asked for by the run's ends and middle.
+  constexpr std::ptrdiff_t kAhead = static_cast<std::ptrdiff_t>(kRowsAhead) * kMaxSeries;
+  for (int r = 0; r < runCount && rowsFirst <= rowsLast; ++r) {
+    const int count = runs[r].last - runs[r].first + 1;
+    const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(rowsFirst) * kMaxSeries + runs[r].first;
+    double* values = &store.values[0][0] + start;
+    int32_t* presence = &store.presence[0][0] + start;
+    int t = rowsFirst;
+    for (; t + kRowsAhead <= rowsLast; ++t, values += kMaxSeries, presence += kMaxSeries) {
+      __builtin_prefetch(values + kAhead, 1);
+      __builtin_prefetch(values + kAhead + count / 2, 1);
+      __builtin_prefetch(values + kAhead + count - 1, 1);
+      __builtin_prefetch(presence + kAhead, 1);
+      __builtin_prefetch(presence + kAhead + count - 1, 1);
+      clearCells(values, presence, count);
+    }
+    for (; t <= rowsLast; ++t, values += kMaxSeries, presence += kMaxSeries) {
+      clearCells(values, presence, count);
+    }
+  }
+  if (moveCount > 0) {
     for (int t = rowsFirst; t <= rowsLast; ++t) {
       if (t + kRowsAhead <= rowsLast) {
-        for (int s = 0; s < stepCount; ++s) {
-          prefetchCell(store, t + kRowsAhead, steps[s].from);
-          if (steps[s].to >= 0) prefetchCell(store, t + kRowsAhead, steps[s].to);
+        for (int s = 0; s < moveCount; ++s) {
+          prefetchCell(store, t + kRowsAhead, moves[s].from);
+          prefetchCell(store, t + kRowsAhead, moves[s].to);
         }
       }
       double* values = store.values[t];
       int32_t* presence = store.presence[t];
-      for (int s = 0; s < stepCount; ++s) {
-        const ColumnStep step = steps[s];
-        if (step.to >= 0) {
-          values[step.to] = values[step.from];
-          presence[step.to] = presence[step.from];
-        }
+      for (int s = 0; s < moveCount; ++s) {
+        const ColumnStep step = moves[s];
+        values[step.to] = values[step.from];
+        presence[step.to] = presence[step.from];
         values[step.from] = 0.0;
         presence[step.from] = 0;
       }

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "fixed_text.h"
 #include "services.h"
 
@@ -33,6 +37,22 @@ bool nameIsNormal(const char (&field)[kNameFieldSize]) {
   return !terminator && field[kNameLength] == '\0' && (field[0] != ' ' || allBlank);
 }
 
+// The same check with the code's 13 bytes and the first 3 of the next code in one 16-byte
+// register: no zero byte among the 12 characters, the terminator zero, and a leading blank only
+// when all 12 are blanks. `field` must be followed by at least 3 more bytes of the table.
+bool nameIsNormalInTable(const char* field) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field));
+  const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())) & 0x1fff;
+  const int blanks = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))) & 0x0fff;
+  return zeros == (1 << kNameLength) && ((blanks & 1) == 0 || blanks == 0x0fff);
+#else
+  char name[kNameFieldSize];
+  std::memcpy(name, field, sizeof name);
+  return nameIsNormal(name);
+#endif
+}
+
 }  // namespace
 
 void normaliseName(char (&field)[kNameFieldSize]) {
@@ -48,7 +68,15 @@ void normaliseName(char (&field)[kNameFieldSize]) {
 }
 
 void normaliseSeriesCodes(SeriesStore& store) {
-  for (auto& name : store.seriesNames) normaliseName(name);
+  // The grid is refreshed after every store, and nearly every code is already in form: each is
+  // checked in one register, and only the others are rewritten. The last code has no bytes of
+  // the table after it, so it takes the plain check.
+  static_assert(sizeof store.seriesNames == kMaxSeries * kNameFieldSize);
+  const char* table = &store.seriesNames[0][0];
+  for (int j = 0; j + 1 < kMaxSeries; ++j) {
+    if (!nameIsNormalInTable(table + j * kNameFieldSize)) normaliseName(store.seriesNames[j]);
+  }
+  normaliseName(store.seriesNames[kMaxSeries - 1]);
 }
 
 void normaliseLabel(char (&field)[kObservationLabelSize]) {
