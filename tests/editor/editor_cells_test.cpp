@@ -199,5 +199,50 @@ TEST(SeriesCodes, NamesTakeTheirStoredForm) {
   }
 }
 
+// The whole table of codes, checked a code and its neighbour's first bytes at a time, ends as
+// each code taken alone ends, wherever the code stands (first, middle, the last two slots) and
+// whatever the code after it holds.
+TEST(SeriesCodes, EveryCodeOfTheTableEndsAsItWouldAlone) {
+  const std::string end(1, '\0');
+  const std::string fields[] = {
+      "X1          " + end,
+      "ABCDEFGHIJKL" + end,
+      std::string(12, ' ') + end,
+      std::string(13, '\0'),
+      "P" + std::string(12, '\0'),
+      "  AB" + std::string(9, '\0'),
+      " ABCDEFGHIJK" + end,
+      "ABCDEFGHIJKLX",
+      std::string("ABCDEFGHIJK\0", 12) + end,
+      std::string("\0BCDEFGHIJKL", 12) + end,
+      std::string(11, ' ') + end + end,
+      std::string(11, ' ') + "Z" + end,
+      "\xFF\x80\x81\xC3\xA9" "FGHIJKL" + end,
+      std::string("AB          ", 12) + "\x01",
+  };
+  const std::string neighbours[] = {"Y2          " + end, std::string(13, '\0'),
+                                    std::string(12, ' ') + end, "ABCDEFGHIJKLX"};
+  for (const std::string& field : fields) {
+    for (const std::string& neighbour : neighbours) {
+      for (int slot : {0, 1, 50, 97, 98, 99}) {
+        SeriesStore store{};
+        for (int j = 0; j < kMaxSeries; ++j) {
+          const std::string& code = j == slot ? field : j == slot + 1 ? neighbour : fields[j % 3];
+          ASSERT_EQ(code.size(), static_cast<std::size_t>(kNameFieldSize));
+          std::memcpy(store.seriesNames[j], code.data(), kNameFieldSize);
+        }
+        SeriesStore alone = store;
+        for (auto& name : alone.seriesNames) normaliseName(name);
+        normaliseSeriesCodes(store);
+        for (int j = 0; j < kMaxSeries; ++j) {
+          EXPECT_EQ(std::string(store.seriesNames[j], kNameFieldSize),
+                    std::string(alone.seriesNames[j], kNameFieldSize))
+              << "slot " << j << " of a table with " << field << " at " << slot;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarsil::testing

@@ -163,5 +163,117 @@ TEST_F(ResultSeriesRowsTest, PassesOfEstimationsAndTestsLeaveTheSameStores) {
   EXPECT_TRUE(stores() == second);
 }
 
+// A store whose flags leave runs of missing rows at either end (of every length around the
+// eight flags passed over at once) or inside: every row of the column is present exactly where
+// its flag is set, holds its value there and 0 elsewhere, over rows a longer store left filled.
+TEST_F(ResultSeriesRowsTest, MissingRowsAtTheEndsOfAStoreOfEveryLength) {
+  addSeries("Y", {1});
+  const int lengths[] = {0, 1, 6, 7, 8, 9, 15, 16, 17, 40};
+  struct Shape {
+    int first;
+    int count;
+  };
+  const Shape shapes[] = {{0, kMaxObservations}, {100, 64}, {3950, 50}, {7, 1}};
+  for (const Shape& shape : shapes) {
+    for (int lead : lengths) {
+      for (int trail : lengths) {
+        for (bool hole : {false, true}) {
+          ResultTransaction transaction(work);
+          std::vector<double> wide(kMaxObservations, 3.5);
+          ASSERT_EQ(store("_W", 0, wide), 0);  // every row filled before
+          std::vector<double> values(static_cast<std::size_t>(shape.count));
+          std::vector<char> valid(values.size());
+          for (int i = 0; i < shape.count; ++i) {
+            values[i] = i + 0.25;
+            valid[i] = i >= lead && i < shape.count - trail && !(hole && i == shape.count / 2);
+          }
+          ASSERT_EQ(store("_W", shape.first, values, valid), 0);
+          const int column = findSeries(work, "_W");
+          int wrong = 0;
+          for (int t = 0; t < kMaxObservations; ++t) {
+            const int i = t - shape.first;
+            const bool present = i >= 0 && i < shape.count && valid[i] != 0;
+            const double value = present ? values[i] : 0.0;
+            if (work.seriesStore.presence[t][column] != (present ? 1 : 0) ||
+                work.seriesStore.values[t][column] != value) {
+              ++wrong;
+            }
+          }
+          EXPECT_EQ(wrong, 0) << "first " << shape.first << " count " << shape.count << " lead "
+                              << lead << " trail " << trail << " hole " << hole;
+          remove("_W");
+          EXPECT_EQ(firstUsedFreeColumn(), -1);
+          transaction.commit();
+        }
+      }
+    }
+  }
+}
+
+// Removed columns alone, side by side in runs of one to five, between kept ones and at the end,
+// with rows known from their stores: each kept column moves down whole and every freed column
+// is left empty, as the cell-by-cell compaction written out here leaves them.
+TEST_F(ResultSeriesRowsTest, RunsOfRemovedColumnsLeaveTheStoreAsCellByCellCompaction) {
+  addSeries("Y", {1, 2});
+  const std::string pattern = "RKRRKRRRKKRRRRRKRRRRRKR";  // R removed, K kept
+  ResultTransaction transaction(work);
+  for (std::size_t s = 0; s < pattern.size(); ++s) {
+    const int first = static_cast<int>(s) * 37 % 500;
+    std::vector<double> values(static_cast<std::size_t>(20 + s * 13));
+    std::vector<char> valid(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      values[i] = static_cast<double>(s) * 1000.0 + static_cast<double>(i) + 0.5;
+      valid[i] = (i + s) % 5 != 0;
+    }
+    ASSERT_EQ(store("_C" + std::to_string(s), first, values, valid), 0);
+  }
+  const SeriesStore& st = work.seriesStore;
+  const int count = st.seriesCount;
+  std::vector<double> values(static_cast<std::size_t>(kMaxObservations) * kMaxSeries);
+  std::vector<int> presence(values.size());
+  for (int t = 0; t < kMaxObservations; ++t) {
+    for (int j = 0; j < kMaxSeries; ++j) {
+      values[static_cast<std::size_t>(t) * kMaxSeries + j] = st.values[t][j];
+      presence[static_cast<std::size_t>(t) * kMaxSeries + j] = st.presence[t][j];
+    }
+  }
+  std::vector<bool> removed(kMaxSeries, false);
+  for (std::size_t s = 0; s < pattern.size(); ++s) {
+    if (pattern[s] != 'R') continue;
+    const std::string name = "_C" + std::to_string(s);
+    removed[findSeries(work, name)] = true;
+    ASSERT_TRUE(blankSeriesNamed(work, name));
+  }
+  // Slot by slot, every row: a kept slot moves down to the next free one and its old cells are
+  // cleared; a removed one is cleared.
+  int kept = 0;
+  for (int j = 0; j < count; ++j) {
+    for (int t = 0; t < kMaxObservations; ++t) {
+      const std::size_t from = static_cast<std::size_t>(t) * kMaxSeries + j;
+      const std::size_t to = static_cast<std::size_t>(t) * kMaxSeries + kept;
+      if (!removed[j]) {
+        values[to] = values[from];
+        presence[to] = presence[from];
+      }
+      if (removed[j] || kept != j) {
+        values[from] = 0.0;
+        presence[from] = 0;
+      }
+    }
+    if (!removed[j]) ++kept;
+  }
+  compactSeriesStore(work, kNoWindow);
+  ASSERT_EQ(st.seriesCount, kept);
+  int wrong = 0;
+  for (int t = 0; t < kMaxObservations; ++t) {
+    for (int j = 0; j < kMaxSeries; ++j) {
+      const std::size_t cell = static_cast<std::size_t>(t) * kMaxSeries + j;
+      if (st.values[t][j] != values[cell] || st.presence[t][j] != presence[cell]) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  transaction.commit();
+}
+
 }  // namespace
 }  // namespace tarsil
