@@ -21,7 +21,10 @@ struct Removal {
   int blankedSeries = 0;
 
   void remove(Store store, std::string_view name) {
-    if (!isReservedObjectMade(work, name)) return;
+    if (isReservedObjectMade(work, name)) removeMade(store, name);
+  }
+  // The same for a name known to be recorded as made.
+  void removeMade(Store store, std::string_view name) {
     switch (store) {
       case Store::kMatrix: removeMatrixNamed(work, name); break;
       case Store::kScalar: removeScalarNamed(work, name); break;
@@ -60,6 +63,28 @@ class Numbered {
 };
 
 Numbered numbered(const char* base, int i) { return Numbered(base, i); }
+
+// How many of the names base + "1" .. base + highest (the number written plainly) the record
+// of made objects holds.
+int madeNumberedCount(const Workspace& work, std::string_view base, int highest) {
+  int count = 0;
+  for (const std::string& key : work.lastRegression.reservedObjectsMade) {
+    if (key.size() <= base.size() || std::string_view(key).substr(0, base.size()) != base) continue;
+    const std::string_view digits = std::string_view(key).substr(base.size());
+    if (digits.front() == '0' || digits.size() > 9) continue;
+    long value = 0;
+    bool number = true;
+    for (const char c : digits) {
+      if (c < '0' || c > '9') {
+        number = false;
+        break;
+      }
+      value = value * 10 + (c - '0');
+    }
+    if (number && value <= highest) ++count;
+  }
+  return count;
+}
 
 bool between(int kind, int low, int high) { return kind >= low && kind <= high; }
 
@@ -102,8 +127,15 @@ void removePass(Removal& r, int kind) {
   if (kind == 12) {
     // A test that failed while expanding may have made more products than its count tells;
     // only those recorded as made are removed.
+    // The search ends once it has met every such name the record holds.
     const int products = std::max(3 * last.regressorCountByMethod[12], kMaxSeries);
-    for (int i = 1; i <= products; ++i) r.remove(Store::kSeries, numbered("_TMP", i));
+    int left = madeNumberedCount(r.work, "_TMP", products);
+    for (int i = 1; i <= products && left > 0; ++i) {
+      const Numbered name("_TMP", i);
+      if (!isReservedObjectMade(r.work, name)) continue;
+      --left;
+      r.removeMade(Store::kSeries, name);
+    }
     r.remove(Store::kSeries, "_RESCUAD");
   }
   // Every shifted or observation term made a temporary; counting them by name covers a

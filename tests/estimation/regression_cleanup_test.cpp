@@ -1,8 +1,10 @@
 // Deletion of results and temporaries: what survives each kind, order of the stores, and a
 // user's objects under reserved names.
 #include <cctype>
+#include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "estimation/work_objects.h"
 #include "tests/estimation/engine_fixture.h"
@@ -111,6 +113,41 @@ TEST_F(RegressionCleanupTest, ObjectsTheEngineDidNotMakeSurvive) {
   EXPECT_EQ(matrices(), (std::set<std::string>{"_S0"}));
   EXPECT_EQ(scalars(), (std::set<std::string>{"_RCW"}));
   EXPECT_EQ(series(), (std::set<std::string>{"_TMP1", "Z"}));
+}
+
+// The White test's products are looked for by number up to the highest one it may have made;
+// every one recorded as made goes, the first, the last and any between, however many other
+// names that look alike the record holds, and nothing else does.
+TEST_F(RegressionCleanupTest, EveryProductRecordedAsMadeGoesWhereverItsNumberStands) {
+  const struct {
+    std::vector<std::string> made;  // series made, in this order
+    std::set<std::string> left;     // series left afterwards
+  } cases[] = {
+      {{"_TMP1"}, {"Z"}},
+      {{"_TMP100", "_TMP3"}, {"Z"}},
+      {{"_TMP101", "_TMP7"}, {"Z", "_TMP101"}},
+      {{"_TMP0", "_TMP05", "_TMP40"}, {"Z", "_TMP0", "_TMP05"}},
+      {{"_TMPX", "_TMP9", "_TMP99"}, {"Z", "_TMPX"}},
+      {{"_TMP", "_TMP2"}, {"Z", "_TMP"}},
+      {{"_TMP99999999", "_TMP4", "_TMP60"}, {"Z", "_TMP99999999"}},
+  };
+  for (const auto& c : cases) {
+    work.seriesStore.seriesCount = 0;
+    for (int j = 0; j < kMaxSeries; ++j) {
+      std::memset(work.seriesStore.seriesNames[j], ' ', kNameLength);
+      work.seriesStore.seriesNames[j][kNameLength] = '\0';
+    }
+    forgetAllHeldRows(work.seriesStore);
+    work.lastRegression.reservedObjectsMade.clear();
+    work.lastRegression.regressorCountByMethod[12] = 1;
+    addSeries("Z", {1});
+    for (const std::string& name : c.made) {
+      addSeries(name, {2});
+      noteReservedObjectMade(work, name);
+    }
+    deleteRegressionObjects(work, 12);
+    EXPECT_EQ(series(), c.left) << c.made.front();
+  }
 }
 
 TEST_F(RegressionCleanupTest, BlankedSeriesAreRemovedInOneCompaction) {
