@@ -298,13 +298,32 @@ void removeMatrixNamed(Workspace& work, std::string_view name) {
   table.count = static_cast<int16_t>(last);
 }
 
+namespace {
+
+// storeResultSeries once its checks have passed: `column` is the series' column, or -1 for a
+// new series (room for it checked).
+void storeCheckedResultSeries(Workspace& work, WindowHandle owner, std::string_view name,
+                              int column, int first, int count, const double* values,
+                              const bool* valid);
+
+}  // namespace
+
 int storeResultSeries(Workspace& work, WindowHandle owner, std::string_view name, int first,
                       int count, const double* values, const bool* valid) {
   if (findMatrix(work, name) >= 0) return 4;
   if (findScalar(work, name) >= 0) return 5;
+  const int column = findSeries(work, name);
+  if (column < 0 && work.seriesStore.seriesCount >= kMaxSeriesByStatements) return 6;
+  storeCheckedResultSeries(work, owner, name, column, first, count, values, valid);
+  return 0;
+}
+
+namespace {
+
+void storeCheckedResultSeries(Workspace& work, WindowHandle owner, std::string_view name,
+                              int column, int first, int count, const double* values,
+                              const bool* valid) {
   SeriesStore& store = work.seriesStore;
-  int column = findSeries(work, name);
-  if (column < 0 && store.seriesCount >= kMaxSeriesByStatements) return 6;
   noteBeforeChange(work, ResultJournalEntry::Store::kSeries, name);
   // The rows the column may hold something in before the store: none for a column beyond the
   // last series (empty), else its known rows. The plain road of the statement language writes
@@ -372,8 +391,9 @@ int storeResultSeries(Workspace& work, WindowHandle owner, std::string_view name
   }
   noteHeldRows(store, column, presentFirst, presentLast);
   fillSeriesGrid(work, owner);
-  return 0;
 }
+
+}  // namespace
 
 bool blankSeriesNamed(Workspace& work, std::string_view name) {
   const int column = findSeries(work, name);
@@ -518,8 +538,8 @@ int copyColumnMatrixToSeries(Workspace& work, WindowHandle owner, std::string_vi
     showEngineMessage(owner, text::kInvalidSeriesName, 5);
     return 0;
   }
-  if (findSeries(work, seriesName) < 0 &&
-      work.seriesStore.seriesCount >= kMaxSeriesByStatements) {
+  const int column = findSeries(work, seriesName);
+  if (column < 0 && work.seriesStore.seriesCount >= kMaxSeriesByStatements) {
     showEngineMessage(owner, text::kNoMemory, 6);
     return 0;
   }
@@ -540,7 +560,8 @@ int copyColumnMatrixToSeries(Workspace& work, WindowHandle owner, std::string_vi
   const int first = work.settings.estimationSampleFirst;
   const int count = std::max(0, std::min<int>(entry.rows,
                                               work.settings.estimationSampleLast - first + 1));
-  storeResultSeries(work, owner, seriesName, first, count, entry.values, nullptr);
+  // The series name passed the store's own checks above; nothing has changed since.
+  storeCheckedResultSeries(work, owner, seriesName, column, first, count, entry.values, nullptr);
   return 1;
 }
 
