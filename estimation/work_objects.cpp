@@ -431,10 +431,9 @@ void compactSeriesStore(Workspace& work, WindowHandle owner) {
     }
     ++kept;
   }
-  // One pass down the rows does every step, in the same order within each row (a step only
-  // touches its own row's cells), instead of one pass per column. When the rows of every
-  // column a step reads are known, every other row is empty in all of them and the steps leave
-  // it so: the pass covers the known rows only (all rows on the plain road).
+  // When the rows of every column a step reads are known, every other row is empty in all of
+  // them and the steps leave it so: the steps cover the known rows only (all rows on the plain
+  // road).
   SeriesHeldRows& held = store.heldRows;
   int rowsFirst = kMaxObservations;
   int rowsLast = -1;

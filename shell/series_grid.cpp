@@ -43,9 +43,12 @@ bool nameIsNormal(const char (&field)[kNameFieldSize]) {
 bool nameIsNormalInTable(const char* field) {
 #if defined(__SSE2__)
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field));
+  // Most codes of the table are the twelve blanks of a free slot: one comparison settles them.
+  const __m128i freeSlot = _mm_setr_epi8(' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                         ' ', 0, 0, 0, 0);
+  if ((_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, freeSlot)) & 0x1fff) == 0x1fff) return true;
   const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())) & 0x1fff;
-  const int blanks = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))) & 0x0fff;
-  return zeros == (1 << kNameLength) && ((blanks & 1) == 0 || blanks == 0x0fff);
+  return zeros == (1 << kNameLength) && field[0] != ' ';
 #else
   char name[kNameFieldSize];
   std::memcpy(name, field, sizeof name);
