@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "estimation/estimation_run.h"
 #include "estimation/messages.h"
@@ -305,6 +306,74 @@ void rememberStatement(EstimationRun& run) {
   std::snprintf(last.lastStatementLine, sizeof last.lastStatementLine, "%s", line.c_str());
 }
 
+// One walk down the sample's rows of a plain list: each series' value goes to its place in the
+// row of `out` (rows x cols), its presence flag is kept at its lowest and whether it is finite
+// is read off its bits: a value's exponent field plus one carries into the sign bit only when
+// it is all ones (infinity, NaN).
+struct ListWalk {
+  std::uint32_t lowestPresence = 1;
+  std::uint64_t carries = 0;
+};
+
+// `Count` series when it is given (1 to 3: the shapes of most lists, whose columns and places
+// then sit in registers), else `count` of them.
+template <int Count>
+void walkListRows(const SeriesStore& store, const int* columns, const int* targets, int count,
+                  int first, int last, int cols, double* out, ListWalk& walk) {
+  constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
+  constexpr std::uint64_t kExponentOne = 0x0010000000000000u;
+  const int n = Count > 0 ? Count : count;
+  int column[Count > 0 ? Count : 1];
+  int place[Count > 0 ? Count : 1];
+  if constexpr (Count > 0) {
+    for (int e = 0; e < Count; ++e) {
+      column[e] = columns[e];
+      place[e] = targets[e];
+    }
+  }
+  const int* columnOf = Count > 0 ? column : columns;
+  const int* placeOf = Count > 0 ? place : targets;
+  // The store's rows lie far apart, which the processor does not foresee: the part of the row
+  // a few observations ahead that holds the list's series is asked for early.
+  constexpr int kAhead = 16;
+  int lowest = columnOf[0];
+  int highest = columnOf[0];
+  for (int e = 1; e < n; ++e) {
+    lowest = std::min(lowest, columnOf[e]);
+    highest = std::max(highest, columnOf[e]);
+  }
+  std::uint32_t lowestPresence = 1;
+  std::uint64_t carries = 0;
+  for (int r = first; r <= last; ++r, out += cols) {
+    if (r + kAhead <= last) {
+      const double* ahead = store.values[r + kAhead];
+      const int32_t* aheadPresence = store.presence[r + kAhead];
+      for (int j = lowest; j <= highest; j += 8) __builtin_prefetch(ahead + j);
+      __builtin_prefetch(ahead + highest);
+      for (int j = lowest; j <= highest; j += 16) __builtin_prefetch(aheadPresence + j);
+      __builtin_prefetch(aheadPresence + highest);
+    }
+    const double* observation = store.values[r];
+    const int32_t* presence = store.presence[r];
+    for (int e = 0; e < n; ++e) {
+      lowestPresence = std::min(lowestPresence, static_cast<std::uint32_t>(presence[columnOf[e]]));
+      std::uint64_t bits;
+      std::memcpy(&bits, observation + columnOf[e], sizeof bits);
+      carries |= (bits & kExponent) + kExponentOne;
+      std::memcpy(out + placeOf[e], &bits, sizeof bits);
+    }
+  }
+  walk.lowestPresence = lowestPresence;
+  walk.carries = carries;
+}
+
+// The block a list is copied into when its target is a matrix already: kept from one
+// statement to the next.
+std::vector<double>& listScratch() {
+  static thread_local std::vector<double> scratch;
+  return scratch;
+}
+
 // A brace list of the data matrices that the engine copies itself: the text is "{", names of
 // series and the number 1 between blanks, "}" and blanks; every series is present over the
 // sample, the target is free or a matrix whose slot keeps its block. Any other list, and any
@@ -374,78 +443,53 @@ bool buildPlainListMatrix(EstimationRun& run, const std::string& statement,
     slot = work.matrixTable.count;
   }
   if (work.matrixHandles[slot] == nullptr) return false;
-  const SeriesStore& store = work.seriesStore;
-  // The store's rows lie far apart, which the processor does not foresee: the part of the row
-  // a few observations ahead that holds the list's series is asked for early.
-  constexpr int kAhead = 16;
-  int lowest = kMaxSeries;
-  int highest = -1;
+  // The list's series, each with its place in a row of the matrix; the constants apart.
+  int seriesColumns[kEvaluatorEntries];
+  int seriesTargets[kEvaluatorEntries];
+  int constantTargets[kEvaluatorEntries];
+  int seriesCount = 0;
+  int constantCount = 0;
   for (int j = 0; j < cols; ++j) {
-    if (list.columns[j] < 0) continue;
-    lowest = std::min(lowest, list.columns[j]);
-    highest = std::max(highest, list.columns[j]);
-  }
-  const auto prefetchRow = [lowest, highest](const auto* row) {
-    constexpr int kPerLine = static_cast<int>(64 / sizeof row[0]);
-    for (int j = lowest; j <= highest; j += kPerLine) __builtin_prefetch(row + j);
-    if (highest >= lowest) __builtin_prefetch(row + highest);
-  };
-  // Series in consecutive store columns are read together, a piece of the row at a time.
-  struct Piece {
-    int target;
-    int column;  // -1 for the constant
-    int length;
-  };
-  Piece pieces[kEvaluatorEntries];
-  int pieceCount = 0;
-  for (int j = 0; j < cols; ++j) {
-    const int column = list.columns[j];
-    Piece* previous = pieceCount > 0 ? &pieces[pieceCount - 1] : nullptr;
-    if (column >= 0 && previous != nullptr && previous->column >= 0 &&
-        previous->column + previous->length == column) {
-      ++previous->length;
+    if (list.columns[j] < 0) {
+      constantTargets[constantCount++] = j;
     } else {
-      pieces[pieceCount++] = {j, column, 1};
+      seriesColumns[seriesCount] = list.columns[j];
+      seriesTargets[seriesCount++] = j;
     }
   }
-  int absent = 0;
-  for (int r = first; r <= last; ++r) {
-    if (r + kAhead <= last) prefetchRow(store.presence[r + kAhead]);
-    const int32_t* presence = store.presence[r];
-    for (int p = 0; p < pieceCount; ++p) {
-      const Piece& piece = pieces[p];
-      if (piece.column < 0) continue;
-      for (int q = 0; q < piece.length; ++q) absent |= presence[piece.column + q] == 0;
-    }
+  // A free slot's block is no object's until the matrix is made there, so the rows go straight
+  // into it; a matrix the target already is keeps its values until the list is known to be
+  // whole, so they go through a scratch block first.
+  const bool exists = slot < work.matrixTable.count;
+  const std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+  double* buffer = nullptr;
+  if (exists) {
+    std::vector<double>& scratch = listScratch();
+    if (scratch.size() < cells) scratch.resize(cells);
+    buffer = scratch.data();
+  } else {
+    buffer = work.matrixHandles[slot].get();
   }
-  if (absent != 0) return false;
+  using Walk = void (*)(const SeriesStore&, const int*, const int*, int, int, int, int, double*,
+                        ListWalk&);
+  const Walk walkRows = seriesCount == 1   ? walkListRows<1>
+                        : seriesCount == 2 ? walkListRows<2>
+                        : seriesCount == 3 ? walkListRows<3>
+                                           : walkListRows<0>;
+  ListWalk walk;
+  if (seriesCount > 0) {
+    walkRows(work.seriesStore, seriesColumns, seriesTargets, seriesCount, first, last, cols, buffer,
+             walk);
+  }
+  if (walk.lowestPresence == 0) return false;
   double* out = prepareResultMatrix(work, run.owner, target, rows, cols);
   if (out == nullptr) return false;
-  // Whether every value copied is finite, read off their bits on the way: a value's exponent
-  // field plus one carries into the sign bit only when it is all ones (infinity, NaN).
-  constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
-  constexpr std::uint64_t kExponentOne = 0x0010000000000000u;
-  std::uint64_t carries = 0;
-  for (int r = first; r <= last; ++r, out += cols) {
-    if (r + kAhead <= last) prefetchRow(store.values[r + kAhead]);
-    const double* observation = store.values[r];
-    for (int p = 0; p < pieceCount; ++p) {
-      const Piece& piece = pieces[p];
-      if (piece.column < 0) {
-        out[piece.target] = 1.0;
-        continue;
-      }
-      const double* from = observation + piece.column;
-      double* to = out + piece.target;
-      for (int q = 0; q < piece.length; ++q) {
-        std::uint64_t bits;
-        std::memcpy(&bits, from + q, sizeof bits);
-        carries |= (bits & kExponent) + kExponentOne;
-        std::memcpy(to + q, &bits, sizeof bits);
-      }
-    }
+  if (out != buffer && cells > 0) std::memmove(out, buffer, cells * sizeof(double));
+  for (int c = 0; c < constantCount; ++c) {
+    double* cell = out + constantTargets[c];
+    for (int r = 0; r < rows; ++r, cell += cols) *cell = 1.0;
   }
-  run.builtFinite = (carries >> 63) == 0;
+  run.builtFinite = (walk.carries >> 63) == 0;
   // What the matrix language leaves behind: the list's text one level deeper, one evaluator
   // entry per item.
   StatementState& state = work.statementState;
