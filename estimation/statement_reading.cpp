@@ -307,64 +307,77 @@ void rememberStatement(EstimationRun& run) {
 }
 
 // One walk down the sample's rows of a plain list: each series' value goes to its place in the
-// row of `out` (rows x cols), its presence flag is kept at its lowest and whether it is finite
-// is read off its bits: a value's exponent field plus one carries into the sign bit only when
-// it is all ones (infinity, NaN).
-struct ListWalk {
-  std::uint32_t lowestPresence = 1;
-  std::uint64_t carries = 0;
-};
-
+// row of `out` (rows x cols) and its presence flag is kept at its lowest.
 // `Count` series when it is given (1 to 3: the shapes of most lists, whose columns and places
 // then sit in registers), else `count` of them.
 template <int Count>
-void walkListRows(const SeriesStore& store, const int* columns, const int* targets, int count,
-                  int first, int last, int cols, double* out, ListWalk& walk) {
-  constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
-  constexpr std::uint64_t kExponentOne = 0x0010000000000000u;
+std::uint32_t walkListRows(const SeriesStore& store, const std::ptrdiff_t* columns,
+                           const std::ptrdiff_t* places, int count, int first, int last, int cols,
+                           double* out) {
   const int n = Count > 0 ? Count : count;
-  int column[Count > 0 ? Count : 1];
-  int place[Count > 0 ? Count : 1];
+  std::ptrdiff_t column[Count > 0 ? Count : 1];
+  std::ptrdiff_t place[Count > 0 ? Count : 1];
   if constexpr (Count > 0) {
     for (int e = 0; e < Count; ++e) {
       column[e] = columns[e];
-      place[e] = targets[e];
+      place[e] = places[e];
     }
   }
-  const int* columnOf = Count > 0 ? column : columns;
-  const int* placeOf = Count > 0 ? place : targets;
-  // The store's rows lie far apart, which the processor does not foresee: the part of the row
-  // a few observations ahead that holds the list's series is asked for early.
+  const std::ptrdiff_t* columnOf = Count > 0 ? column : columns;
+  const std::ptrdiff_t* placeOf = Count > 0 ? place : places;
+  // The store's rows lie far apart, which the processor does not foresee: the lines of the row
+  // a few observations ahead that hold the list's series are asked for early.
   constexpr int kAhead = 16;
-  int lowest = columnOf[0];
-  int highest = columnOf[0];
+  std::ptrdiff_t lowest = columnOf[0];
+  std::ptrdiff_t highest = columnOf[0];
   for (int e = 1; e < n; ++e) {
     lowest = std::min(lowest, columnOf[e]);
     highest = std::max(highest, columnOf[e]);
   }
+  const std::ptrdiff_t middle = (lowest + highest) / 2;
+  const int prefetchedLast = last - kAhead;
   std::uint32_t lowestPresence = 1;
-  std::uint64_t carries = 0;
   for (int r = first; r <= last; ++r, out += cols) {
-    if (r + kAhead <= last) {
+    if (r <= prefetchedLast) {
       const double* ahead = store.values[r + kAhead];
       const int32_t* aheadPresence = store.presence[r + kAhead];
-      for (int j = lowest; j <= highest; j += 8) __builtin_prefetch(ahead + j);
+      __builtin_prefetch(ahead + lowest);
+      __builtin_prefetch(ahead + middle);
       __builtin_prefetch(ahead + highest);
-      for (int j = lowest; j <= highest; j += 16) __builtin_prefetch(aheadPresence + j);
+      __builtin_prefetch(aheadPresence + lowest);
       __builtin_prefetch(aheadPresence + highest);
     }
     const double* observation = store.values[r];
     const int32_t* presence = store.presence[r];
     for (int e = 0; e < n; ++e) {
-      lowestPresence = std::min(lowestPresence, static_cast<std::uint32_t>(presence[columnOf[e]]));
-      std::uint64_t bits;
-      std::memcpy(&bits, observation + columnOf[e], sizeof bits);
-      carries |= (bits & kExponent) + kExponentOne;
-      std::memcpy(out + placeOf[e], &bits, sizeof bits);
+      const std::ptrdiff_t c = columnOf[e];
+      lowestPresence = std::min(lowestPresence, static_cast<std::uint32_t>(presence[c]));
+      out[placeOf[e]] = observation[c];
     }
   }
-  walk.lowestPresence = lowestPresence;
-  walk.carries = carries;
+  return lowestPresence;
+}
+
+// Whether every value of a block is finite, read off their bits: a value's exponent field plus
+// one carries into the sign bit only when it is all ones (infinity, NaN).
+bool allFinite(const double* values, std::size_t count) {
+  constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
+  constexpr std::uint64_t kExponentOne = 0x0010000000000000u;
+  std::uint64_t carries[4] = {0, 0, 0, 0};
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    for (int q = 0; q < 4; ++q) {
+      std::uint64_t bits;
+      std::memcpy(&bits, values + i + q, sizeof bits);
+      carries[q] |= (bits & kExponent) + kExponentOne;
+    }
+  }
+  for (; i < count; ++i) {
+    std::uint64_t bits;
+    std::memcpy(&bits, values + i, sizeof bits);
+    carries[0] |= (bits & kExponent) + kExponentOne;
+  }
+  return ((carries[0] | carries[1] | carries[2] | carries[3]) >> 63) == 0;
 }
 
 // The block a list is copied into when its target is a matrix already: kept from one
@@ -444,8 +457,8 @@ bool buildPlainListMatrix(EstimationRun& run, const std::string& statement,
   }
   if (work.matrixHandles[slot] == nullptr) return false;
   // The list's series, each with its place in a row of the matrix; the constants apart.
-  int seriesColumns[kEvaluatorEntries];
-  int seriesTargets[kEvaluatorEntries];
+  std::ptrdiff_t seriesColumns[kEvaluatorEntries];
+  std::ptrdiff_t seriesTargets[kEvaluatorEntries];
   int constantTargets[kEvaluatorEntries];
   int seriesCount = 0;
   int constantCount = 0;
@@ -470,18 +483,17 @@ bool buildPlainListMatrix(EstimationRun& run, const std::string& statement,
   } else {
     buffer = work.matrixHandles[slot].get();
   }
-  using Walk = void (*)(const SeriesStore&, const int*, const int*, int, int, int, int, double*,
-                        ListWalk&);
+  using Walk = std::uint32_t (*)(const SeriesStore&, const std::ptrdiff_t*, const std::ptrdiff_t*,
+                                 int, int, int, int, double*);
   const Walk walkRows = seriesCount == 1   ? walkListRows<1>
                         : seriesCount == 2 ? walkListRows<2>
                         : seriesCount == 3 ? walkListRows<3>
                                            : walkListRows<0>;
-  ListWalk walk;
-  if (seriesCount > 0) {
-    walkRows(work.seriesStore, seriesColumns, seriesTargets, seriesCount, first, last, cols, buffer,
-             walk);
-  }
-  if (walk.lowestPresence == 0) return false;
+  const std::uint32_t lowestPresence =
+      seriesCount > 0 ? walkRows(work.seriesStore, seriesColumns, seriesTargets, seriesCount,
+                                 first, last, cols, buffer)
+                      : 1;
+  if (lowestPresence == 0) return false;
   double* out = prepareResultMatrix(work, run.owner, target, rows, cols);
   if (out == nullptr) return false;
   if (out != buffer && cells > 0) std::memmove(out, buffer, cells * sizeof(double));
@@ -489,7 +501,7 @@ bool buildPlainListMatrix(EstimationRun& run, const std::string& statement,
     double* cell = out + constantTargets[c];
     for (int r = 0; r < rows; ++r, cell += cols) *cell = 1.0;
   }
-  run.builtFinite = (walk.carries >> 63) == 0;
+  run.builtFinite = allFinite(out, cells);
   // What the matrix language leaves behind: the list's text one level deeper, one evaluator
   // entry per item.
   StatementState& state = work.statementState;
