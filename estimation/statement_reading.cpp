@@ -342,10 +342,12 @@ std::uint32_t walkListRows(const SeriesStore& store, const std::ptrdiff_t* colum
       const double* ahead = store.values[r + kAhead];
       const int32_t* aheadPresence = store.presence[r + kAhead];
       __builtin_prefetch(ahead + lowest);
-      __builtin_prefetch(ahead + middle);
-      __builtin_prefetch(ahead + highest);
       __builtin_prefetch(aheadPresence + lowest);
-      __builtin_prefetch(aheadPresence + highest);
+      if constexpr (Count != 1) {
+        __builtin_prefetch(ahead + middle);
+        __builtin_prefetch(ahead + highest);
+        __builtin_prefetch(aheadPresence + highest);
+      }
     }
     const double* observation = store.values[r];
     const int32_t* presence = store.presence[r];
@@ -426,7 +428,9 @@ bool readPlainList(const Workspace& work, const std::string& statement, PlainLis
     if (token == "1") {
       list.columns[list.count++] = -1;
     } else {
-      if (isNumber(token) || isScalarName(work, token) || !isSeriesName(work, token)) return false;
+      // A number, a scalar, or no series the language may read here: not a plain list.
+      if (isNumber(token) || findScalar(work, token) >= 0) return false;
+      if (work.statementState.seriesNamesAllowed == 0) return false;
       const int column = findSeries(work, token);
       if (column < 0) return false;
       list.columns[list.count++] = column;
