@@ -307,9 +307,9 @@ void rememberStatement(EstimationRun& run) {
 }
 
 // One walk down the sample's rows of a plain list: each series' value goes to its place in the
-// row of `out` (rows x cols) and its presence flag is kept at its lowest.
-// `Count` series when it is given (1 to 3: the shapes of most lists, whose columns and places
-// then sit in registers), else `count` of them.
+// row of `out` (rows x cols); returns the lowest presence flag met. `Count` series when it is
+// given (1 to 3: the shapes of most lists, whose columns and places then sit in registers),
+// else `count` of them.
 template <int Count>
 std::uint32_t walkListRows(const SeriesStore& store, const std::ptrdiff_t* columns,
                            const std::ptrdiff_t* places, int count, int first, int last, int cols,
