@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "estimation/estimation_run.h"
 #include "estimation/messages.h"
@@ -305,6 +306,89 @@ void rememberStatement(EstimationRun& run) {
   std::snprintf(last.lastStatementLine, sizeof last.lastStatementLine, "%s", line.c_str());
 }
 
+// One walk down the sample's rows of a plain list: each series' value goes to its place in the
+// row of `out` (rows x cols); returns the lowest presence flag met. `Count` series when it is
+// given (1 to 3: the shapes of most lists, whose columns and places then sit in registers),
+// else `count` of them.
+template <int Count>
+std::uint32_t walkListRows(const SeriesStore& store, const std::ptrdiff_t* columns,
+                           const std::ptrdiff_t* places, int count, int first, int last, int cols,
+                           double* out) {
+  const int n = Count > 0 ? Count : count;
+  std::ptrdiff_t column[Count > 0 ? Count : 1];
+  std::ptrdiff_t place[Count > 0 ? Count : 1];
+  if constexpr (Count > 0) {
+    for (int e = 0; e < Count; ++e) {
+      column[e] = columns[e];
+      place[e] = places[e];
+    }
+  }
+  const std::ptrdiff_t* columnOf = Count > 0 ? column : columns;
+  const std::ptrdiff_t* placeOf = Count > 0 ? place : places;
+  // The store's rows lie far apart, which the processor does not foresee: the lines of the row
+  // a few observations ahead that hold the list's series are asked for early.
+  constexpr int kAhead = 16;
+  std::ptrdiff_t lowest = columnOf[0];
+  std::ptrdiff_t highest = columnOf[0];
+  for (int e = 1; e < n; ++e) {
+    lowest = std::min(lowest, columnOf[e]);
+    highest = std::max(highest, columnOf[e]);
+  }
+  const std::ptrdiff_t middle = (lowest + highest) / 2;
+  const int prefetchedLast = last - kAhead;
+  std::uint32_t lowestPresence = 1;
+  for (int r = first; r <= last; ++r, out += cols) {
+    if (r <= prefetchedLast) {
+      const double* ahead = store.values[r + kAhead];
+      const int32_t* aheadPresence = store.presence[r + kAhead];
+      __builtin_prefetch(ahead + lowest);
+      __builtin_prefetch(aheadPresence + lowest);
+      if constexpr (Count != 1) {
+        __builtin_prefetch(ahead + middle);
+        __builtin_prefetch(ahead + highest);
+        __builtin_prefetch(aheadPresence + highest);
+      }
+    }
+    const double* observation = store.values[r];
+    const int32_t* presence = store.presence[r];
+    for (int e = 0; e < n; ++e) {
+      const std::ptrdiff_t c = columnOf[e];
+      lowestPresence = std::min(lowestPresence, static_cast<std::uint32_t>(presence[c]));
+      out[placeOf[e]] = observation[c];
+    }
+  }
+  return lowestPresence;
+}
+
+// Whether every value of a block is finite, read off their bits: a value's exponent field plus
+// one carries into the sign bit only when it is all ones (infinity, NaN).
+bool allFinite(const double* values, std::size_t count) {
+  constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
+  constexpr std::uint64_t kExponentOne = 0x0010000000000000u;
+  std::uint64_t carries[4] = {0, 0, 0, 0};
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    for (int q = 0; q < 4; ++q) {
+      std::uint64_t bits;
+      std::memcpy(&bits, values + i + q, sizeof bits);
+      carries[q] |= (bits & kExponent) + kExponentOne;
+    }
+  }
+  for (; i < count; ++i) {
+    std::uint64_t bits;
+    std::memcpy(&bits, values + i, sizeof bits);
+    carries[0] |= (bits & kExponent) + kExponentOne;
+  }
+  return ((carries[0] | carries[1] | carries[2] | carries[3]) >> 63) == 0;
+}
+
+// The block a list is copied into when its target is a matrix already: kept from one
+// statement to the next.
+std::vector<double>& listScratch() {
+  static thread_local std::vector<double> scratch;
+  return scratch;
+}
+
 // A brace list of the data matrices that the engine copies itself: the text is "{", names of
 // series and the number 1 between blanks, "}" and blanks; every series is present over the
 // sample, the target is free or a matrix whose slot keeps its block. Any other list, and any
@@ -344,7 +428,9 @@ bool readPlainList(const Workspace& work, const std::string& statement, PlainLis
     if (token == "1") {
       list.columns[list.count++] = -1;
     } else {
-      if (isNumber(token) || isScalarName(work, token) || !isSeriesName(work, token)) return false;
+      // A number, a scalar, or no series the language may read here: not a plain list.
+      if (isNumber(token) || findScalar(work, token) >= 0) return false;
+      if (work.statementState.seriesNamesAllowed == 0) return false;
       const int column = findSeries(work, token);
       if (column < 0) return false;
       list.columns[list.count++] = column;
@@ -374,78 +460,52 @@ bool buildPlainListMatrix(EstimationRun& run, const std::string& statement,
     slot = work.matrixTable.count;
   }
   if (work.matrixHandles[slot] == nullptr) return false;
-  const SeriesStore& store = work.seriesStore;
-  // The store's rows lie far apart, which the processor does not foresee: the part of the row
-  // a few observations ahead that holds the list's series is asked for early.
-  constexpr int kAhead = 16;
-  int lowest = kMaxSeries;
-  int highest = -1;
+  // The list's series, each with its place in a row of the matrix; the constants apart.
+  std::ptrdiff_t seriesColumns[kEvaluatorEntries];
+  std::ptrdiff_t seriesTargets[kEvaluatorEntries];
+  int constantTargets[kEvaluatorEntries];
+  int seriesCount = 0;
+  int constantCount = 0;
   for (int j = 0; j < cols; ++j) {
-    if (list.columns[j] < 0) continue;
-    lowest = std::min(lowest, list.columns[j]);
-    highest = std::max(highest, list.columns[j]);
-  }
-  const auto prefetchRow = [lowest, highest](const auto* row) {
-    constexpr int kPerLine = static_cast<int>(64 / sizeof row[0]);
-    for (int j = lowest; j <= highest; j += kPerLine) __builtin_prefetch(row + j);
-    if (highest >= lowest) __builtin_prefetch(row + highest);
-  };
-  // Series in consecutive store columns are read together, a piece of the row at a time.
-  struct Piece {
-    int target;
-    int column;  // -1 for the constant
-    int length;
-  };
-  Piece pieces[kEvaluatorEntries];
-  int pieceCount = 0;
-  for (int j = 0; j < cols; ++j) {
-    const int column = list.columns[j];
-    Piece* previous = pieceCount > 0 ? &pieces[pieceCount - 1] : nullptr;
-    if (column >= 0 && previous != nullptr && previous->column >= 0 &&
-        previous->column + previous->length == column) {
-      ++previous->length;
+    if (list.columns[j] < 0) {
+      constantTargets[constantCount++] = j;
     } else {
-      pieces[pieceCount++] = {j, column, 1};
+      seriesColumns[seriesCount] = list.columns[j];
+      seriesTargets[seriesCount++] = j;
     }
   }
-  int absent = 0;
-  for (int r = first; r <= last; ++r) {
-    if (r + kAhead <= last) prefetchRow(store.presence[r + kAhead]);
-    const int32_t* presence = store.presence[r];
-    for (int p = 0; p < pieceCount; ++p) {
-      const Piece& piece = pieces[p];
-      if (piece.column < 0) continue;
-      for (int q = 0; q < piece.length; ++q) absent |= presence[piece.column + q] == 0;
-    }
+  // A free slot's block is no object's until the matrix is made there, so the rows go straight
+  // into it; a matrix the target already is keeps its values until the list is known to be
+  // whole, so they go through a scratch block first.
+  const bool exists = slot < work.matrixTable.count;
+  const std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+  double* buffer = nullptr;
+  if (exists) {
+    std::vector<double>& scratch = listScratch();
+    if (scratch.size() < cells) scratch.resize(cells);
+    buffer = scratch.data();
+  } else {
+    buffer = work.matrixHandles[slot].get();
   }
-  if (absent != 0) return false;
+  using Walk = std::uint32_t (*)(const SeriesStore&, const std::ptrdiff_t*, const std::ptrdiff_t*,
+                                 int, int, int, int, double*);
+  const Walk walkRows = seriesCount == 1   ? walkListRows<1>
+                        : seriesCount == 2 ? walkListRows<2>
+                        : seriesCount == 3 ? walkListRows<3>
+                                           : walkListRows<0>;
+  const std::uint32_t lowestPresence =
+      seriesCount > 0 ? walkRows(work.seriesStore, seriesColumns, seriesTargets, seriesCount,
+                                 first, last, cols, buffer)
+                      : 1;
+  if (lowestPresence == 0) return false;
   double* out = prepareResultMatrix(work, run.owner, target, rows, cols);
   if (out == nullptr) return false;
-  // Whether every value copied is finite, read off their bits on the way: a value's exponent
-  // field plus one carries into the sign bit only when it is all ones (infinity, NaN).
-  constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
-  constexpr std::uint64_t kExponentOne = 0x0010000000000000u;
-  std::uint64_t carries = 0;
-  for (int r = first; r <= last; ++r, out += cols) {
-    if (r + kAhead <= last) prefetchRow(store.values[r + kAhead]);
-    const double* observation = store.values[r];
-    for (int p = 0; p < pieceCount; ++p) {
-      const Piece& piece = pieces[p];
-      if (piece.column < 0) {
-        out[piece.target] = 1.0;
-        continue;
-      }
-      const double* from = observation + piece.column;
-      double* to = out + piece.target;
-      for (int q = 0; q < piece.length; ++q) {
-        std::uint64_t bits;
-        std::memcpy(&bits, from + q, sizeof bits);
-        carries |= (bits & kExponent) + kExponentOne;
-        std::memcpy(to + q, &bits, sizeof bits);
-      }
-    }
+  if (out != buffer && cells > 0) std::memmove(out, buffer, cells * sizeof(double));
+  for (int c = 0; c < constantCount; ++c) {
+    double* cell = out + constantTargets[c];
+    for (int r = 0; r < rows; ++r, cell += cols) *cell = 1.0;
   }
-  run.builtFinite = (carries >> 63) == 0;
+  run.builtFinite = allFinite(out, cells);
   // What the matrix language leaves behind: the list's text one level deeper, one evaluator
   // entry per item.
   StatementState& state = work.statementState;

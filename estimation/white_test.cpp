@@ -4,6 +4,7 @@
 // regression is compared with a chi-square distribution. The options and the squared
 // residuals are prepared before the engine reads the equation; the squares and products are
 // computed here from the series values, without passing through statement text.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -93,35 +94,50 @@ ProductMemory& productMemory() {
   return memory;
 }
 
-// The product of two regressors as the next "_TMP%d" series; appends it to the terms. A
-// square reads its regressor once.
+// The product of two regressors as the next "_TMP%d" series; appends it to the terms. Two
+// series are multiplied straight from the store, row by row; a scalar or a number takes its
+// value at every row first.
 int addProduct(EstimationRun& run, int i, int j, int& count, std::vector<std::string>& display) {
   Workspace& work = run.work;
   ProductMemory& memory = productMemory();
-  if (!termValues(run, i, memory.a, memory.validA) ||
-      (i != j && !termValues(run, j, memory.b, memory.validB))) {
+  const int first = work.settings.estimationSampleFirst;
+  const int rows = std::max(work.settings.estimationSampleLast - first + 1, 0);
+  const int columnA = findSeries(work, run.listNames[static_cast<std::size_t>(i)]);
+  const int columnB =
+      i == j ? columnA : findSeries(work, run.listNames[static_cast<std::size_t>(j)]);
+  const bool fromStore = columnA >= 0 && columnB >= 0;
+  if (!fromStore && (!termValues(run, i, memory.a, memory.validA) ||
+                     (i != j && !termValues(run, j, memory.b, memory.validB)))) {
     return failWith(run, text::kInvalidSequence, 851);
   }
-  const std::vector<double>& a = memory.a;
-  const std::vector<double>& b = i == j ? memory.a : memory.b;
-  const std::vector<char>& validA = memory.validA;
-  const std::vector<char>& validB = i == j ? memory.validA : memory.validB;
   const std::string name = "_TMP" + std::to_string(++count);
   if (!claimReservedName(work, run.owner, name)) return 0;
-  const std::size_t n = a.size();
+  const std::size_t n = static_cast<std::size_t>(rows);
   std::vector<double>& product = memory.product;
-  product.resize(n);
+  if (product.size() < n) product.resize(n);
   if (memory.validSize < n) {
     memory.valid.reset(new bool[n]);
     memory.validSize = n;
   }
   bool* valid = memory.valid.get();
-  for (std::size_t t = 0; t < n; ++t) {
-    product[t] = a[t] * b[t];
-    valid[t] = validA[t] != 0 && validB[t] != 0;
+  if (fromStore) {
+    const SeriesStore& store = work.seriesStore;
+    for (std::size_t t = 0; t < n; ++t) {
+      const std::size_t row = static_cast<std::size_t>(first) + t;
+      product[t] = store.values[row][columnA] * store.values[row][columnB];
+      valid[t] = store.presence[row][columnA] != 0 && store.presence[row][columnB] != 0;
+    }
+  } else {
+    const std::vector<double>& a = memory.a;
+    const std::vector<double>& b = i == j ? memory.a : memory.b;
+    const std::vector<char>& validA = memory.validA;
+    const std::vector<char>& validB = i == j ? memory.validA : memory.validB;
+    for (std::size_t t = 0; t < n; ++t) {
+      product[t] = a[t] * b[t];
+      valid[t] = validA[t] != 0 && validB[t] != 0;
+    }
   }
-  if (storeResultSeries(work, run.owner, name, work.settings.estimationSampleFirst,
-                        static_cast<int>(n), product.data(), valid) != 0) {
+  if (storeResultSeries(work, run.owner, name, first, rows, product.data(), valid) != 0) {
     return failWith(run, text::kInvalidSequence, 862);
   }
   const std::string shown = run.termNames[static_cast<std::size_t>(i)] + "*" +
@@ -130,6 +146,17 @@ int addProduct(EstimationRun& run, int i, int j, int& count, std::vector<std::st
   run.listNames.push_back(name);
   display.push_back(shown.substr(0, kDisplayNameLength));
   return 1;
+}
+
+// The squared residuals and their presence over every row, kept from one test to the next.
+struct SquareMemory {
+  std::unique_ptr<double[]> squares{new double[kMaxObservations]()};
+  std::unique_ptr<bool[]> present{new bool[kMaxObservations]()};
+};
+
+SquareMemory& squareMemory() {
+  static thread_local SquareMemory memory;
+  return memory;
 }
 
 bool equalSeries(const Workspace& work, int a, int b, int first, int last) {
@@ -211,19 +238,23 @@ int prepareWhiteTest(EstimationRun& run) {
   const int residuals = findSeries(work, last.lastMethodCode == kStatementMcp ? "_RESN" : "_RES");
   if (residuals < 0) return failWith(run, text::kNoResiduals, 1634);
   // Only the rows the residuals may hold something in are read: every other row is missing
-  // with value 0, and so is its square.
-  std::vector<double> squares(kMaxObservations);
-  const std::unique_ptr<bool[]> present(new bool[kMaxObservations]());
+  // with value 0, and so is its square. The blocks are kept from one test to the next; the
+  // presence flags are false outside the rows written, and are made so again after the store.
+  SquareMemory& memory = squareMemory();
+  double* squares = memory.squares.get();
+  bool* present = memory.present.get();
   const RowSpan rows = heldRowsOf(work.seriesStore, residuals);
   for (int t = rows.first; t <= rows.last; ++t) {
     const double e = work.seriesStore.values[t][residuals];
     squares[t] = e * e;
     present[t] = work.seriesStore.presence[t][residuals] != 0;
   }
-  if (storeResultSeries(work, run.owner, kSquaredResiduals, 0, kMaxObservations, squares.data(),
-                        present.get()) != 0) {
-    return failWith(run, text::kDeleteSomeSeries, 1634);
+  const int refused = storeResultSeries(work, run.owner, kSquaredResiduals, 0, kMaxObservations,
+                                        squares, present);
+  if (rows.last >= rows.first) {
+    std::fill(present + rows.first, present + rows.last + 1, false);
   }
+  if (refused != 0) return failWith(run, text::kDeleteSomeSeries, 1634);
   std::string line = kSquaredResiduals;
   for (int j = 0; j < last.lastRegressorCount && j < kMaxSeries; ++j) {
     line += " ";

@@ -185,6 +185,17 @@ class BothRoads : public ::testing::Test {
       EXPECT_EQ(std::memcmp(&p.value, &q.value, sizeof(double)), 0)
           << text << ": scalar " << p.name << " " << p.value << " against " << q.value;
     }
+    ASSERT_EQ(fast->matrixTable.count, plain->matrixTable.count) << text;
+    for (int k = 0; k < fast->matrixTable.count; ++k) {
+      const MatrixEntry& p = fast->matrixTable.entries[k];
+      const MatrixEntry& q = plain->matrixTable.entries[k];
+      EXPECT_STREQ(p.name, q.name) << text;
+      ASSERT_EQ(p.rows, q.rows) << text << ": matrix " << p.name;
+      ASSERT_EQ(p.cols, q.cols) << text << ": matrix " << p.name;
+      const std::size_t cells = static_cast<std::size_t>(p.rows) * static_cast<std::size_t>(p.cols);
+      EXPECT_EQ(std::memcmp(p.values, q.values, cells * sizeof(double)), 0)
+          << text << ": matrix " << p.name;
+    }
   }
 
   HeadlessPlatform platform;
@@ -658,6 +669,41 @@ TEST_F(BothRoads, PartsNotTaken) {
   ASSERT_FALSE(platform.messages.empty());
   EXPECT_NE(platform.messages.front().text.find("ESC T = T + 100 "), std::string::npos)
       << platform.messages.front().text;
+}
+
+// Estimations and White's test, whose data matrices and products the fast road copies and
+// multiplies straight from the store: lists of one to many series with the constant anywhere,
+// missing values inside and outside the sample, lags that narrow the sample (the dependent's
+// matrix made twice), scalars and numbers among the regressors, equal regressors dropped,
+// weights, and values that are not finite.
+TEST_F(BothRoads, EstimationDataAndWhiteProducts) {
+  const char* statements[] = {
+      "MC P 1 X1",           "MC P X1 1",           "MC P 1 X2",
+      "MC P X2 1 X1 P(-1)",  "MC X2 1 P",           "MC P 1 K",
+      "MC P 1 2 X1",         "MC P 1 X2 X1 W",      "MC P 1 X1 X2 X1 X2",
+      "MC P 1 1",            "MC P X1",             "MC (CH) P 1 X1 X2",
+      "MC P 1 P(-1)",        "MC P 1 X1(2) X1[5]",  "MCP (X1) P 1 X2",
+      "MC P 1 X1\nCWH",      "MC P 1 X1 X2\nCWH PC", "MC P X2 1 X1\nCWH PC RA",
+      "MC P 1 X1 K\nCWH PC", "MC P 1 X1 2\nCWH",   "MC P 1 X1 X1\nCWH PC",
+      "MC P 1 X2 W\nCWH",    "MC P 1 P(-1) X1\nCWH PC",
+      "MC P 1 X1 X2\nCWH\nCWH PC\nMC P 1 X1\nCWH", "MC P 1 X2 X1\nSER X2 = X1\nCWH PC",
+  };
+  const auto notFinite = [](Workspace& work) {
+    work.seriesStore.values[20][0] = HUGE_VAL;
+    work.seriesStore.values[30][2] = std::nan("");
+  };
+  const auto hugeProducts = [](Workspace& work) {
+    work.seriesStore.values[25][1] = 1e200;
+    work.seriesStore.values[26][2] = -1e-300;
+  };
+  for (const char* statement : statements) {
+    expectSameWork(statement);
+    expectSameWork(statement, Labels::kUndated, 5, 59);
+    expectSameWork(statement, Labels::kUndated, 6, 6);
+    expectSameWork(statement, Labels::kUndated, 0, 59, 0, notFinite);
+    expectSameWork(statement, Labels::kUndated, 10, 40, 0, notFinite);
+    expectSameWork(statement, Labels::kUndated, 5, 59, 0, hugeProducts);
+  }
 }
 
 // The grid is refreshed after a loop's last observation store, and no store of the loop
