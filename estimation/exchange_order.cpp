@@ -12,7 +12,7 @@
 // queue to its back; once no smaller key is left the queue is the final order of the equal keys.
 // A small class of equal keys plays its queue forwards; a larger one rebuilds it backwards over
 // a Fenwick tree of its final places, so a class of c equal keys costs O(c log c) whatever the
-// number of moves.
+// number of moves. When every key is distinct, there is nothing to count.
 #include "estimation/exchange_order.h"
 
 #include <algorithm>
@@ -80,6 +80,7 @@ struct Scratch {
   std::vector<int> keyClass;
   std::vector<int> classStart;
   std::vector<int> smallerBefore;
+  std::vector<int> members;
   std::vector<int> turns;
 };
 
@@ -182,53 +183,66 @@ void orderLongClass(const int* members, const int* turns, int size, int* out) {
   }
 }
 
+// Writes the final order of the class of `size` members starting at `start` in `order`.
+void orderClass(const int* members, const int* turns, int size, int start, std::vector<int>& order) {
+  if (size <= kShortClass) {
+    orderShortClass(members, turns, size, order.data() + start);
+  } else {
+    orderLongClass(members, turns, size, order.data() + start);
+  }
+}
+
+// Each class in its final order, the turns counted from the smaller keys before each key
+// (keyClass[i]: the number of key i's class in key order).
+void orderClasses(std::vector<int>& order, const std::vector<int>& classStart, int n,
+                  Scratch& work) {
+  const int classCount = static_cast<int>(classStart.size()) - 1;
+  const std::vector<int>& keyClass = work.keyClass;
+  // smallerBefore[i]: how many keys before i are smaller than key i.
+  std::vector<int>& smallerBefore = work.smallerBefore;
+  smallerBefore.resize(static_cast<std::size_t>(n));
+  FenwickTree seen(classCount, false);
+  for (int i = 0; i < n; ++i) {
+    smallerBefore[i] = seen.countBelow(keyClass[i]);
+    seen.add(keyClass[i], 1);
+  }
+  std::vector<int>& members = work.members;
+  std::vector<int>& turns = work.turns;
+  for (int c = 0; c < classCount; ++c) {
+    const int start = classStart[c];
+    const int size = classStart[c + 1] - start;
+    if (size < 2) continue;
+    // members[t]: the class's t-th key in input order, copied out as the class is rewritten in
+    // place; turns[t]: the smaller keys between it and the next member (after the last: to the
+    // end), each turning the queue once.
+    members.assign(order.begin() + start, order.begin() + start + size);
+    turns.resize(static_cast<std::size_t>(size));
+    for (int t = 0; t + 1 < size; ++t)
+      turns[t] = smallerBefore[members[t + 1]] - smallerBefore[members[t]];
+    turns[size - 1] = start - smallerBefore[members[size - 1]];
+    orderClass(members.data(), turns.data(), size, start, order);
+  }
+}
+
 // The order of the keys in `keys`, none of them NaN, as index into `keys`.
 std::vector<int> orderOfComparableKeys(std::span<const double> keys) {
   const int n = static_cast<int>(keys.size());
   Scratch& work = scratch();
   std::vector<std::uint64_t>& bits = work.bits;
   std::vector<int> order = stableKeyOrder(keys, bits, work.next);
-  const std::vector<int>& sorted = order;
-  // Classes of equal keys: their number in key order and where each starts in `sorted`.
+  // Classes of equal keys: their number in key order and where each starts in `order`.
   std::vector<int>& keyClass = work.keyClass;
   std::vector<int>& classStart = work.classStart;
   keyClass.resize(keys.size());
   classStart.clear();
   for (int p = 0; p < n; ++p) {
-    if (p == 0 || bits[sorted[p - 1]] != bits[sorted[p]]) classStart.push_back(p);
-    keyClass[sorted[p]] = static_cast<int>(classStart.size()) - 1;
+    if (p == 0 || bits[order[p - 1]] != bits[order[p]]) classStart.push_back(p);
+    keyClass[order[p]] = static_cast<int>(classStart.size()) - 1;
   }
-  const int classCount = static_cast<int>(classStart.size());
+  // Every key distinct: the exchange sort leaves them in the keys' order.
+  if (static_cast<int>(classStart.size()) == n) return order;
   classStart.push_back(n);
-  // smallerBefore[i]: how many keys before i are smaller than key i.
-  std::vector<int>& smallerBefore = work.smallerBefore;
-  smallerBefore.resize(keys.size());
-  FenwickTree seen(classCount, false);
-  for (int i = 0; i < n; ++i) {
-    smallerBefore[i] = seen.countBelow(keyClass[i]);
-    seen.add(keyClass[i], 1);
-  }
-
-  std::vector<int>& turns = work.turns;
-  // Each class is rewritten in place: its members in input order are copied out first.
-  std::vector<int> members(static_cast<std::size_t>(kShortClass));
-  for (int c = 0; c < classCount; ++c) {
-    const int start = classStart[c];
-    const int size = classStart[c + 1] - start;
-    if (size < 2) continue;
-    // members[t]: the class's t-th key in input order; turns[t]: the smaller keys between it
-    // and the next member (after the last: to the end), each turning the queue once.
-    members.assign(order.begin() + start, order.begin() + start + size);
-    turns.resize(static_cast<std::size_t>(size));
-    for (int t = 0; t + 1 < size; ++t)
-      turns[t] = smallerBefore[members[t + 1]] - smallerBefore[members[t]];
-    turns[size - 1] = start - smallerBefore[members[size - 1]];
-    if (size <= kShortClass) {
-      orderShortClass(members.data(), turns.data(), size, order.data() + start);
-    } else {
-      orderLongClass(members.data(), turns.data(), size, order.data() + start);
-    }
-  }
+  orderClasses(order, classStart, n, work);
   return order;
 }
 

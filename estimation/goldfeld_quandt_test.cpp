@@ -71,12 +71,16 @@ std::string_view plainCopySource(Workspace& work, const std::string& text, int f
 // `text` stored over first..last as the series `target`, with evaluateIntoSeries' results and
 // messages. A series present over those rows, or the constant 1, is copied straight from the
 // store, as the evaluator would store it; anything else goes through the evaluator (so does
-// everything on the plain road, which checks the copy).
+// everything on the plain road, which checks the copy). With `order` (not empty) a copy
+// straight from the store is written with row first + p taken from row first + order[p], the
+// order the test's sort gives the copies, and `inOrder` tells so.
 int copyIntoSeries(Workspace& work, StatementLines& lines, const std::string& text,
-                   std::string_view target, int first, int last, bool& present) {
+                   std::string_view target, int first, int last, bool& present,
+                   const std::vector<int>& order, bool& inOrder) {
   StatementState& state = work.statementState;
   int column = -1;
   present = false;
+  inOrder = false;
   if (state.plainRoadOnly != 0 || !evaluatorStacksReady(state) ||
       !evaluatorRowsInRange(first, last) || last < first ||
       plainCopySource(work, text, first, last, column).empty()) {
@@ -93,13 +97,32 @@ int copyIntoSeries(Workspace& work, StatementLines& lines, const std::string& te
   SeriesTarget stored;
   if (!findSeriesTarget(work, stored)) return -1;
   SeriesStore& store = work.seriesStore;
-  for (int t = first; t <= last; ++t) {
-    writeSeriesRow(store.values, store.presence, t, stored.column,
-                   column < 0 ? 1.0 : store.values[t][column], true);
+  if (!order.empty() && column != stored.column) {
+    for (int t = first; t <= last; ++t) {
+      writeSeriesRow(store.values, store.presence, t, stored.column,
+                     column < 0 ? 1.0 : store.values[first + order[t - first]][column], true);
+    }
+    inOrder = true;
+  } else {
+    for (int t = first; t <= last; ++t) {
+      writeSeriesRow(store.values, store.presence, t, stored.column,
+                     column < 0 ? 1.0 : store.values[t][column], true);
+    }
   }
   finishSeriesStore(work, stored);
   present = true;
   return 1;
+}
+
+// Whether the text may read one of the test's own copies ("_TMP" in any case).
+bool mayReadCopies(const char* text) {
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (c[0] == '_' && (c[1] == 'T' || c[1] == 't') && (c[2] == 'M' || c[2] == 'm') &&
+        (c[3] == 'P' || c[3] == 'p')) {
+      return true;
+    }
+  }
+  return false;
 }
 
 class GoldfeldQuandtRun {
@@ -130,6 +153,7 @@ class GoldfeldQuandtRun {
   bool readBounds(int position);
   int makeCopies();
   int checkBounds();
+  void orderSample();
   void sortCopies(const std::vector<int>& columns);
   int subSampleRegression(int kind, int first, int last);
 
@@ -143,6 +167,10 @@ class GoldfeldQuandtRun {
   int copies_ = 0;  // "_TMP1" to "_TMP<copies_>"
   // Copies known to be present over the sample (copied straight from the store).
   bool present_[kMaxSeries + 3] = {};
+  // The sort's order of the sample's rows, when known before the data copies are made (empty
+  // otherwise), and the copies already written in it.
+  std::vector<int> order_;
+  bool inOrder_[kMaxSeries + 3] = {};
 };
 
 // The words after the ordering expression: [RA] Di Df Ni Nf, each counted from 1.
@@ -182,7 +210,7 @@ int GoldfeldQuandtRun::makeCopies() {
   if (findSeries(work_, last_.lastDependentName) < 0) return fail(text::kRunRegression, 842);
   if (!claimReservedName(work_, owner_, copyName(2))) return failQuietly();
   int stored = copyIntoSeries(work_, lines_, last_.lastDependentName, copyName(2), first_,
-                              last__, present_[2]);
+                              last__, present_[2], order_, inOrder_[2]);
   copies_ = 2;
   if (stored == 0) return fail(last_.lastDependentName, 8511);
   if (stored < 0) return fail(text::kDeleteSomeSeries, 8679);
@@ -190,7 +218,7 @@ int GoldfeldQuandtRun::makeCopies() {
     const std::string name = copyName(i + 3);
     if (!claimReservedName(work_, owner_, name)) return failQuietly();
     stored = copyIntoSeries(work_, lines_, last_.lastRegressorNames[i], name, first_, last__,
-                            present_[i + 3]);
+                            present_[i + 3], order_, inOrder_[i + 3]);
     copies_ = i + 3;
     if (stored == 0) return fail(last_.lastRegressorNames[i], 8511);
     if (stored < 0) return fail(text::kDeleteSomeSeries, 8625);
@@ -231,20 +259,45 @@ int GoldfeldQuandtRun::checkBounds() {
   return 1;
 }
 
+// The exchange sort's order of the ordering copy's rows, found before the data copies are made
+// when the ordering copy came straight from the store, so that copies straight from the store
+// are written in it at once. Only when no data copy's text may read a copy: one that read an
+// earlier copy already in order would see other values than the sort's copies had.
+void GoldfeldQuandtRun::orderSample() {
+  order_.clear();
+  if (!present_[1] || mayReadCopies(last_.lastDependentName)) return;
+  for (int i = 0; i < last_.lastRegressorCount && i < kMaxSeries; ++i) {
+    if (mayReadCopies(last_.lastRegressorNames[i])) return;
+  }
+  const int key = findSeries(work_, copyName(1));
+  if (key < 0) return;
+  auto& values = work_.seriesStore.values;
+  static thread_local std::vector<double> keys;
+  keys.clear();
+  for (int t = first_; t <= last__; ++t) keys.push_back(values[t][key]);
+  order_ = exchangeSortOrder(keys);
+}
+
 // The exchange sort by the ordering values; equal values are not exchanged, and the
 // presence flags stay where they are (every copy is present over the sample). The order the
-// exchange sort leaves, ties included, is found without its n^2 comparisons.
+// exchange sort leaves, ties included, is found without its n^2 comparisons; copies already
+// written in that order stay as they are.
 void GoldfeldQuandtRun::sortCopies(const std::vector<int>& columns) {
   auto& values = work_.seriesStore.values;
-  const int key = columns[0];
-  std::vector<double> keys;
-  keys.reserve(static_cast<std::size_t>(last__ - first_ + 1));
-  for (int t = first_; t <= last__; ++t) keys.push_back(values[t][key]);
-  const std::vector<int> order = exchangeSortOrder(keys);
-  std::vector<double> column(keys.size());
-  for (int c : columns) {
-    for (std::size_t p = 0; p < order.size(); ++p) column[p] = values[first_ + order[p]][c];
-    for (std::size_t p = 0; p < order.size(); ++p) values[first_ + p][c] = column[p];
+  if (order_.empty()) {
+    const int key = columns[0];
+    std::vector<double> keys;
+    keys.reserve(static_cast<std::size_t>(last__ - first_ + 1));
+    for (int t = first_; t <= last__; ++t) keys.push_back(values[t][key]);
+    order_ = exchangeSortOrder(keys);
+  }
+  const std::vector<int>& order = order_;
+  std::vector<double> column(order.size());
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    if (inOrder_[c + 1]) continue;
+    const int j = columns[c];
+    for (std::size_t p = 0; p < order.size(); ++p) column[p] = values[first_ + order[p]][j];
+    for (std::size_t p = 0; p < order.size(); ++p) values[first_ + p][j] = column[p];
   }
 }
 
@@ -289,11 +342,13 @@ int GoldfeldQuandtRun::run(int position) {
   if (!claimReservedName(work_, owner_, copyName(1))) return failQuietly();
   copies_ = 1;
   const int stored =
-      copyIntoSeries(work_, lines_, ordering, copyName(1), first_, last__, present_[1]);
+      copyIntoSeries(work_, lines_, ordering, copyName(1), first_, last__, present_[1], order_,
+                     inOrder_[1]);
   if (stored == 0) return fail(ordering, 8511);
   if (stored < 0) return fail(text::kDeleteSomeSeries, 8629);
   lines_.current() = line;
   if (!readBounds(afterOrdering)) return failQuietly();
+  orderSample();
   if (!makeCopies()) return 0;
 
   std::vector<int> columns;

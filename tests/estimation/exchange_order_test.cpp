@@ -96,5 +96,37 @@ TEST(ExchangeSortOrder, SignedKeysOfEveryMagnitudeLeaveTheExchangeSortsOrder) {
   }
 }
 
+TEST(ExchangeSortOrder, LongSamplesLeaveTheExchangeSortsOrderWhateverTheirClasses) {
+  // Long samples whose classes of equal keys call for each way of counting the smaller keys
+  // between equal ones: none, a few classes starting late, many pairs spread over the sample.
+  const struct {
+    const char* name;
+    int n;
+    double (*key)(std::mt19937& random, int i, int n);
+  } cases[] = {
+      {"every key distinct", 3000,
+       [](std::mt19937& r, int, int) { return std::ldexp(static_cast<double>(r()), -20) - 2000.0; }},
+      {"distinct but for one pair at the end", 3000,
+       [](std::mt19937&, int i, int n) { return i == n - 1 ? 5.0 : static_cast<double>(n - i); }},
+      {"few classes, first members late", 5000,
+       [](std::mt19937& r, int i, int n) {
+         return i < n - 300 ? static_cast<double>(n - i) + 0.5 : static_cast<double>(r() % 40);
+       }},
+      {"many pairs over the whole sample", 5000,
+       [](std::mt19937& r, int, int n) { return static_cast<double>(r() % (n / 2)) - 100.0; }},
+      {"many pairs and triples, falling", 4000,
+       [](std::mt19937& r, int i, int n) { return static_cast<double>((n - i) / 3 + r() % 2); }},
+      {"one class of thousands among distinct keys", 4000,
+       [](std::mt19937& r, int i, int) { return i % 3 == 0 ? 0.0 : static_cast<double>(r()); }},
+  };
+  std::mt19937 random(4545);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> keys(static_cast<std::size_t>(c.n));
+    for (int i = 0; i < c.n; ++i) keys[i] = c.key(random, i, c.n);
+    ASSERT_EQ(exchangeSortOrder(keys), exchangeSorted(keys));
+  }
+}
+
 }  // namespace
 }  // namespace tarsil

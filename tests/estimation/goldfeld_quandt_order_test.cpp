@@ -101,6 +101,11 @@ TEST(GoldfeldQuandtCopies, StraightFromTheStoreAsThroughTheEvaluator) {
       "MC Y 1 X\nCGQ ( K ) 1 6 11 16",
       "MC Y 1 X\nCGQ ( 1 ) 1 6 11 16",
       "MC Y 1 X\nCGQ ( X ) 1 6 11 16\nCGQ ( O ) 1 8 9 16",
+      // A user's series under a copy's name, met after some copies are made: refused, and
+      // nothing of the copies left.
+      "SER _TMP2 = X * 2\nMC Y 1 _TMP2\nCGQ ( O ) 1 6 11 16",
+      "SER _TMP3 = X * 2\nMC _TMP3 1 X\nCGQ ( O ) 11 16 1 6",
+      "SER _TMP4 = X * 2\nMC Y 1 X\nCGQ ( O ) 11 16 1 6",
   };
   for (const char* statement : statements) {
     SCOPED_TRACE(statement);
