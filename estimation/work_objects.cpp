@@ -38,14 +38,7 @@ std::string formatMessage(std::string_view pattern, std::string_view argument) {
 
 namespace {
 
-std::string upperTrimmed(std::string_view name) {
-  std::string key(name);
-  while (!key.empty() && key.back() == ' ') key.pop_back();
-  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return key;
-}
-
-bool nameInUse(const Workspace& work, std::string_view name) {
+bool nameInUse(const Workspace& work, const PaddedName& name) {
   return findSeries(work, name) >= 0 || findScalar(work, name) >= 0 || findMatrix(work, name) >= 0;
 }
 
@@ -63,90 +56,97 @@ void prefetchCell(const SeriesStore& store, int t, int j) {
 
 namespace {
 
-// The key of a name (upper-cased, trailing blanks dropped), kept on the stack: the lookups of
-// the reserved names run for every object of every estimation.
-class NameKey {
- public:
-  explicit NameKey(std::string_view name) {
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    if (name.size() > sizeof text_) {
-      long_ = upperTrimmed(name);
-      view_ = long_;
-      return;
+// Where the made name is in the set: its index among the keys or the long names; -1 if absent.
+int madeIndex(const ReservedNameSet& made, const UpperName& name) {
+  if (name.keyed) {
+    const NameKey key = name.key;
+    const std::size_t count = made.keys.size();
+    const NameKey* keys = made.keys.data();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (keys[i] == key) return static_cast<int>(i);
     }
-    for (std::size_t i = 0; i < name.size(); ++i) {
-      text_[i] = upperByte(name[i]);
-    }
-    view_ = std::string_view(text_, name.size());
+    return -1;
   }
-  bool is(const std::string& key) const {
-    // Most keys differ in length or in their last character; the rest are compared whole.
-    return key.size() == view_.size() &&
-           (view_.empty() || key.back() == view_.back()) &&
-           std::memcmp(key.data(), view_.data(), view_.size()) == 0;
+  for (std::size_t i = 0; i < made.longNames.size(); ++i) {
+    if (made.longNames[i] == name.text) return static_cast<int>(i);
   }
+  return -1;
+}
 
- private:
-  char text_[32];
-  std::string long_;
-  std::string_view view_;
-};
+void addMade(ReservedNameSet& made, const UpperName& name) {
+  if (name.keyed) {
+    made.keys.push_back(name.key);
+  } else {
+    made.longNames.emplace_back(name.text);
+  }
+}
 
 }  // namespace
 
 bool isReservedObjectMade(const Workspace& work, std::string_view name) {
-  const auto& made = work.lastRegression.reservedObjectsMade;
-  const NameKey key(name);
-  return std::any_of(made.begin(), made.end(), [&key](const std::string& k) { return key.is(k); });
+  return isReservedObjectMade(work, UpperName(name));
+}
+
+bool isReservedObjectMade(const Workspace& work, const UpperName& name) {
+  return madeIndex(work.lastRegression.reservedObjectsMade, name) >= 0;
 }
 
 void noteReservedObjectMade(Workspace& work, std::string_view name) {
-  if (!isReservedObjectMade(work, name)) {
-    work.lastRegression.reservedObjectsMade.push_back(upperTrimmed(name));
-  }
+  const UpperName key(name);
+  ReservedNameSet& made = work.lastRegression.reservedObjectsMade;
+  if (madeIndex(made, key) < 0) addMade(made, key);
 }
 
 void forgetReservedObject(Workspace& work, std::string_view name) {
   // Only membership counts, so the last entry fills the gap instead of the rest moving down:
   // removing a statement's many objects one by one stays linear.
-  auto& made = work.lastRegression.reservedObjectsMade;
-  const NameKey key(name);
-  for (std::size_t i = made.size(); i-- > 0;) {
-    if (!key.is(made[i])) continue;
-    if (i + 1 != made.size()) made[i] = std::move(made.back());
-    made.pop_back();
+  const UpperName key(name);
+  ReservedNameSet& made = work.lastRegression.reservedObjectsMade;
+  const int i = madeIndex(made, key);
+  if (i < 0) return;
+  if (key.keyed) {
+    made.keys[static_cast<std::size_t>(i)] = made.keys.back();
+    made.keys.pop_back();
+  } else {
+    if (static_cast<std::size_t>(i) + 1 != made.longNames.size()) {
+      made.longNames[static_cast<std::size_t>(i)] = std::move(made.longNames.back());
+    }
+    made.longNames.pop_back();
   }
 }
 
 bool claimReservedName(Workspace& work, WindowHandle owner, std::string_view name) {
-  if (nameInUse(work, name) && !isReservedObjectMade(work, name)) {
+  // A name made already is the estimations' own, whatever holds it; any other must be free.
+  const UpperName key(name);
+  ReservedNameSet& made = work.lastRegression.reservedObjectsMade;
+  if (madeIndex(made, key) >= 0) return true;
+  if (nameInUse(work, PaddedName(name))) {
     showEngineText(owner, formatMessage(text::kReservedNameInUse, name));
     return false;
   }
-  noteReservedObjectMade(work, name);
+  addMade(made, key);
   return true;
 }
 
 void padName(std::string_view name, char (&field)[kNameFieldSize]) {
   std::memset(field, ' ', kNameLength);
   const std::size_t length = std::min<std::size_t>(name.size(), kNameLength);
-  for (std::size_t i = 0; i < length; ++i) {
-    field[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
-  }
+  for (std::size_t i = 0; i < length; ++i) field[i] = upperByte(name[i]);
   field[kNameLength] = '\0';
 }
 
 int storeResultScalar(Workspace& work, WindowHandle owner, std::string_view name, double value) {
-  if (findSeries(work, name) >= 0) return 1;
-  if (findMatrix(work, name) >= 0) return 2;
-  int slot = findScalar(work, name);
+  const PaddedName padded(name);
+  if (findSeries(work, padded) >= 0) return 1;
+  if (findMatrix(work, padded) >= 0) return 2;
+  int slot = findScalar(work, padded);
   if (slot < 0) {
     if (work.scalarCount >= kMaxScalars) {
       showEngineText(owner, text::kDeleteSomeScalars);
       return work.scalarCount;
     }
   }
-  noteBeforeChange(work, ResultJournalEntry::Store::kScalar, name);
+  noteBeforeChangeAt(work, ResultJournalEntry::Store::kScalar, name, slot);
   if (slot < 0) {
     slot = work.scalarCount++;
     char field[kNameFieldSize];
@@ -161,7 +161,7 @@ int storeResultScalar(Workspace& work, WindowHandle owner, std::string_view name
 void removeScalarNamed(Workspace& work, std::string_view name) {
   const int slot = findScalar(work, name);
   if (slot < 0) return;
-  noteBeforeChange(work, ResultJournalEntry::Store::kScalar, name);
+  noteBeforeChangeAt(work, ResultJournalEntry::Store::kScalar, name, slot);
   for (int i = slot; i + 1 < work.scalarCount; ++i) {
     work.scalarTable.entries[i] = work.scalarTable.entries[i + 1];
   }
@@ -171,17 +171,18 @@ void removeScalarNamed(Workspace& work, std::string_view name) {
 
 double* prepareResultMatrix(Workspace& work, WindowHandle owner, std::string_view name, int rows,
                             int cols) {
-  if (findSeries(work, name) >= 0) {
+  const PaddedName padded(name);
+  if (findSeries(work, padded) >= 0) {
     showEngineMessage(owner, text::kInvalidMatrixName, 28);
     return nullptr;
   }
-  if (findScalar(work, name) >= 0) {
+  if (findScalar(work, padded) >= 0) {
     showEngineMessage(owner, text::kInvalidMatrixName, 29);
     return nullptr;
   }
   MatrixTable& table = work.matrixTable;
-  noteBeforeChange(work, ResultJournalEntry::Store::kMatrix, name);
-  int slot = findMatrix(work, name);
+  int slot = findMatrix(work, padded);
+  noteBeforeChangeAt(work, ResultJournalEntry::Store::kMatrix, name, slot);
   if (slot < 0) {
     if (table.count >= kMaxMatrices) {
       char buffer[64];

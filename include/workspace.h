@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "fixed_text.h"
+#include "name_keys.h"
 #include "platform/window_handle.h"
 #include "statement_state.h"
 
@@ -254,8 +256,21 @@ struct GoldfeldQuandtBounds {
   int32_t numeratorLast;
 };
 
-// What the last ordinary or weighted estimation leaves for tests, forecasts and reports.
-struct LastRegression {
+// The names of reserved objects made (upper-cased, trailing blanks dropped), each once: the
+// names of up to 15 characters as keys, longer ones as text. Asked about for every object of
+// every estimation, so the keys are compared two words at a time; the order means nothing.
+// Only noteReservedObjectMade and forgetReservedObject (estimation/work_objects.h) change it.
+struct ReservedNameSet {
+  std::vector<NameKey> keys;
+  std::vector<std::string> longNames;
+  std::size_t size() const { return keys.size() + longNames.size(); }
+  bool empty() const { return keys.empty() && longNames.empty(); }
+};
+
+// What the last ordinary or weighted estimation leaves for tests, forecasts and reports: its
+// values of fixed size, apart from the list of made objects so that a statement's copy of the
+// record (for putting it back after a failure) is one block copy.
+struct LastRegressionFields {
   int32_t lastMethodCode = 8;
   char lastDependentName[16] = {};
   char lastRegressorNames[kMaxSeries][kNameFieldSize] = {};
@@ -282,9 +297,14 @@ struct LastRegression {
   // The weight expression of the last regression when it was MCP, as the statement wrote it;
   // empty after MC. The forecast weights the individual prediction's variance with it.
   char lastWeightExpression[128] = {};
+};
+// A member with a copy of its own would make the block copy wrong without a word.
+static_assert(std::is_trivially_copyable_v<LastRegressionFields>);
+
+struct LastRegression : LastRegressionFields {
   // Reserved temporaries the engine and the tests made and have not removed yet: clean-up
   // removes only these, and a user's object under such a name is never taken over.
-  std::vector<std::string> reservedObjectsMade;
+  ReservedNameSet reservedObjectsMade;
 };
 
 // What the estimation statement or test under way has changed so far: each result object's
@@ -295,6 +315,9 @@ struct ResultJournalEntry {
   enum class Store { kScalar, kMatrix, kSeries };
   Store store = Store::kScalar;
   std::string name;  // upper-cased, without blanks
+  // The name's key when it has at most 15 characters (keyed), compared instead of the text.
+  NameKey key;
+  bool keyed = false;
   bool existed = false;
   bool made = false;  // recorded as made by an estimation or test
   double value = 0.0;
@@ -313,7 +336,7 @@ struct ResultJournal {
   bool recording = false;
   std::size_t used = 0;  // entries in use; the others keep their memory for the next statement
   std::vector<ResultJournalEntry> entries;
-  LastRegression record;
+  LastRegressionFields record;
 };
 
 // Work settings that live for the whole run.
