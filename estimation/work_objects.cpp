@@ -56,28 +56,24 @@ void prefetchCell(const SeriesStore& store, int t, int j) {
 
 namespace {
 
-// Where the made name is in the set: its index among the keys or the long names; -1 if absent.
-int madeIndex(const ReservedNameSet& made, const UpperName& name) {
-  if (name.keyed) {
-    const NameKey key = name.key;
-    const std::size_t count = made.keys.size();
-    const NameKey* keys = made.keys.data();
-    for (std::size_t i = 0; i < count; ++i) {
-      if (keys[i] == key) return static_cast<int>(i);
-    }
-    return -1;
-  }
-  for (std::size_t i = 0; i < made.longNames.size(); ++i) {
-    if (made.longNames[i] == name.text) return static_cast<int>(i);
+// Where the made long name is among the long names; -1 if absent.
+int longIndex(const ReservedNameSet& made, const UpperName& name) {
+  const std::vector<std::string>& names = made.longNames();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == name.text) return static_cast<int>(i);
   }
   return -1;
 }
 
+bool isMade(const ReservedNameSet& made, const UpperName& name) {
+  return name.keyed ? made.contains(name.key) : longIndex(made, name) >= 0;
+}
+
 void addMade(ReservedNameSet& made, const UpperName& name) {
   if (name.keyed) {
-    made.keys.push_back(name.key);
-  } else {
-    made.longNames.emplace_back(name.text);
+    made.insert(name.key);
+  } else if (longIndex(made, name) < 0) {
+    made.longNames().emplace_back(name.text);
   }
 }
 
@@ -88,38 +84,35 @@ bool isReservedObjectMade(const Workspace& work, std::string_view name) {
 }
 
 bool isReservedObjectMade(const Workspace& work, const UpperName& name) {
-  return madeIndex(work.lastRegression.reservedObjectsMade, name) >= 0;
+  return isMade(work.lastRegression.reservedObjectsMade, name);
 }
 
 void noteReservedObjectMade(Workspace& work, std::string_view name) {
-  const UpperName key(name);
-  ReservedNameSet& made = work.lastRegression.reservedObjectsMade;
-  if (madeIndex(made, key) < 0) addMade(made, key);
+  addMade(work.lastRegression.reservedObjectsMade, UpperName(name));
 }
 
 void forgetReservedObject(Workspace& work, std::string_view name) {
-  // Only membership counts, so the last entry fills the gap instead of the rest moving down:
-  // removing a statement's many objects one by one stays linear.
   const UpperName key(name);
   ReservedNameSet& made = work.lastRegression.reservedObjectsMade;
-  const int i = madeIndex(made, key);
-  if (i < 0) return;
   if (key.keyed) {
-    made.keys[static_cast<std::size_t>(i)] = made.keys.back();
-    made.keys.pop_back();
-  } else {
-    if (static_cast<std::size_t>(i) + 1 != made.longNames.size()) {
-      made.longNames[static_cast<std::size_t>(i)] = std::move(made.longNames.back());
-    }
-    made.longNames.pop_back();
+    made.erase(key.key);
+    return;
   }
+  // Only membership counts, so the last long name fills the gap.
+  const int i = longIndex(made, key);
+  if (i < 0) return;
+  std::vector<std::string>& names = made.longNames();
+  if (static_cast<std::size_t>(i) + 1 != names.size()) {
+    names[static_cast<std::size_t>(i)] = std::move(names.back());
+  }
+  names.pop_back();
 }
 
 bool claimReservedName(Workspace& work, WindowHandle owner, std::string_view name) {
   // A name made already is the estimations' own, whatever holds it; any other must be free.
   const UpperName key(name);
   ReservedNameSet& made = work.lastRegression.reservedObjectsMade;
-  if (madeIndex(made, key) >= 0) return true;
+  if (isMade(made, key)) return true;
   if (nameInUse(work, PaddedName(name))) {
     showEngineText(owner, formatMessage(text::kReservedNameInUse, name));
     return false;

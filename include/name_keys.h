@@ -59,7 +59,7 @@ int findMatrix(const Workspace& work, const PaddedName& name);
 struct NameKey {
   uint64_t low = 0;
   uint64_t high = 0;
-  bool operator==(const NameKey& other) const {
+  constexpr bool operator==(const NameKey& other) const {
     return low == other.low && high == other.high;
   }
 };

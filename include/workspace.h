@@ -257,14 +257,72 @@ struct GoldfeldQuandtBounds {
 };
 
 // The names of reserved objects made (upper-cased, trailing blanks dropped), each once: the
-// names of up to 15 characters as keys, longer ones as text. Asked about for every object of
-// every estimation, so the keys are compared two words at a time; the order means nothing.
-// Only noteReservedObjectMade and forgetReservedObject (estimation/work_objects.h) change it.
-struct ReservedNameSet {
-  std::vector<NameKey> keys;
-  std::vector<std::string> longNames;
-  std::size_t size() const { return keys.size() + longNames.size(); }
-  bool empty() const { return keys.empty() && longNames.empty(); }
+// names of up to 15 characters as keys in an open-addressed table, longer ones as text. It is
+// asked about for every object of every estimation; the order means nothing. Only
+// noteReservedObjectMade and forgetReservedObject (estimation/work_objects.h) change it.
+class ReservedNameSet {
+ public:
+  std::size_t size() const { return keyCount_ + longNames_.size(); }
+  bool empty() const { return size() == 0; }
+
+  bool contains(const NameKey& key) const {
+    if (slots_.empty()) return false;
+    for (std::size_t i = home(key);; i = (i + 1) & mask()) {
+      if (slots_[i] == key) return true;
+      if (isFree(slots_[i])) return false;
+    }
+  }
+  void insert(const NameKey& key) {
+    if (contains(key)) return;
+    if (2 * (keyCount_ + 1) > slots_.size()) grow();
+    std::size_t i = home(key);
+    while (!isFree(slots_[i])) i = (i + 1) & mask();
+    slots_[i] = key;
+    ++keyCount_;
+  }
+  void erase(const NameKey& key) {
+    if (slots_.empty()) return;
+    std::size_t i = home(key);
+    while (!(slots_[i] == key)) {
+      if (isFree(slots_[i])) return;
+      i = (i + 1) & mask();
+    }
+    // Later keys of the same run move back into the gap when their home allows it, so that
+    // every key stays reachable from its home without a marker for removed ones.
+    for (std::size_t j = (i + 1) & mask(); !isFree(slots_[j]); j = (j + 1) & mask()) {
+      const std::size_t h = home(slots_[j]);
+      const bool movable = i <= j ? (h <= i || h > j) : (h <= i && h > j);
+      if (movable) {
+        slots_[i] = slots_[j];
+        i = j;
+      }
+    }
+    slots_[i] = kFree;
+    --keyCount_;
+  }
+  std::vector<std::string>& longNames() { return longNames_; }
+  const std::vector<std::string>& longNames() const { return longNames_; }
+
+ private:
+  // No name has 255 characters in a key.
+  static constexpr NameKey kFree{0, 0xffull << 56};
+  static bool isFree(const NameKey& key) { return key == kFree; }
+  std::size_t mask() const { return slots_.size() - 1; }
+  std::size_t home(const NameKey& key) const {
+    const uint64_t h = (key.low ^ (key.high * 0x9e3779b97f4a7c15ull)) * 0xc2b2ae3d27d4eb4full;
+    return static_cast<std::size_t>(h >> 40) & mask();
+  }
+  void grow() {
+    std::vector<NameKey> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : 2 * old.size(), kFree);
+    keyCount_ = 0;
+    for (const NameKey& key : old) {
+      if (!isFree(key)) insert(key);
+    }
+  }
+  std::vector<NameKey> slots_;
+  std::size_t keyCount_ = 0;
+  std::vector<std::string> longNames_;
 };
 
 // What the last ordinary or weighted estimation leaves for tests, forecasts and reports: its
