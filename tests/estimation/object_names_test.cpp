@@ -117,31 +117,34 @@ TEST_F(ObjectNamesTest, MadeNamesAgreeWithASetOfUpperCasedNamesThroughEveryChang
 TEST_F(ObjectNamesTest, ManyMadeNamesStayFoundThroughGrowthAndRemovalsInAnyOrder) {
   // Sets crowded to the limit of their room (31, 63 names) and grown several times (300),
   // in several sets of names, each removed in three orders.
-  for (const int count : {31, 63, 300}) for (int variant = 0; variant < 8; ++variant) {
-  std::vector<std::string> names;
-  for (int i = 0; i < count; ++i) {
-    names.push_back("_W" + std::to_string(variant) + "_" + std::to_string(i));
-  }
-  for (int order = 0; order < 3; ++order) {
-    std::set<std::string> reference;
-    for (const std::string& name : names) {
-      noteReservedObjectMade(work, name);
-      reference.insert(name);
-    }
-    for (std::size_t step = 0; step < names.size(); ++step) {
-      const std::size_t i = order == 0 ? step : order == 1 ? names.size() - 1 - step
-                                                           : (step * 7) % names.size();
-      forgetReservedObject(work, names[i]);
-      reference.erase(names[i]);
-      if (count == 300 && step % 10 != 0) continue;
-      ASSERT_EQ(work.lastRegression.reservedObjectsMade.size(), reference.size()) << step;
-      for (const std::string& name : names) {
-        ASSERT_EQ(isReservedObjectMade(work, name), reference.count(name) == 1)
-            << "order " << order << " step " << step << ' ' << name;
+  for (const int count : {31, 63, 300}) {
+    for (int variant = 0; variant < (count < 300 ? 64 : 2); ++variant) {
+      std::vector<std::string> names;
+      for (int i = 0; i < count; ++i) {
+        names.push_back("_W" + std::to_string(variant) + "_" + std::to_string(i));
+      }
+      for (int order = 0; order < 3; ++order) {
+        std::set<std::string> reference;
+        for (const std::string& name : names) {
+          noteReservedObjectMade(work, name);
+          reference.insert(name);
+        }
+        for (std::size_t step = 0; step < names.size(); ++step) {
+          const std::size_t i = order == 0   ? step
+                                : order == 1 ? names.size() - 1 - step
+                                             : (step * 11) % names.size();
+          forgetReservedObject(work, names[i]);
+          reference.erase(names[i]);
+          if (count == 300 && step % 10 != 0) continue;
+          ASSERT_EQ(work.lastRegression.reservedObjectsMade.size(), reference.size()) << step;
+          for (const std::string& name : names) {
+            ASSERT_EQ(isReservedObjectMade(work, name), reference.count(name) == 1)
+                << "order " << order << " step " << step << ' ' << name;
+          }
+        }
+        EXPECT_TRUE(work.lastRegression.reservedObjectsMade.empty());
       }
     }
-    EXPECT_TRUE(work.lastRegression.reservedObjectsMade.empty());
-  }
   }
 }
 
