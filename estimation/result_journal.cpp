@@ -89,10 +89,6 @@ void rollBack(Workspace& work) {
   restoreRecord(work.lastRegression, journal.record);
 }
 
-}  // namespace
-
-namespace {
-
 // A slot the caller did not look up.
 constexpr int kSlotUnknown = -2;
 
