@@ -34,25 +34,35 @@ int failWith(EstimationRun& run, std::string_view message, int point) {
   return 0;
 }
 
-std::string result(const EstimationRun& run, int row) { return resultName(row, run.methodCode); }
+// The result name of the row for the statement's method, read in the table of names (which
+// lives for the whole run); empty outside the table.
+std::string_view result(const EstimationRun& run, int row) {
+  const int m = run.methodCode;
+  if (row < 0 || row >= kResultRows || m < 0 || m >= kMethodColumns) return {};
+  return resultNames()[row][m];
+}
 
 // The names a statement of method m makes and removes again: they must be free or made by
-// an earlier estimation (R6). The kept results of MC and MCP are replaced as specified.
+// an earlier estimation. The kept results of MC and MCP are replaced.
 bool claimStatementNames(EstimationRun& run) {
   const int m = run.methodCode;
-  std::vector<std::string> names = {"_XIND", "_RESM", resultName(kResultDte, m)};
+  std::string_view names[3 + kResultRows + 1];
+  int count = 0;
+  names[count++] = "_XIND";
+  names[count++] = "_RESM";
+  names[count++] = result(run, kResultDte);
   if (m == kStatementMc || m == kStatementMcp) {
     for (int row : {kResultMtr, kResultMvd, kResultStvd, kResultLv, kResultAic, kResultScvd,
                     kResultDtvd, kResultDcr, kResultRc, kResultRcc, kResultEa1, kResultAnreg,
                     kResultDiv, kResultProbt}) {
-      names.push_back(resultName(row, m));
+      names[count++] = result(run, row);
     }
   } else {
-    for (int row = 0; row < kResultRows; ++row) names.push_back(resultName(row, m));
+    for (int row = 0; row < kResultRows; ++row) names[count++] = result(run, row);
   }
-  if (m == kStatementCr) names.push_back("_EST5");
-  for (const std::string& name : names) {
-    if (!claimReservedName(run.work, run.owner, name)) return false;
+  if (m == kStatementCr) names[count++] = "_EST5";
+  for (int i = 0; i < count; ++i) {
+    if (!claimReservedName(run.work, run.owner, names[i])) return false;
   }
   return true;
 }

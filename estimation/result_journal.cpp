@@ -17,31 +17,17 @@ namespace {
 
 using Store = ResultJournalEntry::Store;
 
-std::string journalKey(std::string_view name) {
-  std::string key(name);
-  while (!key.empty() && key.back() == ' ') key.pop_back();
-  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return key;
-}
-
 // The record of the last regression copied or put back without its list of made objects,
 // which follows the objects themselves, and without the remembered statement texts, which
-// the least-squares dialogs offer again after a failure.
-void saveRecord(LastRegression& into, LastRegression& from) {
-  std::vector<std::string> made = std::move(from.reservedObjectsMade);
-  from.reservedObjectsMade.clear();
-  into = from;
-  from.reservedObjectsMade = std::move(made);
-}
+// the least-squares dialogs offer again after a failure. The fixed fields go as one block.
+void saveRecord(LastRegressionFields& into, const LastRegression& from) { into = from; }
 
-void restoreRecord(LastRegression& last, const LastRegression& saved) {
-  std::vector<std::string> made = std::move(last.reservedObjectsMade);
+void restoreRecord(LastRegression& last, const LastRegressionFields& saved) {
   char equation[sizeof last.lastEquationText];
   char line[sizeof last.lastStatementLine];
   std::memcpy(equation, last.lastEquationText, sizeof equation);
   std::memcpy(line, last.lastStatementLine, sizeof line);
-  last = saved;
-  last.reservedObjectsMade = std::move(made);
+  static_cast<LastRegressionFields&>(last) = saved;
   std::memcpy(last.lastEquationText, equation, sizeof equation);
   std::memcpy(last.lastStatementLine, line, sizeof line);
 }
@@ -103,50 +89,49 @@ void rollBack(Workspace& work) {
   restoreRecord(work.lastRegression, journal.record);
 }
 
-}  // namespace
+// A slot the caller did not look up.
+constexpr int kSlotUnknown = -2;
 
-void noteBeforeChange(Workspace& work, Store store, std::string_view name) {
+// Notes the object before its first change. `slot` is where the caller's lookup of `name`
+// found it, or kSlotUnknown; the journal looks up the upper-cased name, which is the same
+// lookup when upper-casing and trimming left the name as it was.
+void noteObject(Workspace& work, Store store, std::string_view name, int slot) {
   ResultJournal& journal = work.resultJournal;
   if (!journal.recording) return;
-  // The key made on the stack for the names the stores hold (12 characters); a statement
-  // notes every object it touches, so each note scans the notes before it.
-  char text[32];
-  std::string longKey;
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  std::string_view key;
-  if (name.size() <= sizeof text) {
-    for (std::size_t i = 0; i < name.size(); ++i) {
-      text[i] = upperByte(name[i]);
+  // A statement notes every object it touches, so each note scans the notes before it: by
+  // key, two words a note, for the names the stores hold.
+  const UpperName upper(name);
+  const std::string_view key = upper.text;
+  if (upper.keyed) {
+    for (std::size_t i = 0; i < journal.used; ++i) {
+      const ResultJournalEntry& entry = journal.entries[i];
+      if (entry.keyed && entry.key == upper.key && entry.store == store) return;
     }
-    key = std::string_view(text, name.size());
   } else {
-    longKey = journalKey(name);
-    key = longKey;
-  }
-  for (std::size_t i = 0; i < journal.used; ++i) {
-    const ResultJournalEntry& entry = journal.entries[i];
-    if (entry.store == store && entry.name.size() == key.size() &&
-        (key.empty() || entry.name.back() == key.back()) &&
-        std::memcmp(entry.name.data(), key.data(), key.size()) == 0) {
-      return;
+    for (std::size_t i = 0; i < journal.used; ++i) {
+      const ResultJournalEntry& entry = journal.entries[i];
+      if (!entry.keyed && entry.store == store && entry.name == key) return;
     }
   }
+  if (slot != kSlotUnknown && key != name) slot = kSlotUnknown;
   if (journal.used == journal.entries.size()) journal.entries.emplace_back();
   ResultJournalEntry& entry = journal.entries[journal.used++];
   entry.store = store;
   entry.name.assign(key);
-  entry.made = isReservedObjectMade(work, key);
+  entry.key = upper.key;
+  entry.keyed = upper.keyed;
+  entry.made = isReservedObjectMade(work, upper);
   entry.existed = false;
   switch (store) {
     case Store::kScalar: {
-      const int slot = findScalar(work, key);
+      if (slot == kSlotUnknown) slot = findScalar(work, key);
       if (slot < 0) break;
       entry.existed = true;
       entry.value = work.scalarTable.entries[slot].value;
       break;
     }
     case Store::kMatrix: {
-      const int slot = findMatrix(work, key);
+      if (slot == kSlotUnknown) slot = findMatrix(work, key);
       if (slot < 0) break;
       const MatrixEntry& matrix = work.matrixTable.entries[slot];
       entry.existed = true;
@@ -162,7 +147,7 @@ void noteBeforeChange(Workspace& work, Store store, std::string_view name) {
       break;
     }
     case Store::kSeries: {
-      const int column = findSeries(work, key);
+      const int column = slot == kSlotUnknown ? findSeries(work, key) : slot;
       if (column < 0) break;
       entry.existed = true;
       // A column holds nothing outside its known rows.
@@ -195,6 +180,16 @@ void noteBeforeChange(Workspace& work, Store store, std::string_view name) {
       break;
     }
   }
+}
+
+}  // namespace
+
+void noteBeforeChange(Workspace& work, Store store, std::string_view name) {
+  noteObject(work, store, name, kSlotUnknown);
+}
+
+void noteBeforeChangeAt(Workspace& work, Store store, std::string_view name, int slot) {
+  noteObject(work, store, name, slot < 0 ? -1 : slot);
 }
 
 ResultTransaction::ResultTransaction(Workspace& work)

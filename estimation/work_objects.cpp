@@ -43,14 +43,7 @@ std::string formatMessage(std::string_view pattern, std::string_view argument) {
 
 namespace {
 
-std::string upperTrimmed(std::string_view name) {
-  std::string key(name);
-  while (!key.empty() && key.back() == ' ') key.pop_back();
-  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return key;
-}
-
-bool nameInUse(const Workspace& work, std::string_view name) {
+bool nameInUse(const Workspace& work, const PaddedName& name) {
   return findSeries(work, name) >= 0 || findScalar(work, name) >= 0 || findMatrix(work, name) >= 0;
 }
 
@@ -126,90 +119,90 @@ inline void clearCells(double* values, int32_t* presence, int count) {
 
 namespace {
 
-// The key of a name (upper-cased, trailing blanks dropped), kept on the stack: the lookups of
-// the reserved names run for every object of every estimation.
-class NameKey {
- public:
-  explicit NameKey(std::string_view name) {
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    if (name.size() > sizeof text_) {
-      long_ = upperTrimmed(name);
-      view_ = long_;
-      return;
-    }
-    for (std::size_t i = 0; i < name.size(); ++i) {
-      text_[i] = upperByte(name[i]);
-    }
-    view_ = std::string_view(text_, name.size());
+// Where the made long name is among the long names; -1 if absent.
+int longIndex(const ReservedNameSet& made, const UpperName& name) {
+  const std::vector<std::string>& names = made.longNames();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == name.text) return static_cast<int>(i);
   }
-  bool is(const std::string& key) const {
-    // Most keys differ in length or in their last character; the rest are compared whole.
-    return key.size() == view_.size() &&
-           (view_.empty() || key.back() == view_.back()) &&
-           std::memcmp(key.data(), view_.data(), view_.size()) == 0;
-  }
+  return -1;
+}
 
- private:
-  char text_[32];
-  std::string long_;
-  std::string_view view_;
-};
+bool isMade(const ReservedNameSet& made, const UpperName& name) {
+  return name.keyed ? made.contains(name.key) : longIndex(made, name) >= 0;
+}
+
+void addMade(ReservedNameSet& made, const UpperName& name) {
+  if (name.keyed) {
+    made.insert(name.key);
+  } else if (longIndex(made, name) < 0) {
+    made.longNames().emplace_back(name.text);
+  }
+}
 
 }  // namespace
 
 bool isReservedObjectMade(const Workspace& work, std::string_view name) {
-  const auto& made = work.lastRegression.reservedObjectsMade;
-  const NameKey key(name);
-  return std::any_of(made.begin(), made.end(), [&key](const std::string& k) { return key.is(k); });
+  return isReservedObjectMade(work, UpperName(name));
+}
+
+bool isReservedObjectMade(const Workspace& work, const UpperName& name) {
+  return isMade(work.lastRegression.reservedObjectsMade, name);
 }
 
 void noteReservedObjectMade(Workspace& work, std::string_view name) {
-  if (!isReservedObjectMade(work, name)) {
-    work.lastRegression.reservedObjectsMade.push_back(upperTrimmed(name));
-  }
+  addMade(work.lastRegression.reservedObjectsMade, UpperName(name));
 }
 
 void forgetReservedObject(Workspace& work, std::string_view name) {
-  // Only membership counts, so the last entry fills the gap instead of the rest moving down:
-  // removing a statement's many objects one by one stays linear.
-  auto& made = work.lastRegression.reservedObjectsMade;
-  const NameKey key(name);
-  for (std::size_t i = made.size(); i-- > 0;) {
-    if (!key.is(made[i])) continue;
-    if (i + 1 != made.size()) made[i] = std::move(made.back());
-    made.pop_back();
+  const UpperName key(name);
+  ReservedNameSet& made = work.lastRegression.reservedObjectsMade;
+  if (key.keyed) {
+    made.erase(key.key);
+    return;
   }
+  // Only membership counts, so the last long name fills the gap.
+  const int i = longIndex(made, key);
+  if (i < 0) return;
+  std::vector<std::string>& names = made.longNames();
+  if (static_cast<std::size_t>(i) + 1 != names.size()) {
+    names[static_cast<std::size_t>(i)] = std::move(names.back());
+  }
+  names.pop_back();
 }
 
 bool claimReservedName(Workspace& work, WindowHandle owner, std::string_view name) {
-  if (nameInUse(work, name) && !isReservedObjectMade(work, name)) {
+  // A name made already is the estimations' own, whatever holds it; any other must be free.
+  const UpperName key(name);
+  ReservedNameSet& made = work.lastRegression.reservedObjectsMade;
+  if (isMade(made, key)) return true;
+  if (nameInUse(work, PaddedName(name))) {
     showEngineText(owner, formatMessage(text::kReservedNameInUse, name));
     return false;
   }
-  noteReservedObjectMade(work, name);
+  addMade(made, key);
   return true;
 }
 
 void padName(std::string_view name, char (&field)[kNameFieldSize]) {
   std::memset(field, ' ', kNameLength);
   const std::size_t length = std::min<std::size_t>(name.size(), kNameLength);
-  for (std::size_t i = 0; i < length; ++i) {
-    field[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
-  }
+  for (std::size_t i = 0; i < length; ++i) field[i] = upperByte(name[i]);
   field[kNameLength] = '\0';
 }
 
 int storeResultScalar(Workspace& work, WindowHandle owner, std::string_view name, double value) {
-  if (findSeries(work, name) >= 0) return 1;
-  if (findMatrix(work, name) >= 0) return 2;
-  int slot = findScalar(work, name);
+  const PaddedName padded(name);
+  if (findSeries(work, padded) >= 0) return 1;
+  if (findMatrix(work, padded) >= 0) return 2;
+  int slot = findScalar(work, padded);
   if (slot < 0) {
     if (work.scalarCount >= kMaxScalars) {
       showEngineText(owner, text::kDeleteSomeScalars);
       return work.scalarCount;
     }
   }
-  noteBeforeChange(work, ResultJournalEntry::Store::kScalar, name);
+  noteBeforeChangeAt(work, ResultJournalEntry::Store::kScalar, name, slot);
   if (slot < 0) {
     slot = work.scalarCount++;
     char field[kNameFieldSize];
@@ -224,7 +217,7 @@ int storeResultScalar(Workspace& work, WindowHandle owner, std::string_view name
 void removeScalarNamed(Workspace& work, std::string_view name) {
   const int slot = findScalar(work, name);
   if (slot < 0) return;
-  noteBeforeChange(work, ResultJournalEntry::Store::kScalar, name);
+  noteBeforeChangeAt(work, ResultJournalEntry::Store::kScalar, name, slot);
   for (int i = slot; i + 1 < work.scalarCount; ++i) {
     work.scalarTable.entries[i] = work.scalarTable.entries[i + 1];
   }
@@ -234,17 +227,18 @@ void removeScalarNamed(Workspace& work, std::string_view name) {
 
 double* prepareResultMatrix(Workspace& work, WindowHandle owner, std::string_view name, int rows,
                             int cols) {
-  if (findSeries(work, name) >= 0) {
+  const PaddedName padded(name);
+  if (findSeries(work, padded) >= 0) {
     showEngineMessage(owner, text::kInvalidMatrixName, 28);
     return nullptr;
   }
-  if (findScalar(work, name) >= 0) {
+  if (findScalar(work, padded) >= 0) {
     showEngineMessage(owner, text::kInvalidMatrixName, 29);
     return nullptr;
   }
   MatrixTable& table = work.matrixTable;
-  noteBeforeChange(work, ResultJournalEntry::Store::kMatrix, name);
-  int slot = findMatrix(work, name);
+  int slot = findMatrix(work, padded);
+  noteBeforeChangeAt(work, ResultJournalEntry::Store::kMatrix, name, slot);
   if (slot < 0) {
     if (table.count >= kMaxMatrices) {
       char buffer[64];

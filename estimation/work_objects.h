@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,35 @@ inline char upperByte(char c) {
   return static_cast<char>(std::toupper(b));
 }
 
+// A name as the records of made and changed objects know it: upper-cased as upperByte gives
+// each byte, trailing blanks dropped; with its key when it has at most 15 characters, whose
+// bytes then hold the text too.
+struct UpperName {
+  std::string_view text;
+  NameKey key;
+  bool keyed = false;
+  std::string longText;  // the text of a longer name
+
+  explicit UpperName(std::string_view name) {
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    if (name.size() > kKeyedNameLength) {
+      longText.assign(name);
+      for (char& c : longText) c = upperByte(c);
+      text = longText;
+      return;
+    }
+    char bytes[16] = {};
+    for (std::size_t i = 0; i < name.size(); ++i) bytes[i] = upperByte(name[i]);
+    bytes[15] = static_cast<char>(name.size());
+    std::memcpy(&key, bytes, sizeof key);
+    text = std::string_view(reinterpret_cast<const char*>(&key), name.size());
+    keyed = true;
+  }
+  UpperName(const UpperName&) = delete;
+  UpperName& operator=(const UpperName&) = delete;
+};
+static_assert(sizeof(NameKey) == 16);
+
 // Shows "%s. Pto %d" under "Proceso cancelado" with the information icon.
 void showEngineMessage(WindowHandle owner, std::string_view text, int point);
 // Shows the text as it is under "Proceso cancelado".
@@ -36,6 +66,7 @@ bool claimReservedName(Workspace& work, WindowHandle owner, std::string_view nam
 // Records `name` as made without a check (for a result whose replacement is specified).
 void noteReservedObjectMade(Workspace& work, std::string_view name);
 bool isReservedObjectMade(const Workspace& work, std::string_view name);
+bool isReservedObjectMade(const Workspace& work, const UpperName& name);
 void forgetReservedObject(Workspace& work, std::string_view name);
 
 // --- All or nothing -------------------------------------------------------------------------
@@ -63,6 +94,10 @@ class ResultTransaction {
 // (the stores below call it; a caller that changes an object through the language's
 // evaluator calls it first).
 void noteBeforeChange(Workspace& work, ResultJournalEntry::Store store, std::string_view name);
+// The same for a caller that has just looked `name` up in that store with the lookups of
+// services.h and found `slot` (-1: none), which spares the journal the same lookup.
+void noteBeforeChangeAt(Workspace& work, ResultJournalEntry::Store store, std::string_view name,
+                        int slot);
 
 // Runs the steps of a statement (1 done, 0 failed) as one transaction.
 template <typename Steps>

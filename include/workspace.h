@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "fixed_text.h"
+#include "name_keys.h"
 #include "platform/window_handle.h"
 #include "statement_state.h"
 
@@ -254,8 +256,79 @@ struct GoldfeldQuandtBounds {
   int32_t numeratorLast;
 };
 
-// What the last ordinary or weighted estimation leaves for tests, forecasts and reports.
-struct LastRegression {
+// The names of reserved objects made (upper-cased, trailing blanks dropped), each once: the
+// names of up to 15 characters as keys in an open-addressed table, longer ones as text. It is
+// asked about for every object of every estimation; the order means nothing. Only
+// noteReservedObjectMade and forgetReservedObject (estimation/work_objects.h) change it.
+class ReservedNameSet {
+ public:
+  std::size_t size() const { return keyCount_ + longNames_.size(); }
+  bool empty() const { return size() == 0; }
+
+  bool contains(const NameKey& key) const {
+    if (slots_.empty()) return false;
+    for (std::size_t i = home(key);; i = (i + 1) & mask()) {
+      if (slots_[i] == key) return true;
+      if (isFree(slots_[i])) return false;
+    }
+  }
+  void insert(const NameKey& key) {
+    if (contains(key)) return;
+    if (2 * (keyCount_ + 1) > slots_.size()) grow();
+    std::size_t i = home(key);
+    while (!isFree(slots_[i])) i = (i + 1) & mask();
+    slots_[i] = key;
+    ++keyCount_;
+  }
+  void erase(const NameKey& key) {
+    if (slots_.empty()) return;
+    std::size_t i = home(key);
+    while (!(slots_[i] == key)) {
+      if (isFree(slots_[i])) return;
+      i = (i + 1) & mask();
+    }
+    // Later keys of the same run move back into the gap when their home allows it, so that
+    // every key stays reachable from its home without a marker for removed ones.
+    for (std::size_t j = (i + 1) & mask(); !isFree(slots_[j]); j = (j + 1) & mask()) {
+      const std::size_t h = home(slots_[j]);
+      const bool movable = i <= j ? (h <= i || h > j) : (h <= i && h > j);
+      if (movable) {
+        slots_[i] = slots_[j];
+        i = j;
+      }
+    }
+    slots_[i] = kFree;
+    --keyCount_;
+  }
+  std::vector<std::string>& longNames() { return longNames_; }
+  const std::vector<std::string>& longNames() const { return longNames_; }
+
+ private:
+  // No name has 255 characters in a key.
+  static constexpr NameKey kFree{0, 0xffull << 56};
+  static bool isFree(const NameKey& key) { return key == kFree; }
+  std::size_t mask() const { return slots_.size() - 1; }
+  std::size_t home(const NameKey& key) const {
+    const uint64_t h = (key.low ^ (key.high * 0x9e3779b97f4a7c15ull)) * 0xc2b2ae3d27d4eb4full;
+    return static_cast<std::size_t>(h >> 40) & mask();
+  }
+  void grow() {
+    std::vector<NameKey> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : 2 * old.size(), kFree);
+    keyCount_ = 0;
+    for (const NameKey& key : old) {
+      if (!isFree(key)) insert(key);
+    }
+  }
+  std::vector<NameKey> slots_;
+  std::size_t keyCount_ = 0;
+  std::vector<std::string> longNames_;
+};
+
+// What the last ordinary or weighted estimation leaves for tests, forecasts and reports: its
+// values of fixed size, apart from the list of made objects so that a statement's copy of the
+// record (for putting it back after a failure) is one block copy.
+struct LastRegressionFields {
   int32_t lastMethodCode = 8;
   char lastDependentName[16] = {};
   char lastRegressorNames[kMaxSeries][kNameFieldSize] = {};
@@ -282,9 +355,14 @@ struct LastRegression {
   // The weight expression of the last regression when it was MCP, as the statement wrote it;
   // empty after MC. The forecast weights the individual prediction's variance with it.
   char lastWeightExpression[128] = {};
+};
+// A member with a copy of its own would make the block copy wrong without a word.
+static_assert(std::is_trivially_copyable_v<LastRegressionFields>);
+
+struct LastRegression : LastRegressionFields {
   // Reserved temporaries the engine and the tests made and have not removed yet: clean-up
   // removes only these, and a user's object under such a name is never taken over.
-  std::vector<std::string> reservedObjectsMade;
+  ReservedNameSet reservedObjectsMade;
 };
 
 // What the estimation statement or test under way has changed so far: each result object's
@@ -295,6 +373,9 @@ struct ResultJournalEntry {
   enum class Store { kScalar, kMatrix, kSeries };
   Store store = Store::kScalar;
   std::string name;  // upper-cased, without blanks
+  // The name's key when it has at most 15 characters (keyed), compared instead of the text.
+  NameKey key;
+  bool keyed = false;
   bool existed = false;
   bool made = false;  // recorded as made by an estimation or test
   double value = 0.0;
@@ -313,7 +394,7 @@ struct ResultJournal {
   bool recording = false;
   std::size_t used = 0;  // entries in use; the others keep their memory for the next statement
   std::vector<ResultJournalEntry> entries;
-  LastRegression record;
+  LastRegressionFields record;
 };
 
 // Work settings that live for the whole run.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "name_keys.h"
 #include "services.h"
 
 namespace tarsil {
@@ -22,32 +23,22 @@ bool sameName(const char* stored, const char (&padded)[kNameFieldSize]) {
   return std::strncmp(stored, padded, kNameLength) == 0;
 }
 
-// The same test for a padded name without a NUL among its 12 characters: strncmp then
-// stops only at a difference, so comparing all 12 bytes gives the same answer.
-bool sameBytes(const char* stored, const char (&padded)[kNameFieldSize]) {
-  uint64_t a = 0;
-  uint64_t b = 0;
-  uint32_t c = 0;
-  uint32_t d = 0;
-  std::memcpy(&a, stored, 8);
-  std::memcpy(&b, padded, 8);
-  std::memcpy(&c, stored + 8, 4);
-  std::memcpy(&d, padded + 8, 4);
-  return a == b && c == d;
-}
-
+// The first of `count` name fields (nameOf(k)) that holds the name. A padded name without a
+// NUL among its 12 characters is compared as two words: strncmp then stops only at a
+// difference, so comparing all 12 bytes gives the same answer.
 template <typename NameOf>
-int findPadded(std::string_view name, int count, NameOf&& nameOf) {
-  char padded[kNameFieldSize];
-  if (!padName(name, padded)) return -1;
-  if (name.find('\0') != std::string_view::npos) {
+int findPadded(const PaddedName& name, int count, NameOf&& nameOf) {
+  if (!name.fits) return -1;
+  if (!name.plain) {
+    char padded[kNameFieldSize];
+    name.copyTo(padded);
     for (int k = 0; k < count; ++k) {
       if (sameName(nameOf(k), padded)) return k;
     }
     return -1;
   }
   for (int k = 0; k < count; ++k) {
-    if (sameBytes(nameOf(k), padded)) return k;
+    if (name.sameAs(nameOf(k))) return k;
   }
   return -1;
 }
@@ -59,15 +50,30 @@ bool sameStoredName(const char* stored, std::string_view name) {
   return padName(name, padded) && sameName(stored, padded);
 }
 
-int findSeries(const Workspace& work, std::string_view name) {
+int findSeries(const Workspace& work, const PaddedName& name) {
   const SeriesStore& store = work.seriesStore;
-  const int count = std::min<int>(store.seriesCount, kMaxSeries);
-  return findPadded(name, count, [&store](int j) { return store.seriesNames[j]; });
+  return findPadded(name, std::min<int>(store.seriesCount, kMaxSeries),
+                    [&store](int j) { return store.seriesNames[j]; });
+}
+
+int findScalar(const Workspace& work, const PaddedName& name) {
+  const ScalarEntry* entries = work.scalarTable.entries;
+  return findPadded(name, std::min<int>(work.scalarCount, kScalarSlots),
+                    [entries](int k) { return entries[k].name; });
+}
+
+int findMatrix(const Workspace& work, const PaddedName& name) {
+  const MatrixEntry* entries = work.matrixTable.entries;
+  return findPadded(name, std::min<int>(work.matrixTable.count, kMatrixSlots),
+                    [entries](int k) { return entries[k].name; });
+}
+
+int findSeries(const Workspace& work, std::string_view name) {
+  return findSeries(work, PaddedName(name));
 }
 
 int findScalar(const Workspace& work, std::string_view name) {
-  const int count = std::min<int>(work.scalarCount, kScalarSlots);
-  return findPadded(name, count, [&work](int k) { return work.scalarTable.entries[k].name; });
+  return findScalar(work, PaddedName(name));
 }
 
 double scalarOrZero(const Workspace& work, std::string_view name) {
@@ -76,8 +82,7 @@ double scalarOrZero(const Workspace& work, std::string_view name) {
 }
 
 int findMatrix(const Workspace& work, std::string_view name) {
-  const int count = std::min<int>(work.matrixTable.count, kMatrixSlots);
-  return findPadded(name, count, [&work](int k) { return work.matrixTable.entries[k].name; });
+  return findMatrix(work, PaddedName(name));
 }
 
 }  // namespace tarsil
