@@ -68,21 +68,17 @@ Numbered numbered(const char* base, int i) { return Numbered(base, i); }
 // of made objects holds.
 int madeNumberedCount(const Workspace& work, std::string_view base, int highest) {
   int count = 0;
-  for (const std::string& key : work.lastRegression.reservedObjectsMade) {
-    if (key.size() <= base.size() || std::string_view(key).substr(0, base.size()) != base) continue;
-    const std::string_view digits = std::string_view(key).substr(base.size());
-    if (digits.front() == '0' || digits.size() > 9) continue;
+  work.lastRegression.reservedObjectsMade.forEachName([&](std::string_view key) {
+    if (key.size() <= base.size() || key.substr(0, base.size()) != base) return;
+    const std::string_view digits = key.substr(base.size());
+    if (digits.front() == '0' || digits.size() > 9) return;
     long value = 0;
-    bool number = true;
     for (const char c : digits) {
-      if (c < '0' || c > '9') {
-        number = false;
-        break;
-      }
+      if (c < '0' || c > '9') return;
       value = value * 10 + (c - '0');
     }
-    if (number && value <= highest) ++count;
-  }
+    if (value <= highest) ++count;
+  });
   return count;
 }
 

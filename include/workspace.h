@@ -302,6 +302,17 @@ class ReservedNameSet {
   }
   std::vector<std::string>& longNames() { return longNames_; }
   const std::vector<std::string>& longNames() const { return longNames_; }
+  // Calls f with the text of every name held, in no particular order.
+  template <class F>
+  void forEachName(F&& f) const {
+    for (const NameKey& key : slots_) {
+      if (isFree(key)) continue;
+      char bytes[sizeof key];
+      std::memcpy(bytes, &key, sizeof key);
+      f(std::string_view(bytes, static_cast<unsigned char>(bytes[sizeof key - 1])));
+    }
+    for (const std::string& name : longNames_) f(std::string_view(name));
+  }
 
  private:
   // No name has 255 characters in a key.

@@ -138,7 +138,7 @@ TEST_F(RegressionCleanupTest, EveryProductRecordedAsMadeGoesWhereverItsNumberSta
       work.seriesStore.seriesNames[j][kNameLength] = '\0';
     }
     forgetAllHeldRows(work.seriesStore);
-    work.lastRegression.reservedObjectsMade.clear();
+    work.lastRegression.reservedObjectsMade = ReservedNameSet();
     work.lastRegression.regressorCountByMethod[12] = 1;
     addSeries("Z", {1});
     for (const std::string& name : c.made) {
