@@ -730,6 +730,15 @@ TEST_F(BothRoads, GridRefreshedAfterObservationStores) {
   }
 }
 
+// Comma-separated records whose first one holds the series codes.
+AsciiTransferOptions commaSeparatedWithCodes() {
+  AsciiTransferOptions ascii;
+  ascii.variableFormat = 1;
+  ascii.separator = ',';
+  ascii.firstRecordCodes = 1;
+  return ascii;
+}
+
 // A store into a column the store already holds rewrites only the rows the column may hold
 // something in; every other writer keeps those rows known or forgets them. After each kind of
 // writer, the fast road (which relies on them) leaves what the plain road (which rewrites
@@ -777,10 +786,7 @@ TEST_F(BothRoads, StoresAfterEveryKindOfWriter) {
        }},
       {"import appending series",
        [](Workspace& w) {
-         AsciiTransferOptions ascii;
-         ascii.variableFormat = 1;
-         ascii.separator = ',';
-         ascii.firstRecordCodes = 1;
+         const AsciiTransferOptions ascii = commaSeparatedWithCodes();
          std::string text = "Q\n";
          for (int t = 0; t < 60; ++t) text += std::to_string(t % 9) + "\n";
          importAsciiText(w, ascii, {}, text, false, 0, 59);
@@ -788,10 +794,7 @@ TEST_F(BothRoads, StoresAfterEveryKindOfWriter) {
        }},
       {"import replacing the series",
        [](Workspace& w) {
-         AsciiTransferOptions ascii;
-         ascii.variableFormat = 1;
-         ascii.separator = ',';
-         ascii.firstRecordCodes = 1;
+         const AsciiTransferOptions ascii = commaSeparatedWithCodes();
          std::string text = "P,X1,X2,W,_RES,Z\n";
          for (int t = 0; t < 60; ++t) {
            const std::string v = std::to_string(1 + t % 7);
