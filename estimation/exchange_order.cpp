@@ -77,6 +77,7 @@ struct Scratch {
   std::vector<unsigned char> placed;      // 1 at the position of every key of a class taken
   std::vector<unsigned char> wordPlaced;  // the keys placed in each word of 8 positions
   std::vector<int> blockPlaced;           // the keys placed in each block of 64 positions
+  std::vector<int> placedBelow;           // the keys placed in the blocks below each block
   std::vector<int> members;
   std::vector<int> turns;
 };
@@ -243,23 +244,31 @@ int placedInBlockBelow(const unsigned char* placed, const unsigned char* wordPla
 void orderClass(int* slice, int size, int smaller, Scratch& work) {
   // members[t]: the class's t-th key in input order, copied out as the class is rewritten in
   // place; turns[t]: the smaller keys between it and the next member (after the last: to the
-  // end), each turning the queue once. The members' ranks among the placed keys are counted
-  // block by block from the first position, the blocks below a member summed once for all.
+  // end), each turning the queue once. The members' ranks among the placed keys: the keys
+  // placed in the blocks below a member's (summed once for the class up to its last member's
+  // block), and those in its block below it.
   std::vector<int>& members = work.members;
   std::vector<int>& turns = work.turns;
+  std::vector<int>& placedBelow = work.placedBelow;
   members.assign(slice, slice + size);
   turns.resize(static_cast<std::size_t>(size));
+  const int lastBlock = slice[size - 1] >> 6;
+  placedBelow.resize(static_cast<std::size_t>(lastBlock) + 1);
+  const int* blockPlaced = work.blockPlaced.data();
+  int below = 0;
+  for (int b = 0; b <= lastBlock; ++b) {
+    placedBelow[b] = below;
+    below += blockPlaced[b];
+  }
   const unsigned char* placed = work.placed.data();
   const unsigned char* wordPlaced = work.wordPlaced.data();
-  const int* blockPlaced = work.blockPlaced.data();
-  int block = 0;
-  int placedBelowBlock = 0;
-  int previousRank = 0;
-  for (int t = 0; t < size; ++t) {
-    const int i = members[t];
-    for (; block < (i >> 6); ++block) placedBelowBlock += blockPlaced[block];
-    const int rank = placedBelowBlock + placedInBlockBelow(placed, wordPlaced, i);
-    if (t > 0) turns[t - 1] = rank - previousRank;
+  const auto rankOf = [&](int i) {
+    return placedBelow[i >> 6] + placedInBlockBelow(placed, wordPlaced, i);
+  };
+  int previousRank = rankOf(members[0]);
+  for (int t = 1; t < size; ++t) {
+    const int rank = rankOf(members[t]);
+    turns[t - 1] = rank - previousRank;
     previousRank = rank;
   }
   turns[size - 1] = smaller - previousRank;
