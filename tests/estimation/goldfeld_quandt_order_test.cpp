@@ -106,6 +106,13 @@ TEST(GoldfeldQuandtCopies, StraightFromTheStoreAsThroughTheEvaluator) {
       "SER _TMP2 = X * 2\nMC Y 1 _TMP2\nCGQ ( O ) 1 6 11 16",
       "SER _TMP3 = X * 2\nMC _TMP3 1 X\nCGQ ( O ) 11 16 1 6",
       "SER _TMP4 = X * 2\nMC Y 1 X\nCGQ ( O ) 11 16 1 6",
+      // The ordering read from a series named like a copy, from a lag, and from keys where 0
+      // and -0 are tied.
+      "SER _TMP1 = O * 2\nMC Y 1 X\nCGQ ( _TMP1 ) 1 6 11 16",
+      "SER _TMP2 = O + 1\nMC Y 1 X\nCGQ ( _TMP2 ) 1 6 11 16",
+      "SER _TMP5 = O + 1\nMC Y 1 X\nCGQ ( _TMP5 ) 11 16 1 6",
+      "MC Y 1 X\nCGQ ( O(-1) ) 1 6 11 16",
+      "SER Z = (O - 1) * 0\nMC Y 1 X\nCGQ ( Z ) 1 6 11 16",
   };
   for (const char* statement : statements) {
     SCOPED_TRACE(statement);
