@@ -5,6 +5,8 @@
 // variances. The generated sub-sample statements hold series names only, so no number passes
 // through text; F and its probability are computed in the engine's MGD run.
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -44,6 +46,23 @@ int leadingNumber(const std::string& digits) {
   return value > kMaxObservations ? -1 : value;
 }
 
+// presentOver's answer, the rows' flags read four at a time.
+bool presentAtEveryRow(const Workspace& work, int column, int first, int last) {
+  if (column < 0 || first < 0 || last >= kMaxObservations) return false;
+  const int32_t(*presence)[kMaxSeries] = work.seriesStore.presence;
+  int t = first;
+  for (; t + 3 <= last; t += 4) {
+    if ((presence[t][column] == 0) | (presence[t + 1][column] == 0) |
+        (presence[t + 2][column] == 0) | (presence[t + 3][column] == 0)) {
+      return false;
+    }
+  }
+  for (; t <= last; ++t) {
+    if (presence[t][column] == 0) return false;
+  }
+  return true;
+}
+
 // The text, without its surrounding blanks, when the evaluator would read it as one series
 // present at every observation of first..last (its column in `column`) or as the constant 1
 // (`column` -1); empty otherwise.
@@ -64,7 +83,7 @@ std::string_view plainCopySource(Workspace& work, const std::string& text, int f
     return {};
   }
   column = findSeries(work, token);
-  if (!presentOver(work, column, first, last)) return {};
+  if (!presentAtEveryRow(work, column, first, last)) return {};
   return token;
 }
 
@@ -115,9 +134,22 @@ int copyIntoSeries(Workspace& work, StatementLines& lines, const std::string& te
   if (!findSeriesTarget(work, stored)) return -1;
   SeriesStore& store = work.seriesStore;
   if (!order.empty() && column != stored.column) {
-    for (int t = first; t <= last; ++t) {
-      writeSeriesRow(store.values, store.presence, t, stored.column,
-                     column < 0 ? 1.0 : store.values[first + order[t - first]][column], true);
+    // Every row present (writeSeriesRow's valid rows), walked down the store's rows by pointer.
+    double* to = &store.values[first][stored.column];
+    int32_t* mark = &store.presence[first][stored.column];
+    const int rows = last - first + 1;
+    if (column < 0) {
+      for (int p = 0; p < rows; ++p) {
+        to[std::size_t{kMaxSeries} * p] = 1.0;
+        mark[std::size_t{kMaxSeries} * p] = 1;
+      }
+    } else {
+      const double* from = &store.values[first][column];
+      const int* rowOf = order.data();
+      for (int p = 0; p < rows; ++p) {
+        to[std::size_t{kMaxSeries} * p] = from[std::size_t{kMaxSeries} * rowOf[p]];
+        mark[std::size_t{kMaxSeries} * p] = 1;
+      }
     }
     inOrder = true;
   } else {
