@@ -343,9 +343,10 @@ void GoldfeldQuandtRun::sortCopies(const std::vector<int>& columns) {
     order_ = exchangeSortOrder(keys);
   }
   const std::vector<int>& order = order_;
-  std::vector<double> column(order.size());
+  std::vector<double> column;
   for (std::size_t c = 0; c < columns.size(); ++c) {
     if (inOrder_[c + 1]) continue;
+    column.resize(order.size());
     const int j = columns[c];
     for (std::size_t p = 0; p < order.size(); ++p) column[p] = values[first_ + order[p]][j];
     for (std::size_t p = 0; p < order.size(); ++p) values[first_ + p][j] = column[p];
