@@ -11,12 +11,11 @@
 // queue in which every smaller key that follows the first equal one moves the head of the
 // queue to its back; once no smaller key is left the queue is the final order of the equal keys.
 // The classes of equal keys are taken in increasing key order, so the keys smaller than a class
-// are those placed before it: a byte a position marks them, with a count for every 64
-// positions, and the smaller keys between two members of the class are read off the marks.
-// A short class plays its queue forwards, on a ring of links while it is very short and by
-// insertions into an array beyond; a longer one rebuilds it backwards over a Fenwick tree of its
-// final places, so a class of c equal keys costs O(c log c) whatever the number of moves. When
-// every key is distinct, there is nothing to count.
+// are those placed before it: a byte a position marks them, with counts for every 8 and every
+// 64 positions, and the smaller keys between two members of the class are read off them.
+// A short class plays its queue forwards, an insertion into a short array each; a longer one
+// rebuilds it backwards over a Fenwick tree of its final places, so a class of c equal keys costs
+// O(c log c) whatever the number of moves. When every key is distinct, there is nothing to count.
 #include "estimation/exchange_order.h"
 
 #include <algorithm>
@@ -140,8 +139,6 @@ std::vector<int> stableKeyOrder(std::span<const double> keys, Scratch& work) {
   return order;
 }
 
-// The classes up to this size play their queue on a ring of links.
-constexpr int kRingClass = 64;
 // The classes up to this size play their queue forwards, an insertion into a short array each.
 constexpr int kShortClass = 256;
 
@@ -150,36 +147,7 @@ constexpr int kShortClass = 256;
 int turnsWithin(int turns, int length) { return turns < length ? turns : turns % length; }
 
 // The class of `size` members (indices in input order) with turns[t] the smaller keys after
-// member t up to the next one; writes the final order of the class into `out`. The queue is a
-// ring of links over the members' numbers in the class: a member joins between the back and
-// the head, and the head goes round the shorter way.
-void orderRingClass(const int* members, const int* turns, int size, int* out) {
-  int next[kRingClass];
-  int previous[kRingClass];
-  next[0] = 0;
-  previous[0] = 0;
-  int head = 0;
-  for (int t = 1; t < size; ++t) {
-    const int back = previous[head];
-    next[back] = t;
-    previous[t] = back;
-    next[t] = head;
-    previous[head] = t;
-    const int length = t + 1;
-    const int forwards = turnsWithin(turns[t], length);
-    if (2 * forwards <= length) {
-      for (int r = forwards; r > 0; --r) head = next[head];
-    } else {
-      for (int r = length - forwards; r > 0; --r) head = previous[head];
-    }
-  }
-  for (int p = 0; p < size; ++p) {
-    out[p] = members[head];
-    head = next[head];
-  }
-}
-
-// As orderRingClass, the queue in an array (for classes up to kShortClass members).
+// member t up to the next one; writes the final order of the class into `out`.
 void orderShortClass(const int* members, const int* turns, int size, int* out) {
   // queue[(head + r) % length] is the member at rank r.
   int queue[kShortClass];
@@ -272,9 +240,7 @@ void orderClass(int* slice, int size, int smaller, Scratch& work) {
     previousRank = rank;
   }
   turns[size - 1] = smaller - previousRank;
-  if (size <= kRingClass) {
-    orderRingClass(members.data(), turns.data(), size, slice);
-  } else if (size <= kShortClass) {
+  if (size <= kShortClass) {
     orderShortClass(members.data(), turns.data(), size, slice);
   } else {
     orderLongClass(members.data(), turns.data(), size, slice);
