@@ -114,18 +114,28 @@ std::vector<int> stableKeyOrder(std::span<const double> keys, Scratch& work) {
   const int passes = (span + widest - 1) / widest;
   const int digitBits = (span + passes - 1) / passes;
   const std::uint64_t mask = (std::uint64_t{1} << digitBits) - 1;
-  std::vector<int>& count = work.count;
+  // Each digit's keys counted in two halves, the even and the odd keys, so that keys with the
+  // same digit one after the other do not wait for each other's count.
+  const int digits = 1 << digitBits;
+  std::vector<int>& counts = work.count;
   std::vector<int>& next = work.next;
-  count.resize(std::size_t{1} << digitBits);
+  counts.resize(2 * static_cast<std::size_t>(digits));
+  int* count = counts.data();
+  int* oddCount = count + digits;
   next.resize(keys.size());
   for (int pass = 0; pass < passes; ++pass) {
     const int shift = lowest + pass * digitBits;
-    std::fill(count.begin(), count.end(), 0);
-    for (int i = 0; i < n; ++i) ++count[(bits[i] >> shift) & mask];
+    std::fill(counts.begin(), counts.end(), 0);
+    int k = 0;
+    for (; k + 1 < n; k += 2) {
+      ++count[(bits[k] >> shift) & mask];
+      ++oddCount[(bits[k + 1] >> shift) & mask];
+    }
+    if (k < n) ++count[(bits[k] >> shift) & mask];
     int start = 0;
-    for (int& c : count) {
-      const int size = c;
-      c = start;
+    for (int d = 0; d < digits; ++d) {
+      const int size = count[d] + oddCount[d];
+      count[d] = start;
       start += size;
     }
     // The first pass reads the keys in input order, the others the order of the pass before.
