@@ -135,20 +135,21 @@ int copyIntoSeries(Workspace& work, StatementLines& lines, const std::string& te
   SeriesStore& store = work.seriesStore;
   if (!order.empty() && column != stored.column) {
     // Every row present (writeSeriesRow's valid rows), walked down the store's rows by pointer.
-    double* to = &store.values[first][stored.column];
-    int32_t* mark = &store.presence[first][stored.column];
-    const int rows = last - first + 1;
+    const int j = stored.column;
+    double(*to)[kMaxSeries] = store.values + first;
+    int32_t(*mark)[kMaxSeries] = store.presence + first;
+    const int* rowOf = order.data();
+    const int* end = rowOf + (last - first + 1);
     if (column < 0) {
-      for (int p = 0; p < rows; ++p) {
-        to[std::size_t{kMaxSeries} * p] = 1.0;
-        mark[std::size_t{kMaxSeries} * p] = 1;
+      for (; rowOf != end; ++rowOf, ++to, ++mark) {
+        (*to)[j] = 1.0;
+        (*mark)[j] = 1;
       }
     } else {
-      const double* from = &store.values[first][column];
-      const int* rowOf = order.data();
-      for (int p = 0; p < rows; ++p) {
-        to[std::size_t{kMaxSeries} * p] = from[std::size_t{kMaxSeries} * rowOf[p]];
-        mark[std::size_t{kMaxSeries} * p] = 1;
+      const double(*from)[kMaxSeries] = store.values + first;
+      for (; rowOf != end; ++rowOf, ++to, ++mark) {
+        (*to)[j] = from[*rowOf][column];
+        (*mark)[j] = 1;
       }
     }
     inOrder = true;
@@ -321,10 +322,17 @@ int GoldfeldQuandtRun::orderFromSource(const std::string& ordering) {
   for (int i = 0; i < last_.lastRegressorCount && i < kMaxSeries; ++i) {
     if (mayReadCopies(last_.lastRegressorNames[i])) return column;
   }
-  auto& values = work_.seriesStore.values;
   static thread_local std::vector<double> keys;
-  keys.clear();
-  for (int t = first_; t <= last__; ++t) keys.push_back(column < 0 ? 1.0 : values[t][column]);
+  keys.resize(static_cast<std::size_t>(last__ - first_ + 1));
+  if (column < 0) {
+    std::fill(keys.begin(), keys.end(), 1.0);
+  } else {
+    const double(*from)[kMaxSeries] = work_.seriesStore.values + first_;
+    for (double& key : keys) {
+      key = (*from)[column];
+      ++from;
+    }
+  }
   order_ = exchangeSortOrder(keys);
   return column;
 }
