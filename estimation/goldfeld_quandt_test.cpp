@@ -5,6 +5,8 @@
 // variances. The generated sub-sample statements hold series names only, so no number passes
 // through text; F and its probability are computed in the engine's MGD run.
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -44,6 +46,23 @@ int leadingNumber(const std::string& digits) {
   return value > kMaxObservations ? -1 : value;
 }
 
+// presentOver's answer, the rows' flags read four at a time.
+bool presentAtEveryRow(const Workspace& work, int column, int first, int last) {
+  if (column < 0 || first < 0 || last >= kMaxObservations) return false;
+  const int32_t(*presence)[kMaxSeries] = work.seriesStore.presence;
+  int t = first;
+  for (; t + 3 <= last; t += 4) {
+    if ((presence[t][column] == 0) | (presence[t + 1][column] == 0) |
+        (presence[t + 2][column] == 0) | (presence[t + 3][column] == 0)) {
+      return false;
+    }
+  }
+  for (; t <= last; ++t) {
+    if (presence[t][column] == 0) return false;
+  }
+  return true;
+}
+
 // The text, without its surrounding blanks, when the evaluator would read it as one series
 // present at every observation of first..last (its column in `column`) or as the constant 1
 // (`column` -1); empty otherwise.
@@ -64,26 +83,43 @@ std::string_view plainCopySource(Workspace& work, const std::string& text, int f
     return {};
   }
   column = findSeries(work, token);
-  if (!presentOver(work, column, first, last)) return {};
+  if (!presentAtEveryRow(work, column, first, last)) return {};
   return token;
 }
 
+// Whether copyIntoSeries copies `text` over first..last straight from the store (the source's
+// column in `column`, -1 for the constant 1): never on the plain road, which checks the copy.
+bool copiedStraight(Workspace& work, const std::string& text, int first, int last,
+                    int& column) {
+  const StatementState& state = work.statementState;
+  column = -1;
+  return state.plainRoadOnly == 0 && evaluatorStacksReady(state) &&
+         evaluatorRowsInRange(first, last) && last >= first &&
+         !plainCopySource(work, text, first, last, column).empty();
+}
+
+// The column copiedStraight found for a text, when the caller asked it already (kAskCopy: not
+// asked, kThroughEvaluator: not copied straight).
+constexpr int kAskCopy = -3;
+constexpr int kThroughEvaluator = -2;
+
 // `text` stored over first..last as the series `target`, with evaluateIntoSeries' results and
 // messages. A series present over those rows, or the constant 1, is copied straight from the
-// store, as the evaluator would store it; anything else goes through the evaluator (so does
-// everything on the plain road, which checks the copy). With `order` (not empty) a copy
-// straight from the store is written with row first + p taken from row first + order[p], the
-// order the test's sort gives the copies, and `inOrder` tells so.
+// store, as the evaluator would store it; anything else goes through the evaluator (see
+// copiedStraight; `source` is its answer when asked before, else kAskCopy). With `order` (not
+// empty) a copy straight from the store is written with row first + p taken from row
+// first + order[p], the order the test's sort gives the copies, and `inOrder` tells so.
 int copyIntoSeries(Workspace& work, StatementLines& lines, const std::string& text,
                    std::string_view target, int first, int last, bool& present,
-                   const std::vector<int>& order, bool& inOrder) {
+                   const std::vector<int>& order, bool& inOrder, int source = kAskCopy) {
   StatementState& state = work.statementState;
-  int column = -1;
+  int column = source;
   present = false;
   inOrder = false;
-  if (state.plainRoadOnly != 0 || !evaluatorStacksReady(state) ||
-      !evaluatorRowsInRange(first, last) || last < first ||
-      plainCopySource(work, text, first, last, column).empty()) {
+  if (source == kAskCopy && !copiedStraight(work, text, first, last, column)) {
+    column = kThroughEvaluator;
+  }
+  if (column == kThroughEvaluator) {
     return evaluateIntoSeries(work, lines, text, target, first, last);
   }
   const NestedEvaluation nested(state, lines, text, state.evaluatorOwner);
@@ -98,9 +134,23 @@ int copyIntoSeries(Workspace& work, StatementLines& lines, const std::string& te
   if (!findSeriesTarget(work, stored)) return -1;
   SeriesStore& store = work.seriesStore;
   if (!order.empty() && column != stored.column) {
-    for (int t = first; t <= last; ++t) {
-      writeSeriesRow(store.values, store.presence, t, stored.column,
-                     column < 0 ? 1.0 : store.values[first + order[t - first]][column], true);
+    // Every row present (writeSeriesRow's valid rows), walked down the store's rows by pointer.
+    const int j = stored.column;
+    double(*to)[kMaxSeries] = store.values + first;
+    int32_t(*mark)[kMaxSeries] = store.presence + first;
+    const int* rowOf = order.data();
+    const int* end = rowOf + (last - first + 1);
+    if (column < 0) {
+      for (; rowOf != end; ++rowOf, ++to, ++mark) {
+        (*to)[j] = 1.0;
+        (*mark)[j] = 1;
+      }
+    } else {
+      const double(*from)[kMaxSeries] = store.values + first;
+      for (; rowOf != end; ++rowOf, ++to, ++mark) {
+        (*to)[j] = from[*rowOf][column];
+        (*mark)[j] = 1;
+      }
     }
     inOrder = true;
   } else {
@@ -153,7 +203,7 @@ class GoldfeldQuandtRun {
   bool readBounds(int position);
   int makeCopies();
   int checkBounds();
-  void orderSample();
+  int orderFromSource(const std::string& ordering);
   void sortCopies(const std::vector<int>& columns);
   int subSampleRegression(int kind, int first, int last);
 
@@ -167,7 +217,7 @@ class GoldfeldQuandtRun {
   int copies_ = 0;  // "_TMP1" to "_TMP<copies_>"
   // Copies known to be present over the sample (copied straight from the store).
   bool present_[kMaxSeries + 3] = {};
-  // The sort's order of the sample's rows, when known before the data copies are made (empty
+  // The sort's order of the sample's rows, when known before the copies are made (empty
   // otherwise), and the copies already written in it.
   std::vector<int> order_;
   bool inOrder_[kMaxSeries + 3] = {};
@@ -259,23 +309,32 @@ int GoldfeldQuandtRun::checkBounds() {
   return 1;
 }
 
-// The exchange sort's order of the ordering copy's rows, found before the data copies are made
-// when the ordering copy came straight from the store, so that copies straight from the store
-// are written in it at once. Only when no data copy's text may read a copy: one that read an
-// earlier copy already in order would see other values than the sort's copies had.
-void GoldfeldQuandtRun::orderSample() {
+// The exchange sort's order of the sample's rows, found from the ordering's own series (or the
+// constant 1) before any copy is made when the ordering copy is taken straight from the store,
+// so that every copy so taken, the ordering copy first, is written in it at once. Only when no
+// data copy's text may read a copy: one that read an earlier copy already in order would see
+// other values than the sort's copies had. Returns copiedStraight's answer for the ordering.
+int GoldfeldQuandtRun::orderFromSource(const std::string& ordering) {
   order_.clear();
-  if (!present_[1] || mayReadCopies(last_.lastDependentName)) return;
+  int column = -1;
+  if (!copiedStraight(work_, ordering, first_, last__, column)) return kThroughEvaluator;
+  if (mayReadCopies(last_.lastDependentName)) return column;
   for (int i = 0; i < last_.lastRegressorCount && i < kMaxSeries; ++i) {
-    if (mayReadCopies(last_.lastRegressorNames[i])) return;
+    if (mayReadCopies(last_.lastRegressorNames[i])) return column;
   }
-  const int key = findSeries(work_, copyName(1));
-  if (key < 0) return;
-  auto& values = work_.seriesStore.values;
   static thread_local std::vector<double> keys;
-  keys.clear();
-  for (int t = first_; t <= last__; ++t) keys.push_back(values[t][key]);
+  keys.resize(static_cast<std::size_t>(last__ - first_ + 1));
+  if (column < 0) {
+    std::fill(keys.begin(), keys.end(), 1.0);
+  } else {
+    const double(*from)[kMaxSeries] = work_.seriesStore.values + first_;
+    for (double& key : keys) {
+      key = (*from)[column];
+      ++from;
+    }
+  }
   order_ = exchangeSortOrder(keys);
+  return column;
 }
 
 // The exchange sort by the ordering values; equal values are not exchanged, and the
@@ -292,9 +351,10 @@ void GoldfeldQuandtRun::sortCopies(const std::vector<int>& columns) {
     order_ = exchangeSortOrder(keys);
   }
   const std::vector<int>& order = order_;
-  std::vector<double> column(order.size());
+  std::vector<double> column;
   for (std::size_t c = 0; c < columns.size(); ++c) {
     if (inOrder_[c + 1]) continue;
+    column.resize(order.size());
     const int j = columns[c];
     for (std::size_t p = 0; p < order.size(); ++p) column[p] = values[first_ + order[p]][j];
     for (std::size_t p = 0; p < order.size(); ++p) values[first_ + p][j] = column[p];
@@ -341,14 +401,13 @@ int GoldfeldQuandtRun::run(int position) {
   }
   if (!claimReservedName(work_, owner_, copyName(1))) return failQuietly();
   copies_ = 1;
-  const int stored =
-      copyIntoSeries(work_, lines_, ordering, copyName(1), first_, last__, present_[1], order_,
-                     inOrder_[1]);
+  const int source = orderFromSource(ordering);
+  const int stored = copyIntoSeries(work_, lines_, ordering, copyName(1), first_, last__,
+                                    present_[1], order_, inOrder_[1], source);
   if (stored == 0) return fail(ordering, 8511);
   if (stored < 0) return fail(text::kDeleteSomeSeries, 8629);
   lines_.current() = line;
   if (!readBounds(afterOrdering)) return failQuietly();
-  orderSample();
   if (!makeCopies()) return 0;
 
   std::vector<int> columns;

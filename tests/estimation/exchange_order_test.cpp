@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -125,6 +126,49 @@ TEST(ExchangeSortOrder, LongSamplesLeaveTheExchangeSortsOrderWhateverTheirClasse
     std::vector<double> keys(static_cast<std::size_t>(c.n));
     for (int i = 0; i < c.n; ++i) keys[i] = c.key(random, i, c.n);
     ASSERT_EQ(exchangeSortOrder(keys), exchangeSorted(keys));
+  }
+}
+
+TEST(ExchangeSortOrder, ClassesOfEverySizeAmongSmallerKeysLeaveTheExchangeSortsOrder) {
+  // One class of equal keys of each size, from a pair to a few hundred members (the sizes at
+  // which a class's queue is played another way among them), shuffled among two to four times
+  // as many smaller keys of a few values and some larger ones.
+  const int sizes[] = {2, 3, 31, 63, 64, 65, 66, 127, 255, 256, 257, 300};
+  std::mt19937 random(4646);
+  for (const int size : sizes) {
+    for (int smallerPer = 2; smallerPer <= 4; ++smallerPer) {
+      SCOPED_TRACE(testing::Message() << size << " members, " << smallerPer << " smaller each");
+      std::vector<double> keys;
+      for (int m = 0; m < size; ++m) keys.push_back(5.0);
+      for (int s = 0; s < size * smallerPer; ++s) keys.push_back(static_cast<double>(random() % 5));
+      for (int l = 0; l < size / 2; ++l) keys.push_back(6.0 + static_cast<double>(random() % 3));
+      std::shuffle(keys.begin(), keys.end(), random);
+      ASSERT_EQ(exchangeSortOrder(keys), exchangeSorted(keys));
+    }
+  }
+}
+
+TEST(ExchangeSortOrder, RunsOfSmallerKeysAcrossEveryWordAndBlockEdgeLeaveTheExchangeSortsOrder) {
+  // Samples ending just before, at and after each edge of 8 and 64 positions, with runs of
+  // smaller keys of every length up to a whole block between the members of larger classes,
+  // so that the smaller keys between two members are counted across every kind of edge.
+  const int lengths[] = {2, 7, 8, 9, 15, 16, 17, 63, 64, 65, 71, 72, 73, 127, 128, 129, 200, 511,
+                         512, 513};
+  const int runs[] = {1, 3, 7, 8, 9, 63, 64, 65};
+  std::mt19937 random(2026);
+  for (const int n : lengths) {
+    for (const int run : runs) {
+      SCOPED_TRACE(testing::Message() << n << " keys, runs of " << run);
+      std::vector<double> keys(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) {
+        const bool smaller = (i / run) % 2 == 0;
+        keys[i] = static_cast<double>(smaller ? random() % 2 : 2 + random() % 2);
+      }
+      ASSERT_EQ(exchangeSortOrder(keys), exchangeSorted(keys));
+      // The runs the other way round: the sample opens with the larger keys.
+      for (double& key : keys) key = 3.0 - key;
+      ASSERT_EQ(exchangeSortOrder(keys), exchangeSorted(keys));
+    }
   }
 }
 

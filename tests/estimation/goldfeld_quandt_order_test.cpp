@@ -89,26 +89,46 @@ void prepareCopiesWork(Workspace& work) {
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TEST(GoldfeldQuandtCopies, StraightFromTheStoreAsThroughTheEvaluator) {
-  const char* statements[] = {
-      "MC Y 1 X\nCGQ ( O ) 1 6 11 16",
-      "MC Y X 1\nCGQ ( O ) RA 1 6 11 16",
-      "MC Y 1 X(-1)\nCGQ (O) 1 6 11 16",
-      "MC Y 1 X\nCGQ ( LOG(O + 10) ) 11 16 1 6",
-      "MC Y 1 X\nCGQ ( G ) 1 6 11 16",
-      "MC G 1 X\nCGQ ( Y ) 1 6 11 16",
-      "MC Y 1 X\nCGQ ( M ) 1 6 11 16",
-      "MC Y 1 M\nCGQ ( O ) 1 6 11 16",
-      "MC Y 1 X\nCGQ ( K ) 1 6 11 16",
-      "MC Y 1 X\nCGQ ( 1 ) 1 6 11 16",
-      "MC Y 1 X\nCGQ ( X ) 1 6 11 16\nCGQ ( O ) 1 8 9 16",
+  struct Case {
+    const char* statement;
+    int first = 2;  // the sample
+    int last = 17;
+  };
+  const Case cases[] = {
+      {"MC Y 1 X\nCGQ ( O ) 1 6 11 16"},
+      {"MC Y X 1\nCGQ ( O ) RA 1 6 11 16"},
+      {"MC Y 1 X(-1)\nCGQ (O) 1 6 11 16"},
+      {"MC Y 1 X\nCGQ ( LOG(O + 10) ) 11 16 1 6"},
+      {"MC Y 1 X\nCGQ ( G ) 1 6 11 16"},
+      {"MC G 1 X\nCGQ ( Y ) 1 6 11 16"},
+      {"MC Y 1 X\nCGQ ( M ) 1 6 11 16"},
+      {"MC Y 1 M\nCGQ ( O ) 1 6 11 16"},
+      {"MC Y 1 X\nCGQ ( K ) 1 6 11 16"},
+      {"MC Y 1 X\nCGQ ( 1 ) 1 6 11 16"},
+      {"MC Y 1 X\nCGQ ( X ) 1 6 11 16\nCGQ ( O ) 1 8 9 16"},
       // A user's series under a copy's name, met after some copies are made: refused, and
       // nothing of the copies left.
-      "SER _TMP2 = X * 2\nMC Y 1 _TMP2\nCGQ ( O ) 1 6 11 16",
-      "SER _TMP3 = X * 2\nMC _TMP3 1 X\nCGQ ( O ) 11 16 1 6",
-      "SER _TMP4 = X * 2\nMC Y 1 X\nCGQ ( O ) 11 16 1 6",
+      {"SER _TMP2 = X * 2\nMC Y 1 _TMP2\nCGQ ( O ) 1 6 11 16"},
+      {"SER _TMP3 = X * 2\nMC _TMP3 1 X\nCGQ ( O ) 11 16 1 6"},
+      {"SER _TMP4 = X * 2\nMC Y 1 X\nCGQ ( O ) 11 16 1 6"},
+      // The ordering read from a series named like a copy, from a lag, and from keys where 0
+      // and -0 are tied.
+      {"SER _TMP1 = O * 2\nMC Y 1 X\nCGQ ( _TMP1 ) 1 6 11 16"},
+      {"SER _TMP2 = O + 1\nMC Y 1 X\nCGQ ( _TMP2 ) 1 6 11 16"},
+      {"SER _TMP5 = O + 1\nMC Y 1 X\nCGQ ( _TMP5 ) 11 16 1 6"},
+      {"MC Y 1 X\nCGQ ( O(-1) ) 1 6 11 16"},
+      {"SER Z = (O - 1) * 0\nMC Y 1 X\nCGQ ( Z ) 1 6 11 16"},
+      // Samples whose length is not a multiple of four, an ordering missing at their first or
+      // last row or just after it.
+      {"MC Y 1 X\nCGQ ( M ) 1 3 7 10", 0, 9},
+      {"MC Y 1 X\nCGQ ( M ) 1 3 7 9", 0, 8},
+      {"MC Y 1 X\nCGQ ( G ) 1 3 6 9", 1, 9},
+      {"MC Y 1 X\nCGQ ( G ) 1 3 5 7", 11, 17},
+      {"MC Y 1 X\nCGQ ( G ) 1 3 5 7", 12, 18},
   };
-  for (const char* statement : statements) {
-    SCOPED_TRACE(statement);
+  for (const Case& c : cases) {
+    const char* statement = c.statement;
+    SCOPED_TRACE(testing::Message() << statement << " over " << c.first << ".." << c.last);
     HeadlessPlatform platform;
     std::unique_ptr<Workspace> works[2] = {std::make_unique<Workspace>(),
                                            std::make_unique<Workspace>()};
@@ -119,7 +139,7 @@ TEST(GoldfeldQuandtCopies, StraightFromTheStoreAsThroughTheEvaluator) {
       works[road]->statementState.plainRoadOnly = road;
       reportCapture = &captures[road];
       platform.messages.clear();
-      runStatements(*works[road], kNoWindow, 0, statement, 2, 17);
+      runStatements(*works[road], kNoWindow, 0, statement, c.first, c.last);
       reportCapture = nullptr;
       for (const MessageRecord& m : platform.messages) messages[road].push_back(m.text);
     }
