@@ -76,7 +76,7 @@ struct TableRules {
 
 class ResultWindowProcedure final : public WindowProcedure {
  public:
-  ResultWindowProcedure(ReportContext& context, ReportLines& lines)
+  ResultWindowProcedure(ReportContext& context, const ReportLines& lines)
       : c_(context), lines_(lines) {}
 
   void onCreate(Window& window) override {
@@ -150,7 +150,7 @@ class ResultWindowProcedure final : public WindowProcedure {
   }
 
   ReportContext& c_;
-  ReportLines& lines_;
+  const ReportLines& lines_;  // read only: the window writes no line
   int left_ = 0;
   int right_ = kScreenColumns;
   int charWidth_ = 1;
