@@ -155,6 +155,9 @@ void freeReportLines() {
 
 int showRegressionReport(Workspace& work, WindowHandle owner, int reportCode, int first,
                          int last) {
+  // A regression whose display is off shows nothing: nothing of it is copied either.
+  const bool regression = reportCode == 8 || reportCode == 13;
+  if (regression && work.settings.regressionDisplayFlag == 0) return 0;
   copyArguments(work, reportCode, first, last);
   if (context.lastMethodCode == 13 &&
       (reportCode == 104 || reportCode == 10 || reportCode == 11)) {
@@ -162,8 +165,7 @@ int showRegressionReport(Workspace& work, WindowHandle owner, int reportCode, in
                 MessageIcon::kInformation, MessageButtons::kOk);
     return 0;
   }
-  if (reportCode == 8 || reportCode == 13) {
-    if (work.settings.regressionDisplayFlag == 0) return 0;
+  if (regression) {
     if (showMessage(owner, report_text::kShowRegression, report_text::kNotice,
                     MessageIcon::kQuestion, MessageButtons::kYesNo) != MessageAnswer::kYes)
       return 0;

@@ -146,7 +146,7 @@ class ResultWindowProcedure final : public WindowProcedure {
   bool rowFree(int row) const { return rowY(row) < clientHeight_ - lineHeight_ - 50; }
   void rule(Canvas& canvas, int row) const { canvas.line(left_, rowY(row), right_, rowY(row)); }
   void text(Canvas& canvas, int row, std::string_view line) const {
-    canvas.textOut(left_ + charWidth_, rowY(row), firstCharacters(line, kScreenColumns));
+    canvas.textOut(left_ + charWidth_, rowY(row), firstCharactersOf(line, kScreenColumns));
   }
 
   ReportContext& c_;
