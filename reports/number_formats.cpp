@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <string_view>
 #include <system_error>
 
@@ -28,6 +31,43 @@ std::string printNumber(const char* format, int decimals, double value) {
 // -1 when it does not fit. std::to_chars's fixed form at a given precision is printf's digit for
 // digit (both round the exact binary value, ties to even) without printf's format parsing.
 int fixedDigits(double value, int decimals, char* digits, std::size_t capacity) {
+  // Most values a report shows are mantissa / 2^shift with a short shift: value * 10^decimals
+  // is then an exact 128-bit fraction, rounded here to the nearest whole, ties to even, as
+  // printf rounds; the whole is written with the decimal point put back.
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const int shift = 1075 - biased;
+  if (biased != 0 && shift > 0 && shift <= 120 && decimals >= 0 && decimals <= 10) {
+    static constexpr uint64_t kPowers[] = {1,         10,         100,        1000,
+                                           10000,     100000,     1000000,    10000000,
+                                           100000000, 1000000000, 10000000000};
+    const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    const unsigned __int128 scaled =
+        static_cast<unsigned __int128>(mantissa) * kPowers[decimals];  // below 2^87
+    unsigned __int128 whole = scaled >> shift;
+    const unsigned __int128 rest = scaled - (whole << shift);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+    if (whole <= std::numeric_limits<uint64_t>::max()) {
+      uint64_t number = static_cast<uint64_t>(whole);
+      char reversed[48];  // 20 digits, a point and up to 10 zeros before it
+      int length = 0;
+      for (int i = 0; i < decimals; ++i) {
+        reversed[length++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+      }
+      if (decimals > 0) reversed[length++] = '.';
+      do {
+        reversed[length++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+      } while (number != 0);
+      if ((bits >> 63) != 0) reversed[length++] = '-';  // printf keeps the sign of -0.0000
+      if (static_cast<std::size_t>(length) > capacity) return -1;
+      for (int i = 0; i < length; ++i) digits[i] = reversed[length - 1 - i];
+      return length;
+    }
+  }
   const auto [end, error] =
       std::to_chars(digits, digits + capacity, value, std::chars_format::fixed, decimals);
   return error == std::errc{} ? static_cast<int>(end - digits) : -1;
