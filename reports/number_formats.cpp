@@ -1,8 +1,15 @@
 // Number formats by field width.
 #include "reports/number_formats.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string_view>
+#include <system_error>
 
 #include "reports/report_messages.h"
 #include "reports/report_text.h"
@@ -17,6 +24,68 @@ std::string printNumber(const char* format, int decimals, double value) {
   std::string text(static_cast<std::size_t>(length) + 1, '\0');
   std::snprintf(text.data(), text.size(), format, decimals, value);
   text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+// A finite value's fixed form with `decimals` decimals ("%.*f"), into `digits`; its length, or
+// -1 when it does not fit. std::to_chars's fixed form at a given precision is printf's digit for
+// digit (both round the exact binary value, ties to even) without printf's format parsing.
+int fixedDigits(double value, int decimals, char* digits, std::size_t capacity) {
+  // Most values a report shows are mantissa / 2^shift with a short shift: value * 10^decimals
+  // is then an exact 128-bit fraction, rounded here to the nearest whole, ties to even, as
+  // printf rounds; the whole is written with the decimal point put back.
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const int shift = 1075 - biased;
+  if (biased != 0 && shift > 0 && shift <= 120 && decimals >= 0 && decimals <= 10) {
+    static constexpr uint64_t kPowers[] = {1,         10,         100,        1000,
+                                           10000,     100000,     1000000,    10000000,
+                                           100000000, 1000000000, 10000000000};
+    const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    const unsigned __int128 scaled =
+        static_cast<unsigned __int128>(mantissa) * kPowers[decimals];  // below 2^87
+    unsigned __int128 whole = scaled >> shift;
+    const unsigned __int128 rest = scaled - (whole << shift);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+    if (whole <= std::numeric_limits<uint64_t>::max()) {
+      uint64_t number = static_cast<uint64_t>(whole);
+      char reversed[48];  // 20 digits, a point and up to 10 zeros before it
+      int length = 0;
+      for (int i = 0; i < decimals; ++i) {
+        reversed[length++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+      }
+      if (decimals > 0) reversed[length++] = '.';
+      do {
+        reversed[length++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+      } while (number != 0);
+      if ((bits >> 63) != 0) reversed[length++] = '-';  // printf keeps the sign of -0.0000
+      if (static_cast<std::size_t>(length) > capacity) return -1;
+      for (int i = 0; i < length; ++i) digits[i] = reversed[length - 1 - i];
+      return length;
+    }
+  }
+  const auto [end, error] =
+      std::to_chars(digits, digits + capacity, value, std::chars_format::fixed, decimals);
+  return error == std::errc{} ? static_cast<int>(end - digits) : -1;
+}
+
+// Room for any double with up to 10 decimals: DBL_MAX has 309 integer digits.
+constexpr std::size_t kFixedCapacity = 352;
+
+// "%<width>.*f" of one double: blanks up to `width`, then the fixed form.
+std::string fixedNumber(int width, int decimals, double value, const char* format) {
+  char digits[kFixedCapacity];
+  const int length =
+      std::isfinite(value) ? fixedDigits(value, decimals, digits, sizeof digits) : -1;
+  if (length < 0) return printNumber(format, decimals, value);
+  std::string text;
+  text.reserve(static_cast<std::size_t>(std::max(width, length)));
+  if (length < width) text.assign(static_cast<std::size_t>(width - length), ' ');
+  text.append(digits, static_cast<std::size_t>(length));
   return text;
 }
 
@@ -35,18 +104,18 @@ std::string exponentForm(double value, int width) {
 
 std::string formatReportNumber20(int decimals, double value) {
   if (decimals < 0 || decimals > 7) decimals = 10;
-  return printNumber("%20.*f", decimals, value);
+  return fixedNumber(20, decimals, value, "%20.*f");
 }
 
 bool formatNumber15(int decimals, double value, std::string& text) {
   if (decimals < 0 || decimals > 6) return false;
-  text = printNumber("%15.*f", decimals, value);
+  text = fixedNumber(15, decimals, value, "%15.*f");
   return true;
 }
 
 bool formatAxisValue(int decimals, double value, std::string& text) {
   if (decimals < 0 || decimals > 6) return false;
-  text = printNumber(" %6.*f", decimals, value);
+  text = " " + fixedNumber(6, decimals, value, "%6.*f");
   return true;
 }
 
@@ -57,13 +126,17 @@ std::string undefinedReportField(int size) {
 std::string fitReportNumber(double value, int decimals, int size) {
   if (!std::isfinite(value)) return undefinedReportField(size);
   const int width = size - 1;
-  const std::string text = trimmedText(formatReportNumber20(decimals, value));
-  const int length = static_cast<int>(text.size());
+  // The 20-wide form without its blanks: the fixed form itself, as a finite value's has none.
+  if (decimals < 0 || decimals > 7) decimals = 10;
+  char digits[kFixedCapacity];
+  const int length = fixedDigits(value, decimals, digits, sizeof digits);
+  if (length < 0) return undefinedReportField(size);  // not reached: every double fits
+  const std::string_view text(digits, static_cast<std::size_t>(length));
   if (length < size) return padLeft(text, width);
   const auto point = text.find('.');
-  const int integerLength = point == std::string::npos ? length : static_cast<int>(point);
-  if (integerLength <= width) return text.substr(0, static_cast<std::size_t>(width));
-  if (decimals == 0) return text;  // a count widens its field
+  const int integerLength = point == std::string_view::npos ? length : static_cast<int>(point);
+  if (integerLength <= width) return std::string(text.substr(0, static_cast<std::size_t>(width)));
+  if (decimals == 0) return std::string(text);  // a count widens its field
   return padLeft(exponentForm(value, width), width);
 }
 

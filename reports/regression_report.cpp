@@ -5,7 +5,9 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string_view>
 
+#include "name_keys.h"
 #include "platform/platform.h"
 #include "reports/number_formats.h"
 #include "reports/report_messages.h"
@@ -32,6 +34,34 @@ std::string_view suffixOf(int code) {
   }
 }
 
+// A report line built in one block of memory: parts appended, fields padded by characters as
+// padLeft and padRight pad them.
+class LineText {
+ public:
+  LineText() { text_.reserve(96); }
+  LineText& operator<<(std::string_view part) {
+    text_ += part;
+    return *this;
+  }
+  LineText& left(std::string_view part, int width) {
+    blanks(width - characterCount(part));
+    text_ += part;
+    return *this;
+  }
+  LineText& right(std::string_view part, int width) {
+    text_ += part;
+    return blanks(width - characterCount(part));
+  }
+  LineText& blanks(int count) {
+    if (count > 0) text_.append(static_cast<std::size_t>(count), ' ');
+    return *this;
+  }
+  std::string take() { return std::move(text_); }
+
+ private:
+  std::string text_;
+};
+
 // Writes the report's lines one after another and reads the named results.
 class ReportWriter {
  public:
@@ -47,10 +77,14 @@ class ReportWriter {
     lines_[static_cast<std::size_t>(index)] = ReportLine{group, std::move(text)};
   }
 
-  // A scalar of the copied table, first match; NaN (shown "Indef.") when missing.
+  // A scalar of the copied table, first match; NaN (shown "Indef.") when missing. The name is
+  // padded once and compared as a key (a name holding a NUL keeps the plain comparison).
   double scalar(std::string_view name) const {
+    const PaddedName key(name);
+    if (!key.fits) return kMissing;
     for (const auto& entry : c_.scalars)
-      if (sameStoredName(entry.name, name)) return entry.value;
+      if (key.plain ? key.sameAs(entry.name) : sameStoredName(entry.name, name))
+        return entry.value;
     return kMissing;
   }
   const MatrixEntry* matrix(std::string_view name) const {
@@ -95,11 +129,13 @@ class ReportWriter {
   // The F line of the regression block and of the restricted model.
   std::string fLine(double df1, double df2, double f, double probability, bool defined,
                     std::string_view tail) const {
-    const std::string fText = defined ? fit(f, 4, 10) : undefined(10);
-    const std::string pText = defined ? fit(probability, 4, 10) : undefined(10);
-    return "Estadístico F(" + padLeft(fit(df1, 0, 3), 3) + "," + padLeft(fit(df2, 0, 3), 3) +
-           "):" + padLeft(fText, 10) + "  Prob > F             :" + padLeft(pText, 10) +
-           std::string(tail);
+    LineText line;
+    line << "Estadístico F(";
+    line.left(fit(df1, 0, 3), 3) << ",";
+    line.left(fit(df2, 0, 3), 3) << "):";
+    line.left(defined ? fit(f, 4, 10) : undefined(10), 10) << "  Prob > F             :";
+    line.left(defined ? fit(probability, 4, 10) : undefined(10), 10) << tail;
+    return line.take();
   }
   static bool positive(double value) { return std::isfinite(value) && value > 0; }
 
@@ -223,14 +259,20 @@ void ReportWriter::goldfeldQuandt() {
   // F = sN / sD exists only with positive degrees of freedom on both sides and sD > 0.
   const bool defined = positive(dfD) && positive(dfN) && positive(sD) && std::isfinite(sN);
   const double f = defined ? sN / sD : kMissing;
-  put(0, kValues,
-      "SCR denominador : " + padLeft(fit(denominatorSum, 4, 10), 10) +
-          "      Número de observaciones: " + padLeft(fit(nD, 0, 4), 3) + " ");
-  put(1, kValues,
-      "SCR numerador   : " + padLeft(fit(numeratorSum, 4, 10), 10) +
-          "      Número de observaciones: " + padLeft(fit(nN, 0, 4), 3) + " ");
-  put(2, kValues,
-      "Variable de ordenación : " + padRight(c_.auxiliaryText, 24) + std::string(15, ' '));
+  LineText denominator;
+  denominator << "SCR denominador : ";
+  denominator.left(fit(denominatorSum, 4, 10), 10) << "      Número de observaciones: ";
+  denominator.left(fit(nD, 0, 4), 3) << " ";
+  put(0, kValues, denominator.take());
+  LineText numerator;
+  numerator << "SCR numerador   : ";
+  numerator.left(fit(numeratorSum, 4, 10), 10) << "      Número de observaciones: ";
+  numerator.left(fit(nN, 0, 4), 3) << " ";
+  put(1, kValues, numerator.take());
+  LineText ordering;
+  ordering << "Variable de ordenación : ";
+  ordering.right(c_.auxiliaryText, 24).blanks(15);
+  put(2, kValues, ordering.take());
   // Numerator degrees of freedom first, as F = sN / sD.
   put(3, kResults, fLine(dfN, dfD, f, probability, defined, " "));
   c_.lastLine = 3;
@@ -241,11 +283,12 @@ void ReportWriter::white() {
   const double freedom = scalar("_TM12");
   const double statistic = scalar("_TM11");
   const bool defined = positive(freedom) && std::isfinite(statistic);
-  put(0, kResults,
-      "Estadístico Chi-cuadrado (" + padLeft(fit(freedom, 0, 3), 2) + "): " +
-          padLeft(defined ? fit(statistic, 4, 7) : undefined(7), 7) +
-          " Prob > Chi-cuadrado :" +
-          padLeft(defined ? fit(scalar("_TM13"), 4, 7) : undefined(7), 7));
+  LineText line;
+  line << "Estadístico Chi-cuadrado (";
+  line.left(fit(freedom, 0, 3), 2) << "): ";
+  line.left(defined ? fit(statistic, 4, 7) : undefined(7), 7) << " Prob > Chi-cuadrado :";
+  line.left(defined ? fit(scalar("_TM13"), 4, 7) : undefined(7), 7);
+  put(0, kResults, line.take());
   c_.lastLine = 0;
 }
 

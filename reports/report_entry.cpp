@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/message_box.h"
 #include "reports/regression_report.h"
@@ -30,11 +33,22 @@ const std::string kBlankText = "    ";
 
 bool isBlankLine(const ReportLine& line) { return line.group == 0 && isBlankReportText(line.text); }
 
-std::vector<std::string> copyNames(const char* first, int stride, int count) {
-  std::vector<std::string> names;
-  for (int i = 0; i < count && i < kMaxSeries; ++i)
-    names.push_back(storedName(first + static_cast<std::ptrdiff_t>(i) * stride, stride));
-  return names;
+// A stored name field (blank-padded, ended within `size` bytes) without its blanks.
+std::string_view storedNameView(const char* field, int size) {
+  std::string_view text(field, strnlen(field, static_cast<std::size_t>(size)));
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The names of `count` fields `stride` bytes apart, written over the strings the context kept
+// from the last report so that their memory serves again.
+void copyNames(std::vector<std::string>& names, const char* first, int stride, int count) {
+  const int copied = std::clamp(count, 0, kMaxSeries);
+  names.resize(static_cast<std::size_t>(copied));
+  for (int i = 0; i < copied; ++i)
+    names[static_cast<std::size_t>(i)].assign(
+        storedNameView(first + static_cast<std::ptrdiff_t>(i) * stride, stride));
 }
 
 void copyArguments(Workspace& work, int code, int first, int last) {
@@ -47,15 +61,14 @@ void copyArguments(Workspace& work, int code, int first, int last) {
   const int scalarCount = std::clamp(work.scalarCount, 0, kScalarSlots);
   context.scalars.assign(work.scalarTable.entries, work.scalarTable.entries + scalarCount);
   if (r.lastRegressorCount > 0)
-    context.dependentName = storedName(r.lastDependentName, sizeof r.lastDependentName);
-  context.regressorNames =
-      copyNames(r.lastRegressorNames[0], kNameFieldSize, r.lastRegressorCount);
-  context.secondaryRegressorNames = copyNames(r.lastWeightedRegressorNames[0],
-                                              sizeof r.lastWeightedRegressorNames[0],
-                                              r.lastWeightedRegressorCount);
+    context.dependentName.assign(storedNameView(r.lastDependentName, sizeof r.lastDependentName));
+  copyNames(context.regressorNames, r.lastRegressorNames[0], kNameFieldSize,
+            r.lastRegressorCount);
+  copyNames(context.secondaryRegressorNames, r.lastWeightedRegressorNames[0],
+            sizeof r.lastWeightedRegressorNames[0], r.lastWeightedRegressorCount);
   if (r.lastWeightedRegressorCount > 0)
-    context.secondaryDependentName =
-        storedName(r.lastWeightedDependentName, sizeof r.lastWeightedDependentName);
+    context.secondaryDependentName.assign(
+        storedNameView(r.lastWeightedDependentName, sizeof r.lastWeightedDependentName));
   context.showAuxiliary = r.showAuxiliaryOption;
   context.denominatorFirst = r.goldfeldQuandtBounds.denominatorFirst;
   context.denominatorLast = r.goldfeldQuandtBounds.denominatorLast;
@@ -115,6 +128,7 @@ int allocBlankReportLines(WindowHandle owner) {
   const int result = allocReportLines(owner);
   if (result != 0) return result;
   for (ReportLine& line : lines) line.text = kBlankText;
+  lines.clearChanged();
   linesAreKept = true;
   return 0;
 }
@@ -122,10 +136,14 @@ int allocBlankReportLines(WindowHandle owner) {
 void freeReportLines() {
   if (lines.size() == static_cast<std::size_t>(kReportLineCount)) {
     if (linesAreKept) {
-      // Only the lines written since they were blank are blanked again.
-      for (ReportLine& line : lines) {
+      // Only lines below the mark can have changed since the block was blank; of those, the
+      // ones written are blanked again.
+      const std::size_t changed = lines.changedCount();
+      for (std::size_t i = 0; i < changed; ++i) {
+        ReportLine& line = lines[i];
         if (!isBlankLine(line)) line = ReportLine{0, kBlankText};
       }
+      lines.clearChanged();
       keptLines.swap(lines);
     } else {
       spareLines.swap(lines);
@@ -137,6 +155,9 @@ void freeReportLines() {
 
 int showRegressionReport(Workspace& work, WindowHandle owner, int reportCode, int first,
                          int last) {
+  // A regression whose display is off shows nothing: nothing of it is copied either.
+  const bool regression = reportCode == 8 || reportCode == 13;
+  if (regression && work.settings.regressionDisplayFlag == 0) return 0;
   copyArguments(work, reportCode, first, last);
   if (context.lastMethodCode == 13 &&
       (reportCode == 104 || reportCode == 10 || reportCode == 11)) {
@@ -144,8 +165,7 @@ int showRegressionReport(Workspace& work, WindowHandle owner, int reportCode, in
                 MessageIcon::kInformation, MessageButtons::kOk);
     return 0;
   }
-  if (reportCode == 8 || reportCode == 13) {
-    if (work.settings.regressionDisplayFlag == 0) return 0;
+  if (regression) {
     if (showMessage(owner, report_text::kShowRegression, report_text::kNotice,
                     MessageIcon::kQuestion, MessageButtons::kYesNo) != MessageAnswer::kYes)
       return 0;

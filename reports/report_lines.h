@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/window_handle.h"
@@ -19,7 +20,60 @@ struct ReportLine {
   uint32_t group = 0;  // a rule is drawn between consecutive lines of different groups
   std::string text;
 };
-using ReportLines = std::vector<ReportLine>;
+// The block of a report's lines, a vector that keeps a mark: one past the highest line handed
+// out in a form that can change it (a writable element, a writable iterator, a whole
+// assignment). Lines at and above the mark are as they were when the mark was last cleared,
+// so a block kept blank for the next report is blanked again only below it.
+class ReportLines {
+ public:
+  using value_type = ReportLine;
+  using size_type = std::size_t;
+  using iterator = std::vector<ReportLine>::iterator;
+  using const_iterator = std::vector<ReportLine>::const_iterator;
+
+  ReportLines() = default;
+  explicit ReportLines(std::size_t count) : lines_(count), changed_(count) {}
+
+  std::size_t size() const { return lines_.size(); }
+  bool empty() const { return lines_.empty(); }
+  ReportLine& operator[](std::size_t index) {
+    if (index >= changed_) changed_ = index + 1;
+    return lines_[index];
+  }
+  const ReportLine& operator[](std::size_t index) const { return lines_[index]; }
+  iterator begin() {
+    changed_ = lines_.size();
+    return lines_.begin();
+  }
+  iterator end() {
+    changed_ = lines_.size();
+    return lines_.end();
+  }
+  const_iterator begin() const { return lines_.begin(); }
+  const_iterator end() const { return lines_.end(); }
+  void assign(std::size_t count, const ReportLine& line) {
+    lines_.assign(count, line);
+    changed_ = count;
+  }
+  void clear() {
+    lines_.clear();
+    changed_ = 0;
+  }
+  void swap(ReportLines& other) noexcept {
+    lines_.swap(other.lines_);
+    std::swap(changed_, other.changed_);
+  }
+  // The lines as a plain vector, to copy or read.
+  operator const std::vector<ReportLine>&() const { return lines_; }
+
+  // The mark, and its reset once the lines below it are known to be what they were.
+  std::size_t changedCount() const { return changed_; }
+  void clearChanged() { changed_ = 0; }
+
+ private:
+  std::vector<ReportLine> lines_;
+  std::size_t changed_ = 0;
+};
 
 // True when the text is the blank line the reports start from, four blanks; a check of a few
 // instructions, as it runs over every line of a report.

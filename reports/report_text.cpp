@@ -20,16 +20,22 @@ int characterCount(std::string_view text) {
   return count;
 }
 
-std::string firstCharacters(std::string_view text, int count) {
+std::string_view firstCharactersOf(std::string_view text, int count) {
   if (count <= 0) return {};
+  // No more bytes than characters wanted: all of it, whatever its characters are.
+  if (text.size() <= static_cast<std::size_t>(count)) return text;
   int seen = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (!isContinuationByte(text[i])) {
-      if (seen == count) return std::string(text.substr(0, i));
+      if (seen == count) return text.substr(0, i);
       ++seen;
     }
   }
-  return std::string(text);
+  return text;
+}
+
+std::string firstCharacters(std::string_view text, int count) {
+  return std::string(firstCharactersOf(text, count));
 }
 
 std::string padRight(std::string_view text, int width) {

@@ -12,6 +12,8 @@ namespace tarsil {
 int characterCount(std::string_view text);
 // The first `count` characters of the text (all of it when shorter).
 std::string firstCharacters(std::string_view text, int count);
+// The same characters as a view into the text.
+std::string_view firstCharactersOf(std::string_view text, int count);
 // Blanks appended (padRight) or prepended (padLeft) up to `width`; never cut ("%-Ns", "%Ns").
 std::string padRight(std::string_view text, int width);
 std::string padLeft(std::string_view text, int width);

@@ -76,7 +76,7 @@ struct TableRules {
 
 class ResultWindowProcedure final : public WindowProcedure {
  public:
-  ResultWindowProcedure(ReportContext& context, ReportLines& lines)
+  ResultWindowProcedure(ReportContext& context, const ReportLines& lines)
       : c_(context), lines_(lines) {}
 
   void onCreate(Window& window) override {
@@ -146,11 +146,11 @@ class ResultWindowProcedure final : public WindowProcedure {
   bool rowFree(int row) const { return rowY(row) < clientHeight_ - lineHeight_ - 50; }
   void rule(Canvas& canvas, int row) const { canvas.line(left_, rowY(row), right_, rowY(row)); }
   void text(Canvas& canvas, int row, std::string_view line) const {
-    canvas.textOut(left_ + charWidth_, rowY(row), firstCharacters(line, kScreenColumns));
+    canvas.textOut(left_ + charWidth_, rowY(row), firstCharactersOf(line, kScreenColumns));
   }
 
   ReportContext& c_;
-  ReportLines& lines_;
+  const ReportLines& lines_;  // read only: the window writes no line
   int left_ = 0;
   int right_ = kScreenColumns;
   int charWidth_ = 1;

@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace tarsil {
 namespace {
@@ -67,6 +73,114 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"Infinity", std::numeric_limits<double>::infinity(), 4, 7, "Indef."},
         FitCase{"NaNCount", std::numeric_limits<double>::quiet_NaN(), 0, 3, "Indef."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// printf of one double, the reference the fixed forms are held to.
+std::string printed(const char* format, int decimals, double value) {
+  char text[512];
+  std::snprintf(text, sizeof text, format, decimals, value);
+  return text;
+}
+
+// The field rule of fitReportNumber written out over printf's "%20.*f" and "%.*E".
+std::string fittedByPrintf(double value, int decimals, int size) {
+  const int width = size - 1;
+  auto padded = [width](const std::string& text) {
+    return static_cast<int>(text.size()) < width
+               ? std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text
+               : text;
+  };
+  if (!std::isfinite(value)) return padded("Indef.");
+  std::string text = printed("%20.*f", decimals < 0 || decimals > 7 ? 10 : decimals, value);
+  text.erase(0, text.find_first_not_of(' '));
+  if (static_cast<int>(text.size()) < size) return padded(text);
+  const auto point = text.find('.');
+  const int integerLength = point == std::string::npos ? static_cast<int>(text.size())
+                                                       : static_cast<int>(point);
+  if (integerLength <= width) return text.substr(0, static_cast<std::size_t>(width));
+  if (decimals == 0) return text;
+  std::string exponent;
+  for (int digits = 12; digits >= 0; --digits) {
+    exponent = printed("%.*E", digits, value);
+    if (static_cast<int>(exponent.size()) <= width) break;
+  }
+  return padded(exponent);
+}
+
+// Values whose digits are hard to get right: exact ties at every decimal count (ties go to
+// the even digit), the neighbours of ties, signed zeros, the extremes of the doubles, long
+// integers, and values that round up across a power of ten.
+std::vector<double> hardValues() {
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                0.5,
+                                1.5,
+                                2.5,
+                                -2.5,
+                                0.125,
+                                0.375,
+                                -0.625,
+                                1.0 / 3,
+                                2.675,
+                                1.0005,
+                                0.05,
+                                9.99995,
+                                99.999999,
+                                -0.00004999,
+                                123456789.25,
+                                4503599627370495.5,
+                                9007199254740993.0,
+                                1e15 + 0.3,
+                                1e22,
+                                1e23,
+                                -1.7976931348623157e308,
+                                1.7976931348623157e308,
+                                2.2250738585072014e-308,
+                                5e-324,
+                                std::numeric_limits<double>::quiet_NaN(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::infinity()};
+  for (int power = 1; power <= 10; ++power) {
+    const double tie = std::ldexp(3.0, -power);  // 1.5, 0.75, 0.375, ... exact ties
+    values.push_back(tie);
+    values.push_back(std::nextafter(tie, 0.0));
+    values.push_back(std::nextafter(tie, 1.0));
+    values.push_back(-tie - 7);
+  }
+  std::mt19937_64 random(20261215);
+  for (int i = 0; i < 600; ++i) {
+    const uint64_t bits = random();
+    double any;
+    std::memcpy(&any, &bits, sizeof any);
+    values.push_back(any);  // every exponent, NaNs included
+    const double mantissa = static_cast<double>(random() >> 11);
+    values.push_back(std::ldexp(mantissa, -static_cast<int>(random() % 90)) *
+                     (random() % 2 == 0 ? 1 : -1));
+    values.push_back(static_cast<double>(static_cast<int64_t>(random() % 2000001) - 1000000) /
+                     static_cast<double>(1 << (random() % 13)));
+  }
+  return values;
+}
+
+TEST(FixedForms, EveryWidthAndDecimalsWriteAsPrintfDoes) {
+  for (double value : hardValues()) {
+    for (int decimals = -1; decimals <= 11; ++decimals) {
+      SCOPED_TRACE(printed("%.17g", 0, value) + " decimals " + std::to_string(decimals));
+      const int shown = decimals < 0 || decimals > 7 ? 10 : decimals;
+      ASSERT_EQ(formatReportNumber20(decimals, value), printed("%20.*f", shown, value));
+      std::string text = "untouched";
+      if (decimals >= 0 && decimals <= 6) {
+        ASSERT_TRUE(formatNumber15(decimals, value, text));
+        ASSERT_EQ(text, printed("%15.*f", decimals, value));
+        ASSERT_TRUE(formatAxisValue(decimals, value, text));
+        ASSERT_EQ(text, printed(" %6.*f", decimals, value));
+      }
+      for (int size : {3, 4, 7, 10, 14, 15}) {
+        ASSERT_EQ(fitReportNumber(value, decimals, size), fittedByPrintf(value, decimals, size))
+            << "size " << size;
+      }
+    }
+  }
+}
 
 }  // namespace
 }  // namespace tarsil

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "report_fixture.h"
 #include "reports/print_service.h"
@@ -90,6 +93,62 @@ TEST_F(ResultWindowTest, AReportAfterAnotherHasOnlyItsOwnLinesAndBlanksElsewhere
   EXPECT_TRUE(std::all_of(reportLines().begin(), reportLines().end(),
                           [](const ReportLine& line) { return line.group == 0 && line.text.empty(); }));
   freeReportLines();
+}
+
+TEST_F(ResultWindowTest, EveryWayOfChangingALineIsBlankedForTheNextReport) {
+  // Each case changes the block in one way while the window is open; the next report of the
+  // same kind must find the whole block as the first one did. Lines are changed at the first
+  // line, just past the report's own last line, and at the block's last line.
+  struct Case {
+    const char* name;
+    std::function<void(ReportLines&, std::size_t past)> change;
+  };
+  const std::vector<Case> cases = {
+      {"ElementJustPastTheReport",
+       [](ReportLines& l, std::size_t past) { l[past] = ReportLine{0, "written"}; }},
+      {"GroupOnlyAtTheLastLine", [](ReportLines& l, std::size_t) { l[3999].group = 2; }},
+      {"TextClearedAtTheFirstLine", [](ReportLines& l, std::size_t) { l[0].text.clear(); }},
+      {"ReferenceKeptThenWritten",
+       [](ReportLines& l, std::size_t past) {
+         ReportLine& line = l[past];
+         line.text += " and more";
+       }},
+      {"ThroughAnIterator",
+       [](ReportLines& l, std::size_t) { (l.begin() + 3999)->text = "iterated"; }},
+      {"EveryLineInALoop",
+       [](ReportLines& l, std::size_t past) {
+         std::size_t i = 0;
+         for (ReportLine& line : l)
+           if (i++ == past + 7) line = ReportLine{1, std::string(30, 'z')};
+       }},
+      {"BlankButInAnotherGroup",
+       [](ReportLines& l, std::size_t past) { l[past + 1] = ReportLine{3, "    "}; }},
+  };
+  std::vector<ReportLine> fresh;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<ReportLine> first;
+    platform.onModalWindow("listo", [&](HeadlessWindow& w) {
+      first = reportLines();
+      c.change(reportLines(), static_cast<std::size_t>(reportContext().lastLine + 1));
+      w.procedure().onCommand(w, kCommandExit);
+    });
+    show(12);
+    std::vector<ReportLine> again;
+    platform.onModalWindow("listo", [&](HeadlessWindow& w) {
+      again = reportLines();
+      w.procedure().onCommand(w, kCommandExit);
+    });
+    show(12);
+    if (fresh.empty()) fresh = first;
+    ASSERT_EQ(again.size(), static_cast<std::size_t>(kReportLineCount));
+    for (std::size_t i = 0; i < again.size(); ++i) {
+      ASSERT_EQ(again[i].text, fresh[i].text) << "line " << i;
+      ASSERT_EQ(again[i].group, fresh[i].group) << "line " << i;
+    }
+  }
+  EXPECT_EQ(fresh[1].text, "    ");
+  EXPECT_EQ(fresh[3999].text, "    ");
 }
 
 TEST_F(ResultWindowTest, DisplayOffOrNoShowsNothingButTestsStillOpen) {
