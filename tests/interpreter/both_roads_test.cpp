@@ -712,7 +712,7 @@ TEST_F(BothRoads, EstimationDataAndWhiteProducts) {
 // temporaries of lags among them, and White's squares and products of four and five
 // regressors. A1..A12 follow P, X1, X2 and W; A3, A8 and A11 miss a value each at rows 45,
 // 12 and 33, so the samples meet a missing value in a stretch of four, of two and alone, or
-// none.
+// none (X1, X2 and W miss values in every sample but the last ones).
 TEST_F(BothRoads, LongDataListsByStretches) {
   const auto wide = [](Workspace& work) {
     SeriesStore& store = work.seriesStore;
@@ -737,6 +737,10 @@ TEST_F(BothRoads, LongDataListsByStretches) {
       "MC P 1 A1 A2 A3 X1 X2 W A4 A5",
       "MC P A6 A7 A8 1 A9 A10 A11 X1 A12 A1 A2 A3 A4 A5",
       "MC P 1 A1 A2 A3 A4 A1 A2 A3 A4",
+      "MC P 1 A1 A2 A3 A5 A6 A7 A9",
+      "MC P A10 A11 A12 1 A4 A5 A6 A7 A8 A9",
+      "MC P A1 A2 A3 A4 A5 A6 A7 1",
+      "MC P 1 A7 A8 A9 A10 A11 A12 A2 A5",
       "MC P 1 A4 A3 A2 A1 X2 W",
       "MC P 1 A1 A2 A3(-1) A4 A5 A6 A7",
       "MC P 1 A1 A2 K A3 A4 A5 2 A6",
@@ -752,7 +756,7 @@ TEST_F(BothRoads, LongDataListsByStretches) {
     expectSameWork(statement, Labels::kUndated, 5, 30, 0, wide);
     expectSameWork(statement, Labels::kUndated, 13, 40, 0, wide);
     expectSameWork(statement, Labels::kUndated, 46, 59, 0, wide);
-    expectSameWork(statement, Labels::kUndated, 34, 34, 0, wide);
+    expectSameWork(statement, Labels::kUndated, 34, 44, 0, wide);
   }
 }
 
