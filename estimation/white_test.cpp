@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "estimation/messages.h"
 #include "estimation/model_tests.h"
 #include "estimation/test_messages.h"
@@ -131,19 +135,42 @@ int addProduct(EstimationRun& run, int i, int j, int& count, std::vector<std::st
   bool* valid = memory.valid.get();
   if (fromStore) {
     const SeriesStore& store = work.seriesStore;
-    const double (*values)[kMaxSeries] = store.values + first;
-    const int32_t (*presence)[kMaxSeries] = store.presence + first;
+    // A series' cell at row t of the sample: its first cell and t rows of the store on.
+    const double* a = &store.values[first][columnA];
+    const double* b = &store.values[first][columnB];
+    const int32_t* presentA = &store.presence[first][columnA];
+    const int32_t* presentB = &store.presence[first][columnB];
+    constexpr std::size_t kRow = kMaxSeries;
+    double* out = product.data();
+    std::size_t t = 0;
     if (columnA == columnB) {
-      // A square: its series read once a row.
-      for (std::size_t t = 0; t < n; ++t) {
-        const double value = values[t][columnA];
-        product[t] = value * value;
-        valid[t] = presence[t][columnA] != 0;
+      // A square: its series read once a row; two rows a multiplication where it can.
+#if defined(__SSE2__)
+      for (; t + 2 <= n; t += 2) {
+        const __m128d value = _mm_loadh_pd(_mm_load_sd(a + t * kRow), a + (t + 1) * kRow);
+        _mm_storeu_pd(out + t, _mm_mul_pd(value, value));
+        valid[t] = presentA[t * kRow] != 0;
+        valid[t + 1] = presentA[(t + 1) * kRow] != 0;
+      }
+#endif
+      for (; t < n; ++t) {
+        const double value = a[t * kRow];
+        out[t] = value * value;
+        valid[t] = presentA[t * kRow] != 0;
       }
     } else {
-      for (std::size_t t = 0; t < n; ++t) {
-        product[t] = values[t][columnA] * values[t][columnB];
-        valid[t] = (presence[t][columnA] != 0) & (presence[t][columnB] != 0);
+#if defined(__SSE2__)
+      for (; t + 2 <= n; t += 2) {
+        const __m128d x = _mm_loadh_pd(_mm_load_sd(a + t * kRow), a + (t + 1) * kRow);
+        const __m128d y = _mm_loadh_pd(_mm_load_sd(b + t * kRow), b + (t + 1) * kRow);
+        _mm_storeu_pd(out + t, _mm_mul_pd(x, y));
+        valid[t] = (presentA[t * kRow] != 0) & (presentB[t * kRow] != 0);
+        valid[t + 1] = (presentA[(t + 1) * kRow] != 0) & (presentB[(t + 1) * kRow] != 0);
+      }
+#endif
+      for (; t < n; ++t) {
+        out[t] = a[t * kRow] * b[t * kRow];
+        valid[t] = (presentA[t * kRow] != 0) & (presentB[t * kRow] != 0);
       }
     }
   } else {
