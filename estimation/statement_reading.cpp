@@ -339,27 +339,38 @@ std::uint32_t walkListRows(const SeriesStore& store, const std::ptrdiff_t* colum
     highest = std::max(highest, columnOf[e]);
   }
   const std::ptrdiff_t middle = (lowest + highest) / 2;
-  const int prefetchedLast = last - kAhead;
   std::uint32_t lowestPresence = 1;
-  for (int r = first; r <= last; ++r, out += cols) {
-    if (r <= prefetchedLast) {
-      const double* ahead = store.values[r + kAhead];
-      const int32_t* aheadPresence = store.presence[r + kAhead];
-      __builtin_prefetch(ahead + lowest);
-      __builtin_prefetch(aheadPresence + lowest);
-      if constexpr (Count != 1) {
-        __builtin_prefetch(ahead + middle);
-        __builtin_prefetch(ahead + highest);
-        __builtin_prefetch(aheadPresence + highest);
-      }
-    }
+  const auto copyRow = [&](int r, double* to) {
     const double* observation = store.values[r];
     const int32_t* presence = store.presence[r];
     for (int e = 0; e < n; ++e) {
       const std::ptrdiff_t c = columnOf[e];
       lowestPresence = std::min(lowestPresence, static_cast<std::uint32_t>(presence[c]));
-      out[placeOf[e]] = observation[c];
+      to[placeOf[e]] = observation[c];
     }
+  };
+  const auto prefetchRow = [&](int r) {
+    const double* ahead = store.values[r];
+    const int32_t* aheadPresence = store.presence[r];
+    __builtin_prefetch(ahead + lowest);
+    __builtin_prefetch(aheadPresence + lowest);
+    if constexpr (Count != 1) {
+      __builtin_prefetch(ahead + middle);
+      __builtin_prefetch(ahead + highest);
+      __builtin_prefetch(aheadPresence + highest);
+    }
+  };
+  // Two rows a step while the rows ahead are there to ask for, then the last ones alone.
+  int r = first;
+  for (; r + 1 <= last - kAhead; r += 2, out += 2 * cols) {
+    prefetchRow(r + kAhead);
+    prefetchRow(r + 1 + kAhead);
+    copyRow(r, out);
+    copyRow(r + 1, out + cols);
+  }
+  for (; r <= last; ++r, out += cols) {
+    if (r <= last - kAhead) prefetchRow(r + kAhead);
+    copyRow(r, out);
   }
   return lowestPresence;
 }
