@@ -445,15 +445,7 @@ std::uint32_t walkListPieces(const SeriesStore& store, const ListPieces& pieces,
   const double* observation = store.values[first];
   const int32_t* presence = store.presence[first];
   constexpr std::ptrdiff_t kAheadCells = kAhead * kMaxSeries;
-  for (int r = first; r <= last;
-       ++r, out += cols, observation += kMaxSeries, presence += kMaxSeries) {
-    if (r <= prefetchedLast) {
-      __builtin_prefetch(observation + (kAheadCells + lowest));
-      __builtin_prefetch(presence + (kAheadCells + lowest));
-      __builtin_prefetch(observation + (kAheadCells + middle));
-      __builtin_prefetch(observation + (kAheadCells + highest));
-      __builtin_prefetch(presence + (kAheadCells + highest));
-    }
+  const auto copyRow = [&] {
 #pragma GCC unroll 8
     for (int k = 0; k < fourCount; ++k) {
       const double* from = observation + fours[k].column;
@@ -477,7 +469,21 @@ std::uint32_t walkListPieces(const SeriesStore& store, const ListPieces& pieces,
       lowestPresence = std::min(lowestPresence, static_cast<std::uint32_t>(presence[p.column]));
       out[p.place] = observation[p.column];
     }
+    out += cols;
+    observation += kMaxSeries;
+    presence += kMaxSeries;
+  };
+  // The rows while rows ahead are there to ask for, then the last ones.
+  int r = first;
+  for (; r <= prefetchedLast; ++r) {
+    __builtin_prefetch(observation + (kAheadCells + lowest));
+    __builtin_prefetch(presence + (kAheadCells + lowest));
+    __builtin_prefetch(observation + (kAheadCells + middle));
+    __builtin_prefetch(observation + (kAheadCells + highest));
+    __builtin_prefetch(presence + (kAheadCells + highest));
+    copyRow();
   }
+  for (; r <= last; ++r) copyRow();
   const int missing = _mm_movemask_ps(_mm_castsi128_ps(missingFours)) |
                       (_mm_movemask_ps(_mm_castsi128_ps(missingTwos)) & 0x3);
   return missing != 0 ? 0 : lowestPresence;
