@@ -215,9 +215,8 @@ bool equalSeries(const Workspace& work, int a, int b, int first, int last) {
 }
 
 // Drops every regressor whose series equals an earlier one's; a temporary made by this test
-// goes with it.
-// Each regressor's store column is looked up once, and again only after a series was blanked
-// or the store compacted, the only changes here to what a name finds.
+// goes with it. Each regressor's store column is looked up once, and again only after a
+// series was blanked or the store compacted, the only changes here to what a name finds.
 void dropEqualRegressors(EstimationRun& run, std::vector<std::string>& display) {
   Workspace& work = run.work;
   const int first = work.settings.estimationSampleFirst;
