@@ -26,9 +26,16 @@ namespace {
 
 namespace text = estimation_text;
 
-void setTarget(char (&field)[16], std::string_view name) {
-  std::snprintf(field, sizeof field, "%.*s", static_cast<int>(name.size()), name.data());
+// What snprintf(field, sizeof field, "%.*s", size, text) writes: the text up to its first NUL,
+// cut to the field less its terminator.
+template <std::size_t Size>
+void copyCutToField(char (&field)[Size], std::string_view text) {
+  const std::size_t length = std::min(strnlen(text.data(), text.size()), Size - 1);
+  std::memcpy(field, text.data(), length);
+  field[length] = '\0';
 }
+
+void setTarget(char (&field)[16], std::string_view name) { copyCutToField(field, name); }
 
 bool atEnd(EstimationRun& run) {
   return run.position >= static_cast<int>(run.text().size());
@@ -304,10 +311,10 @@ int parseWeightExpression(EstimationRun& run) {
 
 void rememberStatement(EstimationRun& run) {
   LastRegression& last = run.work.lastRegression;
-  const std::string& line = run.text();
-  const std::string equation = line.substr(std::min<std::size_t>(run.position, line.size()), 100);
-  std::snprintf(last.lastEquationText, sizeof last.lastEquationText, "%s", equation.c_str());
-  std::snprintf(last.lastStatementLine, sizeof last.lastStatementLine, "%s", line.c_str());
+  const std::string_view line = run.text();
+  copyCutToField(last.lastEquationText,
+                 line.substr(std::min<std::size_t>(run.position, line.size()), 100));
+  copyCutToField(last.lastStatementLine, line);
 }
 
 // One walk down the sample's rows of a plain list: each series' value goes to its place in the
