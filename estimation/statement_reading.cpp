@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "estimation/estimation_run.h"
 #include "estimation/messages.h"
 #include "estimation/model_tests.h"
@@ -22,9 +26,16 @@ namespace {
 
 namespace text = estimation_text;
 
-void setTarget(char (&field)[16], std::string_view name) {
-  std::snprintf(field, sizeof field, "%.*s", static_cast<int>(name.size()), name.data());
+// What snprintf(field, sizeof field, "%.*s", size, text) writes: the text up to its first NUL,
+// cut to the field less its terminator.
+template <std::size_t Size>
+void copyCutToField(char (&field)[Size], std::string_view text) {
+  const std::size_t length = std::min(strnlen(text.data(), text.size()), Size - 1);
+  std::memcpy(field, text.data(), length);
+  field[length] = '\0';
 }
+
+void setTarget(char (&field)[16], std::string_view name) { copyCutToField(field, name); }
 
 bool atEnd(EstimationRun& run) {
   return run.position >= static_cast<int>(run.text().size());
@@ -300,10 +311,10 @@ int parseWeightExpression(EstimationRun& run) {
 
 void rememberStatement(EstimationRun& run) {
   LastRegression& last = run.work.lastRegression;
-  const std::string& line = run.text();
-  const std::string equation = line.substr(std::min<std::size_t>(run.position, line.size()), 100);
-  std::snprintf(last.lastEquationText, sizeof last.lastEquationText, "%s", equation.c_str());
-  std::snprintf(last.lastStatementLine, sizeof last.lastStatementLine, "%s", line.c_str());
+  const std::string_view line = run.text();
+  copyCutToField(last.lastEquationText,
+                 line.substr(std::min<std::size_t>(run.position, line.size()), 100));
+  copyCutToField(last.lastStatementLine, line);
 }
 
 // One walk down the sample's rows of a plain list: each series' value goes to its place in the
@@ -335,30 +346,178 @@ std::uint32_t walkListRows(const SeriesStore& store, const std::ptrdiff_t* colum
     highest = std::max(highest, columnOf[e]);
   }
   const std::ptrdiff_t middle = (lowest + highest) / 2;
-  const int prefetchedLast = last - kAhead;
   std::uint32_t lowestPresence = 1;
-  for (int r = first; r <= last; ++r, out += cols) {
-    if (r <= prefetchedLast) {
-      const double* ahead = store.values[r + kAhead];
-      const int32_t* aheadPresence = store.presence[r + kAhead];
-      __builtin_prefetch(ahead + lowest);
-      __builtin_prefetch(aheadPresence + lowest);
-      if constexpr (Count != 1) {
-        __builtin_prefetch(ahead + middle);
-        __builtin_prefetch(ahead + highest);
-        __builtin_prefetch(aheadPresence + highest);
-      }
-    }
+  const auto copyRow = [&](int r, double* to) {
     const double* observation = store.values[r];
     const int32_t* presence = store.presence[r];
     for (int e = 0; e < n; ++e) {
       const std::ptrdiff_t c = columnOf[e];
       lowestPresence = std::min(lowestPresence, static_cast<std::uint32_t>(presence[c]));
-      out[placeOf[e]] = observation[c];
+      to[placeOf[e]] = observation[c];
     }
+  };
+  const auto prefetchRow = [&](int r) {
+    const double* ahead = store.values[r];
+    const int32_t* aheadPresence = store.presence[r];
+    __builtin_prefetch(ahead + lowest);
+    __builtin_prefetch(aheadPresence + lowest);
+    if constexpr (Count != 1) {
+      __builtin_prefetch(ahead + middle);
+      __builtin_prefetch(ahead + highest);
+      __builtin_prefetch(aheadPresence + highest);
+    }
+  };
+  // Two rows a step while the rows ahead are there to ask for, then the last ones alone.
+  int r = first;
+  for (; r + 1 <= last - kAhead; r += 2, out += 2 * cols) {
+    prefetchRow(r + kAhead);
+    prefetchRow(r + 1 + kAhead);
+    copyRow(r, out);
+    copyRow(r + 1, out + cols);
+  }
+  for (; r <= last; ++r, out += cols) {
+    if (r <= last - kAhead) prefetchRow(r + kAhead);
+    copyRow(r, out);
   }
   return lowestPresence;
 }
+
+#if defined(__SSE2__)
+// A longer list is copied by pieces: a stretch of series that stand side by side in the store
+// and whose places stand side by side in a row of the matrix goes four values at a time (the
+// last four of a stretch that is no multiple of four overlap the ones before: the same values
+// copied and checked twice), a stretch of two or three two at a time, a lone series alone.
+struct ListPieces {
+  struct Piece {
+    std::ptrdiff_t column;
+    std::ptrdiff_t place;
+  };
+  Piece fours[kEvaluatorEntries];
+  Piece twos[kEvaluatorEntries];
+  Piece ones[kEvaluatorEntries];
+  int fourCount = 0;
+  int twoCount = 0;
+  int oneCount = 0;
+};
+
+void cutListPieces(const std::ptrdiff_t* columns, const std::ptrdiff_t* places, int count,
+                   ListPieces& pieces) {
+  int e = 0;
+  while (e < count) {
+    int length = 1;
+    while (e + length < count && columns[e + length] == columns[e] + length &&
+           places[e + length] == places[e] + length) {
+      ++length;
+    }
+    const auto add = [&](ListPieces::Piece* list, int& size, int offset) {
+      list[size++] = {columns[e] + offset, places[e] + offset};
+    };
+    if (length >= 4) {
+      for (int k = 0; k + 4 <= length; k += 4) add(pieces.fours, pieces.fourCount, k);
+      if (length % 4 != 0) add(pieces.fours, pieces.fourCount, length - 4);
+    } else if (length >= 2) {
+      add(pieces.twos, pieces.twoCount, 0);
+      if (length == 3) add(pieces.twos, pieces.twoCount, 1);
+    } else {
+      add(pieces.ones, pieces.oneCount, 0);
+    }
+    e += length;
+  }
+}
+
+// The walk by pieces: what walkListRows<0> does, each row still read once. A flag is 0
+// (missing) exactly where its lane compares equal to 0; the lanes a two-value piece does not
+// load are set by the comparison too, so only its first two are read at the end. `Fours` > 0:
+// that many pieces of four and no other, their loop laid out whole; 0: any pieces.
+template <int Fours>
+std::uint32_t walkListPieces(const SeriesStore& store, const ListPieces& pieces,
+                             std::ptrdiff_t lowest, std::ptrdiff_t highest, int first, int last,
+                             int cols, double* out) {
+  constexpr int kAhead = 16;
+  const std::ptrdiff_t middle = (lowest + highest) / 2;
+  const int prefetchedLast = last - kAhead;
+  const __m128i zero = _mm_setzero_si128();
+  __m128i missingFours = zero;
+  __m128i missingTwos = zero;
+  std::uint32_t lowestPresence = 1;
+  ListPieces::Piece four[Fours > 0 ? Fours : 1];
+  if constexpr (Fours > 0) {
+    for (int k = 0; k < Fours; ++k) four[k] = pieces.fours[k];
+  }
+  const ListPieces::Piece* fours = Fours > 0 ? four : pieces.fours;
+  const int fourCount = Fours > 0 ? Fours : pieces.fourCount;
+  const int twoCount = Fours > 0 ? 0 : pieces.twoCount;
+  const int oneCount = Fours > 0 ? 0 : pieces.oneCount;
+  // The rows' places, held here: the stores into `out` could otherwise be taken to change them.
+  const double* observation = store.values[first];
+  const int32_t* presence = store.presence[first];
+  constexpr std::ptrdiff_t kAheadCells = kAhead * kMaxSeries;
+  const auto copyRow = [&] {
+#pragma GCC unroll 8
+    for (int k = 0; k < fourCount; ++k) {
+      const double* from = observation + fours[k].column;
+      double* to = out + fours[k].place;
+      const __m128d low = _mm_loadu_pd(from);
+      const __m128d high = _mm_loadu_pd(from + 2);
+      _mm_storeu_pd(to, low);
+      _mm_storeu_pd(to + 2, high);
+      const __m128i flags =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(presence + fours[k].column));
+      missingFours = _mm_or_si128(missingFours, _mm_cmpeq_epi32(flags, zero));
+    }
+    for (int k = 0; k < twoCount; ++k) {
+      const ListPieces::Piece& p = pieces.twos[k];
+      _mm_storeu_pd(out + p.place, _mm_loadu_pd(observation + p.column));
+      const __m128i flags = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(presence + p.column));
+      missingTwos = _mm_or_si128(missingTwos, _mm_cmpeq_epi32(flags, zero));
+    }
+    for (int k = 0; k < oneCount; ++k) {
+      const ListPieces::Piece& p = pieces.ones[k];
+      lowestPresence = std::min(lowestPresence, static_cast<std::uint32_t>(presence[p.column]));
+      out[p.place] = observation[p.column];
+    }
+    out += cols;
+    observation += kMaxSeries;
+    presence += kMaxSeries;
+  };
+  // The rows while rows ahead are there to ask for, then the last ones.
+  int r = first;
+  for (; r <= prefetchedLast; ++r) {
+    __builtin_prefetch(observation + (kAheadCells + lowest));
+    __builtin_prefetch(presence + (kAheadCells + lowest));
+    __builtin_prefetch(observation + (kAheadCells + middle));
+    __builtin_prefetch(observation + (kAheadCells + highest));
+    __builtin_prefetch(presence + (kAheadCells + highest));
+    copyRow();
+  }
+  for (; r <= last; ++r) copyRow();
+  const int missing = _mm_movemask_ps(_mm_castsi128_ps(missingFours)) |
+                      (_mm_movemask_ps(_mm_castsi128_ps(missingTwos)) & 0x3);
+  return missing != 0 ? 0 : lowestPresence;
+}
+
+// More than three series: cut into pieces, walked by the shape that fits them.
+std::uint32_t walkListByPieces(const SeriesStore& store, const std::ptrdiff_t* columns,
+                               const std::ptrdiff_t* places, int count, int first, int last,
+                               int cols, double* out) {
+  ListPieces pieces;
+  cutListPieces(columns, places, count, pieces);
+  std::ptrdiff_t lowest = columns[0];
+  std::ptrdiff_t highest = columns[0];
+  for (int e = 1; e < count; ++e) {
+    lowest = std::min(lowest, columns[e]);
+    highest = std::max(highest, columns[e]);
+  }
+  using Walk = std::uint32_t (*)(const SeriesStore&, const ListPieces&, std::ptrdiff_t,
+                                 std::ptrdiff_t, int, int, int, double*);
+  static constexpr Walk kFoursOnly[] = {walkListPieces<0>, walkListPieces<1>, walkListPieces<2>,
+                                        walkListPieces<3>, walkListPieces<4>, walkListPieces<5>,
+                                        walkListPieces<6>, walkListPieces<7>, walkListPieces<8>};
+  const bool foursOnly = pieces.twoCount == 0 && pieces.oneCount == 0 && pieces.fourCount <= 8;
+  const Walk walk = foursOnly ? kFoursOnly[pieces.fourCount] : walkListPieces<0>;
+  return walk(store, pieces, lowest, highest, first, last, cols, out);
+}
+#endif
 
 // Whether every value of a block is finite, read off their bits: a value's exponent field plus
 // one carries into the sign bit only when it is all ones (infinity, NaN).
@@ -367,6 +526,27 @@ bool allFinite(const double* values, std::size_t count) {
   constexpr std::uint64_t kExponentOne = 0x0010000000000000u;
   std::uint64_t carries[4] = {0, 0, 0, 0};
   std::size_t i = 0;
+#if defined(__SSE2__)
+  // The same sums two values to a register, eight values a step.
+  const __m128i exponent = _mm_set1_epi64x(static_cast<long long>(kExponent));
+  const __m128i exponentOne = _mm_set1_epi64x(static_cast<long long>(kExponentOne));
+  const auto carryOf = [&](std::size_t at) {
+    const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + at));
+    return _mm_add_epi64(_mm_and_si128(bits, exponent), exponentOne);
+  };
+  __m128i carry0 = _mm_setzero_si128();
+  __m128i carry1 = _mm_setzero_si128();
+  __m128i carry2 = _mm_setzero_si128();
+  __m128i carry3 = _mm_setzero_si128();
+  for (; i + 8 <= count; i += 8) {
+    carry0 = _mm_or_si128(carry0, carryOf(i));
+    carry1 = _mm_or_si128(carry1, carryOf(i + 2));
+    carry2 = _mm_or_si128(carry2, carryOf(i + 4));
+    carry3 = _mm_or_si128(carry3, carryOf(i + 6));
+  }
+  const __m128i carried = _mm_or_si128(_mm_or_si128(carry0, carry1), _mm_or_si128(carry2, carry3));
+  if (_mm_movemask_pd(_mm_castsi128_pd(carried)) != 0) return false;
+#endif
   for (; i + 4 <= count; i += 4) {
     for (int q = 0; q < 4; ++q) {
       std::uint64_t bits;
@@ -492,7 +672,11 @@ bool buildPlainListMatrix(EstimationRun& run, const std::string& statement,
   const Walk walkRows = seriesCount == 1   ? walkListRows<1>
                         : seriesCount == 2 ? walkListRows<2>
                         : seriesCount == 3 ? walkListRows<3>
+#if defined(__SSE2__)
+                                           : walkListByPieces;
+#else
                                            : walkListRows<0>;
+#endif
   const std::uint32_t lowestPresence =
       seriesCount > 0 ? walkRows(work.seriesStore, seriesColumns, seriesTargets, seriesCount,
                                  first, last, cols, buffer)

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "estimation/messages.h"
 #include "estimation/model_tests.h"
 #include "estimation/test_messages.h"
@@ -38,6 +42,15 @@ void skipBlanks(EstimationRun& run) {
 }
 
 bool atEnd(EstimationRun& run) { return run.position >= static_cast<int>(run.text().size()); }
+
+// What snprintf(field, sizeof field, "%s", text.c_str()) writes: the text up to its first NUL,
+// cut to the field less its terminator.
+template <std::size_t Size>
+void copyCutToField(char (&field)[Size], const std::string& text) {
+  const std::size_t length = std::min(std::strlen(text.c_str()), Size - 1);
+  std::memcpy(field, text.data(), length);
+  field[length] = '\0';
+}
 
 // The leading whole number of a term's text (blanks skipped); 0 when it begins with no digit.
 long leadingWholeNumber(const std::string& term) {
@@ -122,10 +135,43 @@ int addProduct(EstimationRun& run, int i, int j, int& count, std::vector<std::st
   bool* valid = memory.valid.get();
   if (fromStore) {
     const SeriesStore& store = work.seriesStore;
-    for (std::size_t t = 0; t < n; ++t) {
-      const std::size_t row = static_cast<std::size_t>(first) + t;
-      product[t] = store.values[row][columnA] * store.values[row][columnB];
-      valid[t] = store.presence[row][columnA] != 0 && store.presence[row][columnB] != 0;
+    // A series' cell at row t of the sample: its first cell and t rows of the store on.
+    const double* a = &store.values[first][columnA];
+    const double* b = &store.values[first][columnB];
+    const int32_t* presentA = &store.presence[first][columnA];
+    const int32_t* presentB = &store.presence[first][columnB];
+    constexpr std::size_t kRow = kMaxSeries;
+    double* out = product.data();
+    std::size_t t = 0;
+    if (columnA == columnB) {
+      // A square: its series read once a row; two rows a multiplication where it can.
+#if defined(__SSE2__)
+      for (; t + 2 <= n; t += 2) {
+        const __m128d value = _mm_loadh_pd(_mm_load_sd(a + t * kRow), a + (t + 1) * kRow);
+        _mm_storeu_pd(out + t, _mm_mul_pd(value, value));
+        valid[t] = presentA[t * kRow] != 0;
+        valid[t + 1] = presentA[(t + 1) * kRow] != 0;
+      }
+#endif
+      for (; t < n; ++t) {
+        const double value = a[t * kRow];
+        out[t] = value * value;
+        valid[t] = presentA[t * kRow] != 0;
+      }
+    } else {
+#if defined(__SSE2__)
+      for (; t + 2 <= n; t += 2) {
+        const __m128d x = _mm_loadh_pd(_mm_load_sd(a + t * kRow), a + (t + 1) * kRow);
+        const __m128d y = _mm_loadh_pd(_mm_load_sd(b + t * kRow), b + (t + 1) * kRow);
+        _mm_storeu_pd(out + t, _mm_mul_pd(x, y));
+        valid[t] = (presentA[t * kRow] != 0) & (presentB[t * kRow] != 0);
+        valid[t + 1] = (presentA[(t + 1) * kRow] != 0) & (presentB[(t + 1) * kRow] != 0);
+      }
+#endif
+      for (; t < n; ++t) {
+        out[t] = a[t * kRow] * b[t * kRow];
+        valid[t] = (presentA[t * kRow] != 0) & (presentB[t * kRow] != 0);
+      }
     }
   } else {
     const std::vector<double>& a = memory.a;
@@ -169,33 +215,46 @@ bool equalSeries(const Workspace& work, int a, int b, int first, int last) {
 }
 
 // Drops every regressor whose series equals an earlier one's; a temporary made by this test
-// goes with it.
+// goes with it. Each regressor's store column is looked up once, and again only after a
+// series was blanked or the store compacted, the only changes here to what a name finds.
 void dropEqualRegressors(EstimationRun& run, std::vector<std::string>& display) {
   Workspace& work = run.work;
   const int first = work.settings.estimationSampleFirst;
   const int last = work.settings.estimationSampleLast;
+  std::vector<int> columns(run.listNames.size());
+  const auto lookUp = [&] {
+    for (std::size_t k = 0; k < columns.size(); ++k) columns[k] = findSeries(work, run.listNames[k]);
+  };
+  lookUp();
   int removed = 0;
   for (std::size_t i = 0; i + 1 < run.listNames.size(); ++i) {
-    const int a = findSeries(work, run.listNames[i]);
+    const int a = columns[i];
     if (a >= 0) {
       std::size_t j = i + 1;
       while (j < run.listNames.size()) {
-        const int b = findSeries(work, run.listNames[j]);
+        const int b = columns[j];
         if (b < 0 || !equalSeries(work, a, b, first, last)) {
           ++j;
           continue;
         }
         const std::string& name = run.listNames[j];
+        bool blanked = false;
         if (name[0] == '_' && isReservedObjectMade(work, name) && blankSeriesNamed(work, name)) {
           forgetReservedObject(work, name);
           ++removed;
+          blanked = true;
         }
         run.termNames.erase(run.termNames.begin() + static_cast<std::ptrdiff_t>(j));
         run.listNames.erase(run.listNames.begin() + static_cast<std::ptrdiff_t>(j));
         display.erase(display.begin() + static_cast<std::ptrdiff_t>(j));
+        columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(j));
+        if (blanked) lookUp();
       }
     }
-    if (removed > 0) compactSeriesStore(work, run.owner);
+    if (removed > 0) {
+      compactSeriesStore(work, run.owner);
+      lookUp();
+    }
   }
   if (removed > 0) compactSeriesStore(work, run.owner);
 }
@@ -273,12 +332,19 @@ int expandWhiteRegressors(EstimationRun& run) {
     run.listNames.push_back("1");
   }
   const int m = run.termCount();
-  std::vector<std::string> display;
-  for (const std::string& name : run.termNames) display.push_back(name.substr(0, kDisplayNameLength));
   std::vector<int> series;
   for (int i = 0; i < m; ++i) {
     if (leadingWholeNumber(run.termNames[static_cast<std::size_t>(i)]) == 0) series.push_back(i);
   }
+  // Room for every product at once: the lists grow by one name a product.
+  const std::size_t products =
+      series.size() + (last.crossProductsOption == 1 ? series.size() * (series.size() - 1) / 2 : 0);
+  const std::size_t names = static_cast<std::size_t>(m) + products;
+  run.termNames.reserve(names);
+  run.listNames.reserve(names);
+  std::vector<std::string> display;
+  display.reserve(names);
+  for (const std::string& name : run.termNames) display.push_back(name.substr(0, kDisplayNameLength));
   int count = 0;
   for (int i : series) {
     if (!addProduct(run, i, i, count, display)) return 0;
@@ -296,8 +362,7 @@ int expandWhiteRegressors(EstimationRun& run) {
   last.regressorCountByMethod[kStatementCwh] = run.termCount() - 1;
   const int shown = std::min(run.termCount(), kMaxSeries);
   for (int j = 0; j < shown; ++j) {
-    std::snprintf(last.lastWeightedRegressorNames[j], sizeof last.lastWeightedRegressorNames[j],
-                  "%s", display[static_cast<std::size_t>(j)].c_str());
+    copyCutToField(last.lastWeightedRegressorNames[j], display[static_cast<std::size_t>(j)]);
   }
   last.lastWeightedRegressorCount = shown;
   return 1;

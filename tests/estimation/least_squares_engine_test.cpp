@@ -189,6 +189,15 @@ TEST_F(LeastSquaresEngineTest, CovarianceOptionsAreReadAsSpecified) {
   }
 }
 
+// The remembered texts of a statement longer than their fields: each holds what fits of it.
+TEST_F(LeastSquaresEngineTest, LongStatementTextsAreRememberedCut) {
+  const std::string statement = "MC Y" + std::string(120, ' ') + "1 X";
+  ASSERT_EQ(run(statement, 0, 11), 1) << ::testing::PrintToString(messageTexts());
+  const LastRegression& last = work.lastRegression;
+  EXPECT_EQ(std::string(last.lastEquationText), statement.substr(3, 100));
+  EXPECT_EQ(std::string(last.lastStatementLine), statement.substr(0, 111));
+}
+
 TEST_F(LeastSquaresEngineTest, ShiftedTermsNarrowTheSampleAndMatchShiftedSeries) {
   ASSERT_EQ(run("MC Y 1 X( - 2 ) Z(1)", 0, 11), 1) << ::testing::PrintToString(messageTexts());
   const LastRegression& last = work.lastRegression;

@@ -162,6 +162,21 @@ TEST_F(ModelTest, WhiteReadsLaggedRegressorsThroughTheirTemporaries) {
   EXPECT_EQ(seriesNames(), (std::vector<std::string>{"Y", "X", "Z", "_RES"}));
 }
 
+// An odd number of rows, so that the squares and the cross product of two series end on a row
+// of their own after the rows taken two at a time.
+TEST_F(ModelTest, WhiteCrossProductsOverAnOddSample) {
+  // yy <- y[2:20]; xx <- x[2:20]; zl <- z[1:19]; e <- resid(lm(yy ~ xx + zl))
+  // w <- summary(lm(I(e^2) ~ xx + zl + I(xx^2) + I(zl^2) + I(xx*zl)))$r.squared
+  // 19*w, pchisq(19*w, 5, lower.tail=FALSE)
+  ASSERT_TRUE(runText("MC Y 1 X Z(-1)\nCWH PC")) << lastMessage();
+  EXPECT_DOUBLE_EQ(reported("_TM12"), 5.0);
+  EXPECT_NEAR(reported("_TM11"), 7.156302524472643, 1e-10);
+  EXPECT_NEAR(reported("_TM13"), 0.209273016502748, 1e-10);
+  EXPECT_EQ(lastReport().first, 1);
+  EXPECT_EQ(lastReport().last, 19);
+  EXPECT_EQ(std::string(work.lastRegression.lastWeightedRegressorNames[5]), "X*Z(-1)");
+}
+
 TEST_F(ModelTest, WhiteTakesTheUnweightedResidualsAfterAWeightedRegression) {
   addSeries("W", std::vector<double>(20, 1.0));
   ASSERT_TRUE(runText("MCP (W) Y 1 X")) << lastMessage();

@@ -706,6 +706,60 @@ TEST_F(BothRoads, EstimationDataAndWhiteProducts) {
   }
 }
 
+// Longer lists, whose data matrices the fast road copies by stretches of series that stand side
+// by side in the store and in the matrix's row: stretches of every length from one to twelve,
+// with the constant at either end or between, repeated series, series in falling order,
+// temporaries of lags among them, and White's squares and products of four and five
+// regressors. A1..A12 follow P, X1, X2 and W; A3, A8 and A11 miss a value each at rows 45,
+// 12 and 33, so the samples meet a missing value in a stretch of four, of two and alone, or
+// none (X1, X2 and W miss values in every sample but the last ones).
+TEST_F(BothRoads, LongDataListsByStretches) {
+  const auto wide = [](Workspace& work) {
+    SeriesStore& store = work.seriesStore;
+    for (int k = 1; k <= 12; ++k) {
+      const int j = 3 + k;
+      setName(store.seriesNames[j], "A" + std::to_string(k));
+      for (int t = 0; t < 60; ++t) {
+        const bool present = !(k == 3 && t == 45) && !(k == 8 && t == 12) && !(k == 11 && t == 33);
+        store.values[t][j] = present ? std::cos(t * 0.37 * k + k) * k + t * 0.02 : 0.0;
+        store.presence[t][j] = present ? 1 : 0;
+      }
+    }
+    store.seriesCount = 16;
+  };
+  const char* statements[] = {
+      "MC P 1 A1 A2 A3 A4",
+      "MC P A1 A2 A3 A4 A5 1",
+      "MC P 1 A1 A2 A3 A4 A5 A6 A7 A8 A9",
+      "MC P A1 A2 1 A3 A4 A5 A6 A7 A8 A9 A10 A11 A12",
+      "MC P A1 A2 A3 A4 A5 A6 A7 A8 A9 A10 A11 A12 1",
+      "MC P 1 X1 X2 W A1 A2 A3 A4 A5 A6 A7",
+      "MC P 1 A1 A2 A3 X1 X2 W A4 A5",
+      "MC P A6 A7 A8 1 A9 A10 A11 X1 A12 A1 A2 A3 A4 A5",
+      "MC P 1 A1 A2 A3 A4 A1 A2 A3 A4",
+      "MC P 1 A1 A2 A3 A5 A6 A7 A9",
+      "MC P A10 A11 A12 1 A4 A5 A6 A7 A8 A9",
+      "MC P A1 A2 A3 A4 A5 A6 A7 1",
+      "MC P 1 A7 A8 A9 A10 A11 A12 A2 A5",
+      "MC P 1 A4 A3 A2 A1 X2 W",
+      "MC P 1 A1 A2 A3(-1) A4 A5 A6 A7",
+      "MC P 1 A1 A2 K A3 A4 A5 2 A6",
+      "MC A5 1 A1 A2 A3 A4 A6 A7 A8 A9 A10",
+      "MC P 1 A1 A2 A3 A4 A5\nCWH",
+      "MC P 1 A1 A2 A3 A4\nCWH PC",
+      "MC P A9 A10 A11 A12 1\nCWH PC RA",
+      "MC P 1 A1 A2 A1 A2 A4\nCWH PC",
+      "MC P 1 A6 A7 A8(-2) A9 A10\nCWH",
+  };
+  for (const char* statement : statements) {
+    expectSameWork(statement, Labels::kUndated, 0, 59, 0, wide);
+    expectSameWork(statement, Labels::kUndated, 5, 30, 0, wide);
+    expectSameWork(statement, Labels::kUndated, 13, 40, 0, wide);
+    expectSameWork(statement, Labels::kUndated, 46, 59, 0, wide);
+    expectSameWork(statement, Labels::kUndated, 34, 44, 0, wide);
+  }
+}
+
 // The grid is refreshed after a loop's last observation store, and no store of the loop
 // waits on a refresh the plain road would have made before it.
 TEST_F(BothRoads, GridRefreshedAfterObservationStores) {
