@@ -321,8 +321,8 @@ int storeRestrictionTest(EstimationRun& run, const CoreData& data) {
     const double nore = scalarValue(work, "_NORE", haveNore);
     double probability = 0.0;
     computeProbability('f', f, q, nore, &probability, run.owner);
-    const int reason =
-        storeResultScalar(work, run.owner, knownResultName(kResultEstf, run.methodCode), probability);
+    const KnownName& name = knownResultName(kResultEstf, run.methodCode);
+    const int reason = storeResultScalar(work, run.owner, name, probability);
     if (reason != 0) return failWith(run, text::kInvalidSequence, 780 + reason);
   } else {
     leaveUndefined(run, result(run, kResultForla));
@@ -398,10 +398,10 @@ int computeStatistics(EstimationRun& run, CoreData& data) {
   double probability = 0.0;
   computeProbability('f', f, fNumerator, n - k, &probability, run.owner);
   const int reason =
-      storeResultScalar(work, run.owner, knownResultName(kResultEstf, run.methodCode), probability);
+      storeResultScalar(work, run.owner, knownResultName(kResultEstf, m), probability);
   if (reason != 0) return failWith(run, text::kInvalidSequence, 880 + reason);
-  const int reasonEa = storeResultScalar(work, run.owner,
-                                         knownResultName(kResultEa1, run.methodCode), 1.0 - dw / 2.0);
+  const int reasonEa =
+      storeResultScalar(work, run.owner, knownResultName(kResultEa1, m), 1.0 - dw / 2.0);
   if (reasonEa != 0) return failWith(run, "Secuencia no válida. 861", reasonEa);
   if (!storeRatioSeries(run, data, errors)) return 0;
   if (m == kStatementCr && !storeRestrictionTest(run, data)) return 0;

@@ -215,7 +215,9 @@ void removePass(Removal& r, int kind) {
   if (kind == 11) removeAll(r, Store::kScalar, kSubSampleScalars);
   if (kind == 13) r.remove(Store::kScalar, kRankScalar);
   if (kind == 10) {
-    for (int i = 1; i <= last.lastRegressorCount + 2; ++i) removeNumbered(r, Store::kSeries, true, i);
+    for (int i = 1; i <= last.lastRegressorCount + 2; ++i) {
+      removeNumbered(r, Store::kSeries, true, i);
+    }
   }
   if (kind == 12) {
     // A test that failed while expanding may have made more products than its count tells;

@@ -92,9 +92,11 @@ void rollBack(Workspace& work) {
 // A slot the caller did not look up.
 constexpr int kSlotUnknown = -2;
 
+// Where the note of the keyed name in the store is first looked for in the journal's table.
 std::size_t noteHome(const NameKey& key, Store store, std::size_t mask) {
-  const uint64_t h = (key.low ^ (key.high * 0x9e3779b97f4a7c15ull) ^ static_cast<uint64_t>(store)) *
-                     0xc2b2ae3d27d4eb4full;
+  const uint64_t mixed =
+      key.low ^ (key.high * 0x9e3779b97f4a7c15ull) ^ static_cast<uint64_t>(store);
+  const uint64_t h = mixed * 0xc2b2ae3d27d4eb4full;
   return static_cast<std::size_t>(h >> 40) & mask;
 }
 
