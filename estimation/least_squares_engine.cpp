@@ -46,24 +46,25 @@ std::string_view result(const EstimationRun& run, int row) {
 // an earlier estimation. The kept results of MC and MCP are replaced.
 bool claimStatementNames(EstimationRun& run) {
   const int m = run.methodCode;
-  std::string_view names[3 + kResultRows + 1];
+  // The result names in the forms the claims compare, made once for the whole run.
+  const KnownName* names[1 + kResultRows];
   int count = 0;
-  names[count++] = "_XIND";
-  names[count++] = "_RESM";
-  names[count++] = result(run, kResultDte);
+  names[count++] = &knownResultName(kResultDte, m);
   if (m == kStatementMc || m == kStatementMcp) {
     for (int row : {kResultMtr, kResultMvd, kResultStvd, kResultLv, kResultAic, kResultScvd,
                     kResultDtvd, kResultDcr, kResultRc, kResultRcc, kResultEa1, kResultAnreg,
                     kResultDiv, kResultProbt}) {
-      names[count++] = result(run, row);
+      names[count++] = &knownResultName(row, m);
     }
   } else {
-    for (int row = 0; row < kResultRows; ++row) names[count++] = result(run, row);
+    for (int row = 0; row < kResultRows; ++row) names[count++] = &knownResultName(row, m);
   }
-  if (m == kStatementCr) names[count++] = "_EST5";
+  if (!claimReservedName(run.work, run.owner, "_XIND")) return false;
+  if (!claimReservedName(run.work, run.owner, "_RESM")) return false;
   for (int i = 0; i < count; ++i) {
-    if (!claimReservedName(run.work, run.owner, names[i])) return false;
+    if (!claimReservedName(run.work, run.owner, *names[i])) return false;
   }
+  if (m == kStatementCr && !claimReservedName(run.work, run.owner, "_EST5")) return false;
   return true;
 }
 
@@ -93,7 +94,7 @@ int storeMatrix(EstimationRun& run, std::string_view name, int rows, int cols,
 // A scalar result: 1 stored; otherwise the message with the evaluation's point (the value is
 // never refused) or, for a refused store, its own point.
 int storeScalar(EstimationRun& run, int row, double value, int storePoint) {
-  if (storeResultScalar(run.work, run.owner, result(run, row), value) != 0) {
+  if (storeResultScalar(run.work, run.owner, knownResultName(row, run.methodCode), value) != 0) {
     return failWith(run, text::kInvalidSequence, storePoint);
   }
   return 1;
@@ -320,7 +321,8 @@ int storeRestrictionTest(EstimationRun& run, const CoreData& data) {
     const double nore = scalarValue(work, "_NORE", haveNore);
     double probability = 0.0;
     computeProbability('f', f, q, nore, &probability, run.owner);
-    const int reason = storeResultScalar(work, run.owner, result(run, kResultEstf), probability);
+    const KnownName& name = knownResultName(kResultEstf, run.methodCode);
+    const int reason = storeResultScalar(work, run.owner, name, probability);
     if (reason != 0) return failWith(run, text::kInvalidSequence, 780 + reason);
   } else {
     leaveUndefined(run, result(run, kResultForla));
@@ -395,9 +397,11 @@ int computeStatistics(EstimationRun& run, CoreData& data) {
   if (!storeScalar(run, kResultRcc, rcc, 82)) return 0;
   double probability = 0.0;
   computeProbability('f', f, fNumerator, n - k, &probability, run.owner);
-  const int reason = storeResultScalar(work, run.owner, result(run, kResultEstf), probability);
+  const int reason =
+      storeResultScalar(work, run.owner, knownResultName(kResultEstf, m), probability);
   if (reason != 0) return failWith(run, text::kInvalidSequence, 880 + reason);
-  const int reasonEa = storeResultScalar(work, run.owner, result(run, kResultEa1), 1.0 - dw / 2.0);
+  const int reasonEa =
+      storeResultScalar(work, run.owner, knownResultName(kResultEa1, m), 1.0 - dw / 2.0);
   if (reasonEa != 0) return failWith(run, "Secuencia no válida. 861", reasonEa);
   if (!storeRatioSeries(run, data, errors)) return 0;
   if (m == kStatementCr && !storeRestrictionTest(run, data)) return 0;

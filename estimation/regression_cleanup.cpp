@@ -3,6 +3,7 @@
 // object under one of these names survives.
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,11 +21,11 @@ struct Removal {
   Workspace& work;
   int blankedSeries = 0;
 
-  void remove(Store store, std::string_view name) {
+  void remove(Store store, const KnownName& name) {
     if (isReservedObjectMade(work, name)) removeMade(store, name);
   }
   // The same for a name known to be recorded as made.
-  void removeMade(Store store, std::string_view name) {
+  void removeMade(Store store, const KnownName& name) {
     switch (store) {
       case Store::kMatrix: removeMatrixNamed(work, name); break;
       case Store::kScalar: removeScalarNamed(work, name); break;
@@ -34,7 +35,7 @@ struct Removal {
     }
     forgetReservedObject(work, name);
   }
-  void result(Store store, int row, int kind) { remove(store, resultName(row, kind)); }
+  void result(Store store, int row, int kind) { remove(store, knownResultName(row, kind)); }
 };
 
 // A base name followed by a number, held on the stack: the numbered temporaries are looked for
@@ -62,7 +63,83 @@ class Numbered {
   std::size_t length_ = 0;
 };
 
-Numbered numbered(const char* base, int i) { return Numbered(base, i); }
+// The names the removals look for at every statement, made into their lookup forms once for
+// the whole run: "_TMP" and "_TMR" followed by 1 .. kNumberedNames, and the variants of the
+// result names that end in "1" and "2".
+constexpr int kNumberedNames = 320;
+
+class RemovalNames {
+ public:
+  RemovalNames() {
+    for (int i = 1; i <= kNumberedNames; ++i) {
+      temporaries_.push_back(&add(Numbered("_TMP", i)));
+      shifted_.push_back(&add(Numbered("_TMR", i)));
+    }
+    for (int m = 0; m < kMethodColumns; ++m) {
+      firstVariant_.push_back(&add(resultName(kResultDte, m) + "1"));
+      secondVariant_.push_back(&add(resultName(kResultDte, m) + "2"));
+    }
+  }
+  // "_TMP" i and "_TMR" i for i in 1 .. kNumberedNames.
+  const KnownName& temporary(int i) const { return *temporaries_[static_cast<std::size_t>(i - 1)]; }
+  const KnownName& shifted(int i) const { return *shifted_[static_cast<std::size_t>(i - 1)]; }
+  // The result name of row kResultDte of method m followed by "1" or "2" (m within the table).
+  const KnownName& firstVariant(int m) const { return *firstVariant_[static_cast<std::size_t>(m)]; }
+  const KnownName& secondVariant(int m) const {
+    return *secondVariant_[static_cast<std::size_t>(m)];
+  }
+
+ private:
+  const KnownName& add(std::string_view text) {
+    texts_.emplace_back(text);
+    return names_.emplace_back(texts_.back());
+  }
+  // Neither deque moves what it holds as it grows: the names view the texts.
+  std::deque<std::string> texts_;
+  std::deque<KnownName> names_;
+  std::vector<const KnownName*> temporaries_;
+  std::vector<const KnownName*> shifted_;
+  std::vector<const KnownName*> firstVariant_;
+  std::vector<const KnownName*> secondVariant_;
+};
+
+const RemovalNames& removalNames() {
+  static const RemovalNames names;
+  return names;
+}
+
+// Removes base + i ("_TMP" or "_TMR") from the store if it is recorded as made.
+void removeNumbered(Removal& r, Store store, bool temporary, int i) {
+  if (i >= 1 && i <= kNumberedNames) {
+    const RemovalNames& names = removalNames();
+    r.remove(store, temporary ? names.temporary(i) : names.shifted(i));
+    return;
+  }
+  const Numbered text(temporary ? "_TMP" : "_TMR", i);
+  r.remove(store, KnownName(text));
+}
+
+// Whether base + i is recorded as made, and its removal when it is.
+bool removeNumberedIfMade(Removal& r, Store store, bool temporary, int i) {
+  if (i >= 1 && i <= kNumberedNames) {
+    const RemovalNames& names = removalNames();
+    const KnownName& name = temporary ? names.temporary(i) : names.shifted(i);
+    if (!isReservedObjectMade(r.work, name)) return false;
+    r.removeMade(store, name);
+    return true;
+  }
+  const Numbered text(temporary ? "_TMP" : "_TMR", i);
+  const KnownName name(text);
+  if (!isReservedObjectMade(r.work, name)) return false;
+  r.removeMade(store, name);
+  return true;
+}
+
+// Removes each of the fixed names from the store where it is recorded as made.
+template <std::size_t N>
+void removeAll(Removal& r, Store store, const KnownName (&names)[N]) {
+  for (const KnownName& name : names) r.remove(store, name);
+}
 
 // How many of the names base + "1" .. base + highest (the number written plainly) the record
 // of made objects holds.
@@ -84,41 +161,63 @@ int madeNumberedCount(const Workspace& work, std::string_view base, int highest)
 
 bool between(int kind, int low, int high) { return kind >= low && kind <= high; }
 
+// The result name of row kResultDte of the kind followed by "1" or "2", as `use` takes it.
+template <typename Use>
+void withVariant(int kind, bool first, Use use) {
+  if (kind >= 0 && kind < kMethodColumns) {
+    const RemovalNames& names = removalNames();
+    use(first ? names.firstVariant(kind) : names.secondVariant(kind));
+    return;
+  }
+  const std::string text = resultName(kResultDte, kind) + (first ? "1" : "2");
+  use(KnownName(text));
+}
+
 // The removals of one kind, in the order of the table of removals.
 void removePass(Removal& r, int kind) {
+  static const KnownName kDataMatrices[] = {KnownName("_YDEP"), KnownName("_XIND"),
+                                            KnownName("_YAJU1")};
+  static const KnownName kResidualMatrices[] = {KnownName("_RESM"), KnownName("_SCR1")};
+  static const KnownName kStatisticScalar("_TMF7");
+  static const KnownName kWhiteScalars[] = {KnownName("_TM11"), KnownName("_TM12"),
+                                            KnownName("_TM13")};
+  static const KnownName kRestrictionScalar("_EST5");
+  static const KnownName kSubSampleScalars[] = {KnownName("_ESTFG"), KnownName("_TMPD"),
+                                                KnownName("_TMPN")};
+  static const KnownName kRankScalar("_TMP7");
+  static const KnownName kSquaredResiduals("_RESCUAD");
+  static const KnownName kFittedSeries[] = {KnownName("_YAJUS"), KnownName("_BETA2")};
   LastRegression& last = r.work.lastRegression;
-  for (const char* name : {"_YDEP", "_XIND", "_YAJU1"}) r.remove(Store::kMatrix, name);
+  removeAll(r, Store::kMatrix, kDataMatrices);
   r.result(Store::kMatrix, kResultDte, kind);
-  r.remove(Store::kMatrix, resultName(kResultDte, kind) + "1");
-  for (const char* name : {"_RESM", "_SCR1"}) r.remove(Store::kMatrix, name);
+  withVariant(kind, true, [&r](const KnownName& name) { r.remove(Store::kMatrix, name); });
+  removeAll(r, Store::kMatrix, kResidualMatrices);
   if (between(kind, 9, 12)) {
     r.result(Store::kMatrix, kResultBeta, kind);
     r.result(Store::kMatrix, kResultCov, kind);
   }
   if (kind == 13) {
-    for (int i = 2; i <= 6; ++i) r.remove(Store::kMatrix, numbered("_TMP", i));
+    for (int i = 2; i <= 6; ++i) removeNumbered(r, Store::kMatrix, true, i);
   }
   for (int row : {kResultMtr, kResultMvd, kResultStvd, kResultLv, kResultAic, kResultScvd,
                   kResultDtvd, kResultDcr, kResultRc, kResultRcc, kResultEa1, kResultAnreg}) {
     r.result(Store::kScalar, row, kind);
   }
-  r.remove(Store::kScalar, "_TMF7");
+  r.remove(Store::kScalar, kStatisticScalar);
   if (between(kind, 9, 12)) {
     for (int row : {kResultNreg, kResultScr, kResultNore, kResultForla, kResultDtr, kResultEstf,
                     kResultDw}) {
       r.result(Store::kScalar, row, kind);
     }
   }
-  if (kind == 12) {
-    for (const char* name : {"_TM11", "_TM12", "_TM13"}) r.remove(Store::kScalar, name);
-  }
-  if (kind == 9) r.remove(Store::kScalar, "_EST5");
-  if (kind == 11) {
-    for (const char* name : {"_ESTFG", "_TMPD", "_TMPN"}) r.remove(Store::kScalar, name);
-  }
-  if (kind == 13) r.remove(Store::kScalar, "_TMP7");
+  if (kind == 12) removeAll(r, Store::kScalar, kWhiteScalars);
+  if (kind == 9) r.remove(Store::kScalar, kRestrictionScalar);
+  if (kind == 11) removeAll(r, Store::kScalar, kSubSampleScalars);
+  if (kind == 13) r.remove(Store::kScalar, kRankScalar);
   if (kind == 10) {
-    for (int i = 1; i <= last.lastRegressorCount + 2; ++i) r.remove(Store::kSeries, numbered("_TMP", i));
+    for (int i = 1; i <= last.lastRegressorCount + 2; ++i) {
+      removeNumbered(r, Store::kSeries, true, i);
+    }
   }
   if (kind == 12) {
     // A test that failed while expanding may have made more products than its count tells;
@@ -127,48 +226,44 @@ void removePass(Removal& r, int kind) {
     const int products = std::max(3 * last.regressorCountByMethod[12], kMaxSeries);
     int left = madeNumberedCount(r.work, "_TMP", products);
     for (int i = 1; i <= products && left > 0; ++i) {
-      const Numbered name("_TMP", i);
-      if (!isReservedObjectMade(r.work, name)) continue;
-      --left;
-      r.removeMade(Store::kSeries, name);
+      if (removeNumberedIfMade(r, Store::kSeries, true, i)) --left;
     }
-    r.remove(Store::kSeries, "_RESCUAD");
+    r.remove(Store::kSeries, kSquaredResiduals);
   }
   // Every shifted or observation term made a temporary; counting them by name covers a
   // statement that failed before its count was complete.
   for (int i = 1; i <= kMaxSeries; ++i) {
-    const Numbered name("_TMR", i);
-    if (!isReservedObjectMade(r.work, name)) {
+    if (!removeNumberedIfMade(r, Store::kSeries, false, i)) {
       if (i > r.work.lastRegression.regressorCountByMethod[kind]) break;
-      continue;
     }
-    r.remove(Store::kSeries, name);
   }
   if (between(kind, 9, 12)) r.result(Store::kSeries, kResultRes, kind);
-  r.remove(Store::kSeries, resultName(kResultDte, kind) + "2");
+  withVariant(kind, false, [&r](const KnownName& name) { r.remove(Store::kSeries, name); });
   r.result(Store::kSeries, kResultDiv, kind);
   r.result(Store::kSeries, kResultProbt, kind);
-  for (const char* name : {"_YAJUS", "_BETA2"}) r.remove(Store::kSeries, name);
+  removeAll(r, Store::kSeries, kFittedSeries);
 }
 
 }  // namespace
 
 int deleteRegressionObjects(Workspace& work, int methodCode) {
+  static const KnownName kTestMatrices[] = {
+      KnownName("_TMF2"), KnownName("_TMF3"), KnownName("_TMF4"), KnownName("_TMF5"),
+      KnownName("_TMF6"), KnownName("_S0"),   KnownName("_S2"),   KnownName("_S3"),
+      KnownName("_S8"),   KnownName("_S5"),   KnownName("_S9"),   KnownName("_S7"),
+      KnownName("_S6"),   KnownName("_TMS2"), KnownName("_TMS3"), KnownName("_TMS4")};
   Removal removal{work};
   const WindowHandle owner = work.mainWindow;
   if (methodCode == 104) {
-    for (int i = 1; i <= 7; ++i) removal.remove(Store::kSeries, numbered("_TMP", i));
+    for (int i = 1; i <= 7; ++i) removeNumbered(removal, Store::kSeries, true, i);
     compactSeriesStore(work, owner);
-    for (int i = 8; i <= 12; ++i) removal.remove(Store::kScalar, numbered("_TMP", i));
+    for (int i = 8; i <= 12; ++i) removeNumbered(removal, Store::kScalar, true, i);
     return 0;
   }
   if (methodCode == 11) removePass(removal, 10);
   removePass(removal, methodCode);
   if (removal.blankedSeries > 0) compactSeriesStore(work, owner);
-  for (const char* name : {"_TMF2", "_TMF3", "_TMF4", "_TMF5", "_TMF6", "_S0", "_S2", "_S3",
-                           "_S8", "_S5", "_S9", "_S7", "_S6", "_TMS2", "_TMS3", "_TMS4"}) {
-    removal.remove(Store::kMatrix, name);
-  }
+  removeAll(removal, Store::kMatrix, kTestMatrices);
   return 0;
 }
 

@@ -92,34 +92,80 @@ void rollBack(Workspace& work) {
 // A slot the caller did not look up.
 constexpr int kSlotUnknown = -2;
 
-// Notes the object before its first change. `slot` is where the caller's lookup of `name`
-// found it, or kSlotUnknown; the journal looks up the upper-cased name, which is the same
-// lookup when upper-casing and trimming left the name as it was.
-void noteObject(Workspace& work, Store store, std::string_view name, int slot) {
+// Where the note of the keyed name in the store is first looked for in the journal's table.
+std::size_t noteHome(const NameKey& key, Store store, std::size_t mask) {
+  const uint64_t mixed =
+      key.low ^ (key.high * 0x9e3779b97f4a7c15ull) ^ static_cast<uint64_t>(store);
+  const uint64_t h = mixed * 0xc2b2ae3d27d4eb4full;
+  return static_cast<std::size_t>(h >> 40) & mask;
+}
+
+// Whether the journal holds an entry in use for the keyed name in the store.
+bool keyedNoteExists(const ResultJournal& journal, const NameKey& key, Store store) {
+  if (journal.noteSlots.empty()) return false;
+  const std::size_t mask = journal.noteSlots.size() - 1;
+  for (std::size_t i = noteHome(key, store, mask);; i = (i + 1) & mask) {
+    const ResultJournalSlot& slot = journal.noteSlots[i];
+    if (slot.generation != journal.generation) return false;
+    const ResultJournalEntry& entry = journal.entries[slot.entry];
+    if (entry.key == key && entry.store == store) return true;
+  }
+}
+
+void placeKeyedNote(ResultJournal& journal, std::size_t index) {
+  const ResultJournalEntry& entry = journal.entries[index];
+  const std::size_t mask = journal.noteSlots.size() - 1;
+  std::size_t i = noteHome(entry.key, entry.store, mask);
+  while (journal.noteSlots[i].generation == journal.generation) i = (i + 1) & mask;
+  journal.noteSlots[i] = {journal.generation, static_cast<uint32_t>(index)};
+}
+
+// Enters the keyed entry `index` (the last in use) in the table, which stays at most half full.
+void addKeyedNote(ResultJournal& journal, std::size_t index) {
+  ++journal.keyedUsed;
+  if (2 * journal.keyedUsed <= journal.noteSlots.size()) {
+    placeKeyedNote(journal, index);
+    return;
+  }
+  journal.noteSlots.assign(journal.noteSlots.empty() ? 256 : 2 * journal.noteSlots.size(), {});
+  journal.generation = 1;
+  for (std::size_t i = 0; i <= index; ++i) {
+    if (journal.entries[i].keyed) placeKeyedNote(journal, i);
+  }
+}
+
+// Empties the table for a new statement.
+void startNotes(ResultJournal& journal) {
+  journal.keyedUsed = 0;
+  if (++journal.generation == 0) {
+    std::fill(journal.noteSlots.begin(), journal.noteSlots.end(), ResultJournalSlot{});
+    journal.generation = 1;
+  }
+}
+
+// Notes the object before its first change. `slot` is where a lookup of the upper-cased name
+// `upper` found it, or kSlotUnknown.
+void noteObject(Workspace& work, Store store, const UpperName& upper, int slot) {
   ResultJournal& journal = work.resultJournal;
-  if (!journal.recording) return;
-  // A statement notes every object it touches, so each note scans the notes before it: by
-  // key, two words a note, for the names the stores hold.
-  const UpperName upper(name);
+  // A statement notes every object it touches: the names the stores hold are found among the
+  // notes by their keys, the others by a scan of the notes.
   const std::string_view key = upper.text;
   if (upper.keyed) {
-    for (std::size_t i = 0; i < journal.used; ++i) {
-      const ResultJournalEntry& entry = journal.entries[i];
-      if (entry.keyed && entry.key == upper.key && entry.store == store) return;
-    }
+    if (keyedNoteExists(journal, upper.key, store)) return;
   } else {
     for (std::size_t i = 0; i < journal.used; ++i) {
       const ResultJournalEntry& entry = journal.entries[i];
       if (!entry.keyed && entry.store == store && entry.name == key) return;
     }
   }
-  if (slot != kSlotUnknown && key != name) slot = kSlotUnknown;
   if (journal.used == journal.entries.size()) journal.entries.emplace_back();
-  ResultJournalEntry& entry = journal.entries[journal.used++];
+  const std::size_t index = journal.used++;
+  ResultJournalEntry& entry = journal.entries[index];
   entry.store = store;
   entry.name.assign(key);
   entry.key = upper.key;
   entry.keyed = upper.keyed;
+  if (entry.keyed) addKeyedNote(journal, index);
   entry.made = isReservedObjectMade(work, upper);
   entry.existed = false;
   switch (store) {
@@ -185,11 +231,21 @@ void noteObject(Workspace& work, Store store, std::string_view name, int slot) {
 }  // namespace
 
 void noteBeforeChange(Workspace& work, Store store, std::string_view name) {
-  noteObject(work, store, name, kSlotUnknown);
+  if (!work.resultJournal.recording) return;
+  noteObject(work, store, UpperName(name), kSlotUnknown);
 }
 
+// The caller's lookup of `name` as written is the journal's own when upper-casing and trimming
+// leave the name as it was.
 void noteBeforeChangeAt(Workspace& work, Store store, std::string_view name, int slot) {
-  noteObject(work, store, name, slot < 0 ? -1 : slot);
+  if (!work.resultJournal.recording) return;
+  const UpperName upper(name);
+  noteObject(work, store, upper, upper.text != name ? kSlotUnknown : slot < 0 ? -1 : slot);
+}
+
+void noteBeforeChangeAt(Workspace& work, Store store, const KnownName& name, int slot) {
+  if (!work.resultJournal.recording) return;
+  noteObject(work, store, name.upper, !name.asWritten ? kSlotUnknown : slot < 0 ? -1 : slot);
 }
 
 ResultTransaction::ResultTransaction(Workspace& work)
@@ -198,6 +254,7 @@ ResultTransaction::ResultTransaction(Workspace& work)
   ++journal.depth;
   if (!outermost_) return;
   journal.used = 0;
+  startNotes(journal);
   journal.recording = true;
   saveRecord(journal.record, work.lastRegression);
 }

@@ -1,6 +1,10 @@
 // The table of result names by row and method code.
 #include "estimation/result_names.h"
 
+#include <deque>
+
+#include "estimation/work_objects.h"
+
 namespace tarsil {
 namespace {
 
@@ -39,6 +43,21 @@ std::string_view methodSuffix(int methodCode) {
     case 12: return "W";
     default: return "";
   }
+}
+
+const KnownName& knownResultName(int row, int methodCode) {
+  static const std::deque<KnownName> table = [] {
+    std::deque<KnownName> names;
+    for (const auto& row : resultNames()) {
+      for (const std::string& name : row) names.emplace_back(name);
+    }
+    names.emplace_back(std::string_view());
+    return names;
+  }();
+  if (row < 0 || row >= kResultRows || methodCode < 0 || methodCode >= kMethodColumns) {
+    return table.back();
+  }
+  return table[static_cast<std::size_t>(row) * kMethodColumns + methodCode];
 }
 
 std::string resultName(int row, int methodCode) {

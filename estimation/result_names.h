@@ -32,4 +32,8 @@ std::string_view methodSuffix(int methodCode);
 // resultNames()[row][methodCode], or "" outside the table.
 std::string resultName(int row, int methodCode);
 
+struct KnownName;
+// The same name made into its lookup forms (work_objects.h), once for the whole run.
+const KnownName& knownResultName(int row, int methodCode);
+
 }  // namespace tarsil

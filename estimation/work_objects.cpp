@@ -150,12 +150,17 @@ bool isReservedObjectMade(const Workspace& work, const UpperName& name) {
   return isMade(work.lastRegression.reservedObjectsMade, name);
 }
 
+bool isReservedObjectMade(const Workspace& work, const KnownName& name) {
+  return isMade(work.lastRegression.reservedObjectsMade, name.upper);
+}
+
 void noteReservedObjectMade(Workspace& work, std::string_view name) {
   addMade(work.lastRegression.reservedObjectsMade, UpperName(name));
 }
 
-void forgetReservedObject(Workspace& work, std::string_view name) {
-  const UpperName key(name);
+namespace {
+
+void forgetMade(Workspace& work, const UpperName& key) {
   ReservedNameSet& made = work.lastRegression.reservedObjectsMade;
   if (key.keyed) {
     made.erase(key.key);
@@ -171,17 +176,35 @@ void forgetReservedObject(Workspace& work, std::string_view name) {
   names.pop_back();
 }
 
-bool claimReservedName(Workspace& work, WindowHandle owner, std::string_view name) {
-  // A name made already is the estimations' own, whatever holds it; any other must be free.
-  const UpperName key(name);
+// A name made already is the estimations' own, whatever holds it; any other must be free.
+bool claimName(Workspace& work, WindowHandle owner, std::string_view name, const UpperName& key,
+               const PaddedName& padded) {
   ReservedNameSet& made = work.lastRegression.reservedObjectsMade;
   if (isMade(made, key)) return true;
-  if (nameInUse(work, PaddedName(name))) {
+  if (nameInUse(work, padded)) {
     showEngineText(owner, formatMessage(text::kReservedNameInUse, name));
     return false;
   }
   addMade(made, key);
   return true;
+}
+
+}  // namespace
+
+void forgetReservedObject(Workspace& work, std::string_view name) {
+  forgetMade(work, UpperName(name));
+}
+
+void forgetReservedObject(Workspace& work, const KnownName& name) {
+  forgetMade(work, name.upper);
+}
+
+bool claimReservedName(Workspace& work, WindowHandle owner, std::string_view name) {
+  return claimName(work, owner, name, UpperName(name), PaddedName(name));
+}
+
+bool claimReservedName(Workspace& work, WindowHandle owner, const KnownName& name) {
+  return claimName(work, owner, name.text, name.upper, name.padded);
 }
 
 void padName(std::string_view name, char (&field)[kNameFieldSize]) {
@@ -192,7 +215,11 @@ void padName(std::string_view name, char (&field)[kNameFieldSize]) {
 }
 
 int storeResultScalar(Workspace& work, WindowHandle owner, std::string_view name, double value) {
-  const PaddedName padded(name);
+  return storeResultScalar(work, owner, KnownName(name), value);
+}
+
+int storeResultScalar(Workspace& work, WindowHandle owner, const KnownName& name, double value) {
+  const PaddedName& padded = name.padded;
   if (findSeries(work, padded) >= 0) return 1;
   if (findMatrix(work, padded) >= 0) return 2;
   int slot = findScalar(work, padded);
@@ -206,7 +233,7 @@ int storeResultScalar(Workspace& work, WindowHandle owner, std::string_view name
   if (slot < 0) {
     slot = work.scalarCount++;
     char field[kNameFieldSize];
-    padName(name, field);
+    padName(name.text, field);
     std::memset(work.scalarTable.entries[slot].name, 0, sizeof work.scalarTable.entries[slot].name);
     std::memcpy(work.scalarTable.entries[slot].name, field, kNameFieldSize);
   }
@@ -215,7 +242,11 @@ int storeResultScalar(Workspace& work, WindowHandle owner, std::string_view name
 }
 
 void removeScalarNamed(Workspace& work, std::string_view name) {
-  const int slot = findScalar(work, name);
+  removeScalarNamed(work, KnownName(name));
+}
+
+void removeScalarNamed(Workspace& work, const KnownName& name) {
+  const int slot = findScalar(work, name.padded);
   if (slot < 0) return;
   noteBeforeChangeAt(work, ResultJournalEntry::Store::kScalar, name, slot);
   for (int i = slot; i + 1 < work.scalarCount; ++i) {
@@ -270,9 +301,13 @@ double* prepareResultMatrix(Workspace& work, WindowHandle owner, std::string_vie
 }
 
 void removeMatrixNamed(Workspace& work, std::string_view name) {
-  const int slot = findMatrix(work, name);
+  removeMatrixNamed(work, KnownName(name));
+}
+
+void removeMatrixNamed(Workspace& work, const KnownName& name) {
+  const int slot = findMatrix(work, name.padded);
   if (slot < 0) return;
-  noteBeforeChange(work, ResultJournalEntry::Store::kMatrix, name);
+  noteBeforeChangeAt(work, ResultJournalEntry::Store::kMatrix, name, slot);
   MatrixTable& table = work.matrixTable;
   // The removed matrix's block goes to the slot left free at the end, which keeps it for
   // its next matrix. Each later matrix moves down one slot with its own block, so nothing
@@ -318,7 +353,9 @@ void storeCheckedResultSeries(Workspace& work, WindowHandle owner, std::string_v
                               int column, int first, int count, const double* values,
                               const bool* valid) {
   SeriesStore& store = work.seriesStore;
-  noteBeforeChange(work, ResultJournalEntry::Store::kSeries, name);
+  // `column` is where the caller's lookup of the name found the series: the journal need not
+  // look again.
+  noteBeforeChangeAt(work, ResultJournalEntry::Store::kSeries, name, column);
   // The rows the column may hold something in before the store: none for a column beyond the
   // last series (empty), else its known rows. The plain road of the statement language writes
   // every row, as a check on the rest.
@@ -390,9 +427,13 @@ void storeCheckedResultSeries(Workspace& work, WindowHandle owner, std::string_v
 }  // namespace
 
 bool blankSeriesNamed(Workspace& work, std::string_view name) {
-  const int column = findSeries(work, name);
+  return blankSeriesNamed(work, KnownName(name));
+}
+
+bool blankSeriesNamed(Workspace& work, const KnownName& name) {
+  const int column = findSeries(work, name.padded);
   if (column < 0) return false;
-  noteBeforeChange(work, ResultJournalEntry::Store::kSeries, name);
+  noteBeforeChangeAt(work, ResultJournalEntry::Store::kSeries, name, column);
   std::memset(work.seriesStore.seriesNames[column], ' ', kNameLength);
   work.seriesStore.seriesNames[column][kNameLength] = '\0';
   return true;

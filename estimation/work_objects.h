@@ -51,6 +51,20 @@ struct UpperName {
 };
 static_assert(sizeof(NameKey) == 16);
 
+// A name the engine claims, stores, notes and removes again at every statement, made once into
+// the forms that the record of made names, the journal and the stores' lookups compare.
+// `asWritten` tells that the upper-cased form is the text itself, so that a store's lookup of
+// the text finds what a lookup of the upper-cased form finds.
+struct KnownName {
+  std::string_view text;  // as written
+  UpperName upper;
+  PaddedName padded;
+  bool asWritten;
+
+  explicit KnownName(std::string_view name)
+      : text(name), upper(name), padded(name), asWritten(upper.text == name) {}
+};
+
 // Shows "%s. Pto %d" under "Proceso cancelado" with the information icon.
 void showEngineMessage(WindowHandle owner, std::string_view text, int point);
 // Shows the text as it is under "Proceso cancelado".
@@ -68,6 +82,10 @@ void noteReservedObjectMade(Workspace& work, std::string_view name);
 bool isReservedObjectMade(const Workspace& work, std::string_view name);
 bool isReservedObjectMade(const Workspace& work, const UpperName& name);
 void forgetReservedObject(Workspace& work, std::string_view name);
+// The same for names made into their forms once.
+bool claimReservedName(Workspace& work, WindowHandle owner, const KnownName& name);
+bool isReservedObjectMade(const Workspace& work, const KnownName& name);
+void forgetReservedObject(Workspace& work, const KnownName& name);
 
 // --- All or nothing -------------------------------------------------------------------------
 // Spans one estimation statement or test. While one is open, the stores below note each
@@ -97,6 +115,9 @@ void noteBeforeChange(Workspace& work, ResultJournalEntry::Store store, std::str
 // The same for a caller that has just looked `name` up in that store with the lookups of
 // services.h and found `slot` (-1: none), which spares the journal the same lookup.
 void noteBeforeChangeAt(Workspace& work, ResultJournalEntry::Store store, std::string_view name,
+                        int slot);
+// The same for a name made into its forms once, looked up by its padded form.
+void noteBeforeChangeAt(Workspace& work, ResultJournalEntry::Store store, const KnownName& name,
                         int slot);
 
 // Runs the steps of a statement (1 done, 0 failed) as one transaction.
@@ -128,8 +149,10 @@ void padName(std::string_view name, char (&field)[kNameFieldSize]);
 // Stores a scalar: 0 stored; 1 a series, 2 a matrix has the name; the scalar count when the
 // table is full (after "Borre algunos escalares").
 int storeResultScalar(Workspace& work, WindowHandle owner, std::string_view name, double value);
+int storeResultScalar(Workspace& work, WindowHandle owner, const KnownName& name, double value);
 // Removes the scalar of that name, if any; the later ones move down.
 void removeScalarNamed(Workspace& work, std::string_view name);
+void removeScalarNamed(Workspace& work, const KnownName& name);
 
 // A matrix of rows x cols under `name`, replaced in its slot or appended; its block is
 // zero-filled and left unlocked. nullptr after the matrix language's message (a series or
@@ -138,6 +161,7 @@ double* prepareResultMatrix(Workspace& work, WindowHandle owner, std::string_vie
                             int cols);
 // Removes the matrix of that name, if any; later matrices move down with their blocks.
 void removeMatrixNamed(Workspace& work, std::string_view name);
+void removeMatrixNamed(Workspace& work, const KnownName& name);
 
 // Writes a series over observations first.. (count values; valid[i] false leaves a row
 // missing); all other observations become missing. 0 stored; 4 a matrix, 5 a scalar holds
@@ -146,6 +170,7 @@ int storeResultSeries(Workspace& work, WindowHandle owner, std::string_view name
                       int count, const double* values, const bool* valid);
 // Blanks the name of the series `name` (removed at the next compaction); false if absent.
 bool blankSeriesNamed(Workspace& work, std::string_view name);
+bool blankSeriesNamed(Workspace& work, const KnownName& name);
 // Moves the series with names down over blanked slots; refreshes the editor grid.
 void compactSeriesStore(Workspace& work, WindowHandle owner);
 

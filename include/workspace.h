@@ -400,12 +400,26 @@ struct ResultJournalEntry {
   int32_t heldLast = kMaxObservations - 1;
 };
 
+// Where the note of a keyed name stands among the journal's entries: a slot of the journal's
+// open-addressed table, in use for the statement under way when its generation is the
+// journal's.
+struct ResultJournalSlot {
+  uint32_t generation = 0;
+  uint32_t entry = 0;
+};
+
 struct ResultJournal {
   int depth = 0;  // statements under way, a test's own estimations inside it
   bool recording = false;
   std::size_t used = 0;  // entries in use; the others keep their memory for the next statement
   std::vector<ResultJournalEntry> entries;
   LastRegressionFields record;
+  // The keyed entries in use by name and store, so that a note asks whether its object was
+  // noted already without reading every note before it. A statement starts a new generation,
+  // which empties the table without writing it.
+  std::vector<ResultJournalSlot> noteSlots;
+  uint32_t generation = 0;
+  std::size_t keyedUsed = 0;
 };
 
 // Work settings that live for the whole run.

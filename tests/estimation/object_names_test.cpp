@@ -271,6 +271,73 @@ TEST_F(ObjectNamesTest, AFailedStatementPutsBackEveryObjectItsWritersChanged) {
   }
 }
 
+// The journal finds an object's earlier note among all of a statement's notes by name and
+// store, and a statement never takes a finished one's notes for its own: statements that change
+// more objects than the journal's first table holds (some twice, one name in two stores), the
+// first on a new work, the others after one that changed the same objects and completed, put
+// every object back when they fail.
+TEST_F(ObjectNamesTest, AFailedStatementPutsBackEveryObjectHoweverManyItChanged) {
+  std::vector<std::string> scalars, matrices, series;
+  for (int i = 1; i <= 55; ++i) scalars.push_back("_S" + std::to_string(i));
+  for (int i = 1; i <= 27; ++i) matrices.push_back("_M" + std::to_string(i));
+  for (int i = 1; i <= 90; ++i) series.push_back("_V" + std::to_string(i));
+  std::vector<std::string> names = {"K1", "K2", "K3", "KC1", "KC2", "KC3"};
+  for (const auto* group : {&scalars, &matrices, &series}) {
+    names.insert(names.end(), group->begin(), group->end());
+  }
+  for (const char* name : {"K1", "K2", "K3"}) addScalar(name, 5.0);
+  for (std::size_t i = 0; i < scalars.size(); i += 3) addScalar(scalars[i], 0.5 + i);
+  for (std::size_t i = 0; i < series.size(); i += 3) addSeries(series[i], {1.0 * i, 2.0});
+  for (std::size_t i = 0; i < matrices.size(); i += 3) {
+    double* block = prepareResultMatrix(work, kNoWindow, matrices[i], 1, 1);
+    ASSERT_NE(block, nullptr);
+    block[0] = 0.25 + i;
+  }
+  const auto change = [&](double base, const std::string& twoStores) {
+    for (std::size_t i = 0; i < scalars.size(); ++i) {
+      ASSERT_EQ(storeResultScalar(work, kNoWindow, scalars[i], base + i), 0);
+      if (i % 5 == 0) removeScalarNamed(work, scalars[i]);
+      if (i % 10 == 0) {
+        ASSERT_EQ(storeResultScalar(work, kNoWindow, scalars[i], -base), 0);
+      }
+    }
+    for (std::size_t i = 0; i < matrices.size(); ++i) {
+      double* block = prepareResultMatrix(work, kNoWindow, matrices[i], 1, 2);
+      ASSERT_NE(block, nullptr);
+      block[0] = base;
+      block[1] = base + i;
+      if (i % 4 == 0) removeMatrixNamed(work, matrices[i]);
+    }
+    const double values[] = {base, base + 1, base + 2};
+    for (std::size_t i = 0; i < series.size(); ++i) {
+      ASSERT_EQ(storeResultSeries(work, kNoWindow, series[i], 0, 3, values, nullptr), 0);
+      if (i % 7 == 0) {
+        EXPECT_TRUE(blankSeriesNamed(work, series[i]));
+      }
+    }
+    compactSeriesStore(work, kNoWindow);
+    // A scalar's name goes to a new series.
+    removeScalarNamed(work, twoStores);
+    ASSERT_EQ(storeResultSeries(work, kNoWindow, twoStores, 1, 3, values, nullptr), 0);
+    // Objects changed early, changed again after many notes.
+    for (std::size_t i = 0; i < scalars.size(); i += 2) {
+      ASSERT_EQ(storeResultScalar(work, kNoWindow, scalars[i], 2 * base + i), 0);
+    }
+    for (std::size_t i = 1; i < matrices.size(); i += 2) removeMatrixNamed(work, matrices[i]);
+  };
+  for (int round = 1; round <= 3; ++round) {
+    const std::string before = snapshotOf(work, names);
+    {
+      ResultTransaction transaction(work);
+      change(100.0 * round + 50.0, "K" + std::to_string(round));
+    }
+    EXPECT_EQ(snapshotOf(work, names), before) << "round " << round;
+    ResultTransaction transaction(work);
+    change(100.0 * round, "KC" + std::to_string(round));
+    transaction.commit();
+  }
+}
+
 TEST_F(ObjectNamesTest, AFailedStatementPutsBackEveryFieldOfTheRecordButTheTexts) {
   LastRegressionFields& fields = work.lastRegression;
   unsigned char pattern[sizeof(LastRegressionFields)];
