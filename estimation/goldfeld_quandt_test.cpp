@@ -46,23 +46,6 @@ int leadingNumber(const std::string& digits) {
   return value > kMaxObservations ? -1 : value;
 }
 
-// presentOver's answer, the rows' flags read four at a time.
-bool presentAtEveryRow(const Workspace& work, int column, int first, int last) {
-  if (column < 0 || first < 0 || last >= kMaxObservations) return false;
-  const int32_t(*presence)[kMaxSeries] = work.seriesStore.presence;
-  int t = first;
-  for (; t + 3 <= last; t += 4) {
-    if ((presence[t][column] == 0) | (presence[t + 1][column] == 0) |
-        (presence[t + 2][column] == 0) | (presence[t + 3][column] == 0)) {
-      return false;
-    }
-  }
-  for (; t <= last; ++t) {
-    if (presence[t][column] == 0) return false;
-  }
-  return true;
-}
-
 // The text, without its surrounding blanks, when the evaluator would read it as one series
 // present at every observation of first..last (its column in `column`) or as the constant 1
 // (`column` -1); empty otherwise.
@@ -83,7 +66,7 @@ std::string_view plainCopySource(Workspace& work, const std::string& text, int f
     return {};
   }
   column = findSeries(work, token);
-  if (!presentAtEveryRow(work, column, first, last)) return {};
+  if (!presentOver(work, column, first, last)) return {};
   return token;
 }
 

@@ -26,15 +26,6 @@ namespace {
 
 namespace text = estimation_text;
 
-// What snprintf(field, sizeof field, "%.*s", size, text) writes: the text up to its first NUL,
-// cut to the field less its terminator.
-template <std::size_t Size>
-void copyCutToField(char (&field)[Size], std::string_view text) {
-  const std::size_t length = std::min(strnlen(text.data(), text.size()), Size - 1);
-  std::memcpy(field, text.data(), length);
-  field[length] = '\0';
-}
-
 void setTarget(char (&field)[16], std::string_view name) { copyCutToField(field, name); }
 
 bool atEnd(EstimationRun& run) {

@@ -1,6 +1,7 @@
 // Helpers shared by the model tests.
 #include "estimation/test_support.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "estimation/test_messages.h"
@@ -29,8 +30,17 @@ int evaluateIntoSeries(Workspace& work, StatementLines& lines, const std::string
 
 bool presentOver(const Workspace& work, int column, int first, int last) {
   if (column < 0 || first < 0 || last >= kMaxObservations) return false;
-  for (int t = first; t <= last; ++t) {
-    if (work.seriesStore.presence[t][column] == 0) return false;
+  // Four rows' flags a step: the rows lie a store row apart, so one test of four saves branches.
+  const int32_t(*presence)[kMaxSeries] = work.seriesStore.presence;
+  int t = first;
+  for (; t + 3 <= last; t += 4) {
+    if ((presence[t][column] == 0) | (presence[t + 1][column] == 0) |
+        (presence[t + 2][column] == 0) | (presence[t + 3][column] == 0)) {
+      return false;
+    }
+  }
+  for (; t <= last; ++t) {
+    if (presence[t][column] == 0) return false;
   }
   return true;
 }

@@ -43,15 +43,6 @@ void skipBlanks(EstimationRun& run) {
 
 bool atEnd(EstimationRun& run) { return run.position >= static_cast<int>(run.text().size()); }
 
-// What snprintf(field, sizeof field, "%s", text.c_str()) writes: the text up to its first NUL,
-// cut to the field less its terminator.
-template <std::size_t Size>
-void copyCutToField(char (&field)[Size], const std::string& text) {
-  const std::size_t length = std::min(std::strlen(text.c_str()), Size - 1);
-  std::memcpy(field, text.data(), length);
-  field[length] = '\0';
-}
-
 // The leading whole number of a term's text (blanks skipped); 0 when it begins with no digit.
 long leadingWholeNumber(const std::string& term) {
   std::size_t i = 0;

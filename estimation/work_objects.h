@@ -3,7 +3,9 @@
 // overwritten or removed).
 #pragma once
 
+#include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -12,6 +14,15 @@
 #include "workspace.h"
 
 namespace tarsil {
+
+// What snprintf(field, sizeof field, "%s", text) writes into a record's text field: the text up
+// to its first NUL, cut to the field less its terminator.
+template <std::size_t Size>
+void copyCutToField(char (&field)[Size], std::string_view text) {
+  const std::size_t length = std::min(strnlen(text.data(), text.size()), Size - 1);
+  std::memcpy(field, text.data(), length);
+  field[length] = '\0';
+}
 
 // The byte as std::toupper gives it, without asking the library for the bytes that are the
 // same in every locale (upper-case ASCII letters, digits, blank and underscore), which are

@@ -33,14 +33,6 @@ const std::string kBlankText = "    ";
 
 bool isBlankLine(const ReportLine& line) { return line.group == 0 && isBlankReportText(line.text); }
 
-// A stored name field (blank-padded, ended within `size` bytes) without its blanks.
-std::string_view storedNameView(const char* field, int size) {
-  std::string_view text(field, strnlen(field, static_cast<std::size_t>(size)));
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // The names of `count` fields `stride` bytes apart, written over the strings the context kept
 // from the last report so that their memory serves again.
 void copyNames(std::vector<std::string>& names, const char* first, int stride, int count) {

@@ -68,10 +68,16 @@ std::string centredText(std::string_view text, int width) {
          std::string(static_cast<std::size_t>(slack - before), ' ');
 }
 
-std::string storedName(const char* field, int size) {
+std::string_view storedNameView(const char* field, int size) {
   if (field == nullptr || size <= 0) return {};
-  const std::size_t length = strnlen(field, static_cast<std::size_t>(size));
-  return trimmedText(std::string_view(field, length));
+  const std::string_view text(field, strnlen(field, static_cast<std::size_t>(size)));
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string storedName(const char* field, int size) {
+  return std::string(storedNameView(field, size));
 }
 
 void showRefusal(WindowHandle owner, std::string_view text, int point) {

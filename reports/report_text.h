@@ -22,8 +22,10 @@ std::string trimmedText(std::string_view text);
 // Without surrounding blanks, centred in `width` (an odd blank goes to the right); a longer
 // text keeps its first `width` characters.
 std::string centredText(std::string_view text, int width);
-// A stored name field (blank-padded, terminated within `size` bytes) as text, blanks removed.
+// A stored name field (blank-padded, terminated within `size` bytes) as text, blanks removed;
+// the view is into the field.
 std::string storedName(const char* field, int size);
+std::string_view storedNameView(const char* field, int size);
 
 // "%s. Pto %d" under "Proceso cancelado" with the information icon.
 void showRefusal(WindowHandle owner, std::string_view text, int point);
