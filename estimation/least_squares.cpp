@@ -102,6 +102,24 @@ struct Factorisation {
     }
   }
 
+  // The first k columns of Q, row-major n x k, into q: column j is H_0 ... H_(k-1) e_j.
+  void thinQ(std::vector<T>& q) const {
+    q.assign(static_cast<std::size_t>(n) * k, 0);
+    std::vector<T> v(static_cast<std::size_t>(n));
+    for (int c = 0; c < k; ++c) {
+      std::fill(v.begin(), v.end(), T(0));
+      v[c] = 1;
+      for (int j = std::min(c, k - 1); j >= 0; --j) {
+        const T* column = &a[static_cast<std::size_t>(j) * n];
+        T dot = 0;
+        for (int i = j; i < n; ++i) dot += column[i] * v[i];
+        dot *= scale[j];
+        for (int i = j; i < n; ++i) v[i] -= dot * column[i];
+      }
+      for (int i = 0; i < n; ++i) q[static_cast<std::size_t>(i) * k + c] = v[i];
+    }
+  }
+
   // Solves R b = c (the first k entries of c) into b.
   void solveUpper(const std::vector<T>& c, std::vector<T>& b) const {
     b.resize(k);
@@ -391,6 +409,22 @@ void fitLeastSquares(const double* x, const double* y, int n, int k, LeastSquare
     fit.status = FitStatus::kDone;
   }
   fitInPrecision<long double>(x, y, fit);
+}
+
+bool factoriseInExtendedPrecision(const double* x, int n, int k, std::vector<long double>& r,
+                                  std::vector<long double>& q) {
+  if (k < 1 || k > kMaxRegressors || n < k) return false;
+  Factorisation<long double> f;
+  f.n = n;
+  f.k = k;
+  if (!f.decompose(x)) return false;
+  r.assign(static_cast<std::size_t>(k) * k, 0);
+  for (int i = 0; i < k; ++i) {
+    r[static_cast<std::size_t>(i) * k + i] = f.diagonal[i];
+    for (int j = i + 1; j < k; ++j) r[static_cast<std::size_t>(i) * k + j] = f.r(i, j);
+  }
+  f.thinQ(q);
+  return true;
 }
 
 LeastSquaresFit fitLeastSquares(const double* x, const double* y, int n, int k) {

@@ -31,16 +31,27 @@ LeastSquaresFit fitLeastSquares(const double* x, const double* y, int n, int k);
 // neither allocates nor clears large blocks.
 void fitLeastSquares(const double* x, const double* y, int n, int k, LeastSquaresFit& fit);
 
+// The Householder factors of X (n x k, row-major) in extended precision, as the fit forms
+// them: R (k x k row-major, upper triangle) and the first k columns of Q (n x k row-major).
+// False on a deficient rank.
+bool factoriseInExtendedPrecision(const double* x, int n, int k, std::vector<long double>& r,
+                                  std::vector<long double>& q);
+
+// A consistent covariance and the Wald statistic of the coefficients it tests.
+struct ConsistentCovariance {
+  std::vector<double> covariance;  // k x k row-major
+  double waldStatistic = 0.0;      // b2' V22^-1 b2 / q; 0 when q = 0
+  int waldCount = 0;               // q
+};
+
 // Heteroscedasticity-consistent covariance (X'X)^-1 S0 (X'X)^-1 with S0 = sum e_i^2 x_i x_i',
 // and with lags > 0 the Bartlett-weighted autocorrelation-consistent one:
 // S0 + sum_{l=1..lags} (1 - l/(lags+1)) sum_i e_i e_{i-l} (x_i x_{i-l}' + x_{i-l} x_i').
-// No degrees-of-freedom adjustment. Lags of n or more add nothing.
-std::vector<double> computeConsistentCovariance(const double* x, const LeastSquaresFit& fit,
-                                                int lags);
-
-// Wald statistic b2' V22^-1 b2 / q over the coefficients whose `keep` flag is set (q of them).
-// Returns false when V22 cannot be inverted; q = 0 gives the statistic 0.
-bool computeWaldStatistic(const std::vector<double>& beta, const std::vector<double>& covariance,
-                          const std::vector<bool>& keep, double& statistic);
+// No degrees-of-freedom adjustment. Lags of n or more add nothing. Also the Wald statistic of
+// the coefficients whose `keep` flag is set. Both come from the extended-precision Householder
+// factors of X, so that they hold the digits the fit holds; false (nothing computed) when the
+// design or the covariance is too ill-conditioned for that.
+bool computeConsistentCovariance(const double* x, const LeastSquaresFit& fit, int lags,
+                                 const std::vector<bool>& keep, ConsistentCovariance& out);
 
 }  // namespace tarsil

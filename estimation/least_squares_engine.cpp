@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "estimation/estimation_run.h"
@@ -250,15 +251,17 @@ int computeCore(EstimationRun& run, CoreData& data) {
   const int kind = run.methodCode == kStatementMc ? last.covarianceKind : kCovarianceOrdinary;
   if (kind == kCovarianceWhite || kind == kCovarianceAutocorrelation) {
     const int lags = kind == kCovarianceWhite ? 0 : last.covarianceLags;
-    data.covariance = computeConsistentCovariance(data.x, fit, lags);
     std::vector<bool> keep(k);
     for (int j = 0; j < k; ++j) keep[j] = !isConstantTerm(run.termNames[j]);
-    data.waldCount = static_cast<int>(std::count(keep.begin(), keep.end(), true));
-    if (!storeMatrix(run, "_COV", k, k, data.covariance)) return 0;
-    if (!computeWaldStatistic(fit.beta, data.covariance, keep, data.waldStatistic)) {
+    ConsistentCovariance consistent;
+    if (!computeConsistentCovariance(data.x, fit, lags, keep, consistent)) {
       showEngineMessage(run.owner, text::kSingularMatrix, 402);
       return 0;
     }
+    data.covariance = std::move(consistent.covariance);
+    data.waldStatistic = consistent.waldStatistic;
+    data.waldCount = consistent.waldCount;
+    if (!storeMatrix(run, "_COV", k, k, data.covariance)) return 0;
   } else {
     data.covariance.resize(static_cast<std::size_t>(k) * k);
     for (std::size_t i = 0; i < data.covariance.size(); ++i) {

@@ -10,6 +10,7 @@
 
 #include "estimation/messages.h"
 #include "estimation/restriction_test.h"
+#include "estimation/symmetric_solve.h"
 #include "estimation/work_objects.h"
 #include "platform/message_box.h"
 #include "services.h"
@@ -48,6 +49,27 @@ std::vector<double> matrixValues(const MatrixEntry& m) {
   return std::vector<double>(m.values, m.values + count);
 }
 
+// d = R·b − r and M = R·V·R', in extended precision.
+void restrictionTerms(const std::vector<double>& r, const std::vector<double>& rows, int q,
+                      const std::vector<double>& beta, const std::vector<double>& cov, int k,
+                      std::vector<long double>& d, std::vector<long double>& m) {
+  d.assign(static_cast<std::size_t>(q), 0);
+  m.assign(static_cast<std::size_t>(q) * q, 0);
+  for (int i = 0; i < q; ++i) {
+    long double sum = 0;
+    for (int j = 0; j < k; ++j) sum += static_cast<long double>(rows[i * k + j]) * beta[j];
+    d[static_cast<std::size_t>(i)] = sum - r[static_cast<std::size_t>(i)];
+  }
+  for (int i = 0; i < q; ++i)
+    for (int l = 0; l < q; ++l) {
+      long double sum = 0;
+      for (int a = 0; a < k; ++a)
+        for (int c = 0; c < k; ++c)
+          sum += static_cast<long double>(rows[i * k + a]) * cov[a * k + c] * rows[l * k + c];
+      m[static_cast<std::size_t>(i) * q + l] = sum;
+    }
+}
+
 // Places one step's matrix: 0 done, else the step's number (after the message, if any).
 int placeMatrix(Workspace& work, WindowHandle owner, const char* name, int rows, int cols,
                 const std::vector<double>& values, int step) {
@@ -64,6 +86,12 @@ int placeScalar(Workspace& work, WindowHandle owner, const char* name, double va
   return storeResultScalar(work, owner, name, value) == 0 ? 0 : step;
 }
 
+// The smallest pivot of R·V·R' scaled to a unit diagonal. V is held in double precision, so
+// its elements carry relative errors near the double epsilon; a pivot below this makes F
+// depend on them beyond its eighth significant digit, and the restrictions are refused as
+// singular rather than answered with such a number.
+constexpr long double kRestrictionPivotLimit = 1e-8L;
+
 // Computes and places every step, shows the result window and cleans up: 0 done, else the
 // number of the step that failed.
 int computeWaldF(Workspace& work, WindowHandle owner, int q, int k,
@@ -79,30 +107,20 @@ int computeWaldF(Workspace& work, WindowHandle owner, int q, int k,
   const std::vector<double> v = matrixValues(covEntry);
 
   // d = R·b − r and M = R·V·R', in extended precision.
-  std::vector<double> d(static_cast<std::size_t>(q));
-  std::vector<double> m(static_cast<std::size_t>(q) * q);
-  for (int i = 0; i < q; ++i) {
-    long double sum = 0;
-    for (int j = 0; j < k; ++j) sum += static_cast<long double>(rows[i * k + j]) * b[j];
-    d[static_cast<std::size_t>(i)] = static_cast<double>(sum - r[static_cast<std::size_t>(i)]);
-  }
-  for (int i = 0; i < q; ++i)
-    for (int l = 0; l < q; ++l) {
-      long double sum = 0;
-      for (int a = 0; a < k; ++a)
-        for (int c = 0; c < k; ++c)
-          sum += static_cast<long double>(rows[i * k + a]) * v[a * k + c] * rows[l * k + c];
-      m[static_cast<std::size_t>(i) * q + l] = static_cast<double>(sum);
-    }
+  std::vector<long double> dExtended;
+  std::vector<long double> m;
+  restrictionTerms(r, rows, q, b, v, k, dExtended, m);
+  const std::vector<double> d(dExtended.begin(), dExtended.end());
   if (int step = placeMatrix(work, owner, "_TMP3", 1, q, d, 12)) return step;
-  std::vector<double> inverse(static_cast<std::size_t>(q) * q);
+  std::vector<long double> inverseExtended;
   double f = 0;
   if (!waldStatistic(r, rows, q, b, v, k, f) ||
-      invertMatrix(m.data(), q, inverse.data(), owner) != 1) {
+      !invertScaledSymmetric(m, q, kRestrictionPivotLimit, inverseExtended)) {
     showMessage(owner, estimation_text::kSingularMatrix, estimation_text::kInversionCaption,
                 MessageIcon::kInformation, MessageButtons::kOk);
     return 13;
   }
+  const std::vector<double> inverse(inverseExtended.begin(), inverseExtended.end());
   if (int step = placeMatrix(work, owner, "_TMP4", q, q, inverse, 13)) return step;
   if (int step = placeMatrix(work, owner, "_TMP5", q, 1, d, 14)) return step;
   if (int step = placeMatrix(work, owner, "_TMP6", 1, 1, {f}, 15)) return step;
@@ -127,47 +145,12 @@ bool waldStatistic(const std::vector<double>& r, const std::vector<double>& rows
       static_cast<int>(beta.size()) < k || static_cast<int>(cov.size()) < k * k ||
       static_cast<int>(r.size()) < q)
     return false;
-  std::vector<long double> d(static_cast<std::size_t>(q));
-  std::vector<long double> m(static_cast<std::size_t>(q) * q);
-  for (int i = 0; i < q; ++i) {
-    long double sum = 0;
-    for (int j = 0; j < k; ++j) sum += static_cast<long double>(rows[i * k + j]) * beta[j];
-    d[static_cast<std::size_t>(i)] = sum - r[static_cast<std::size_t>(i)];
-  }
-  for (int i = 0; i < q; ++i)
-    for (int l = 0; l < q; ++l) {
-      long double sum = 0;
-      for (int a = 0; a < k; ++a)
-        for (int c = 0; c < k; ++c)
-          sum += static_cast<long double>(rows[i * k + a]) * cov[a * k + c] * rows[l * k + c];
-      m[static_cast<std::size_t>(i) * q + l] = sum;
-    }
-  // Solves M·x = d by elimination with partial pivoting; F = d'x / q.
-  std::vector<long double> x = d;
-  long double scale = 0;
-  for (long double value : m) scale = std::max(scale, std::fabs(value));
-  for (int col = 0; col < q; ++col) {
-    int pivot = col;
-    for (int i = col + 1; i < q; ++i)
-      if (std::fabs(m[i * q + col]) > std::fabs(m[pivot * q + col])) pivot = i;
-    if (!(std::fabs(m[pivot * q + col]) > 1e-12L * scale)) return false;
-    if (pivot != col) {
-      for (int c = 0; c < q; ++c) std::swap(m[col * q + c], m[pivot * q + c]);
-      std::swap(x[col], x[pivot]);
-    }
-    for (int i = col + 1; i < q; ++i) {
-      const long double factor = m[i * q + col] / m[col * q + col];
-      for (int c = col; c < q; ++c) m[i * q + c] -= factor * m[col * q + c];
-      x[i] -= factor * x[col];
-    }
-  }
-  for (int i = q - 1; i >= 0; --i) {
-    long double sum = x[i];
-    for (int c = i + 1; c < q; ++c) sum -= m[i * q + c] * x[c];
-    x[i] = sum / m[i * q + i];
-  }
+  std::vector<long double> d;
+  std::vector<long double> m;
+  restrictionTerms(r, rows, q, beta, cov, k, d, m);
+  // F = d' M^-1 d / q, by one solve on the correlation form of M.
   long double quadratic = 0;
-  for (int i = 0; i < q; ++i) quadratic += d[i] * x[i];
+  if (!solveScaledSymmetric(m, d, q, kRestrictionPivotLimit, quadratic)) return false;
   f = static_cast<double>(quadratic / q);
   return std::isfinite(f);
 }
