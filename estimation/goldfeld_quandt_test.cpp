@@ -91,10 +91,13 @@ constexpr int kThroughEvaluator = -2;
 // store, as the evaluator would store it; anything else goes through the evaluator (see
 // copiedStraight; `source` is its answer when asked before, else kAskCopy). With `order` (not
 // empty) a copy straight from the store is written with row first + p taken from row
-// first + order[p], the order the test's sort gives the copies, and `inOrder` tells so.
+// first + order[p], the order the test's sort gives the copies, and `inOrder` tells so. A text
+// that goes through the evaluator is evaluated over first..evaluatedLast when that lies beyond
+// `last`, so that a lead reads the rows after the sample as the regression did.
 int copyIntoSeries(Workspace& work, StatementLines& lines, const std::string& text,
                    std::string_view target, int first, int last, bool& present,
-                   const std::vector<int>& order, bool& inOrder, int source = kAskCopy) {
+                   const std::vector<int>& order, bool& inOrder, int source = kAskCopy,
+                   int evaluatedLast = -1) {
   StatementState& state = work.statementState;
   int column = source;
   present = false;
@@ -103,7 +106,7 @@ int copyIntoSeries(Workspace& work, StatementLines& lines, const std::string& te
     column = kThroughEvaluator;
   }
   if (column == kThroughEvaluator) {
-    return evaluateIntoSeries(work, lines, text, target, first, last);
+    return evaluateIntoSeries(work, lines, text, target, first, std::max(last, evaluatedLast));
   }
   const NestedEvaluation nested(state, lines, text, state.evaluatorOwner);
   if (!nested.entered()) return 0;
@@ -241,9 +244,15 @@ bool GoldfeldQuandtRun::readBounds(int position) {
 
 int GoldfeldQuandtRun::makeCopies() {
   if (findSeries(work_, last_.lastDependentName) < 0) return fail(text::kRunRegression, 842);
+  // The regression read a lead's term at the rows after its sample, up to the work's last
+  // observation; a copy evaluated over the sample alone would lose its last rows.
+  const int observations = work_.seriesStore.observationCount > 0
+                               ? std::min(work_.seriesStore.observationCount, kMaxObservations)
+                               : kMaxObservations;
+  const int through = observations - 1;
   if (!claimReservedName(work_, owner_, copyName(2))) return failQuietly();
   int stored = copyIntoSeries(work_, lines_, last_.lastDependentName, copyName(2), first_,
-                              last__, present_[2], order_, inOrder_[2]);
+                              last__, present_[2], order_, inOrder_[2], kAskCopy, through);
   copies_ = 2;
   if (stored == 0) return fail(last_.lastDependentName, 8511);
   if (stored < 0) return fail(text::kDeleteSomeSeries, 8679);
@@ -251,7 +260,7 @@ int GoldfeldQuandtRun::makeCopies() {
     const std::string name = copyName(i + 3);
     if (!claimReservedName(work_, owner_, name)) return failQuietly();
     stored = copyIntoSeries(work_, lines_, last_.lastRegressorNames[i], name, first_, last__,
-                            present_[i + 3], order_, inOrder_[i + 3]);
+                            present_[i + 3], order_, inOrder_[i + 3], kAskCopy, through);
     copies_ = i + 3;
     if (stored == 0) return fail(last_.lastRegressorNames[i], 8511);
     if (stored < 0) return fail(text::kDeleteSomeSeries, 8625);

@@ -196,10 +196,25 @@ SquareMemory& squareMemory() {
   return memory;
 }
 
-bool equalSeries(const Workspace& work, int a, int b, int first, int last) {
+// The size of a series over first..last: its largest absolute value (0 for a zero series).
+double seriesSize(const Workspace& work, int column, int first, int last) {
+  double size = 0.0;
   for (int t = first; t <= last; ++t) {
-    const double x = work.seriesStore.values[t][a];
-    const double y = work.seriesStore.values[t][b];
+    size = std::max(size, std::fabs(work.seriesStore.values[t][column]));
+  }
+  return size;
+}
+
+// Two series are equal when each, divided by its own size, lies within kEqualWithin of the
+// other at every row: a 0/1 dummy and its square are one term in any units, and distinct
+// regressors of small values stay distinct.
+bool equalSeries(const Workspace& work, int a, int b, int first, int last) {
+  const double sizeA = seriesSize(work, a, first, last);
+  const double sizeB = seriesSize(work, b, first, last);
+  if (!std::isfinite(sizeA) || !std::isfinite(sizeB)) return false;
+  for (int t = first; t <= last; ++t) {
+    const double x = sizeA > 0 ? work.seriesStore.values[t][a] / sizeA : 0.0;
+    const double y = sizeB > 0 ? work.seriesStore.values[t][b] / sizeB : 0.0;
     if (!(x >= y - kEqualWithin && x <= y + kEqualWithin)) return false;
   }
   return true;
@@ -373,8 +388,11 @@ int storeWhiteStatistic(EstimationRun& run, int observations) {
   // R^2 as 1, which must not read as n R^2 = n.
   const int r2Slot = findScalar(work, "_RCW");
   const int deviationSlot = findScalar(work, "_DTVDW");
+  // With no more observations than coefficients the auxiliary regression fits exactly, and
+  // n R^2 = n says nothing of the data: it is left undefined too.
   const bool r2Defined = deviationSlot >= 0 && work.scalarTable.entries[deviationSlot].value > 0 &&
-                         r2Slot >= 0 && std::isfinite(work.scalarTable.entries[r2Slot].value);
+                         r2Slot >= 0 && std::isfinite(work.scalarTable.entries[r2Slot].value) &&
+                         observations > run.termCount();
   if (r2Defined) {
     const double statistic = observations * work.scalarTable.entries[r2Slot].value;
     if (storeResultScalar(work, run.owner, "_TM11", statistic) != 0) {

@@ -109,6 +109,7 @@ inline void forgetLastRegression(Workspace& work) {
   LastRegression fresh;
   fresh.reservedObjectsMade = std::move(work.lastRegression.reservedObjectsMade);
   work.lastRegression = std::move(fresh);
+  work.engineOutputSeries.clear();
   work.settings.estimationSampleFirst = 0;
   work.settings.estimationSampleLast = 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -488,12 +489,44 @@ struct Workspace {
   WindowHandle mainWindow = kNoWindow;
   StatementState statementState;  // the statement language's run state
   EditorCells editorCells;
+  // Series the engine wrote as its results under names the user chose (a forecast's outputs),
+  // by their names without blanks. Like the engine's own "_" series they leave the current
+  // sample to the user's data; a user's write to one makes it the user's series again.
+  std::vector<std::string> engineOutputSeries;
 
   Workspace();
   ~Workspace();
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
 };
+
+// The engine's record of the series it wrote as results under the user's names.
+inline std::string engineSeriesKey(std::string_view name) {
+  const auto first = name.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  std::string key(name.substr(first, name.find_last_not_of(' ') - first + 1));
+  const auto end = key.find('\0');
+  if (end != std::string::npos) key.erase(end);
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return key;
+}
+inline bool isEngineOutputSeries(const Workspace& work, std::string_view name) {
+  const std::string key = engineSeriesKey(name);
+  for (const std::string& kept : work.engineOutputSeries) {
+    if (kept == key) return true;
+  }
+  return false;
+}
+inline void noteEngineOutputSeries(Workspace& work, std::string_view name) {
+  if (!isEngineOutputSeries(work, name)) work.engineOutputSeries.push_back(engineSeriesKey(name));
+}
+inline void forgetEngineOutputSeries(Workspace& work, std::string_view name) {
+  if (work.engineOutputSeries.empty()) return;
+  const std::string key = engineSeriesKey(name);
+  std::erase(work.engineOutputSeries, key);
+}
 
 // Test seam: answers false for the (step, index) whose allocation is to fail.
 using AllocationProbe = bool (*)(int step, int index);

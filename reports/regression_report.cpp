@@ -129,6 +129,9 @@ class ReportWriter {
   // The F line of the regression block and of the restricted model.
   std::string fLine(double df1, double df2, double f, double probability, bool defined,
                     std::string_view tail) const {
+    // A negative F (a centred R² below 0 without a constant, or a restricted model that fits
+    // better) is no F statistic: it and its probability are undefined.
+    defined = defined && f >= 0;
     LineText line;
     line << "Estadístico F(";
     line.left(fit(df1, 0, 3), 3) << ",";
@@ -340,10 +343,13 @@ void ReportWriter::coefficientRow(int index, const std::string& name, const Matr
                                   int first, bool whiteBlock, bool errorsDefined) {
   const std::string shownName = whiteBlock ? padRight(trimmedText(centredText(name, 14)), 15)
                                            : padLeft(centredText(name, 14), 15);
-  const double t = seriesValue(tColumn, first + i);
-  const double p = seriesValue(pColumn, first + i);
   // Without residual degrees of freedom there is no residual variance to scale them by.
   const double error = errorsDefined ? element(errors, i) : kMissing;
+  // A t ratio divides by the standard error: where that is undefined, so are t and its
+  // probability.
+  const bool errorDefined = std::isfinite(error);
+  const double t = errorDefined ? seriesValue(tColumn, first + i) : kMissing;
+  const double p = errorDefined ? seriesValue(pColumn, first + i) : kMissing;
   put(index, kValues,
       shownName + padLeft(fit(element(beta, i), 6, 14), 15) + padLeft(fit(error, 6, 14), 15) +
           padLeft(fit(t, 2, 8), 9) + padLeft(fit(p, 4, 12), 13));

@@ -221,6 +221,10 @@ int storeAssignment(Workspace& work, StatementLines& lines, std::size_t pos, Win
   StatementState& state = work.statementState;
   // The stores below read only the evaluation's rows of the column stack.
   const SampleRowsOnly sampleRowsOnly(state);
+  // A series the user writes is the user's data, whoever wrote it before.
+  if (kind == kStatementSer || kind == kStatementObs) {
+    forgetEngineOutputSeries(work, std::string_view(state.seriesTargetName, kNameLength));
+  }
 
   switch (kind) {
     case kStatementSer: {
@@ -274,7 +278,10 @@ int runAssignment(Workspace& work, StatementLines& lines, std::size_t pos, Windo
   }
   std::memcpy(targetFieldOf(state, kind), padded, sizeof padded);
 
-  if (kind == kStatementFictic) return makeDummySeries(work, owner, first, last);
+  if (kind == kStatementFictic) {
+    forgetEngineOutputSeries(work, std::string_view(state.seriesTargetName, kNameLength));
+    return makeDummySeries(work, owner, first, last);
+  }
 
   skipBlanks(line, pos);
   if (pos >= line.size() || line[pos] != '=') {

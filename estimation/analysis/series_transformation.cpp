@@ -218,6 +218,8 @@ bool TransformationDialog::run(DialogControls& d) {
     target = store.seriesCount++;
     std::memcpy(store.seriesNames[target], name, kNameFieldSize);
   }
+  // The transformed series is the user's data.
+  forgetEngineOutputSeries(work, std::string_view(store.seriesNames[target], kNameLength));
   for (int t = 0; t < kMaxObservations; ++t) {
     store.values[t][target] = 0.0;
     store.presence[t][target] = 0;

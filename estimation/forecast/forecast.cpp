@@ -127,6 +127,8 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
       store.seriesNames[column][kNameLength] = '\0';
     }
     columns[i] = column;
+    // The engine's output, whatever name the user gave it: it leaves the current sample alone.
+    noteEngineOutputSeries(work, outputs[static_cast<std::size_t>(i)]);
     clearColumn(store, column);
     // Predictions and deviations fill rows of the forecast period only.
     noteHeldRows(store, column, options.first, options.last);

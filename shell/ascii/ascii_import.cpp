@@ -576,8 +576,11 @@ AsciiImportResult importAsciiText(Workspace& work, const AsciiTransferOptions& o
 
   // Names: every planned series below the count (a fixed field no record reached names none).
   for (std::size_t i = 0; i < planned.size(); ++i)
-    if (planned[i].column < seriesCount)
+    if (planned[i].column < seriesCount) {
       storeField(store.seriesNames[planned[i].column], kNameFieldSize, storedNames[i], kNameLength);
+      // Imported data are the user's, under whatever name the engine wrote before.
+      forgetEngineOutputSeries(work, storedNames[i]);
+    }
   store.seriesCount = static_cast<uint16_t>(seriesCount);
   if (labels && stored) work.settings.observationLabelsFlag = 1;
   for (int j = 0; j < kMaxSeries; ++j) store.firstObservation[j] = store.lastObservation[j] = 0;

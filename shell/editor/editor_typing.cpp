@@ -292,6 +292,8 @@ bool SeriesMatrixEditor::commitEntryText() {
                              isAllBlank(fieldText(store.periodLabels[t], kPeriodLabelSize)) ||
                              isAllBlank(text);
         widenHeldRows(store, s, t);
+        // A value typed into a series makes it the user's data.
+        forgetEngineOutputSeries(work_, std::string_view(store.seriesNames[s], kNameLength));
         store.presence[t][s] = missing ? 0 : 1;
         store.values[t][s] = missing ? 0.0 : readTypedNumber(text);
         break;

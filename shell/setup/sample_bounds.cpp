@@ -3,6 +3,7 @@
 #include "shell/setup/sample_bounds.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 
@@ -58,7 +59,8 @@ std::string_view upTo(std::string_view text, std::string_view stops) {
 
 int computeSampleBounds(const SeriesStore& store, int& sampleFirst, int startYear, int endYear,
                         int startSubPeriod, int endSubPeriod, int& sampleLast,
-                        std::string_view startLabel, std::string_view endLabel) {
+                        std::string_view startLabel, std::string_view endLabel,
+                        const bool* resultSeries) {
   const int n = std::clamp(store.observationCount, 0, kMaxObservations);
   const int lastObservation = std::max(n - 1, 0);
   sampleFirst = -1;
@@ -68,6 +70,7 @@ int computeSampleBounds(const SeriesStore& store, int& sampleFirst, int startYea
   int earliestLast = -1;
   bool anyData = false;
   for (int j = 0; j < seriesCount; ++j) {
+    if (resultSeries != nullptr && resultSeries[j]) continue;
     int first = 0, last = 0;
     seriesSpan(store, j, first, last);
     if (first == 0 && last == 0) continue;  // no data (or only observation 0)
@@ -186,14 +189,27 @@ int clearSampleBounds(Workspace& work) {
   return 0;
 }
 
+bool isResultSeries(const Workspace& work, int column) {
+  if (column < 0 || column >= kMaxSeries) return false;
+  const std::string_view name = fieldText(work.seriesStore.seriesNames[column], kNameFieldSize);
+  const auto first = name.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  return name[first] == '_' || isEngineOutputSeries(work, name);
+}
+
 int recomputeSample(Workspace& work) {
   const SampleBounds& bounds = work.sampleBounds;
   int first = 0;
   int last = 0;
+  // The default sample is the run the user's data cover: the engine's results (residuals of a
+  // lagged regression, a forecast's outputs over its period) would narrow it otherwise.
+  std::array<bool, kMaxSeries> results{};
+  const int count = std::min<int>(work.seriesStore.seriesCount, kMaxSeries);
+  for (int j = 0; j < count; ++j) results[static_cast<std::size_t>(j)] = isResultSeries(work, j);
   computeSampleBounds(work.seriesStore, first, bounds.startYear, bounds.endYear,
                       bounds.startSubPeriod, bounds.endSubPeriod, last,
                       fieldText(bounds.startLabel, sizeof bounds.startLabel),
-                      fieldText(bounds.endLabel, sizeof bounds.endLabel));
+                      fieldText(bounds.endLabel, sizeof bounds.endLabel), results.data());
   work.settings.sampleFirst = first;
   work.settings.sampleLast = last;
   return 0;

@@ -9,10 +9,16 @@
 namespace tarsil {
 
 // Sets sampleFirst and sampleLast (0-based, both included) from the bounds and the data of
-// the series store. Writes nothing else. Returns 0.
+// the series store. Writes nothing else. Returns 0. With `resultSeries`, the columns it marks
+// (kMaxSeries flags) hold results of the engine and take no part in the default sample.
 int computeSampleBounds(const SeriesStore& store, int& sampleFirst, int startYear, int endYear,
                         int startSubPeriod, int endSubPeriod, int& sampleLast,
-                        std::string_view startLabel, std::string_view endLabel);
+                        std::string_view startLabel, std::string_view endLabel,
+                        const bool* resultSeries = nullptr);
+
+// Whether the work's series in `column` holds results the engine wrote: a name of the
+// engine's own (beginning with "_") or one of its outputs under a name the user chose.
+bool isResultSeries(const Workspace& work, int column);
 
 // Which side of the sample a typed bound sets.
 enum class BoundSide { kStart, kEnd };

@@ -1,0 +1,224 @@
+// Model tests and regressions run as statements over the whole engine and read from the result
+// windows they open: the same data in any units give the same test, a statistic without
+// meaning is shown undefined, a test after a regression with a lead reads what the
+// regression read, and the engine's results leave the default sample to the user's data.
+// Data sets of tests/fixtures/estimation are CSV files whose first line holds the codes.
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "estimation/forecast/forecast.h"
+#include "tests/estimation_dialogs/dialogs_fixture.h"
+
+namespace tarsil::testing {
+namespace {
+
+class EndToEndTest : public DialogsTest {
+ protected:
+  // Makes the work a new undated one holding the columns of `file`, each multiplied by its
+  // factor in `scales` (1 for a code not given).
+  void load(const std::string& file, const std::map<std::string, double>& scales = {}) {
+    std::ifstream in(std::string(TARSIL_SOURCE_DIR) + "/tests/fixtures/estimation/" + file);
+    ASSERT_TRUE(in) << file;
+    std::string line;
+    std::getline(in, line);
+    std::vector<std::string> codes;
+    std::stringstream header(line);
+    for (std::string code; std::getline(header, code, ',');) codes.push_back(code);
+    std::vector<std::vector<double>> columns(codes.size());
+    while (std::getline(in, line)) {
+      std::stringstream row(line);
+      std::string cell;
+      for (std::size_t j = 0; j < codes.size() && std::getline(row, cell, ','); ++j) {
+        const auto factor = scales.find(codes[j]);
+        columns[j].push_back(std::stod(cell) * (factor == scales.end() ? 1.0 : factor->second));
+      }
+    }
+    const int n = static_cast<int>(columns[0].size());
+    work.seriesStore.observationCount = n;
+    std::snprintf(work.seriesStore.rangeText, sizeof work.seriesStore.rangeText, " 1 # %d", n);
+    initNewWork(work, kNoWindow);
+    for (std::size_t j = 0; j < codes.size(); ++j) addSeries(codes[j], columns[j]);
+    recomputeSample(work);
+  }
+  // The line of the last window that begins with `start`; empty when there is none.
+  std::string lineOf(const std::string& start) const {
+    if (shown.empty()) return {};
+    for (const std::string& line : shown.back().lines)
+      if (line.rfind(start, 0) == 0) return line;
+    return {};
+  }
+  // The observations the last window's regression counted, from its sample line.
+  int observationsShown() const {
+    const std::string line = lineOf("Muestra      :");
+    const auto at = line.find("Nº Observaciones     :");
+    return at == std::string::npos ? -1 : std::stoi(line.substr(at + 24));
+  }
+};
+
+// White's test regresses the squared residuals on the regressors and their squares; a term
+// equal to an earlier one relative to its own size is one term, in any units.
+TEST_F(EndToEndTest, WhiteTestIsTheSameInAnyUnits) {
+  // d <- read.csv("small_units.csv")   (and the data set of the dummy case below)
+  // for (s in c(1, 1e5, 1e-5)) { S1 <- d$S1*s; S2 <- d$S2*s; m <- lm(d$Y ~ S1 + S2)
+  //   print(bptest(m, ~ S1 + S2 + I(S1^2) + I(S2^2))) }        # library(lmtest)
+  //   BP = 10.12314748934, df = 4, p-value = 0.0384035919092 at every scaling
+  // D <- rep(c(0,1), 6); for (c in c(1, 2, 1e-3)) { Dc <- D*c; m <- lm(Y ~ X1 + Dc)
+  //   print(bptest(m, ~ X1 + Dc + I(X1^2))) }  # the dummy's square is the dummy, c times
+  //   BP = 8.260474559144104, df = 3, p-value = 0.040924314352665 at every c
+  struct Case {
+    std::string name;
+    std::string file;  // empty: the work of the fixture with a dummy D of D_t = c (t even)
+    std::map<std::string, double> scales;
+    std::string model;
+    double statistic, freedom, probability;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"small units", "small_units.csv", {}, "MC Y 1 S1 S2", 10.1231474893361, 4,
+       0.0384035919091645, "Estadístico Chi-cuadrado ( 4):  10.123 Prob > Chi-cuadrado : 0.0384"},
+      {"units x 1e5", "small_units.csv", {{"S1", 1e5}, {"S2", 1e5}}, "MC Y 1 S1 S2",
+       10.1231474893361, 4, 0.0384035919091645,
+       "Estadístico Chi-cuadrado ( 4):  10.123 Prob > Chi-cuadrado : 0.0384"},
+      {"units x 1e-3", "small_units.csv", {{"S1", 1e-3}, {"S2", 1e-3}}, "MC Y 1 S1 S2",
+       10.1231474893361, 4, 0.0384035919091645,
+       "Estadístico Chi-cuadrado ( 4):  10.123 Prob > Chi-cuadrado : 0.0384"},
+      {"dummy 0/1", "", {{"D", 1}}, "MC Y 1 X1 D", 8.260474559144104, 3, 0.040924314352665,
+       "Estadístico Chi-cuadrado ( 3):  8.2605 Prob > Chi-cuadrado : 0.0409"},
+      {"dummy 0/2", "", {{"D", 2}}, "MC Y 1 X1 D", 8.260474559144104, 3, 0.040924314352665,
+       "Estadístico Chi-cuadrado ( 3):  8.2605 Prob > Chi-cuadrado : 0.0409"},
+      {"dummy 0/0.001", "", {{"D", 1e-3}}, "MC Y 1 X1 D", 8.260474559144104, 3,
+       0.040924314352665, "Estadístico Chi-cuadrado ( 3):  8.2605 Prob > Chi-cuadrado : 0.0409"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.file.empty()) {
+      load(c.file, c.scales);
+    } else {
+      std::vector<double> d;
+      for (int t = 0; t < 12; ++t) d.push_back(t % 2 == 1 ? c.scales.at("D") : 0.0);
+      work.seriesStore.observationCount = 12;
+      std::snprintf(work.seriesStore.rangeText, sizeof work.seriesStore.rangeText, " 1 # 12");
+      initNewWork(work, kNoWindow);
+      addSeries("X1", kX1);
+      addSeries("Y", kY);
+      addSeries("D", d);
+    }
+    shown.clear();
+    ASSERT_TRUE(run(c.model + "\nCWH RA")) << ::testing::PrintToString(messages());
+    ASSERT_FALSE(shown.empty());
+    const ShownWindow& w = shown.back();
+    EXPECT_NEAR(shownScalar(w, "_TM11"), c.statistic, 1e-7);
+    EXPECT_EQ(shownScalar(w, "_TM12"), c.freedom);
+    EXPECT_NEAR(shownScalar(w, "_TM13"), c.probability, 1e-9);
+    EXPECT_EQ(lineOf("Estadístico Chi-cuadrado"), c.line);
+  }
+}
+
+// Where a statistic has no meaning the window says "Indef.", and its probability with it.
+TEST_F(EndToEndTest, StatisticsWithoutMeaningAreUndefined) {
+  // Nine observations and nine auxiliary coefficients: the auxiliary regression fits exactly
+  // and n R² = n whatever the data.
+  load("white_nine.csv");
+  ASSERT_TRUE(run("MC Y 1 X1 X2 X3 X4\nCWH RA")) << ::testing::PrintToString(messages());
+  EXPECT_EQ(lineOf("Estadístico Chi-cuadrado"),
+            "Estadístico Chi-cuadrado ( 8):  Indef. Prob > Chi-cuadrado : Indef.");
+  EXPECT_EQ(lineOf("Estadístico F"),
+            "Estadístico F(  8,  0):    Indef.  Prob > F             :    Indef.");
+}
+
+TEST_F(EndToEndTest, UndefinedStandardErrorsTakeTheirRatiosAlong) {
+  // Y of about 1e156: the residual variance exceeds the largest double, and so do the
+  // variances of the coefficients.
+  std::vector<double> huge;
+  for (double y : kY) huge.push_back(y * 1e155);
+  addSeries("YH", huge);
+  ASSERT_TRUE(run("MC YH 1 X1 X2")) << ::testing::PrintToString(messages());
+  for (const char* term : {"       1   ", "       X1  ", "       X2  "}) {
+    const std::string row = lineOf(term);
+    ASSERT_FALSE(row.empty()) << term;
+    // Name, coefficient (15), standard error (15), t (9), probability (13).
+    EXPECT_EQ(row.substr(30), "         Indef.   Indef.       Indef.") << row;
+  }
+}
+
+TEST_F(EndToEndTest, NegativeFWithoutAConstantIsUndefined) {
+  // YN <- 50 + (Y - 12)/10; A <- (X1 - 6.5)/100; B <- (X2 - 5)/100
+  // e <- resid(lm(YN ~ 0 + A + B)); R2 <- 1 - sum(e^2)/sum((YN - mean(YN))^2)
+  // R2 = -8775.84587342619670; (R2/1)/((1 - R2)/10) = -9.99886063853186
+  std::vector<double> yn, a, b;
+  for (std::size_t t = 0; t < kY.size(); ++t) {
+    yn.push_back(50 + (kY[t] - 12) / 10);
+    a.push_back((kX1[t] - 6.5) / 100);
+    b.push_back((kX2[t] - 5) / 100);
+  }
+  addSeries("YN", yn);
+  addSeries("A", a);
+  addSeries("B", b);
+  ASSERT_TRUE(run("MC YN A B")) << ::testing::PrintToString(messages());
+  ASSERT_FALSE(shown.empty());
+  // The stored values stay as defined; only the window shows F undefined.
+  EXPECT_NEAR(shownScalar(shown.back(), "_RC"), -8775.84587342619670, 1e-6);
+  EXPECT_NEAR(shownScalar(shown.back(), "_FORLA"), -9.99886063853186, 1e-9);
+  EXPECT_EQ(lineOf("R Cuadrado "),
+            "R Cuadrado            : -8775.845  R Cuadrado Corregido : -9653.530");
+  EXPECT_EQ(lineOf("Estadístico F"),
+            "Estadístico F(  1, 10):    Indef.  Prob > F             :    Indef.");
+}
+
+// The Goldfeld-Quandt test copies the regression's terms: a lead's copy holds the values the
+// regression read at every observation of its sample.
+TEST_F(EndToEndTest, GoldfeldQuandtAfterARegressionWithALead) {
+  // l <- read.csv("lead.csv"); n <- nrow(l)
+  // D <- data.frame(Y=l$Y, X=l$X, Z=l$Z, Zl=c(l$Z[-1], NA))[1:(n-1),]
+  // gqtest(lm(Y ~ X + Z + Zl, data=D), order.by=~X, fraction=13, data=D)   # library(lmtest)
+  //   GQ = 6.567938073426, df1 = 9, df2 = 9, p-value = 0.00492802348496
+  load("lead.csv");
+  ASSERT_TRUE(run("MC Y 1 X Z Z(1)\nCGQ (X) 1 13 27 39")) << ::testing::PrintToString(messages());
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NEAR(shownScalar(shown.back(), "_ESTFG"), 0.00492802348495702, 1e-10);
+  EXPECT_EQ(lineOf("Estadístico F"),
+            "Estadístico F(  9,  9):    6.5679  Prob > F             :    0.0049 ");
+  // A lag reads the rows before the sample as before.
+  shown.clear();
+  ASSERT_TRUE(run("MC Y 1 X Z Z(-1)\nCGQ (X) 1 13 27 39")) << ::testing::PrintToString(messages());
+  EXPECT_FALSE(lineOf("Estadístico F").empty());
+}
+
+// The default sample is the run the user's series cover; the series the engine writes as its
+// results (residuals, a forecast's outputs and deviations) never narrow it.
+TEST_F(EndToEndTest, ResultSeriesLeaveTheDefaultSampleAlone) {
+  ASSERT_TRUE(run("MC Y 1 X1"));
+  ForecastOptions options;
+  options.first = 8;
+  options.last = 11;
+  options.predictionName = "YP";
+  options.meanDeviationName = "DTM";
+  options.individualDeviationName = "DTI";
+  ForecastResult result;
+  ASSERT_EQ(computeForecast(work, kNoWindow, options, result), 0);
+  clearComparisonColumns(work, result);
+  recomputeSample(work);
+  // What the histogram and every other command of the menu are handed.
+  EXPECT_EQ(work.settings.sampleFirst, 0);
+  EXPECT_EQ(work.settings.sampleLast, 11);
+  shown.clear();
+  ASSERT_TRUE(run("MC Y 1 X1"));
+  EXPECT_EQ(observationsShown(), 12);
+
+  // The residuals of a lagged regression cover one observation less.
+  ASSERT_TRUE(run("MC Y 1 Y(-1)"));
+  EXPECT_EQ(observationsShown(), 11);
+  ASSERT_TRUE(run("MC Y 1 X1"));
+  EXPECT_EQ(observationsShown(), 12);
+
+  // A user's series of fewer observations narrows the sample as before ...
+  ASSERT_TRUE(run("MUEST 3 12\nSER U = X1\nMUEST\nMC Y 1 X1"));
+  EXPECT_EQ(observationsShown(), 10);
+  // ... and so does a forecast's output once the user writes it: it is the user's series.
+  ASSERT_TRUE(run("MUEST 9 12\nSER YP = Y\nMUEST\nMC Y 1 X1"));
+  EXPECT_EQ(observationsShown(), 4);
+}
+
+}  // namespace
+}  // namespace tarsil::testing
