@@ -1,6 +1,7 @@
 // Statement files: open, append and save the statement edit's text.
 #include "statements/statement_files.h"
 
+#include <new>
 #include <string>
 
 #include "platform/platform.h"
@@ -15,6 +16,7 @@ constexpr std::string_view kBadFileName = "Nombre archivo incorrecto";
 constexpr std::string_view kCannotOpen = "Error al abrir el archivo";
 constexpr std::string_view kWriteError = "Error de escritura: ";
 constexpr std::string_view kIncomplete = "No se puede leer el fichero completo";
+constexpr std::string_view kOutOfMemory = "Falta memoria";
 // The import's refusal of a file that is not text, for the same test of what is text.
 constexpr std::string_view kNotText = "El archivo no es de texto";
 constexpr int kTextFileKind = 2;
@@ -54,10 +56,23 @@ int saveStatements(WindowHandle owner, const std::string& path, const std::strin
 
 // Reads the file's lines into `gathered` (joined by line feeds). 1 when the file was read,
 // also when it was too long (after the message); 0 when it could not be opened or is not
-// text (a binary file would replace the statements with unreadable characters).
+// text (a binary file would replace the statements with unreadable characters). The lines
+// past the limit are read without being kept, so that a file of any size is refused or taken
+// in the memory of the edit's text.
 int readStatements(WindowHandle owner, const std::string& path, std::string& gathered) {
-  std::string content;
-  switch (readTextFile(path, content, true)) {
+  TextFileReader reader(path, true);
+  StatementLineTaker taker;
+  std::string line;
+  std::string taken;
+  while (reader.nextLine(line)) {
+    if (!taker.take(line)) {
+      reader.readToEnd();
+      break;
+    }
+    taken.append(line);
+    taken.push_back('\n');
+  }
+  switch (reader.status()) {
     case TextFileRead::kRead:
       break;
     case TextFileRead::kCannotOpen:
@@ -67,30 +82,32 @@ int readStatements(WindowHandle owner, const std::string& path, std::string& gat
       refuse(owner, kNotText);
       return 0;
   }
-  bool complete = true;
-  for (std::string_view line : takeStatementLines(content, complete)) {
-    gathered.append(line);
-    gathered.push_back('\n');
-  }
-  if (!complete) refuse(owner, kIncomplete);
+  gathered += taken;
+  if (!taker.complete()) refuse(owner, kIncomplete);
   return 1;
 }
 
 }  // namespace
 
+bool StatementLineTaker::take(std::string_view line) {
+  if (!complete_) return false;
+  const std::size_t size = charCount(line) + kLineBreakChars;
+  if (gathered_ + size > static_cast<std::size_t>(kStatementReadLimit)) {
+    complete_ = false;
+    return false;
+  }
+  gathered_ += size;
+  return true;
+}
+
 std::vector<std::string_view> takeStatementLines(std::string_view fileText, bool& complete) {
   std::vector<std::string_view> taken;
-  complete = true;
-  std::size_t gathered = 0;
+  StatementLineTaker taker;
   for (std::string_view line : splitLines(fileText)) {
-    const std::size_t size = charCount(line) + kLineBreakChars;
-    if (gathered + size > static_cast<std::size_t>(kStatementReadLimit)) {
-      complete = false;
-      break;
-    }
-    gathered += size;
+    if (!taker.take(line)) break;
     taken.push_back(line);
   }
+  complete = taker.complete();
   return taken;
 }
 
@@ -116,7 +133,12 @@ int runStatementFileCommand(Workspace& work, WindowHandle owner, EditControl& ed
     return 0;
   }
   std::string gathered = appending ? edit.text() + "\n" : std::string();
-  if (readStatements(owner, path, gathered) == 0) return 0;
+  try {
+    if (readStatements(owner, path, gathered) == 0) return 0;
+  } catch (const std::bad_alloc&) {
+    refuse(owner, kOutOfMemory);
+    return 0;
+  }
   if (!gathered.empty()) gathered.pop_back();  // the last line break
   const int length = static_cast<int>(charCount(edit.text()));
   edit.setSelection(0, length);

@@ -20,6 +20,19 @@ inline constexpr int kStatementReadLimit = 3999;
 // Append (2090), save (2091) or open (2092) a statement file on the edit's text; 0.
 int runStatementFileCommand(Workspace& work, WindowHandle owner, EditControl& edit, int command);
 
+// Takes a statement file's lines one by one as the edit takes them: every line while the
+// text gathered (each line break counted as two characters) stays within the limit.
+class StatementLineTaker {
+ public:
+  // True when the line is taken; false for it and every later line once one did not fit.
+  bool take(std::string_view line);
+  bool complete() const { return complete_; }
+
+ private:
+  std::size_t gathered_ = 0;
+  bool complete_ = true;
+};
+
 // The lines of a statement file's text as the edit takes them: every line while the text
 // gathered (each line break counted as two characters) stays within the limit; `complete`
 // false when a line was left out.

@@ -1,5 +1,7 @@
 #include "shell/app/main_window.h"
 
+#include <new>
+
 #include "platform/platform.h"
 #include "services.h"
 #include "shell/app/help_pages.h"
@@ -106,7 +108,16 @@ void MainWindow::onSize(Window&, Size client) {
   if (statementEdit_) statementEdit_->move({0, 0, client.width, client.height});
 }
 
-void MainWindow::onCommand(Window&, int id) { dispatchCommand(id); }
+void MainWindow::onCommand(Window&, int id) {
+  // A command that could not get its memory ends with a message, never with the program:
+  // the open work stays, to be saved.
+  try {
+    dispatchCommand(id);
+  } catch (const std::bad_alloc&) {
+    showMessage(window_ ? window_->handle() : kNoWindow, "Falta memoria", "Proceso cancelado",
+                MessageIcon::kStop, MessageButtons::kOk);
+  }
+}
 
 bool MainWindow::onClose(Window&) { return closingSequence(); }
 

@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "KOVRAD44/safe_file_writer.h"
 #include "KOVRAD44/text_encoding.h"
@@ -11,87 +14,221 @@
 namespace tarsil {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
+constexpr std::size_t kBufferBytes = std::size_t{1} << 16;
 
-bool isValidUtf8(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t extra = 0;
-    unsigned int code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) extra = 1, code = lead & 0x1Fu;
-    else if (lead >= 0xE0 && lead <= 0xEF) extra = 2, code = lead & 0x0Fu;
-    else if (lead >= 0xF0 && lead <= 0xF4) extra = 3, code = lead & 0x07u;
-    else return false;
-    if (i + extra >= bytes.size()) return false;  // cut in the middle of a character
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(bytes[i + k]);
-      if ((next & 0xC0u) != 0x80u) return false;
-      code = (code << 6) | (next & 0x3Fu);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
-    if ((extra == 2 && code < 0x800) || (extra == 3 && code < 0x10000) ||
-        (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
-      return false;
-    i += extra + 1;
+// The length of the valid UTF-8 sequence at the start of `bytes`, or 0 when there is none:
+// a lead byte, its continuation bytes, and no overlong form, surrogate or code point past
+// U+10FFFF.
+std::size_t utf8SequenceLength(std::string_view bytes) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  std::size_t extra = 0;
+  unsigned int code = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) extra = 1, code = lead & 0x1Fu;
+  else if (lead >= 0xE0 && lead <= 0xEF) extra = 2, code = lead & 0x0Fu;
+  else if (lead >= 0xF0 && lead <= 0xF4) extra = 3, code = lead & 0x07u;
+  else return 0;
+  if (extra >= bytes.size()) return 0;
+  for (std::size_t k = 1; k <= extra; ++k) {
+    const auto next = static_cast<unsigned char>(bytes[k]);
+    if ((next & 0xC0u) != 0x80u) return 0;
+    code = (code << 6) | (next & 0x3Fu);
   }
-  return true;
+  if ((extra == 2 && code < 0x800) || (extra == 3 && code < 0x10000) ||
+      (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+    return 0;
+  return extra + 1;
+}
+
+// The UTF-8 text of each Windows-1252 byte from 0x80 on.
+const std::string& windows1252Character(unsigned char byte) {
+  static const std::vector<std::string> table = [] {
+    std::vector<std::string> characters;
+    for (int b = 0x80; b <= 0xFF; ++b) {
+      const char c = static_cast<char>(b);
+      characters.push_back(workfile::windows1252ToUtf8(std::string_view(&c, 1)));
+    }
+    return characters;
+  }();
+  return table[byte - 0x80];
+}
+
+bool isTextByte(unsigned char byte) {
+  return byte >= 0x20 || byte == '\t' || byte == '\f';
 }
 
 }  // namespace
 
-bool isPlainText(std::string_view bytes) {
-  if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") return false;
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 || byte == '\t' || byte == '\n' || byte == '\r' || byte == '\f') continue;
+bool TextLines::nextLine(std::string& line) {
+  line.clear();
+  if (rest_.empty()) return false;
+  const std::size_t end = rest_.find_first_of("\r\n");
+  if (end == std::string_view::npos) {
+    line.assign(rest_);
+    rest_ = {};
+    return true;
+  }
+  line.assign(rest_.substr(0, end));
+  const std::size_t next = rest_[end] == '\r' && end + 1 < rest_.size() && rest_[end + 1] == '\n'
+                               ? end + 2
+                               : end + 1;
+  rest_.remove_prefix(next);
+  return true;
+}
+
+TextFileReader::TextFileReader(const std::string& path, bool refuseBinary)
+    : refuseBinary_(refuseBinary) {
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    file_.reset(std::fopen(path.c_str(), "rb"));
+  if (!file_) {
+    status_ = TextFileRead::kCannotOpen;
+    ended_ = true;
+    return;
+  }
+  buffer_.resize(kBufferBytes);
+}
+
+TextFileReader::~TextFileReader() = default;
+
+// More bytes into the buffer; false at the end of the file or on a failed read.
+bool TextFileReader::fill() {
+  if (!file_) return false;
+  end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_.get());
+  at_ = 0;
+  if (end_ == 0) {
+    if (std::ferror(file_.get())) status_ = TextFileRead::kCannotOpen;
+    file_.reset();
     return false;
+  }
+  if (atStart_) {
+    atStart_ = false;
+    const std::string_view head(buffer_.data(), end_);
+    if (refuseBinary_ && (head.substr(0, 2) == "\xFF\xFE" || head.substr(0, 2) == "\xFE\xFF"))
+      return refuse();
+    if (head.substr(0, 3) == "\xEF\xBB\xBF") at_ = 3;
   }
   return true;
 }
 
-TextFileRead readTextFile(const std::string& path, std::string& text, bool refuseBinary) {
-  text.clear();
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return TextFileRead::kCannotOpen;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return TextFileRead::kCannotOpen;
-  std::string bytes;
-  char buffer[1 << 16];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, got);
-  if (std::ferror(file.get())) return TextFileRead::kCannotOpen;
+bool TextFileReader::refuse() {
+  status_ = TextFileRead::kNotText;
+  file_.reset();
+  ended_ = true;
+  return false;
+}
 
-  if (refuseBinary && !isPlainText(bytes)) return TextFileRead::kNotText;
-  std::string_view view(bytes);
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (view.substr(0, kByteOrderMark.size()) == kByteOrderMark) view.remove_prefix(kByteOrderMark.size());
-  const std::string decoded =
-      isValidUtf8(view) ? std::string(view) : workfile::windows1252ToUtf8(view);
-  text.reserve(decoded.size());
-  for (std::size_t i = 0; i < decoded.size(); ++i) {
-    if (decoded[i] == '\r' && i + 1 < decoded.size() && decoded[i + 1] == '\n') continue;
-    text.push_back(decoded[i]);
+bool TextFileReader::nextLine(std::string& line) {
+  line.clear();
+  raw_.clear();
+  cut_ = false;
+  if (ended_) return false;
+  bool any = false;  // a line has begun: a byte of it, or its line end
+  const auto keep = [this](const char* from, std::size_t count) {
+    const std::size_t room = kMaxLineBytes - std::min(raw_.size(), kMaxLineBytes);
+    if (count > room) cut_ = true;
+    raw_.append(from, std::min(count, room));
+  };
+  for (;;) {
+    if (at_ == end_ && !fill()) {
+      ended_ = true;
+      if (status_ != TextFileRead::kRead) {
+        raw_.clear();
+        return false;
+      }
+      break;  // Ctrl-Z still pending was the end of the file
+    }
+    if (afterCarriageReturn_) {
+      afterCarriageReturn_ = false;
+      if (buffer_[at_] == '\n') {
+        ++at_;
+        continue;
+      }
+    }
+    const auto byte = static_cast<unsigned char>(buffer_[at_]);
+    if (byte == 0x1A) {
+      ++pendingCtrlZ_;
+      ++at_;
+      continue;
+    }
+    if (pendingCtrlZ_ > 0) {
+      // Text after a Ctrl-Z: it was not the end of the file.
+      if (refuseBinary_) return refuse();
+      const std::string controls(pendingCtrlZ_, '\x1A');
+      keep(controls.data(), controls.size());
+      pendingCtrlZ_ = 0;
+      any = true;
+    }
+    if (byte == '\n' || byte == '\r') {
+      ++at_;
+      afterCarriageReturn_ = byte == '\r';
+      any = true;
+      break;
+    }
+    if (!isTextByte(byte) && refuseBinary_) return refuse();
+    // The run of bytes up to the next line end or control character, kept at once.
+    std::size_t stop = at_ + 1;
+    while (stop < end_) {
+      const auto next = static_cast<unsigned char>(buffer_[stop]);
+      if (next == '\n' || next == '\r' || next == 0x1A || (!isTextByte(next) && refuseBinary_))
+        break;
+      ++stop;
+    }
+    keep(buffer_.data() + at_, stop - at_);
+    at_ = stop;
+    any = true;
   }
-  return TextFileRead::kRead;
+  if (!any) return false;
+  decodeLine(line);
+  return true;
+}
+
+void TextFileReader::decodeLine(std::string& line) {
+  if (cut_) {
+    // A character cut by the limit is left out whole.
+    std::size_t back = 0;
+    while (back < 3 && back < raw_.size() &&
+           (static_cast<unsigned char>(raw_[raw_.size() - 1 - back]) & 0xC0u) == 0x80u)
+      ++back;
+    const std::size_t lead = raw_.size() - 1 - std::min(back, raw_.size() - 1);
+    if ((static_cast<unsigned char>(raw_[lead]) & 0xC0u) == 0xC0u &&
+        utf8SequenceLength(std::string_view(raw_).substr(lead)) == 0)
+      raw_.resize(lead);
+  }
+  line.reserve(raw_.size());
+  const std::string_view bytes(raw_);
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t plain = i;
+    while (plain < bytes.size() && static_cast<unsigned char>(bytes[plain]) < 0x80) ++plain;
+    line.append(bytes.substr(i, plain - i));
+    i = plain;
+    if (i == bytes.size()) break;
+    if (const std::size_t length = utf8SequenceLength(bytes.substr(i)); length > 0) {
+      line.append(bytes.substr(i, length));
+      i += length;
+    } else {
+      line.append(windows1252Character(static_cast<unsigned char>(bytes[i])));
+      ++i;
+    }
+  }
+}
+
+void TextFileReader::readToEnd() {
+  std::string line;
+  while (nextLine(line)) {
+  }
 }
 
 std::vector<std::string_view> splitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
   while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
+    std::size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
+    lines.push_back(text.substr(start, end - start));
     start = end + 1;
+    if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n')
+      ++start;
   }
   return lines;
 }

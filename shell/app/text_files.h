@@ -1,7 +1,9 @@
-// Plain text files of the user (statement files, ASCII data): read whole and decoded, written
-// only through a complete temporary file.
+// Plain text files of the user (statement files, ASCII data): read line by line as the
+// reading goes and decoded, written only through a complete temporary file.
 #pragma once
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,18 +12,76 @@ namespace tarsil {
 
 enum class TextFileRead { kRead, kCannotOpen, kNotText };
 
-// Reads the whole file at `path` into `text` as UTF-8: valid UTF-8 is kept, anything else is
-// taken as Windows-1252; a leading byte-order mark is dropped and CR LF becomes LF. A missing
-// file, a folder, or a failed read gives kCannotOpen and leaves `text` empty. With
-// `refuseBinary`, a file that is not text (see isPlainText) gives kNotText, `text` empty.
-TextFileRead readTextFile(const std::string& path, std::string& text, bool refuseBinary = false);
+// A source of text lines, each without its line end.
+class TextLineSource {
+ public:
+  virtual ~TextLineSource() = default;
+  // The next line into `line`; false, `line` empty, when there is none.
+  virtual bool nextLine(std::string& line) = 0;
+  // True when the line just given was longer than the source keeps, and was cut.
+  virtual bool lineCut() const { return false; }
+};
 
-// False for bytes that are not a text of lines: UTF-16 or UTF-32 (a byte-order mark of theirs,
-// or NUL bytes), or control characters other than tab, line ends and page breaks.
-bool isPlainText(std::string_view bytes);
+// The lines of a text held in memory: ended by LF, CR LF or CR alone. A last line without a
+// line end is a line; a text ending with a line end has no empty tail.
+class TextLines final : public TextLineSource {
+ public:
+  explicit TextLines(std::string_view text) : rest_(text) {}
+  bool nextLine(std::string& line) override;
 
-// The lines of a text, without their line ends ("\n", or "\r\n" from another system). A
-// last line without a line end is a line; a text ending with a line end has no empty tail.
+ private:
+  std::string_view rest_;
+};
+
+// The lines of a file, read as they are asked for, so that the memory held does not grow with
+// the file. Each line is decoded to UTF-8 on its own: a valid UTF-8 sequence is kept, any other
+// byte is taken as Windows-1252. A leading byte-order mark is dropped; LF, CR LF and CR alone
+// end a line; Ctrl-Z (0x1A) at the end of the file, once or repeated, ends the text. A line
+// longer than kMaxLineBytes keeps its first bytes (whole characters) and says lineCut().
+// With `refuseBinary`, a file that is not text stops the reading with kNotText: a byte-order
+// mark of UTF-16 or UTF-32 at its start, NUL bytes or control characters other than tab, line
+// ends and page breaks (a Ctrl-Z with other text after it among them).
+class TextFileReader final : public TextLineSource {
+ public:
+  static constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
+
+  TextFileReader(const std::string& path, bool refuseBinary);
+  ~TextFileReader() override;
+  TextFileReader(const TextFileReader&) = delete;
+  TextFileReader& operator=(const TextFileReader&) = delete;
+
+  bool nextLine(std::string& line) override;
+  bool lineCut() const override { return cut_; }
+  // Reads the rest of the file without keeping it, so that status() speaks of all of it.
+  void readToEnd();
+  // kCannotOpen for a missing file, a folder or a failed read, kNotText once a byte that is
+  // not text was met (refuseBinary), else kRead.
+  TextFileRead status() const { return status_; }
+
+ private:
+  bool fill();
+  bool refuse();
+  void decodeLine(std::string& line);
+
+  struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  std::unique_ptr<std::FILE, FileCloser> file_;
+  bool refuseBinary_;
+  TextFileRead status_ = TextFileRead::kRead;
+  std::vector<char> buffer_;
+  std::size_t at_ = 0;
+  std::size_t end_ = 0;
+  bool atStart_ = true;
+  bool ended_ = false;
+  bool afterCarriageReturn_ = false;  // a LF next belongs to the line end just read
+  std::size_t pendingCtrlZ_ = 0;      // Ctrl-Z bytes not yet known to be the file's end
+  bool cut_ = false;
+  std::string raw_;
+};
+
+// The lines of a text, without their line ends (LF, CR LF or CR alone). A last line without
+// a line end is a line; a text ending with a line end has no empty tail.
 std::vector<std::string_view> splitLines(std::string_view text);
 
 enum class TextFileWrite { kWritten, kCannotCreate, kWriteFailed };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -443,6 +444,61 @@ struct CellStorer {
   }
 };
 
+// The end of a record as the import reads it: what lies past the last cell or field it reads
+// is cut, the values of the cut cells that no code names counted.
+class RecordCutter {
+ public:
+  RecordCutter(const Workspace& work, const AsciiTransferOptions& options,
+               const std::vector<FixedFieldRecord>& fixedFields, bool replace)
+      : options_(options) {
+    if (options.variableFormat != 0) {
+      layout_ = variableLayout(options);
+      base_ = replace ? 0 : std::min<int>(work.seriesStore.seriesCount, kMaxSeries);
+      return;
+    }
+    for (const FixedFieldRecord& field : fixedFields) {
+      if (field.start < 1 || field.length < 1) break;
+      lastColumn_ = std::max(lastColumn_, static_cast<std::size_t>(field.start) +
+                                              static_cast<std::size_t>(field.length) - 1);
+    }
+  }
+
+  // The first record: the codes (or, without them, the cells of the first data record) say
+  // how many series cells a record has.
+  void setFirstRecord(std::string_view record, bool codes) {
+    if (options_.variableFormat == 0) return;
+    const std::vector<std::string_view> cells = variableCells(record, options_);
+    for (std::size_t f = static_cast<std::size_t>(layout_.seriesStart); f < cells.size(); ++f) {
+      if (codes && trimmed(cells[f]).empty()) break;
+      ++namedCells_;
+    }
+    const int room = std::max(0, kMaxImportedSeries - base_);
+    readCells_ = static_cast<std::size_t>(layout_.seriesStart + std::min(namedCells_, room));
+  }
+
+  std::string_view cut(std::string_view record, long long& valuesCut) const {
+    if (options_.variableFormat == 0) return firstChars(record, lastColumn_);
+    const std::vector<std::string_view> cells = variableCells(record, options_);
+    if (cells.size() <= readCells_) return record;
+    for (std::size_t f = readCells_; f < cells.size(); ++f) {
+      double value = 0;
+      if (static_cast<int>(f) - layout_.seriesStart >= namedCells_ &&
+          readCellValue(numberText(cells[f], options_), value))
+        ++valuesCut;
+    }
+    // Up to where the first cut cell begins: the record cuts into the same cells it read.
+    return record.substr(0, static_cast<std::size_t>(cells[readCells_].data() - record.data()));
+  }
+
+ private:
+  const AsciiTransferOptions& options_;
+  VariableLayout layout_{};
+  int base_ = 0;
+  int namedCells_ = 0;
+  std::size_t readCells_ = 0;
+  std::size_t lastColumn_ = 0;
+};
+
 }  // namespace
 
 CellReading readCell(std::string_view cell, double& value) {
@@ -477,20 +533,66 @@ bool readCellValue(std::string_view cell, double& value) {
   return reading == CellReading::kNumber || reading == CellReading::kTrailing;
 }
 
+AsciiRecords gatherAsciiRecords(const Workspace& work, const AsciiTransferOptions& options,
+                                const std::vector<FixedFieldRecord>& fixedFields,
+                                TextLineSource& lines, bool replace, int first, int last) {
+  AsciiRecords records;
+  const std::size_t dataStart = options.firstRecordCodes != 0 ? 1 : 0;
+  // The data records within the sample; the first record is kept in any case.
+  const long long sampleEnd = std::min<long long>(last, kMaxObservations - 1);
+  const long long inSample = first < 0 ? 0 : std::max<long long>(0, sampleEnd - first + 1);
+  const std::size_t keep = std::max<std::size_t>(1, dataStart + static_cast<std::size_t>(inSample));
+  RecordCutter cutter(work, options, fixedFields, replace);
+  std::string line;
+  while (lines.nextLine(line)) {
+    if (isBlankLine(line)) continue;
+    if (records.kept.size() >= keep) {
+      ++records.recordsBeyond;
+      continue;
+    }
+    bool cut = lines.lineCut();
+    if (records.kept.empty() && options.variableFormat != 0) {
+      cutter.setFirstRecord(line, dataStart == 1);
+      // The first record is kept whole: its cells name the series.
+      records.kept.push_back(line);
+    } else {
+      std::string_view kept = cutter.cut(line, records.valuesCut);
+      if (kept.size() > kMaxKeptRecordBytes) {
+        std::size_t end = kMaxKeptRecordBytes;
+        while (end > 0 && (static_cast<unsigned char>(kept[end]) & 0xC0u) == 0x80u) --end;
+        kept = kept.substr(0, end);
+        cut = true;
+      }
+      records.kept.emplace_back(kept);
+    }
+    if (cut) ++records.recordsCut;
+  }
+  return records;
+}
+
 AsciiImportResult importAsciiText(Workspace& work, const AsciiTransferOptions& options,
                                   const std::vector<FixedFieldRecord>& fixedFields,
                                   std::string_view text, bool replace, int first, int last) {
+  TextLines lines(text);
+  const AsciiRecords records =
+      gatherAsciiRecords(work, options, fixedFields, lines, replace, first, last);
+  return importAsciiRecords(work, options, fixedFields, records, replace, first, last);
+}
+
+AsciiImportResult importAsciiRecords(Workspace& work, const AsciiTransferOptions& options,
+                                     const std::vector<FixedFieldRecord>& fixedFields,
+                                     const AsciiRecords& records, bool replace, int first,
+                                     int last) {
   using Outcome = AsciiImportResult::Outcome;
   AsciiImportResult result;
   SeriesStore& store = work.seriesStore;
   ImportPlan plan(options, fixedFields);
   plan.first = first;
   plan.last = last;
-  for (std::string_view line : splitLines(text))
-    if (!isBlankLine(line)) plan.records.push_back(line);
+  plan.records.assign(records.kept.begin(), records.kept.end());
   // The first record holds the codes (variable format) or the export's header line (fixed).
   plan.dataStart = options.firstRecordCodes != 0 ? 1 : 0;
-  if (plan.records.size() <= plan.dataStart) {
+  if (plan.records.size() + static_cast<std::size_t>(records.recordsBeyond) <= plan.dataStart) {
     result.outcome = Outcome::kNoData;
     return result;
   }
@@ -570,7 +672,11 @@ AsciiImportResult importAsciiText(Workspace& work, const AsciiTransferOptions& o
   Importer importer(work, options);
   CellStorer storer{plan, store, importer, result, storedNames,
                     variable ? base + static_cast<int>(planned.size()) : base};
-  result.recordsLeftOut = walkRecords(plan, storer);
+  const long long leftOut = walkRecords(plan, storer) + records.recordsBeyond;
+  result.recordsLeftOut = static_cast<int>(std::min<long long>(leftOut, INT_MAX));
+  result.valuesLeftOut = static_cast<int>(
+      std::min<long long>(result.valuesLeftOut + records.valuesCut, INT_MAX));
+  result.recordsCut = records.recordsCut;
   const int seriesCount = storer.seriesCount;
   const bool stored = plan.first >= 0 && plan.first <= plan.last && plan.first < kMaxObservations;
 

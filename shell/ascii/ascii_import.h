@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/app/text_files.h"
 #include "shell/ascii/ascii_options.h"
 #include "workspace.h"
 
@@ -42,12 +43,38 @@ struct AsciiImportResult {
   int seriesLeftOut = 0;   // series of the file for which the store had no free column
   int recordsLeftOut = 0;  // records after the last observation of the sample
   int valuesLeftOut = 0;   // values in cells that no code or first record names
+  int recordsCut = 0;      // records longer than the import keeps: their tail left out
   UnreadCells textCells;        // no number at their start: read as missing
   UnreadCells outOfRangeCells;  // a number beyond the range of a double: read as missing
   UnreadCells trailingCells;    // a number followed by other characters: the number is read
 };
 
-// Imports the records of `text` (whole decoded text, lines ended by "\n") over the sample
+// The records of an import's file that the work can use, gathered as the file is read, so
+// that the memory held does not grow with the file: the first record, then the data records
+// up to the sample's end, each cut to the cells the import reads; of the others, their count.
+struct AsciiRecords {
+  std::vector<std::string> kept;  // records that are not blank, in the order of the file
+  long long recordsBeyond = 0;    // records after the kept ones
+  long long valuesCut = 0;  // values in the cells cut from kept records that no code names
+  int recordsCut = 0;       // kept records cut short by the most a record may keep
+};
+
+// The most bytes a data record keeps of the cells the import reads.
+inline constexpr std::size_t kMaxKeptRecordBytes = std::size_t{1} << 16;
+
+// Reads the lines of `lines` to their end into the records an import over first..last keeps;
+// `work` and `replace` say which columns the new series take. Nothing in the work changes.
+AsciiRecords gatherAsciiRecords(const Workspace& work, const AsciiTransferOptions& options,
+                                const std::vector<FixedFieldRecord>& fixedFields,
+                                TextLineSource& lines, bool replace, int first, int last);
+
+// Imports gathered records, as importAsciiText does.
+AsciiImportResult importAsciiRecords(Workspace& work, const AsciiTransferOptions& options,
+                                     const std::vector<FixedFieldRecord>& fixedFields,
+                                     const AsciiRecords& records, bool replace, int first,
+                                     int last);
+
+// Imports the records of `text` (decoded text, lines ended by LF, CR LF or CR) over the sample
 // first..last. Every code is first checked by the name rule and against the names kept; a
 // refusal, or a text from which no value is read (labels alone may be appended), leaves the
 // work as it was. Then, with `replace`, every series, and the observation labels when the

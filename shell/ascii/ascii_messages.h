@@ -17,6 +17,8 @@ inline constexpr std::string_view kWriteError = "Error de escritura: %s";
 inline constexpr std::string_view kValueTooWide = "Valor demasiado grande para el campo: %s";
 inline constexpr std::string_view kNotText = "El archivo no es de texto";
 inline constexpr std::string_view kNoData = "No hay datos";
+// A failure to get memory while reading or importing: the work is as it was.
+inline constexpr std::string_view kOutOfMemory = "Falta memoria";
 // A code refused by the import, followed directly by the code (as the series editor says it).
 inline constexpr std::string_view kInvalidCode = "Código de serie no válido:";
 inline constexpr std::string_view kRepeatedCodes = "Códigos repetidos : ";
@@ -29,6 +31,8 @@ inline constexpr std::string_view kRecordsLeftOut =
     "No se han importado %d registros: fuera de la muestra";
 inline constexpr std::string_view kValuesLeftOut =
     "No se han importado %d datos sin código de serie";
+inline constexpr std::string_view kRecordsCut =
+    "No se ha importado el final de %d registros demasiado largos";
 // Cells an import could not read whole, under "Aviso" after the import, one line per kind:
 // how many, and the series and observation of the first.
 inline constexpr std::string_view kTextCells =

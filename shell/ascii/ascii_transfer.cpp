@@ -1,11 +1,13 @@
 // The course of one ASCII transfer: guards, the dialogs, the file name, then the import or
-// the export. The file is read whole before the work changes, and an export replaces its
+// the export. The file is read to its end before the work changes, and an export replaces its
 // file only by a complete new one.
 #include "shell/ascii/ascii_transfer.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -102,21 +104,74 @@ std::string refusedCodesText(const std::vector<AsciiImportResult::RefusedCode>& 
   return message;
 }
 
+// What an import may change of the work, copied before it does, put back when the import
+// fails to get memory half-way.
+class SeriesStoreBackup {
+ public:
+  explicit SeriesStoreBackup(const Workspace& work)
+      : store_(work.seriesStore),
+        labelsFlag_(work.settings.observationLabelsFlag),
+        values_(work.seriesStore.values[0], work.seriesStore.values[0] + kRows * kMaxSeries),
+        presence_(work.seriesStore.presence[0],
+                  work.seriesStore.presence[0] + kRows * kMaxSeries),
+        periodLabels_(work.seriesStore.periodLabels[0],
+                      work.seriesStore.periodLabels[0] + kRows * kPeriodLabelSize),
+        observationLabels_(work.seriesStore.observationLabels[0],
+                           work.seriesStore.observationLabels[0] + kRows * kObservationLabelSize) {}
+
+  void restore(Workspace& work) const {
+    SeriesStore& store = work.seriesStore;
+    std::copy(values_.begin(), values_.end(), store.values[0]);
+    std::copy(presence_.begin(), presence_.end(), store.presence[0]);
+    std::copy(periodLabels_.begin(), periodLabels_.end(), store.periodLabels[0]);
+    std::copy(observationLabels_.begin(), observationLabels_.end(), store.observationLabels[0]);
+    store = store_;  // the counts, names and row bounds; the blocks are the same
+    work.settings.observationLabelsFlag = labelsFlag_;
+  }
+
+ private:
+  static constexpr std::size_t kRows = kMaxObservations;
+  SeriesStore store_;
+  int32_t labelsFlag_;
+  std::vector<double> values_;
+  std::vector<int32_t> presence_;
+  std::vector<char> periodLabels_;
+  std::vector<char> observationLabels_;
+};
+
 void importFile(Workspace& work, WindowHandle owner, const AsciiTransferState& state,
                 const std::string& path, bool replace, int first, int last) {
-  std::string content;
-  switch (readTextFile(path, content, true)) {
-    case TextFileRead::kRead:
-      break;
-    case TextFileRead::kCannotOpen:
-      refuse(owner, text::kCannotOpen);
-      return;
-    case TextFileRead::kNotText:
-      refuse(owner, text::kNotText);
-      return;
+  // The file is read to its end, keeping what the work can use, before anything changes.
+  AsciiImportResult result;
+  try {
+    AsciiRecords records;
+    {
+      TextFileReader reader(path, true);
+      records = gatherAsciiRecords(work, state.options, state.fixedFieldTable, reader, replace,
+                                   first, last);
+      switch (reader.status()) {
+        case TextFileRead::kRead:
+          break;
+        case TextFileRead::kCannotOpen:
+          refuse(owner, text::kCannotOpen);
+          return;
+        case TextFileRead::kNotText:
+          refuse(owner, text::kNotText);
+          return;
+      }
+    }
+    const SeriesStoreBackup backup(work);
+    try {
+      result = importAsciiRecords(work, state.options, state.fixedFieldTable, records, replace,
+                                  first, last);
+    } catch (const std::bad_alloc&) {
+      backup.restore(work);
+      throw;
+    }
+  } catch (const std::bad_alloc&) {
+    refuse(owner, text::kOutOfMemory);
+    return;
   }
-  const AsciiImportResult result =
-      importAsciiText(work, state.options, state.fixedFieldTable, content, replace, first, last);
   using Outcome = AsciiImportResult::Outcome;
   switch (result.outcome) {
     case Outcome::kImported:
@@ -143,6 +198,7 @@ void importFile(Workspace& work, WindowHandle owner, const AsciiTransferState& s
   add(text::kSeriesLeftOut, result.seriesLeftOut);
   add(text::kRecordsLeftOut, result.recordsLeftOut);
   add(text::kValuesLeftOut, result.valuesLeftOut);
+  add(text::kRecordsCut, result.recordsCut);
   const auto addUnread = [&](std::string_view format, const UnreadCells& cells) {
     if (cells.count == 0) return;
     // The observation's label goes in last, so that nothing in it is taken for a format.

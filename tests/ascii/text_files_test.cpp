@@ -1,5 +1,5 @@
-// Reading and writing the user's text files: encodings, line ends, refusals, and a write that
-// fails never touching the old file.
+// Reading and writing the user's text files: encodings, line ends, what is not text, lines
+// too long to keep, and a write that fails never touching the old file.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -13,42 +13,143 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(TextFiles, DecodesAndNormalisesLineEnds) {
+// A byte string that may hold NUL bytes.
+template <std::size_t N>
+std::string bytes(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
+}
+
+// Every line of the file, as the reader gives them, and how the reading ended.
+TextFileRead readLines(const std::string& path, std::vector<std::string>& lines,
+                       bool refuseBinary = true) {
+  lines.clear();
+  TextFileReader reader(path, refuseBinary);
+  for (std::string line; reader.nextLine(line);) lines.push_back(line);
+  return reader.status();
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(TextFiles, DecodesAndSplitsLines) {
   struct Case {
     const char* name;
     std::string bytes;
-    std::string text;
+    Lines lines;
   };
   const Case cases[] = {
-      {"Utf8", "a\xC3\xB1o\n", "año\n"},
-      {"Windows1252", "a\xF1o\r\n\x80\r\n", "año\n€\n"},
-      {"ByteOrderMark", "\xEF\xBB\xBF" "1,2\r\n3,4", "1,2\n3,4"},
-      {"LoneCarriageReturnStays", "a\rb\n", "a\rb\n"},
-      {"CutUtf8IsWindows1252", "caf\xC3", "cafÃ"},
-      {"Empty", "", ""},
+      {"Utf8", "a\xC3\xB1o\n", {"año"}},
+      {"Windows1252", "a\xF1o\r\n\x80\r\n", {"año", "€"}},
+      {"ByteOrderMark", "\xEF\xBB\xBF" "1,2\r\n3,4", {"1,2", "3,4"}},
+      {"CarriageReturnAlone", "1,2\r3,4\r", {"1,2", "3,4"}},
+      {"AllLineEnds", "a\r\n\r\nb\rc\n\nd", {"a", "", "b", "c", "", "d"}},
+      // Each UTF-8 sequence is UTF-8, each stray byte Windows-1252: one stray byte does not
+      // turn the other characters of the file into two each.
+      {"Utf8WithStrayByte", "C\xC3\xA1" "diz;Le\xF3n\nM\xC3\xA1laga", {"Cádiz;León", "Málaga"}},
+      {"CutUtf8IsWindows1252", "caf\xC3", {"cafÃ"}},
+      {"OverlongIsWindows1252", "\xC0\xAF" "a\xED\xA0\x80", {"À¯aí\u00A0€"}},
+      {"FinalCtrlZ", "1,2\r\n3,4\r\n\x1A", {"1,2", "3,4"}},
+      {"CtrlZEndsTheLastLine", "1,2\x1A\x1A\x1A", {"1,2"}},
+      {"OnlyCtrlZ", "\x1A", {}},
+      {"Empty", "", {}},
+      {"PageBreakAndTab", "a\tb\f\n", {"a\tb\f"}},
   };
   const std::string folder = temporaryFolder("text_files_decode");
   for (const Case& c : cases) {
     const std::string path = folder + "/" + c.name + ".txt";
     writeFile(path, c.bytes);
-    std::string text = "old";
-    EXPECT_EQ(readTextFile(path, text), TextFileRead::kRead) << c.name;
-    EXPECT_EQ(text, c.text) << c.name;
+    Lines lines{"old"};
+    EXPECT_EQ(readLines(path, lines), TextFileRead::kRead) << c.name;
+    EXPECT_EQ(lines, c.lines) << c.name;
   }
+}
+
+TEST(TextFiles, LinesAcrossTheReadingBuffer) {
+  // A CR LF, a UTF-8 character and a final Ctrl-Z each cut between two reads of the file.
+  const std::string folder = temporaryFolder("text_files_buffer");
+  for (std::size_t lead = 65530; lead <= 65540; ++lead) {
+    const std::string first(lead, 'x');
+    writeFile(folder + "/crlf.txt", first + "\r\ny\xC3\xB1\r\n\x1A");
+    Lines lines;
+    ASSERT_EQ(readLines(folder + "/crlf.txt", lines), TextFileRead::kRead) << lead;
+    EXPECT_EQ(lines, (Lines{first, "yñ"})) << lead;
+    writeFile(folder + "/utf8.txt", first + "\xC3\xB1\x1A");
+    ASSERT_EQ(readLines(folder + "/utf8.txt", lines), TextFileRead::kRead) << lead;
+    EXPECT_EQ(lines, (Lines{first + "ñ"})) << lead;
+  }
+}
+
+TEST(TextFiles, ALineLongerThanTheReaderKeepsIsCut) {
+  const std::string folder = temporaryFolder("text_files_long_line");
+  const std::size_t limit = TextFileReader::kMaxLineBytes;
+  // "ñ" takes the last byte within the limit and the first past it: it is left out whole.
+  const std::string head(limit - 1, 'a');
+  writeFile(folder + "/long.txt", "short\n" + head + "\xC3\xB1" + std::string(5000, 'b') + "\nnext\n");
+  TextFileReader reader(folder + "/long.txt", true);
+  std::string line;
+  ASSERT_TRUE(reader.nextLine(line));
+  EXPECT_EQ(line, "short");
+  EXPECT_FALSE(reader.lineCut());
+  ASSERT_TRUE(reader.nextLine(line));
+  EXPECT_TRUE(reader.lineCut());
+  EXPECT_EQ(line, head);
+  ASSERT_TRUE(reader.nextLine(line));
+  EXPECT_FALSE(reader.lineCut());
+  EXPECT_EQ(line, "next");
+  EXPECT_FALSE(reader.nextLine(line));
+  EXPECT_EQ(reader.status(), TextFileRead::kRead);
+}
+
+TEST(TextFiles, WhatIsNotTextIsFoundWhereverItStands) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"Utf16Mark", bytes("\xFF\xFE" "1\0,\0" "2\0")},
+      {"Utf16BigEndianMark", bytes("\xFE\xFF\0" "1\0,")},
+      {"Nul", bytes("1,2\n3\0,4\n")},
+      {"Escape", "1,2\n\x1B[0m\n"},
+      {"CtrlZBeforeText", "1,2\n\x1A" "3,4\n"},
+      {"CtrlZBeforeLineEnd", "1,2\x1A\n"},
+      {"NulPastTheFirstMegabyte", std::string(3 << 20, '1') + bytes("\n\0\n")},
+  };
+  const std::string folder = temporaryFolder("text_files_not_text");
+  for (const Case& c : cases) {
+    const std::string path = folder + "/" + c.name + ".txt";
+    writeFile(path, c.bytes);
+    Lines lines;
+    EXPECT_EQ(readLines(path, lines), TextFileRead::kNotText) << c.name;
+    // Without the refusal the bytes are read as they are.
+    EXPECT_EQ(readLines(path, lines, false), TextFileRead::kRead) << c.name;
+  }
+  // readToEnd finds what lies past the lines asked for.
+  TextFileReader reader(folder + "/Nul.txt", true);
+  std::string line;
+  ASSERT_TRUE(reader.nextLine(line));
+  EXPECT_EQ(reader.status(), TextFileRead::kRead);
+  reader.readToEnd();
+  EXPECT_EQ(reader.status(), TextFileRead::kNotText);
 }
 
 TEST(TextFiles, MissingFilesAndFoldersCannotBeOpened) {
   const std::string folder = temporaryFolder("text_files_missing");
-  std::string text;
-  EXPECT_EQ(readTextFile(folder + "/none.txt", text), TextFileRead::kCannotOpen);
-  EXPECT_EQ(readTextFile(folder, text), TextFileRead::kCannotOpen);
-  EXPECT_EQ(text, "");
+  Lines lines;
+  EXPECT_EQ(readLines(folder + "/none.txt", lines), TextFileRead::kCannotOpen);
+  EXPECT_EQ(readLines(folder, lines), TextFileRead::kCannotOpen);
+  EXPECT_TRUE(lines.empty());
 }
 
-TEST(TextFiles, SplitLinesAcceptsBothLineEnds) {
+TEST(TextFiles, SplitLinesAcceptsEveryLineEnd) {
   EXPECT_EQ(splitLines("a\r\nb\nc"), (std::vector<std::string_view>{"a", "b", "c"}));
   EXPECT_EQ(splitLines("a\n\nb\n"), (std::vector<std::string_view>{"a", "", "b"}));
+  EXPECT_EQ(splitLines("a\rb\r\r\n"), (std::vector<std::string_view>{"a", "b", ""}));
   EXPECT_TRUE(splitLines("").empty());
+  std::string line;
+  TextLines lines("a\r\rb\r\n");
+  EXPECT_TRUE(lines.nextLine(line) && line == "a");
+  EXPECT_TRUE(lines.nextLine(line) && line.empty());
+  EXPECT_TRUE(lines.nextLine(line) && line == "b");
+  EXPECT_FALSE(lines.nextLine(line));
 }
 
 TEST(TextFiles, NameRuleLooksAtTheFileNameOnly) {

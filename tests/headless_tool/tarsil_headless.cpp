@@ -210,7 +210,9 @@ int runTool(const Options& options) {
     std::string data;
     int observations = options.undated;
     if (!options.asciiFile.empty()) {
-      if (readTextFile(options.asciiFile, data) != TextFileRead::kRead)
+      TextFileReader reader(options.asciiFile, false);
+      for (std::string line; reader.nextLine(line);) data += line + "\n";
+      if (reader.status() != TextFileRead::kRead)
         return usage("cannot read the ASCII file " + options.asciiFile);
       if (observations == 0) {
         const auto lines = splitLines(data);

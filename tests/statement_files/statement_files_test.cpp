@@ -63,6 +63,9 @@ TEST_F(StatementFiles, OpenReplacesTheWholeText) {
       {"WindowsLineEnds", "A\r\nB\r\nC\r\n", "A\nB\nC"},
       {"ByteOrderMark", "\xEF\xBB\xBFSER X = 1\n", "SER X = 1"},
       {"Windows1252", "CAL 1 \xB7 2\n", "CAL 1 · 2"},
+      {"Utf8WithStrayByte", "SER C\xC3\xA1" "diz = 1 \xB7 2\n", "SER Cádiz = 1 · 2"},
+      {"CarriageReturnsAlone", "A\rB\r\rC\r", "A\nB\n\nC"},
+      {"FinalCtrlZ", "A\r\nB\r\n\x1A", "A\nB"},
       {"Empty", "", ""},
   };
   for (const Case& c : cases) {
@@ -117,6 +120,23 @@ TEST_F(StatementFiles, ALongFileStopsAtTheLimitWithAMessage) {
   EXPECT_FALSE(complete);
   takeStatementLines(std::string(3998, 'x'), complete);
   EXPECT_FALSE(complete) << "a single line that does not fit is left out, never cut";
+}
+
+TEST_F(StatementFiles, AFileOfAnySizeIsReadOnlyAsFarAsTheLimit) {
+  // About 12 MB: the edit takes its first 39 lines; what follows is read to its end without
+  // being kept, and a byte that is not text anywhere in it refuses the whole file.
+  std::string bytes;
+  for (int i = 0; i < 120000; ++i) bytes += std::string(99, static_cast<char>('a' + i % 26)) + "\n";
+  edit.setText("old");
+  run(kCommandOpenStatements, file("large.txt", bytes));
+  EXPECT_EQ(messages(), std::vector<std::string>{"No se puede leer el fichero completo"});
+  EXPECT_EQ(edit.text(), bytes.substr(0, 39 * 100 - 1));
+
+  platform.messages.clear();
+  edit.setText("old");
+  run(kCommandOpenStatements, file("large_binary.txt", bytes + std::string(1, '\0')));
+  EXPECT_EQ(messages(), std::vector<std::string>{"El archivo no es de texto"});
+  EXPECT_EQ(edit.text(), "old");
 }
 
 TEST_F(StatementFiles, FileNameRule) {

@@ -1,0 +1,148 @@
+// The import reading its file as it goes: line ends, the end of file mark and the decoding
+// through the whole transfer, and what is kept of a file larger than the work can hold.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "shell/ascii/ascii_import.h"
+#include "shell/ascii/ascii_transfer.h"
+#include "tests/ascii/ascii_test_work.h"
+
+namespace tarsil::testing {
+namespace {
+
+constexpr int kChooser = 1142;
+constexpr int kVariable = 1215;
+constexpr int kCodes = 1014;
+
+// A variable-format import of `path` with codes in the first record, over the whole work.
+void importFile(AsciiWork& w, const std::string& path) {
+  w.platform.onDialog(kVariable, [](HeadlessDialog& d) {
+    d.press(kCodes);
+    d.press(kIdOk);
+  });
+  w.platform.queueFileName(path);
+  w.platform.onDialog(kChooser, [](HeadlessDialog& d) {
+    d.press(5017);
+    d.press(5018);
+    d.press(kIdOk);
+  });
+  asciiTransferState() = AsciiTransferState{};
+  runAsciiTransfer(w.work, kNoWindow, 0, 0, w.store.observationCount - 1);
+}
+
+TEST(AsciiReading, EveryLineEndAndAFinalCtrlZ) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"LineFeeds", "Y,X\n1,2\n3,4\n"},
+      {"CarriageReturnsAlone", "Y,X\r1,2\r3,4\r"},
+      {"Mixed", "Y,X\r\n1,2\r3,4\n"},
+      {"FinalCtrlZ", "Y,X\r\n1,2\r\n3,4\r\n\x1A"},
+      {"CtrlZAfterTheLastValue", "Y,X\r\n1,2\r\n3,4\x1A"},
+  };
+  for (const Case& c : cases) {
+    AsciiWork w(2);
+    const std::string path = temporaryFolder(std::string("ascii_reading_") + c.name) + "/d.txt";
+    writeFile(path, c.bytes);
+    importFile(w, path);
+    EXPECT_TRUE(w.messageTexts().empty()) << c.name << ": " << w.messageTexts().front();
+    ASSERT_EQ(w.store.seriesCount, 2) << c.name;
+    EXPECT_EQ(w.name(0), "Y") << c.name;
+    EXPECT_EQ(w.store.values[1][0], 3) << c.name;
+    EXPECT_EQ(w.store.values[1][1], 4) << c.name;
+  }
+}
+
+TEST(AsciiReading, Utf8LabelsBesideAStrayByte) {
+  AsciiWork w(3);
+  const std::string path = temporaryFolder("ascii_reading_labels") + "/d.txt";
+  writeFile(path, "C\xC3\xA1" "diz,1\nLe\xF3n,2\n\xE2\x82\xAC" "uro,3\n");
+  AsciiTransferOptions options;
+  options.variableFormat = 1;
+  options.separator = ',';
+  options.labelsField = 1;
+  TextFileReader reader(path, true);
+  const AsciiRecords records = gatherAsciiRecords(w.work, options, {}, reader, true, 0, 2);
+  ASSERT_EQ(reader.status(), TextFileRead::kRead);
+  EXPECT_EQ(importAsciiRecords(w.work, options, {}, records, true, 0, 2).outcome,
+            AsciiImportResult::Outcome::kImported);
+  EXPECT_EQ(w.label(0).substr(0, w.label(0).find_last_not_of(' ') + 1), "Cádiz");
+  EXPECT_EQ(w.label(1).substr(0, w.label(1).find_last_not_of(' ') + 1), "León");
+  EXPECT_EQ(w.label(2).substr(0, w.label(2).find_last_not_of(' ') + 1), "€uro");
+}
+
+TEST(AsciiReading, AFileLargerThanTheWorkKeepsWhatTheWorkCanUse) {
+  // 150 codes, then 10000 records of 160 cells (about 8 MB): the work takes 4000 records of
+  // 99 series; the other series, records and the values without a code are said, and only
+  // what the work takes is kept while reading.
+  std::string bytes;
+  for (int f = 0; f < 150; ++f) bytes += (f > 0 ? ",C" : "C") + std::to_string(f);
+  bytes += "\n";
+  for (int r = 0; r < 10000; ++r) {
+    for (int f = 0; f < 160; ++f) bytes += (f > 0 ? "," : "") + std::to_string(r * 1000 + f);
+    bytes += "\n";
+  }
+  const std::string path = temporaryFolder("ascii_reading_large") + "/d.txt";
+  writeFile(path, bytes);
+
+  AsciiWork w(4000);
+  AsciiTransferOptions options;
+  options.variableFormat = 1;
+  options.separator = ',';
+  options.firstRecordCodes = 1;
+  TextFileReader reader(path, true);
+  const AsciiRecords records = gatherAsciiRecords(w.work, options, {}, reader, true, 0, 3999);
+  EXPECT_EQ(reader.status(), TextFileRead::kRead);
+  ASSERT_EQ(records.kept.size(), 4001u);
+  EXPECT_EQ(records.recordsBeyond, 6000);
+  EXPECT_EQ(records.valuesCut, 4000 * 10);
+  EXPECT_EQ(records.recordsCut, 0);
+  // A kept record ends where its 100th cell begins.
+  EXPECT_EQ(records.kept[1], bytes.substr(bytes.find('\n') + 1, records.kept[1].size()));
+  EXPECT_EQ(std::count(records.kept[1].begin(), records.kept[1].end(), ','), 99);
+
+  importFile(w, path);
+  EXPECT_EQ(w.messageTexts(),
+            std::vector<std::string>{"No se han importado 51 series: no caben en el trabajo\n"
+                                     "No se han importado 6000 registros: fuera de la muestra\n"
+                                     "No se han importado 40000 datos sin código de serie"});
+  ASSERT_EQ(w.store.seriesCount, 99);
+  EXPECT_EQ(w.name(98), "C98");
+  EXPECT_EQ(w.store.values[0][0], 0);
+  EXPECT_EQ(w.store.values[3999][98], 3999 * 1000 + 98);
+}
+
+TEST(AsciiReading, ARecordTooLongToKeepIsCutAndSaid) {
+  // The one series cell of the second record is 70000 blanks and a 5: beyond what a record
+  // keeps, so the cell reads as missing and the record is said.
+  const std::string path = temporaryFolder("ascii_reading_long_record") + "/d.txt";
+  writeFile(path, "A\n1,7\n" + std::string(70000, ' ') + "5,9\n3\n");
+  AsciiWork w(3);
+  importFile(w, path);
+  EXPECT_EQ(w.messageTexts(),
+            std::vector<std::string>{"No se han importado 2 datos sin código de serie\n"
+                                     "No se ha importado el final de 1 registros demasiado largos"});
+  ASSERT_EQ(w.store.seriesCount, 1);
+  EXPECT_EQ(w.store.presence[0][0], 1);
+  EXPECT_EQ(w.store.presence[1][0], 0);
+  EXPECT_EQ(w.store.values[2][0], 3);
+}
+
+TEST(AsciiReading, FixedRecordsKeepTheirFieldsOnly) {
+  AsciiWork w(2);
+  AsciiTransferOptions options;
+  options.variableFormat = 0;
+  const std::vector<FixedFieldRecord> fields = {{"A", 'N', 1, 4, 0}, {"B", 'N', 5, 4, 0}};
+  // Each record keeps its first eight characters (not bytes), where the fields end.
+  const std::string text = "  1\xC3\xB1  2" + std::string(100000, 'x') + "\n   3   4\n";
+  TextLines lines(text);
+  const AsciiRecords records = gatherAsciiRecords(w.work, options, fields, lines, true, 0, 1);
+  EXPECT_EQ(records.kept, (std::vector<std::string>{"  1\xC3\xB1  2x", "   3   4"}));
+  EXPECT_EQ(records.recordsCut, 0);
+}
+
+}  // namespace
+}  // namespace tarsil::testing
