@@ -255,6 +255,19 @@ bool writeRecords(SafeFileWriter& file, Workspace& work) {
   return writeSeries(out, work);
 }
 
+// The work name of the path as the file holds it, so that a save and a read give the work
+// the same name: a character the file's code page lacks, or a control, becomes "?".
+std::string heldWorkName(const std::string& path) {
+  std::string bytes = utf8ToWindows1252(workNameFromPath(path));
+  for (char& c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F ||
+        byte == 0x90 || byte == 0x9D)
+      c = '?';
+  }
+  return windows1252ToUtf8(bytes);
+}
+
 void showPathMessage(WindowHandle owner, std::string_view format, const std::string& path) {
   std::string text(format);
   std::size_t at = text.find("%s");
@@ -265,7 +278,7 @@ void showPathMessage(WindowHandle owner, std::string_view format, const std::str
 }  // namespace
 
 int writeWorkFile(Workspace& work, const std::string& path, WindowHandle owner) {
-  copyIntoField(workNameFromPath(path), work.seriesStore.workName, kWorkNameSize);
+  copyIntoField(heldWorkName(path), work.seriesStore.workName, kWorkNameSize);
 
   SafeFileWriter file;
   if (!file.create(path)) {

@@ -12,6 +12,7 @@
 #include "platform/resources.h"
 #include "reports/report_text.h"
 #include "services.h"
+#include "shell/work_text.h"
 
 namespace tarsil {
 
@@ -177,8 +178,17 @@ bool namedEquationCommand(DialogControls& dialog, Workspace& work, int id) {
   const std::string code = editText(dialog, kCodeEdit, kNameLength);
   context.equationCode = code;
   if (code.empty()) return true;
-  if (id == kAddEquation) addNamedEquation(list, code, editText(dialog, kEquationEdit, 99));
-  else deleteNamedEquation(list, code);
+  if (id == kAddEquation) {
+    const std::string equation = editText(dialog, kEquationEdit, 99);
+    const std::string notHeld = characterNotHeldMessage(code + equation);
+    if (!notHeld.empty()) {
+      notice(dialog, notHeld);
+      return true;
+    }
+    addNamedEquation(list, code, equation);
+  } else {
+    deleteNamedEquation(list, code);
+  }
   fillNamedEquations(dialog, list);
   return true;
 }
@@ -249,6 +259,7 @@ bool addNamedEquation(EquationList& list, std::string_view code, std::string_vie
   const std::string trimmedCode = firstCharacters(trimmedText(code), kNameLength);
   const std::string equation = firstCharacters(trimmedText(text), kEquationTextSize - 1);
   if (trimmedCode.empty() || equation.empty()) return false;
+  if (!workFileHolds(trimmedCode) || !workFileHolds(equation)) return false;
   if (findCode(list, trimmedCode) >= 0) return false;
   if (list.count < 0 || list.count >= kMaxEquations || list.texts[list.count] == nullptr)
     return false;

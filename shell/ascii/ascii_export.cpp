@@ -108,11 +108,22 @@ class Exporter {
       return false;
     }
     const bool freeFormat = options_.separator == ' ';
+    if (freeFormat && trimmed(text).empty()) {
+      refusal = {Kind::kEmpty, emptyCellText(what)};
+      return false;
+    }
     if (text.find(options_.separator) == std::string_view::npos &&
-        !(freeFormat && (text.find('\t') != std::string_view::npos || trimmed(text).empty())))
+        !(freeFormat && text.find('\t') != std::string_view::npos))
       return true;
     refusal = {Kind::kSeparator, what};
     return false;
+  }
+  // "la etiqueta de 2" gives "La etiqueta de 2 está vacía"; "el período de 2", "… vacío".
+  static std::string emptyCellText(const std::string& what) {
+    std::string text = what;
+    const bool feminine = text.rfind("la ", 0) == 0;
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text + (feminine ? " está vacía" : " está vacío");
   }
   // A header text: its tab is left out where tabs or blanks separate the cells.
   std::string headerText(std::string_view text) const {

@@ -18,9 +18,11 @@ struct AsciiExportRefusal {
   enum class Kind {
     kNone,
     kTooWide,    // a value's integer part does not fit its field; `what` is the series
-    kSeparator,  // a cell that is not delimited holds the separator (free format: a blank, or
-                 // nothing at all); `what` says which cell
+    kSeparator,  // a cell that is not delimited holds the separator (free format: a blank or
+                 // a tab); `what` says which cell
     kDelimiter,  // a delimited cell holds the delimiter; `what` says which cell
+    kEmpty,      // in free format a label or period cell is empty and would vanish on import;
+                 // `what` says which ("La etiqueta de 2 está vacía")
   };
   Kind kind = Kind::kNone;
   std::string what;  // the series name, or "la serie X" / "la etiqueta de P" for a cell

@@ -11,6 +11,7 @@
 #include "fixed_text.h"
 #include "shell/app/text_files.h"
 #include "shell/name_rule.h"
+#include "shell/work_text.h"
 
 namespace tarsil {
 namespace {
@@ -143,10 +144,11 @@ std::string labelCell(std::string_view cell, const AsciiTransferOptions& options
   return text;
 }
 
-// A series the import makes: its column and its code as read.
+// A series the import makes: its column, its code (cut to 8 characters) and the code as read.
 struct PlannedSeries {
   int column;
   std::string code;
+  std::string read;
 };
 
 std::string_view nameText(const char* field, std::size_t size) {
@@ -176,10 +178,16 @@ bool checkCodes(const Workspace& work, int base, const std::vector<PlannedSeries
       if (refused.reason == reason && refused.code == code) return;
     result.refusedCodes.push_back({reason, code});
   };
-  // The reason a valid name is refused, or kImported when it is free.
+  // The reason a valid name is refused, or kImported when it is free. Two codes that are one
+  // name only once cut are named together.
   const auto clash = [&](std::string_view name, std::size_t i) {
-    for (std::size_t k = 0; k < i; ++k)
-      if (!stored[k].empty() && trimmed(stored[k]) == name) return Outcome::kRepeatedCode;
+    for (std::size_t k = 0; k < i; ++k) {
+      if (stored[k].empty() || trimmed(stored[k]) != name) continue;
+      const bool cut = planned[k].code != planned[k].read || planned[i].code != planned[i].read;
+      if (!cut || planned[k].read == planned[i].read) return Outcome::kRepeatedCode;
+      refuse(Outcome::kCutCodesEqual, planned[k].read + " y " + planned[i].read);
+      return Outcome::kImported;
+    }
     const SeriesStore& store = work.seriesStore;
     for (int j = 0; j < base; ++j)
       if (nameText(store.seriesNames[j], kNameFieldSize) == name) return Outcome::kRepeatedCode;
@@ -197,11 +205,11 @@ bool checkCodes(const Workspace& work, int base, const std::vector<PlannedSeries
   for (std::size_t i = 0; i < planned.size(); ++i) {
     if (!storedCode(planned[i].code, stored[i])) {
       stored[i].clear();
-      refuse(Outcome::kInvalidCode, planned[i].code);
+      refuse(Outcome::kInvalidCode, planned[i].read);
       continue;
     }
     const Outcome reason = clash(trimmed(stored[i]), i);
-    if (reason != Outcome::kImported) refuse(reason, planned[i].code);
+    if (reason != Outcome::kImported) refuse(reason, planned[i].read);
   }
   if (result.refusedCodes.empty()) return true;
   // The outcome is the first reason in the order the refusal says them (name rule first).
@@ -239,17 +247,19 @@ class Importer {
     store_.presence[t][column] = present ? 1 : 0;
     return reading;
   }
-  // The label rule: blanks around the label left out, cut to 12 characters.
+  // The label rule: blanks around the label left out, cut to 12 characters, in the
+  // characters the work file holds.
   void storeLabel(int t, std::string_view cell) {
     char* label = store_.observationLabels[t];
-    setTextField(label, kObservationLabelSize, trimmed(cell), kLabelChars);
+    const std::string held = heldText(firstChars(trimmed(cell), kLabelChars));
+    setTextField(label, kObservationLabelSize, held, kLabelChars);
     padFieldToCharacters(label, kObservationLabelSize, kLabelChars);
   }
   void storePeriodPart(int t, char type, std::string_view cell) {
     char* periodLabel = store_.periodLabels[t];
     const bool periodFirst = panel_.firstConcept == 0;
     const std::size_t keep = type == 'P' ? kPeriodPartChars : kIndividualPartChars;
-    const std::string part(trimmed(firstChars(cell, keep)));
+    const std::string part = heldText(trimmed(firstChars(cell, keep)));
     std::string label = part;
     if ((type == 'P') != periodFirst) {
       std::string_view before(periodLabel, strnlen(periodLabel, kPeriodLabelSize));
@@ -259,7 +269,19 @@ class Importer {
     storeField(periodLabel, kPeriodLabelSize, label, kPeriodLabelSize - 1);
   }
 
+  ReplacedTexts replaced;
+
  private:
+  // The text as the work file holds it; a changed text is counted.
+  std::string heldText(std::string_view text) {
+    std::string held = asWorkFileHolds(text);
+    if (held != text && replaced.count++ == 0) {
+      replaced.read = std::string(text);
+      replaced.stored = held;
+    }
+    return held;
+  }
+
   SeriesStore& store_;
   const PanelStructure& panel_;
   const AsciiTransferOptions& options_;
@@ -378,14 +400,21 @@ int walkRecords(const ImportPlan& plan, Visitor& visitor) {
       }
       continue;
     }
+    // A field cut short by the end of the line holds what it has, as if the line went on in
+    // blanks; a series field that starts past the end is missing.
     const CharacterColumns columns(record);
     for (std::size_t i = 0; i < plan.fixedFields.size(); ++i) {
       const FixedFieldRecord& field = plan.fixedFields[i];
       if (field.start < 1 || field.length < 1) break;
       const std::size_t start = static_cast<std::size_t>(field.start);
       const std::size_t length = static_cast<std::size_t>(field.length);
-      if (columns.size() < start + length - 1) break;  // this field and later ones are not there
-      const std::string_view cell = columns.slice(start - 1, length);
+      const bool series = field.type != 'A' && field.type != 'P' && field.type != 'I';
+      if (columns.size() < start) {
+        if (series && plan.fieldSeries[i] >= 0)
+          visitor.pastLineEnd(t, static_cast<std::size_t>(plan.fieldSeries[i]));
+        continue;
+      }
+      const std::string_view cell = columns.slice(start - 1, std::min(length, columns.size() - start + 1));
       if (field.type == 'A') visitor.label(t, cell);
       else if (field.type == 'P' || field.type == 'I') visitor.periodPart(t, field.type, cell);
       else if (plan.fieldSeries[i] >= 0)
@@ -395,17 +424,45 @@ int walkRecords(const ImportPlan& plan, Visitor& visitor) {
   return 0;
 }
 
-// The first walk: does any series cell give a value? Nothing is stored.
+// Notes the first of a kind of cell: its series, its observation and its text.
+void noteCell(UnreadCells& cells, const SeriesStore& store, std::string_view series, int t,
+              std::string_view cell) {
+  if (cells.count++ > 0) return;
+  cells.series = std::string(trimmed(series));
+  const char* label = store.periodLabels[t];
+  cells.observation = std::string(trimmed(std::string_view(label, strnlen(label, kPeriodLabelSize))));
+  cells.cell = std::string(trimmed(cell));
+}
+
+// The first walk: does any series cell give a value? Nothing is stored. Until one does, it
+// notes what the series cells held.
 struct ValueFinder {
-  const AsciiTransferOptions& options;
+  const ImportPlan& plan;
+  const SeriesStore& store;
+  AsciiImportResult& result;
   bool found = false;
   bool enough() const { return found; }
   void label(int, std::string_view) {}
   void periodPart(int, char, std::string_view) {}
   void unnamed(std::string_view) {}
-  void series(int, std::size_t, std::string_view cell) {
+  void pastLineEnd(int, std::size_t) {
+    ++result.held.seriesCells;
+    ++result.held.emptyCells;
+  }
+  void series(int t, std::size_t entry, std::string_view cell) {
+    ++result.held.seriesCells;
     double value = 0;
-    if (!found) found = readCellValue(numberText(cell, options), value);
+    switch (readCell(numberText(cell, plan.options), value)) {
+      case CellReading::kNumber:
+      case CellReading::kTrailing: found = true; break;
+      case CellReading::kMissing: ++result.held.emptyCells; break;
+      case CellReading::kText:
+        noteCell(result.textCells, store, plan.planned[entry].code, t, cell);
+        break;
+      case CellReading::kOutOfRange:
+        noteCell(result.outOfRangeCells, store, plan.planned[entry].code, t, cell);
+        break;
+    }
   }
 };
 
@@ -426,6 +483,10 @@ struct CellStorer {
     double value = 0;
     if (readCellValue(numberText(cell, plan.options), value)) ++result.valuesLeftOut;
   }
+  void pastLineEnd(int t, std::size_t entry) {
+    series(t, entry, "");
+    noteCell(result.pastLineEnd, store, names[entry], t, "");
+  }
   void series(int t, std::size_t entry, std::string_view cell) {
     const int column = plan.planned[entry].column;
     seriesCount = std::max(seriesCount, column + 1);
@@ -437,10 +498,7 @@ struct CellStorer {
       case CellReading::kMissing:
       case CellReading::kNumber: return;
     }
-    if (unread->count++ > 0) return;
-    unread->series = std::string(trimmed(names[entry]));
-    const char* label = store.periodLabels[t];
-    unread->observation = std::string(trimmed(std::string_view(label, strnlen(label, kPeriodLabelSize))));
+    noteCell(*unread, store, names[entry], t, cell);
   }
 };
 
@@ -507,7 +565,8 @@ CellReading readCell(std::string_view cell, double& value) {
   if (text.empty() || text.find_first_not_of('-') == std::string_view::npos)
     return CellReading::kMissing;
   std::size_t i = 0;
-  if (text[i] == '+') ++i;  // from_chars takes a minus sign only
+  if (text[i] == '+') ++i;  // from_chars takes a minus sign only; "+-5" is no number
+  if (i == 1 && text.size() > 1 && text[1] == '-') return CellReading::kText;
   const char* begin = text.data() + i;
   const char* end = text.data() + text.size();
   // A number starts with a digit, a sign or a point followed by a digit: no "inf" or "nan".
@@ -594,6 +653,7 @@ AsciiImportResult importAsciiRecords(Workspace& work, const AsciiTransferOptions
   plan.dataStart = options.firstRecordCodes != 0 ? 1 : 0;
   if (plan.records.size() + static_cast<std::size_t>(records.recordsBeyond) <= plan.dataStart) {
     result.outcome = Outcome::kNoData;
+    result.held.codeRecord = !plan.records.empty();
     return result;
   }
   const bool variable = options.variableFormat != 0;
@@ -609,15 +669,17 @@ AsciiImportResult importAsciiRecords(Workspace& work, const AsciiTransferOptions
     for (std::size_t f = static_cast<std::size_t>(plan.layout.seriesStart); f < cells.size(); ++f) {
       const int column = base + plan.namedCells;
       std::string code;
+      std::string read;
       if (plan.dataStart == 1) {
-        code = std::string(trimmed(cells[f]));
-        if (code.empty()) break;  // a blank code ends the code record
+        read = std::string(trimmed(cells[f]));
+        if (read.empty()) break;  // a blank code ends the code record
+        code = std::string(trimmed(firstChars(read, kCodeChars)));
       } else {
-        code = "VAR0" + std::to_string(column + 1);
+        code = read = "VAR0" + std::to_string(column + 1);
       }
       ++plan.namedCells;
       if (column >= kMaxImportedSeries) ++result.seriesLeftOut;
-      else planned.push_back({column, code});
+      else planned.push_back({column, code, read});
     }
   } else {
     plan.fieldSeries.assign(fixedFields.size(), -1);
@@ -632,7 +694,8 @@ AsciiImportResult importAsciiRecords(Workspace& work, const AsciiTransferOptions
         continue;
       }
       plan.fieldSeries[i] = static_cast<int>(planned.size());
-      planned.push_back({column, std::string(trimmed(fixedFields[i].code))});
+      const std::string code(trimmed(fixedFields[i].code));
+      planned.push_back({column, code, code});
     }
   }
   if (planned.empty() && result.seriesLeftOut == 0 && !labels) {
@@ -641,14 +704,22 @@ AsciiImportResult importAsciiRecords(Workspace& work, const AsciiTransferOptions
   }
   std::vector<std::string> storedNames;
   if (!checkCodes(work, base, planned, storedNames, result)) return result;
+  for (std::size_t i = 0; i < planned.size(); ++i)
+    if (planned[i].code != planned[i].read)
+      result.cutCodes.push_back({planned[i].read, std::string(trimmed(storedNames[i]))});
   // A file from which no value is read would replace the series by empty ones, or add empty
   // series: refused. Labels alone may still be appended.
-  ValueFinder finder{options};
-  walkRecords(plan, finder);
+  ValueFinder finder{plan, store, result};
+  const int afterSample = walkRecords(plan, finder);
   if (!finder.found && (replace || !planned.empty())) {
     result.outcome = Outcome::kNoData;
+    result.held.records = static_cast<int>(plan.records.size() - plan.dataStart);
+    result.held.recordsInSample = result.held.records - afterSample;
     return result;
   }
+  // The cells are counted again as they are stored.
+  result.textCells = result.outOfRangeCells = UnreadCells{};
+  result.held = AsciiImportResult::CellsHeld{};
 
   // The work changes from here on, cell by cell: no column's rows are known any more.
   forgetAllHeldRows(store);
@@ -677,6 +748,7 @@ AsciiImportResult importAsciiRecords(Workspace& work, const AsciiTransferOptions
   result.valuesLeftOut = static_cast<int>(
       std::min<long long>(result.valuesLeftOut + records.valuesCut, INT_MAX));
   result.recordsCut = records.recordsCut;
+  result.replacedTexts = importer.replaced;
   const int seriesCount = storer.seriesCount;
   const bool stored = plan.first >= 0 && plan.first <= plan.last && plan.first < kMaxObservations;
 

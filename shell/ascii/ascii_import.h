@@ -20,6 +20,21 @@ struct UnreadCells {
   int count = 0;
   std::string series;
   std::string observation;
+  std::string cell;  // the first cell's text, blanks around it left out
+};
+
+// Labels and period parts holding characters that the work file cannot hold: they are
+// stored with "?" in their place. How many, and the first as read and as stored.
+struct ReplacedTexts {
+  int count = 0;
+  std::string read;
+  std::string stored;
+};
+
+// A code longer than 8 characters, as read and as stored after its cut.
+struct CutCode {
+  std::string read;
+  std::string stored;
 };
 
 // What an import did. Unless `outcome` is kImported the work was not changed; a refusal of
@@ -32,10 +47,11 @@ struct AsciiImportResult {
     kRepeatedCode,  // two codes of the import, or a code and a series kept, are one name
     kMatrixCode,    // a code names a matrix
     kScalarCode,    // a code names a scalar
+    kCutCodesEqual, // two codes are one name once cut to 8 characters
   };
   struct RefusedCode {
     Outcome reason;
-    std::string code;  // as read
+    std::string code;  // as read; for kCutCodesEqual, both codes as read
   };
   Outcome outcome = Outcome::kImported;
   std::string code;
@@ -47,6 +63,18 @@ struct AsciiImportResult {
   UnreadCells textCells;        // no number at their start: read as missing
   UnreadCells outOfRangeCells;  // a number beyond the range of a double: read as missing
   UnreadCells trailingCells;    // a number followed by other characters: the number is read
+  UnreadCells pastLineEnd;      // fixed fields that start past the end of their line: missing
+  ReplacedTexts replacedTexts;
+  std::vector<CutCode> cutCodes;  // in the order of the file
+  // With kNoData, what the file held: its records (the code record not counted), those
+  // within the sample, and the series cells of those by how they read.
+  struct CellsHeld {
+    int records = 0;
+    int recordsInSample = 0;
+    int seriesCells = 0;
+    int emptyCells = 0;
+    bool codeRecord = false;  // the file's one record is the code record
+  } held;
 };
 
 // The records of an import's file that the work can use, gathered as the file is read, so

@@ -42,10 +42,39 @@ inline constexpr std::string_view kOutOfRangeCells =
 inline constexpr std::string_view kTrailingCells =
     "Números seguidos de otros caracteres, leído solo el número: %d (el primero: serie %s, "
     "observación %s)";
+inline constexpr std::string_view kPastLineEndCells =
+    "Campos que empiezan después del final de la línea, leídos como dato ausente: %d (el "
+    "primero: serie %s, observación %s)";
+// Codes longer than 8 characters are cut: how many, then each as read and as stored.
+inline constexpr std::string_view kCutCodes = "Códigos de más de 8 caracteres, cortados: %d (%s)";
+inline constexpr std::string_view kCutCodesEqual = "Códigos iguales al cortarlos a 8 caracteres: ";
+// Labels and periods with characters the work file cannot hold: how many, the first as read
+// and as stored.
+inline constexpr std::string_view kReplacedTexts =
+    "Textos con caracteres que el fichero de trabajo no puede guardar, guardados con \"?\": "
+    "%d (el primero: \"%s\", guardado como \"%s\")";
+// After "No hay datos", what the file held, one line each.
+inline constexpr std::string_view kNoRecords = "El archivo no tiene registros";
+inline constexpr std::string_view kOnlyCodeRecord = "El archivo solo tiene el registro de códigos";
+inline constexpr std::string_view kRecordsOutsideSample =
+    "Los %d registros de datos quedan fuera de la muestra";
+inline constexpr std::string_view kNoSeriesCells = "Los registros no tienen celdas de series";
+inline constexpr std::string_view kNoDelimitedSeriesCells =
+    "Los registros no tienen celdas de series entre delimitadores";
+inline constexpr std::string_view kTextCellsHeld =
+    "Celdas de series con texto, no números: %d (la primera: serie %s, observación %s: %s)";
+inline constexpr std::string_view kOutOfRangeCellsHeld =
+    "Celdas de series con números fuera de rango: %d (la primera: serie %s, observación %s: %s)";
+inline constexpr std::string_view kEmptyCellsHeld = "Celdas de series vacías: %d";
+inline constexpr std::string_view kDelimitedNumbers =
+    "Si los números están entre delimitadores, elija \"Etiquetas y series\" en el formato "
+    "variable";
 // An export that cannot be read back with its own options: the cell of %s (a series, or
 // the label of an observation) holds the separator or the delimiter.
 inline constexpr std::string_view kSeparatorInCell = "Separador no válido para %s";
 inline constexpr std::string_view kDelimiterInCell = "Delimitador no válido para %s";
+// An export cell that would vanish on import: %s says which ("La etiqueta de 2 está vacía").
+inline constexpr std::string_view kEmptyCell = "%s: con el separador blanco se perdería al importar";
 
 inline constexpr std::string_view kImportCaption = "Importación de Series";
 inline constexpr std::string_view kExportCaption = "Exportación de Series";

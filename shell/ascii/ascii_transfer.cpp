@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <utility>
@@ -45,6 +46,80 @@ std::string withCount(std::string_view format, int count) {
   return message;
 }
 
+// The format with its "%d" and "%s" replaced, in order, by the values; a value's own text is
+// never taken for a format.
+std::string filled(std::string_view format, std::initializer_list<std::string> values) {
+  std::string message;
+  auto value = values.begin();
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == 'd' || format[i + 1] == 's') &&
+        value != values.end()) {
+      message += *value++;
+      ++i;
+    } else {
+      message += format[i];
+    }
+  }
+  return message;
+}
+
+// "No hay datos", then what the file held instead.
+std::string noDataText(const AsciiImportResult& result, const AsciiTransferOptions& options) {
+  const AsciiImportResult::CellsHeld& held = result.held;
+  std::string message(text::kNoData);
+  const auto line = [&message](const std::string& text) { message += "\n" + text; };
+  if (held.records == 0) {
+    line(std::string(held.codeRecord ? text::kOnlyCodeRecord : text::kNoRecords));
+    return message;
+  }
+  if (held.recordsInSample == 0) {
+    line(filled(text::kRecordsOutsideSample, {std::to_string(held.records)}));
+    return message;
+  }
+  if (held.seriesCells == 0) {
+    const bool delimited = options.delimiter != 0 && options.onlyLabelsDelimited == 0;
+    line(std::string(delimited ? text::kNoDelimitedSeriesCells : text::kNoSeriesCells));
+    return message;
+  }
+  const auto cells = [&](std::string_view format, const UnreadCells& first) {
+    if (first.count != 0)
+      line(filled(format, {std::to_string(first.count), first.series, first.observation, first.cell}));
+  };
+  cells(text::kTextCellsHeld, result.textCells);
+  cells(text::kOutOfRangeCellsHeld, result.outOfRangeCells);
+  if (held.emptyCells != 0) line(filled(text::kEmptyCellsHeld, {std::to_string(held.emptyCells)}));
+  // Numbers inside quotes or apostrophes: the cells are read whole only when delimited.
+  const std::string& cell = result.textCells.cell;
+  if (!cell.empty() && (cell.front() == '"' || cell.front() == '\'')) {
+    double value = 0;
+    if (readCellValue(std::string_view(cell).substr(1), value)) line(std::string(text::kDelimitedNumbers));
+  }
+  return message;
+}
+
+// What an import changed on its way in: codes cut to 8 characters and texts the work file
+// cannot hold, one line each.
+void appendChanges(const AsciiImportResult& result, std::string& notice) {
+  const auto append = [&notice](const std::string& line) {
+    if (!notice.empty()) notice += "\n";
+    notice += line;
+  };
+  if (!result.cutCodes.empty()) {
+    constexpr std::size_t kShown = 6;
+    std::string codes;
+    for (std::size_t i = 0; i < result.cutCodes.size() && i < kShown; ++i)
+      codes += (i == 0 ? "" : ", ") + result.cutCodes[i].read + " → " + result.cutCodes[i].stored;
+    if (result.cutCodes.size() > kShown) codes += ", …";
+    append(filled(text::kCutCodes, {std::to_string(result.cutCodes.size()), codes}));
+  }
+  const ReplacedTexts& replaced = result.replacedTexts;
+  if (replaced.count != 0)
+    append(filled(text::kReplacedTexts, {std::to_string(replaced.count), replaced.read, replaced.stored}));
+  const UnreadCells& past = result.pastLineEnd;
+  if (past.count != 0)
+    append(filled(text::kPastLineEndCells, {std::to_string(past.count), past.series, past.observation}));
+}
+
 // The hourglass for the rest of the transfer; the arrow comes back on every exit.
 struct BusyCursor {
   BusyCursor() { setCursor(CursorShape::kHourglass); }
@@ -71,6 +146,7 @@ std::string refusedCodesText(const std::vector<AsciiImportResult::RefusedCode>& 
       {Outcome::kRepeatedCode, text::kRepeatedCodes},
       {Outcome::kMatrixCode, text::kMatrixCode},
       {Outcome::kScalarCode, text::kScalarCode},
+      {Outcome::kCutCodesEqual, text::kCutCodesEqual},
   };
   std::vector<std::string> lines;
   bool full = false;
@@ -79,7 +155,10 @@ std::string refusedCodesText(const std::vector<AsciiImportResult::RefusedCode>& 
     for (const AsciiImportResult::RefusedCode& code : refused) {
       if (full) break;
       if (code.reason != reason) continue;
-      std::string shown(leadingCharacters(code.code, kCodeCharacters, code.code.size()));
+      // Two codes that the cut makes one are shown together.
+      const std::size_t limit =
+          code.reason == Outcome::kCutCodesEqual ? 2 * kCodeCharacters + 3 : kCodeCharacters;
+      std::string shown(leadingCharacters(code.code, limit, code.code.size()));
       if (shown.size() < code.code.size()) shown += "…";
       if (firstOfReason) {
         firstOfReason = false;
@@ -177,12 +256,13 @@ void importFile(Workspace& work, WindowHandle owner, const AsciiTransferState& s
     case Outcome::kImported:
       break;
     case Outcome::kNoData:
-      refuse(owner, text::kNoData);
+      refuse(owner, noDataText(result, state.options));
       return;
     case Outcome::kInvalidCode:
     case Outcome::kRepeatedCode:
     case Outcome::kMatrixCode:
     case Outcome::kScalarCode:
+    case Outcome::kCutCodesEqual:
       refuse(owner, refusedCodesText(result.refusedCodes));
       return;
   }
@@ -207,6 +287,7 @@ void importFile(Workspace& work, WindowHandle owner, const AsciiTransferState& s
   addUnread(text::kTextCells, result.textCells);
   addUnread(text::kOutOfRangeCells, result.outOfRangeCells);
   addUnread(text::kTrailingCells, result.trailingCells);
+  appendChanges(result, notice);
   if (!notice.empty())
     showMessage(owner, notice, text::kWarning, MessageIcon::kInformation, MessageButtons::kOk);
 }
@@ -224,6 +305,7 @@ void exportFile(Workspace& work, WindowHandle owner, const AsciiTransferState& s
     using Kind = AsciiExportRefusal::Kind;
     const std::string_view format = refusal.kind == Kind::kSeparator   ? text::kSeparatorInCell
                                     : refusal.kind == Kind::kDelimiter ? text::kDelimiterInCell
+                                    : refusal.kind == Kind::kEmpty     ? text::kEmptyCell
                                                                        : text::kValueTooWide;
     refuse(owner, withValue(format, refusal.what));
     return;

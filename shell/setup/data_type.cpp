@@ -11,6 +11,7 @@
 #include "shell/setup/range_validation.h"
 #include "shell/setup/setup_texts.h"
 #include "shell/setup/text_fields.h"
+#include "shell/work_text.h"
 
 namespace tarsil {
 namespace {
@@ -111,6 +112,11 @@ void DataTypeDialogProc::accept(DialogControls& dialog) {
   // The name: blanks removed at both ends, at most 8 characters (never a split character).
   const std::string typed(trimmedText(dialog.text(kWorkNameBox)));
   const std::string name(trimmedText(cutCharacters(typed, kWorkNameChars, kWorkNameSize - 1)));
+  if (const std::string notHeld = characterNotHeldMessage(name); !notHeld.empty()) {
+    refuse(dialog, notHeld, text::kCancelledCaption);
+    dialog.setFocus(kWorkNameBox);
+    return;
+  }
   writeField(store.workName, sizeof store.workName, name);
   if (name.empty()) {
     refuse(dialog, text::kEnterWorkName, text::kCancelledCaption);

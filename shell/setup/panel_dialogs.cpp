@@ -13,6 +13,7 @@
 #include "shell/setup/range_validation.h"
 #include "shell/setup/setup_texts.h"
 #include "shell/setup/text_fields.h"
+#include "shell/work_text.h"
 
 namespace tarsil {
 namespace {
@@ -526,9 +527,13 @@ bool PanelLabelsDialogProc::onCommand(DialogControls& dialog, int id, Notificati
       // At most 12 characters (never a split one), blanks removed, padded to 12.
       char* label = scratch.individualLabels[number - 1];
       const std::string typed = dialog.text(kPeriodBox);
-      setTextField(label, kLabelFieldSize,
-                   trimmedText(leadingCharacters(typed, kLabelLength, kLabelFieldSize - 1)),
-                   kLabelLength);
+      const std::string_view kept =
+          trimmedText(leadingCharacters(typed, kLabelLength, kLabelFieldSize - 1));
+      if (const std::string notHeld = characterNotHeldMessage(kept); !notHeld.empty()) {
+        warn(dialog, notHeld);
+        return true;
+      }
+      setTextField(label, kLabelFieldSize, kept, kLabelLength);
       padFieldToCharacters(label, kLabelFieldSize, kLabelLength);
       fillList(dialog);
       return true;

@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"NotANumber", "nan", false, 0},
                       ValueCase{"QuotedNumber", "\"1.5\"", false, 0},
                       ValueCase{"Plain", "1.5", true, 1.5}, ValueCase{"Padded", "  -2.25  ", true, -2.25},
-                      ValueCase{"PlusSign", "+3", true, 3}, ValueCase{"LeadingPoint", ".5", true, 0.5},
+                      ValueCase{"PlusSign", "+3", true, 3},
+                      ValueCase{"PlusMinus", "+-5", false, 0}, ValueCase{"LeadingPoint", ".5", true, 0.5},
                       ValueCase{"Exponent", "1.5E3", true, 1500},
                       ValueCase{"NumberThenText", "12abc", true, 12},
                       ValueCase{"TooLarge", "1e999", false, 0}),
@@ -95,6 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"Dashes", " -- ", CellReading::kMissing, 0},
         ReadingCase{"Whole", " 2.5 ", CellReading::kNumber, 2.5},
         ReadingCase{"Letters", "acme", CellReading::kText, 0},
+        ReadingCase{"PlusMinus", "+-5", CellReading::kText, 0},
+        ReadingCase{"MinusPlus", "-+5", CellReading::kText, 0},
+        ReadingCase{"TwoPluses", "++5", CellReading::kText, 0},
         ReadingCase{"RMissing", "NA", CellReading::kText, 0},
         ReadingCase{"LonePoint", ".", CellReading::kText, 0},
         ReadingCase{"Quoted", "\"1.5\"", CellReading::kText, 0},
@@ -292,8 +296,10 @@ TEST(AsciiImport, CodesTakeTheNameRulesStoredForm) {
       {"LeadingUnderscore", "_Z\n1\n", Outcome::kImported, "_Z"},
       {"InnerUnderscore", "Pg,cpi_u\n1,2\n", Outcome::kInvalidCode, "cpi_u"},
       {"Accent", "Año\n1\n", Outcome::kInvalidCode, "Año"},
-      {"NineLetters", "consumido\n1\n", Outcome::kInvalidCode, "consumido"},
-      {"LongWithBlank", "ABCDEFGH     X\n1\n", Outcome::kInvalidCode, "ABCDEFGH     X"},
+      {"NineLettersAreCut", "consumido\n1\n", Outcome::kImported, "CONSUMID"},
+      {"CutAtABlank", "ABCDEFG HIJ\n1\n", Outcome::kImported, "ABCDEFG"},
+      {"LongWithBlank", "ABCDEFGH     X\n1\n", Outcome::kImported, "ABCDEFGH"},
+      {"CutThenTheNameRule", "Año de nacimiento\n1\n", Outcome::kInvalidCode, "Año de nacimiento"},
       {"Digit", "1X\n1\n", Outcome::kInvalidCode, "1X"},
       {"FunctionName", "y,log\n1,2\n", Outcome::kInvalidCode, "log"},
       {"MatrixFunction", "Det\n1\n", Outcome::kInvalidCode, "Det"},
@@ -530,6 +536,142 @@ TEST(AsciiImport, FixedPanelFieldsBuildThePeriodLabel) {
     EXPECT_EQ(w.store.seriesCount, 1);
     EXPECT_EQ(w.name(0), "V");
     expectColumn(w, 0, 0, {2.5});
+  }
+}
+
+// Codes are cut to 8 characters before the name rule; only codes that the cut makes one
+// name are refused, both named. Every cut code is reported as read and as stored.
+TEST(AsciiImport, LongCodesAreCutToEightCharacters) {
+  AsciiWork w(20);
+  w.addSeries("OLD", {7});
+  AsciiTransferOptions options = variable();
+  options.firstRecordCodes = 1;
+  AsciiImportResult result =
+      importAsciiText(w.work, options, {}, "Examination,Population,gdp\n1,2,3\n", false, 0, 19);
+  ASSERT_EQ(result.outcome, Outcome::kImported);
+  EXPECT_EQ(w.name(1), "EXAMINAT");
+  EXPECT_EQ(w.name(2), "POPULATI");
+  EXPECT_EQ(w.name(3), "GDP");
+  ASSERT_EQ(result.cutCodes.size(), 2u);
+  EXPECT_EQ(result.cutCodes[0].read, "Examination");
+  EXPECT_EQ(result.cutCodes[0].stored, "EXAMINAT");
+  EXPECT_EQ(result.cutCodes[1].read, "Population");
+
+  struct Case {
+    const char* name;
+    std::string codes;
+    Outcome outcome;
+    std::string refused;  // as the refusal names it
+  };
+  const Case cases[] = {
+      {"BothCut", "Examination,Examinations", Outcome::kCutCodesEqual, "Examination y Examinations"},
+      {"OneCut", "examinat,Examination", Outcome::kCutCodesEqual, "examinat y Examination"},
+      {"SameLongCodeTwice", "Examination,Examination", Outcome::kRepeatedCode, "Examination"},
+      {"CutAndFree", "Keptsomething", Outcome::kImported, ""},
+      {"CutLikeAKeptSeries", "Keptseries", Outcome::kRepeatedCode, "Keptseries"},
+  };
+  for (const Case& c : cases) {
+    AsciiWork v(20);
+    v.addSeries("KEPTSERI", {7});
+    result = importAsciiText(v.work, options, {}, c.codes + "\n1,2\n", false, 0, 19);
+    EXPECT_EQ(result.outcome, c.outcome) << c.name;
+    if (c.outcome == Outcome::kImported) continue;
+    ASSERT_EQ(result.refusedCodes.size(), 1u) << c.name;
+    EXPECT_EQ(result.refusedCodes[0].code, c.refused) << c.name;
+    EXPECT_EQ(v.store.seriesCount, 1) << c.name << ": the work is as it was";
+  }
+}
+
+// A line that ends inside a fixed field (its trailing blanks trimmed) still gives that field
+// what it holds; a series field that starts past the line's end is missing and counted.
+TEST(AsciiImport, FixedFieldsCutShortByTheLinesEnd) {
+  AsciiWork w(20);
+  std::snprintf(w.store.periodLabels[1], kPeriodLabelSize, "%-29s", "1996");
+  const auto table = fields({{"A", 'N', 1, 10, 0}, {"B", 'N', 11, 10, 0}, {"C", 'N', 21, 10, 0}});
+  const std::string text =
+      "       1.5       2.5\n"  // C past the end
+      "       3.5        -4       5.5\n"
+      "   7      8\n"           // B cut short, C past the end
+      "  9\n";                 // A cut short, B and C past the end
+  const AsciiImportResult result =
+      importAsciiText(w.work, AsciiTransferOptions{}, table, text, false, 0, 19);
+  ASSERT_EQ(result.outcome, Outcome::kImported);
+  EXPECT_EQ(w.store.seriesCount, 3);
+  expectColumn(w, 0, 0, {1.5, 3.5, 7, 9});
+  expectColumn(w, 1, 0, {2.5, -4, 8, kMissing});
+  expectColumn(w, 2, 0, {kMissing, 5.5, kMissing, kMissing});
+  EXPECT_EQ(result.pastLineEnd.count, 4);
+  EXPECT_EQ(result.pastLineEnd.series, "C");
+  EXPECT_EQ(result.textCells.count, 0);
+
+  // A series whose fields every trimmed line cuts short is still made.
+  AsciiWork v(20);
+  importAsciiText(v.work, AsciiTransferOptions{}, fields({{"A", 'N', 1, 10, 0}, {"B", 'N', 11, 10, 0}}),
+                  "         1 2\n         3 4\n", false, 0, 19);
+  EXPECT_EQ(v.store.seriesCount, 2);
+  EXPECT_EQ(v.name(1), "B");
+  expectColumn(v, 1, 0, {2, 4});
+}
+
+// Labels and panel period parts enter the work in the characters the work file holds; the
+// others become "?", and the first changed text is reported as read and as stored.
+TEST(AsciiImport, TextTheWorkFileCannotHoldIsStoredAsTheFileHoldsIt) {
+  AsciiWork w(20);
+  AsciiTransferOptions options = variable();
+  options.labelsField = 1;
+  const AsciiImportResult result = importAsciiText(
+      w.work, options, {}, "Cádiz,1\nŁódź,2\n北京,3\n€ 5 ™,4\n", false, 0, 19);
+  ASSERT_EQ(result.outcome, Outcome::kImported);
+  EXPECT_EQ(w.label(0), "Cádiz       ");
+  EXPECT_EQ(w.label(1), "?ód?        ");
+  EXPECT_EQ(w.label(2), "??          ");
+  EXPECT_EQ(w.label(3), "€ 5 ™       ");
+  EXPECT_EQ(result.replacedTexts.count, 2);
+  EXPECT_EQ(result.replacedTexts.read, "Łódź");
+  EXPECT_EQ(result.replacedTexts.stored, "?ód?");
+
+  AsciiWork panel(20);
+  AsciiTransferOptions fixed;
+  fixed.panelFields = 1;
+  const AsciiImportResult parts = importAsciiText(
+      panel.work, fixed, fields({{"PERI", 'P', 1, 6, 0}, {"INDI", 'I', 7, 3, 0}, {"V", 'N', 10, 4, 0}}),
+      "1990  Ω   2.5\n", false, 0, 19);
+  EXPECT_EQ(panel.periodLabel(0), "1990-?");
+  EXPECT_EQ(parts.replacedTexts.count, 1);
+}
+
+// When no value is read, the result says what the file held instead.
+TEST(AsciiImport, NoDataSaysWhatTheCellsHeld) {
+  struct Case {
+    const char* name;
+    bool codes;
+    std::string text;
+    int last;  // the sample's last observation
+    AsciiImportResult::CellsHeld held;
+    int textCells;
+    std::string firstText;
+  };
+  const Case cases[] = {
+      {"Empty", false, "", 19, {0, 0, 0, 0, false}, 0, ""},
+      {"CodesOnly", true, "A,B\n", 19, {0, 0, 0, 0, true}, 0, ""},
+      {"QuotedNumbers", true, "A,B\n\"1.5\",\"2\"\n\"3\",-\n", 19, {2, 2, 4, 1, false}, 3, "\"1.5\""},
+      {"Text", false, "abc,NA\n", 19, {1, 1, 2, 0, false}, 2, "abc"},
+      {"AfterTheSample", false, "1\n2\n", -1, {2, 0, 0, 0, false}, 0, ""},
+      {"OnlyAnEmptyCell", true, "A\n\n,\n", 19, {1, 1, 1, 1, false}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    AsciiWork w(20);
+    AsciiTransferOptions options = variable();
+    options.firstRecordCodes = c.codes ? 1 : 0;
+    const AsciiImportResult result = importAsciiText(w.work, options, {}, c.text, true, 0, c.last);
+    ASSERT_EQ(result.outcome, Outcome::kNoData) << c.name;
+    EXPECT_EQ(result.held.records, c.held.records) << c.name;
+    EXPECT_EQ(result.held.recordsInSample, c.held.recordsInSample) << c.name;
+    EXPECT_EQ(result.held.seriesCells, c.held.seriesCells) << c.name;
+    EXPECT_EQ(result.held.emptyCells, c.held.emptyCells) << c.name;
+    EXPECT_EQ(result.held.codeRecord, c.held.codeRecord) << c.name;
+    EXPECT_EQ(result.textCells.count, c.textCells) << c.name;
+    EXPECT_EQ(result.textCells.cell, c.firstText) << c.name;
   }
 }
 

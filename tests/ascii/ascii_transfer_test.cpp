@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include "KOVRAD44/work_file_library.h"
 #include "fixed_text.h"
 #include "services.h"
 #include "shell/ascii/ascii_transfer.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr int kChooser = 1142;
 constexpr int kVariable = 1215;
+constexpr int kFixed = 1216;
 
 struct Transfer : AsciiWork {
   std::string folder;
@@ -181,9 +183,9 @@ TEST(AsciiTransfer, ImportRefusalsLeaveTheWorkAsItWas) {
     std::string message;
   };
   const Case cases[] = {
-      {"EmptyFile", "", "No hay datos"},
-      {"BlankFile", "  \r\n\r\n   \n", "No hay datos"},
-      {"CodesOnly", "A,B\n", "No hay datos"},
+      {"EmptyFile", "", "No hay datos\nEl archivo no tiene registros"},
+      {"BlankFile", "  \r\n\r\n   \n", "No hay datos\nEl archivo no tiene registros"},
+      {"CodesOnly", "A,B\n", "No hay datos\nEl archivo solo tiene el registro de códigos"},
       {"InvalidCode", "Pg,cpi_u\n1,2\n", "Código de serie no válido:cpi_u"},
       {"RepeatedCode", "x,X\n1,2\n", "Códigos repetidos : X"},
       {"Utf16", bytes("\xFF\xFEY\0,\0X\0\n\0" "1\0,\0" "2\0\n\0"), "El archivo no es de texto"},
@@ -376,7 +378,8 @@ TEST(AsciiTransfer, BlankSeparatedLabelsExportAndImportBack) {
       {"TwelveCharacters", {"ABCDEFGHIJKL", "x", "1", "y"}, ""},
       {"LeadingBlanks", {"  left", "x", "1", "y"}, ""},
       {"BlankInside", {"2000", "con espacio", "a", "b"}, "Separador no válido para la etiqueta de 2"},
-      {"EmptyLabel", {"2000", "", "a", "b"}, "Separador no válido para la etiqueta de 2"},
+      {"EmptyLabel", {"2000", "", "a", "b"},
+       "La etiqueta de 2 está vacía: con el separador blanco se perdería al importar"},
   };
   const std::vector<int> options = {kOtherSeparator, kNoDelimiter, kLabelsFirst, kCodes};
   for (const Case& c : cases) {
@@ -418,22 +421,33 @@ TEST(AsciiTransfer, BlankSeparatedLabelsExportAndImportBack) {
   }
 }
 
-// A file from which no value is read: the import is refused, and the work keeps its series,
-// whether the user answered to replace them or to append.
+// A file from which no value is read: the import is refused, saying what the cells held, and
+// the work keeps its series, whether the user answered to replace them or to append.
 TEST(AsciiTransfer, AnImportWithoutAnyValueIsRefused) {
   struct Case {
     const char* name;
     std::string text;  // empty: the fixture file
     std::vector<int> options;
+    std::string message;
   };
   // R 4.2.2: d <- data.frame(pib=c(1.5,2.25,NA), consumo=c(10,20,30));
   //          write.csv(d, "r_write_csv.csv", row.names=FALSE)
   // Read with "Etiquetas y series" its unquoted numbers stand outside every delimited cell.
   const std::vector<Case> cases = {
-      {"DashesAndBlanks", "X,Y\n-,\n ,--\n-, \n", {kCodes}},
-      {"TextOnly", "EMPRESA\nacme\nbeta\n", {kCodes}},
-      {"RWriteCsvLabelsAndSeries", "", {kCodes, kLabelsAndSeries}},
-      {"LabelsOnlyWhenReplacing", "uno\ndos\n", {kLabelsFirst}},
+      {"DashesAndBlanks", "X,Y\n-,\n ,--\n-, \n", {kCodes},
+       "No hay datos\nCeldas de series vacías: 5"},
+      {"TextOnly", "EMPRESA\nacme\nbeta\n", {kCodes},
+       "No hay datos\nCeldas de series con texto, no números: 2 (la primera: serie EMPRESA, "
+       "observación 1: acme)"},
+      {"QuotedNumbers", "X,Y\n\"1.5\",\"10\"\n\"2.25\",-\n", {kCodes},
+       "No hay datos\nCeldas de series con texto, no números: 3 (la primera: serie X, "
+       "observación 1: \"1.5\")\nCeldas de series vacías: 1\n"
+       "Si los números están entre delimitadores, elija \"Etiquetas y series\" en el formato "
+       "variable"},
+      {"RWriteCsvLabelsAndSeries", "", {kCodes, kLabelsAndSeries},
+       "No hay datos\nLos registros no tienen celdas de series entre delimitadores"},
+      {"LabelsOnlyWhenReplacing", "uno\ndos\n", {kLabelsFirst},
+       "No hay datos\nLos registros no tienen celdas de series"},
   };
   for (const Case& c : cases) {
     for (const MessageAnswer answer : {MessageAnswer::kYes, MessageAnswer::kNo}) {
@@ -450,7 +464,7 @@ TEST(AsciiTransfer, AnImportWithoutAnyValueIsRefused) {
       t.chooseVariableWith(path, c.options);
       t.platform.queueAnswer(answer);
       t.run(0);
-      EXPECT_EQ(t.messageTexts().back(), "No hay datos") << name;
+      EXPECT_EQ(t.messageTexts().back(), c.message) << name;
       EXPECT_EQ(t.platform.messages.back().caption, "Proceso cancelado") << name;
       EXPECT_EQ(t.store.seriesCount, 1) << name;
       EXPECT_EQ(t.name(0), "KEEP") << name;
@@ -596,8 +610,9 @@ TEST(AsciiTransfer, TheRefusalNamesEveryRefusedCode) {
        "Códigos repetidos : x\n"
        "Código de serie no válido, igual a matriz:mat1\n"
        "Código de serie no válido, igual a escalar:Esc1"},
-      {"LongCodeIsCut", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789,Y_1", {},
-       "Código de serie no válido:ABCDEFGHIJKLMNOPQRSTUVWX…, Y_1"},
+      // Refused once cut to 8 characters (a digit first): named as read, its shown part cut.
+      {"LongCodeIsCut", "1BCDEFGHIJKLMNOPQRSTUVWXYZ0123456789,Y_1", {},
+       "Código de serie no válido:1BCDEFGHIJKLMNOPQRSTUVWX…, Y_1"},
   };
   for (const Case& c : cases) {
     Transfer t(std::string("transfer_codes_") + c.name);
@@ -639,6 +654,105 @@ TEST(AsciiTransfer, TheRefusalNamesEveryRefusedCode) {
     for (std::size_t k = 0; k < named && k < c.listed.size(); ++k)
       EXPECT_EQ(listed.codes[k], c.listed[k]) << c.name << " code " << k;
   }
+}
+
+std::string fixture(const std::string& name) {
+  return std::string(TARSIL_SOURCE_DIR) + "/tests/fixtures/ascii/" + name;
+}
+
+// Codes longer than 8 characters are cut and labels take "?" for what the work file cannot
+// hold, both said under "Aviso"; a save and a read then give back exactly what was imported.
+TEST(AsciiTransfer, WhatAnImportChangedIsSaidAndSavingChangesNothingMore) {
+  Transfer t("transfer_changed_on_the_way_in");
+  t.chooseVariableWith(fixture("codigos_largos.csv"), {kCodes, kLabelsFirst});
+  t.run(0);
+  EXPECT_EQ(t.messageTexts(),
+            std::vector<std::string>{
+                "Códigos de más de 8 caracteres, cortados: 2 (Examination → EXAMINAT, "
+                "Population → POPULATI)\n"
+                "Textos con caracteres que el fichero de trabajo no puede guardar, guardados con "
+                "\"?\": 2 (el primero: \"Łódź\", guardado como \"?ód?\")"});
+  EXPECT_EQ(t.platform.messages.back().caption, "Aviso");
+  ASSERT_EQ(t.store.seriesCount, 2);
+  EXPECT_EQ(t.name(0), "EXAMINAT");
+  EXPECT_EQ(t.name(1), "POPULATI");
+  const std::vector<std::string> labels = {"?ód?        ", "??          ", "Cádiz       "};
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(t.label(k), labels[static_cast<std::size_t>(k)]);
+
+  const std::string saved = t.folder + "/trabajo.tr2";
+  ASSERT_EQ(writeWorkFile(t.work, saved, kNoWindow), 1);
+  AsciiWork read(20);
+  ASSERT_EQ(readWorkFile(read.work, saved, kNoWindow), 1);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(read.label(k), labels[static_cast<std::size_t>(k)]);
+  EXPECT_EQ(read.name(0), "EXAMINAT");
+}
+
+TEST(AsciiTransfer, CodesThatTheCutMakesOneAreRefusedTogether) {
+  Transfer t("transfer_cut_codes_equal");
+  t.addSeries("KEEP", {5, 6});
+  const std::string path = t.folder + "/datos.txt";
+  writeFile(path, "Examination,Examinations,Populations,Population,gdp\n1,2,3,4,5\n");
+  t.chooseVariable(path);
+  t.platform.queueAnswer(MessageAnswer::kYes);  // replace
+  t.run(0);
+  EXPECT_EQ(t.messageTexts().back(),
+            "Códigos iguales al cortarlos a 8 caracteres: Examination y Examinations,\n"
+            "Populations y Population");
+  EXPECT_EQ(t.platform.messages.back().caption, "Proceso cancelado");
+  EXPECT_EQ(t.store.seriesCount, 1);
+  EXPECT_EQ(t.name(0), "KEEP");
+}
+
+// A fixed-format file whose editor trimmed the trailing blanks of its lines: fields cut short
+// read what they hold; those that start past a line's end are missing and said under "Aviso".
+TEST(AsciiTransfer, FixedFieldsOfTrimmedLines) {
+  Transfer t("transfer_fixed_trimmed");
+  t.platform.onDialog(kFixed, [](HeadlessDialog& d) {
+    for (const auto& [code, start] : {std::pair{"A", "1"}, {"B", "11"}, {"C", "21"}}) {
+      d.type(132, code);
+      d.type(133, "N");
+      d.type(134, start);
+      d.type(135, "10");
+      d.press(5020);
+    }
+    d.press(kIdOk);
+  });
+  t.platform.queueFileName(fixture("fijo_recortado.txt"));
+  t.platform.onDialog(kChooser, [](HeadlessDialog& d) {
+    d.press(5019);
+    d.press(5018);
+    d.press(kIdOk);
+  });
+  t.run(0);
+  EXPECT_EQ(t.messageTexts(),
+            std::vector<std::string>{
+                "Campos que empiezan después del final de la línea, leídos como dato ausente: 4 "
+                "(el primero: serie C, observación 1)"});
+  ASSERT_EQ(t.store.seriesCount, 3);
+  const double expected[3][4] = {{1.5, 3.5, 7, 9}, {2.5, -4, 8, NAN}, {NAN, 5.5, NAN, NAN}};
+  for (int j = 0; j < 3; ++j)
+    for (int k = 0; k < 4; ++k) {
+      if (std::isnan(expected[j][k])) {
+        EXPECT_EQ(t.store.presence[k][j], 0) << j << " " << k;
+      } else {
+        EXPECT_EQ(t.store.presence[k][j], 1) << j << " " << k;
+        EXPECT_EQ(t.store.values[k][j], expected[j][k]) << j << " " << k;
+      }
+    }
+}
+
+// "+-5" is no number: a text cell, missing, and said.
+TEST(AsciiTransfer, PlusMinusIsAText) {
+  Transfer t("transfer_plus_minus");
+  const std::string path = t.folder + "/datos.txt";
+  writeFile(path, "X\n+-5\n-5\n");
+  t.chooseVariable(path);
+  t.run(0);
+  EXPECT_EQ(t.messageTexts(),
+            std::vector<std::string>{
+                "Celdas con texto, leídas como dato ausente: 1 (la primera: serie X, observación 1)"});
+  EXPECT_EQ(t.store.presence[0][0], 0);
+  EXPECT_EQ(t.store.values[1][0], -5);
 }
 
 }  // namespace

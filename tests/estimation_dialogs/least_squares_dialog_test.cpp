@@ -188,6 +188,26 @@ TEST_F(LeastSquaresDialogTest, NamedEquationsAreKeptWithTheWork) {
   std::remove(path.c_str());
 }
 
+// A named equation goes into the work file: its code and text keep to the file's characters.
+TEST_F(LeastSquaresDialogTest, NamedEquationsTheWorkFileCannotHoldAreRefused) {
+  ordinary([](HeadlessDialog& d) {
+    d.type(kCodeEdit, "UNO");
+    d.type(kEquationEdit, "Y 1 X1 ≥");
+    d.press(kAddEquation);
+    d.type(kCodeEdit, "Ω");
+    d.type(kEquationEdit, "Y 1 X1");
+    d.press(kAddEquation);
+    EXPECT_TRUE(d.items(kCodeList).empty());
+    d.press(kIdCancel);
+  });
+  EXPECT_EQ(work.equationList.count, 0);
+  EXPECT_EQ(messages(),
+            (std::vector<std::string>{
+                "El fichero de trabajo no puede guardar el carácter \"≥\": escriba otro",
+                "El fichero de trabajo no puede guardar el carácter \"Ω\": escriba otro"}));
+  EXPECT_FALSE(addNamedEquation(work.equationList, "DOS", "Y 1 北"));
+}
+
 TEST_F(LeastSquaresDialogTest, NineteenNamedEquationsAtMost) {
   for (int i = 0; i < 25; ++i)
     addNamedEquation(work.equationList, "E" + std::to_string(i), "Y 1 X1");

@@ -208,6 +208,26 @@ TEST(DataTypeCommand, NameAndTypeAreRequiredAndTheNameIsCutTo8) {
   EXPECT_STREQ(none.work.seriesStore.workName, "Proyec01");
 }
 
+// The work name goes into the work file: a character its code page cannot hold is refused
+// with a message and the dialog stays open; Latin letters pass.
+TEST(DataTypeCommand, ANameTheWorkFileCannotHoldIsRefused) {
+  SetupWork w;
+  w.platform.onDialog(1111, [](HeadlessDialog& d) {
+    d.type(101, "Łódź");
+    d.press(4002);
+    d.press(kIdOk);
+    EXPECT_TRUE(d.isOpen());
+    d.type(101, "Cádiz");
+    d.press(kIdOk);
+  });
+  w.platform.onDialog(1124, typeRange("1995", "1996"));
+  onDataTypeCommand(w.work, kNoWindow);
+  EXPECT_EQ(w.messageTexts(),
+            (std::vector<std::string>{
+                "El fichero de trabajo no puede guardar el carácter \"Ł\": escriba otro"}));
+  EXPECT_STREQ(w.work.seriesStore.workName, "Cádiz");
+}
+
 TEST(DataTypeCommand, NameIsCutTo8CharactersWhateverTheirBytes) {
   // Typed name and the name kept: 8 characters, each of one to three bytes in UTF-8.
   const std::pair<const char*, const char*> cases[] = {

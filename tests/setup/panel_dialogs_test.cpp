@@ -333,6 +333,27 @@ TEST(PanelLabelsDialog, LabelsGoToTheIndividualsObservations) {
   EXPECT_EQ(w.observationLabel(6), "Ñandú       ");
 }
 
+TEST(PanelLabelsDialog, ALabelTheWorkFileCannotHoldIsRefused) {
+  SetupWork w;
+  w.platform.onDialog(1111, choosePanel());
+  w.platform.onDialog(1118, panelData({4058}, true));
+  w.platform.onDialog(1119, [](HeadlessDialog& d) {
+    d.type(251, "1");
+    d.type(252, "北京");
+    d.press(5036);
+    EXPECT_EQ(d.items(3001)[0], " 1---\"            \"") << "nothing is stored";
+    d.type(252, "Pekín");
+    d.press(5036);
+    d.press(kIdOk);
+  });
+  w.platform.onDialog(1120, constantPeriods("4", 4059, "2000", "2001"));
+  onDataTypeCommand(w.work, kNoWindow);
+  EXPECT_EQ(w.messageTexts(),
+            (std::vector<std::string>{
+                "El fichero de trabajo no puede guardar el carácter \"北\": escriba otro"}));
+  EXPECT_EQ(w.observationLabel(0), "Pekín       ");
+}
+
 TEST(PanelLabelsDialog, NothingWhileTheLabelsBoxIsClear) {
   SetupWork w;
   w.platform.onDialog(1111, [](HeadlessDialog& d) {

@@ -393,6 +393,9 @@ TEST(WorkFileFormat, TheWorkTakesTheFileBaseName) {
       {"SERIESLARGAS.tr2", "SERIESLAR"},  // the field holds 9 characters
       {"SINPUNTO", "SINPUNTO"},
       {"año.tr2", "año"},
+      // The name is kept as the file holds it, so that the work read back has the same.
+      {"Łódź.tr2", "?ód?"},
+      {"北京.tr2", "??"},
   };
   HeadlessPlatform platform;
   TemporaryFolder folder;
