@@ -13,6 +13,7 @@
 #include "reports/number_formats.h"
 #include "reports/print_service.h"
 #include "reports/report_text.h"
+#include "reports/text_view_keys.h"
 #include "services.h"
 
 namespace tarsil {
@@ -45,8 +46,11 @@ void rule(Canvas& canvas, const BoxLayout& box, int row) {
   canvas.line(box.left, box.y(row), box.right, box.y(row));
 }
 
+// A line starts one character inside the box and is cut at its right side.
 void lineAt(Canvas& canvas, const BoxLayout& box, int row, const std::string& text) {
-  canvas.textOut(box.left + box.charWidth, box.y(row), firstCharacters(text, kShownCharacters));
+  const int fits = std::max(0, (box.right - box.left) / box.charWidth - 1);
+  canvas.textOut(box.left + box.charWidth, box.y(row),
+                 firstCharacters(text, std::min(kShownCharacters, fits)));
 }
 
 // Draws the lines from row `first`: the four lines of the regression, the restrictions and
@@ -67,13 +71,68 @@ void drawLines(Canvas& canvas, const BoxLayout& box, const std::vector<std::stri
   canvas.line(box.right, box.y(topRule), box.right, box.y(bottom));
 }
 
+// The window's view of the lines from line `first` on, within `rows` rows below the top
+// rule: the lines with the rules after the regression's and the restrictions' groups, then an
+// empty row and the closing rule. Draws when a canvas is given; returns how many lines fit
+// (one at least).
+int drawShownLines(Canvas* canvas, const BoxLayout& box, const std::vector<std::string>& lines,
+                   int first, int rows) {
+  const int count = static_cast<int>(lines.size());
+  const int q = std::max(0, count - 5);
+  int row = 1;
+  int shown = 0;
+  for (int i = std::max(0, first); i < count; ++i) {
+    const bool ruleAfter = (i == 3 || i == 4 + q - 1) && i + 1 < count;
+    // The line (and its group's rule), the empty row and the closing rule must fit.
+    if (shown > 0 && row + 2 + (ruleAfter ? 1 : 0) >= rows) break;
+    if (canvas != nullptr) lineAt(*canvas, box, row, lines[static_cast<std::size_t>(i)]);
+    ++row;
+    ++shown;
+    if (ruleAfter) {
+      if (canvas != nullptr) rule(*canvas, box, row);
+      ++row;
+    }
+  }
+  ++row;  // one empty row before the closing rule
+  if (canvas != nullptr) {
+    rule(*canvas, box, 0);
+    rule(*canvas, box, row);
+    canvas->line(box.left, box.y(0), box.left, box.y(row));
+    canvas->line(box.right, box.y(0), box.right, box.y(row));
+  }
+  return shown;
+}
+
 class RestrictionWindowProcedure final : public WindowProcedure {
  public:
   explicit RestrictionWindowProcedure(Workspace& work) : work_(work) {}
 
   void onCreate(Window& window) override {
-    window.setScrollRange(ScrollBar::kVertical, 0, 20);
+    position_ = 0;
+    window.setScrollRange(ScrollBar::kVertical, 0, lastLine());
     window.setScrollPosition(ScrollBar::kVertical, 0);
+  }
+
+  // A window made larger after scrolling down shows the lines down to its foot.
+  void onSize(Window& window, Size client) override {
+    rows_ = rowsWithin(client);
+    position_ = std::min(position_, lastTop());
+    window.setScrollPosition(ScrollBar::kVertical, position_);
+  }
+
+  void onScroll(Window& window, ScrollBar bar, ScrollAction action, int position) override {
+    if (bar != ScrollBar::kVertical) return;
+    int next = position_;
+    switch (action) {
+      case ScrollAction::kLineUp: next -= 1; break;
+      case ScrollAction::kLineDown: next += 1; break;
+      case ScrollAction::kPageUp: next -= std::max(1, shownFrom(position_)); break;
+      case ScrollAction::kPageDown: next += std::max(1, shownFrom(position_)); break;
+      case ScrollAction::kThumbPosition: next = position; break;
+      default: break;
+    }
+    position_ = std::clamp(next, 0, lastLine());
+    window.invalidate();
   }
 
   void onPaint(Window& window, Canvas& canvas) override {
@@ -90,8 +149,9 @@ class RestrictionWindowProcedure final : public WindowProcedure {
     box_.right = box_.left + 85 * box_.charWidth;
     if (box_.right > client.width - box_.charWidth) box_.right = client.width - box_.charWidth;
     box_.top = box_.rowHeight;
-    rule(canvas, box_, 0);
-    drawLines(canvas, box_, openLines, 1, 0);
+    rows_ = rowsWithin(client);
+    drawShownLines(&canvas, box_, openLines, position_, rows_);
+    window.setScrollPosition(ScrollBar::kVertical, position_);
   }
 
   void onCommand(Window& window, int id) override {
@@ -104,16 +164,34 @@ class RestrictionWindowProcedure final : public WindowProcedure {
   }
 
   bool onKeyDown(Window& window, Key key, KeyModifiers) override {
-    if (key != Key::kEscape) return false;
-    window.endModal(0);
+    if (key == Key::kEscape) {
+      window.endModal(0);
+      return true;
+    }
+    const auto next =
+        keyScrollPosition(key, position_, lastLine(), [this](int from) { return shownFrom(from); });
+    if (!next) return false;
+    position_ = *next;
+    window.invalidate();
     return true;
   }
 
   bool onClose(Window&) override { return true; }
 
  private:
+  int rowsWithin(Size client) const {
+    return std::max(1, (client.height - box_.top) / box_.rowHeight);
+  }
+  int lastLine() const { return std::max(0, static_cast<int>(openLines.size()) - 1); }
+  int shownFrom(int from) const { return drawShownLines(nullptr, box_, openLines, from, rows_); }
+  int lastTop() const {
+    return lastScreenTop(lastLine(), [this](int from) { return shownFrom(from); });
+  }
+
   Workspace& work_;
   BoxLayout box_;
+  int position_ = 0;  // the first line shown
+  int rows_ = 1000;   // rows below the top rule that the client area holds
 };
 
 }  // namespace

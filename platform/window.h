@@ -39,6 +39,7 @@ struct WindowSpec {
   bool horizontalScrollBar = false;
   Colour background = kWhite;
   int id = 0;
+  Size minimumClient{0, 0};  // the client area is not made smaller than this (0: no limit)
 };
 
 class Window;

@@ -174,6 +174,7 @@ int runGraphWindow(Workspace& work, WindowHandle owner, GraphInstance& instance,
   }
   // Two pixels a dialog unit, as the result window.
   window.place = Rect{0, 0, width * 2, height * 2};
+  window.minimumClient = graphMinimumClient(window.place);
   GraphWindowProcedure procedure(work, instance);
   const int result = runModalWindow(owner, window, procedure);
   instance.pens.release();

@@ -67,6 +67,13 @@ struct GraphWindowSpec {
   std::string menuName;
 };
 
+// The smallest client area of a graph window opened at `place`: three fifths of it. Below
+// that the plot's margins, which are fixed in characters, leave no room for the plot, its
+// scale and its legend.
+inline Size graphMinimumClient(const Rect& place) {
+  return {(place.right - place.left) * 3 / 5, (place.bottom - place.top) * 3 / 5};
+}
+
 // Runs the window modally; returns when it closes.
 int runGraphWindow(Workspace& work, WindowHandle owner, GraphInstance& instance,
                    const GraphWindowSpec& spec);

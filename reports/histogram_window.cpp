@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "reports/graph_design.h"
+#include "reports/graph_window.h"
 #include "reports/histogram.h"
 #include "reports/report_text.h"
 #include "reports/result_window.h"
@@ -191,6 +192,7 @@ void showHistogramWindow(WindowHandle owner, bool statementForm) {
     height = layout->height;
   }
   spec.place = Rect{0, 0, width * 2, height * 2};
+  spec.minimumClient = graphMinimumClient(spec.place);
   HistogramWindow window;
   runModalWindow(owner, spec, window);
   if (statementForm) {

@@ -2,6 +2,7 @@
 #include "reports/print_service.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "platform/platform.h"
@@ -205,6 +206,13 @@ PrintBox printBoxFor(Canvas& page, int columns) {
   box.top = size.height / 10;
   box.rowsPerPage = std::max(1, (size.height - box.top) / box.lineHeight);
   return box;
+}
+
+void printPageNumber(Canvas& page, const PrintBox& box, int number) {
+  char text[24];
+  std::snprintf(text, sizeof text, "Página.: %3d", number);
+  const int y = std::max(0, box.top - 2 * box.lineHeight);
+  page.textOut(std::max(0, box.right - page.textWidth(text)), y, text);
 }
 
 }  // namespace tarsil

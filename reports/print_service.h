@@ -42,4 +42,8 @@ struct PrintBox {
 };
 PrintBox printBoxFor(Canvas& page, int columns);
 
+// The number of a page of a printout of more than one page, "Página.:   k" as the listings
+// write it, in the margin above the box at its right end.
+void printPageNumber(Canvas& page, const PrintBox& box, int number);
+
 }  // namespace tarsil

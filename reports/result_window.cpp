@@ -87,6 +87,16 @@ class ResultWindowProcedure final : public WindowProcedure {
 
   void onPaint(Window& window, Canvas& canvas) override;
 
+  // A window made larger after scrolling down shows the text down to its foot, not a short
+  // tail under an empty screen.
+  void onSize(Window& window, Size client) override {
+    clientHeight_ = client.height;
+    if (!measure_) return;
+    c_.scrollPosition = std::min(
+        c_.scrollPosition, lastScreenTop(c_.lastLine, [this](int from) { return shownFrom(from); }));
+    window.setScrollPosition(ScrollBar::kVertical, c_.scrollPosition);
+  }
+
   void onScroll(Window& window, ScrollBar bar, ScrollAction action, int position) override {
     if (bar != ScrollBar::kVertical) return;
     int next = c_.scrollPosition;
@@ -334,6 +344,8 @@ class ReportPrintout {
   // which tries again.
   void changePage() {
     closeBox();
+    // The printout runs on: its pages are numbered, the first one too.
+    if (pages_ == 1) printPageNumber(*page_, box_, 1);
     Canvas* next = startNewPrintPage(owner_, pages_ == 1 ? 1 : 0);
     ++pages_;
     if (next == nullptr) {
@@ -344,6 +356,7 @@ class ReportPrintout {
     page_->setFont(FontKind::kFixed);
     box_ = printBoxFor(*page_, c_.printColumns);
     pageHeader();
+    printPageNumber(*page_, box_, pages_);
   }
 
   ReportContext& c_;

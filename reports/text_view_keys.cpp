@@ -4,13 +4,19 @@
 
 namespace tarsil {
 
+int lastScreenTop(int lastLine, const std::function<int(int from)>& shownFrom) {
+  lastLine = std::max(0, lastLine);
+  int top = lastLine;
+  while (top > 0 && (top - 1) + shownFrom(top - 1) > lastLine) --top;
+  return top;
+}
+
 std::optional<int> keyScrollPosition(Key key, int position, int lastLine,
                                      const std::function<int(int from)>& shownFrom) {
   lastLine = std::max(0, lastLine);
   // The first line of the screen that shows the last line at its foot: no key scrolls
   // further down (the scroll bar may, and then Down and PgDn stay where they are).
-  int lastTop = lastLine;
-  while (lastTop > 0 && (lastTop - 1) + shownFrom(lastTop - 1) > lastLine) --lastTop;
+  const int lastTop = lastScreenTop(lastLine, shownFrom);
   const int bottom = std::max(position, lastTop);
   const int page = std::max(1, shownFrom(position));
   switch (key) {

@@ -16,4 +16,8 @@ namespace tarsil {
 std::optional<int> keyScrollPosition(Key key, int position, int lastLine,
                                      const std::function<int(int from)>& shownFrom);
 
+// The first line of the screen that ends with line `lastLine`: a view made larger after
+// scrolling down starts there at the latest, so that it stays filled to its foot.
+int lastScreenTop(int lastLine, const std::function<int(int from)>& shownFrom);
+
 }  // namespace tarsil

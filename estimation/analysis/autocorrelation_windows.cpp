@@ -8,6 +8,7 @@
 #include "platform/lost_page.h"
 #include "platform/platform.h"
 #include "reports/graph_design.h"
+#include "reports/graph_window.h"
 #include "reports/report_text.h"
 #include "reports/result_window.h"
 #include "services.h"
@@ -103,8 +104,9 @@ class GraphWindow final : public WindowProcedure {
 
 void showGraph(WindowHandle owner) {
   GraphWindow graph;
-  runModalWindow(owner, analysisWindowSpec(kAutocorrelationGraph, "autocorrelacion", "MENU13", false),
-                 graph);
+  WindowSpec spec = analysisWindowSpec(kAutocorrelationGraph, "autocorrelacion", "MENU13", false);
+  spec.minimumClient = graphMinimumClient(spec.place);
+  runModalWindow(owner, spec, graph);
 }
 
 }  // namespace
@@ -243,6 +245,8 @@ int printAutocorrelationTable(Canvas& first, WindowHandle owner) {
     if (count > rowsPerPage) {
       if (pages > 0) {
         closeBox();
+        // The table runs on: its pages are numbered, the first one too.
+        if (pages == 1) printPageNumber(*page, box, 1);
         Canvas* next = startNewPrintPage(owner, pages == 1 ? 1 : 0);
         if (next == nullptr) {
           // That page is lost after its message; the next page change tries again.
@@ -257,6 +261,7 @@ int printAutocorrelationTable(Canvas& first, WindowHandle owner) {
       }
       ++pages;
       rule(0);
+      if (pages > 1) printPageNumber(*page, box, pages);
       count = 10;
       row = 1;
     }

@@ -621,11 +621,10 @@ bool descriptiveStatisticsLines(const Workspace& work, const std::vector<std::st
   return true;
 }
 
-int printDescriptiveStats(Canvas& page, WindowHandle) {
+int printDescriptiveStats(Canvas& page, WindowHandle owner) {
   const DescriptiveStatsState& s = state();
-  printLineReportPage(page, "Medidas descriptivas", s.lines,
-                      PrintedReportLayout{s.printColumns, true, true});
-  return 0;
+  return printLineReportPage(page, "Medidas descriptivas", s.lines,
+                             PrintedReportLayout{s.printColumns, true, true}, owner);
 }
 
 int runDescriptiveStatistics(Workspace& work, WindowHandle owner, int first, int last) {

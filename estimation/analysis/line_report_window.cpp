@@ -7,6 +7,7 @@
 #include "reports/result_window.h"
 #include "reports/report_text.h"
 #include "reports/text_view_keys.h"
+#include "services.h"
 
 namespace tarsil {
 namespace {
@@ -84,6 +85,17 @@ void LineReportWindow::onPaint(Window& window, Canvas& canvas) {
   window.setScrollPosition(ScrollBar::kVertical, view_.scrollPosition);
 }
 
+void LineReportWindow::onSize(Window& window, Size client) {
+  // A window made larger after scrolling down shows the lines down to its foot, not a short
+  // tail under an empty screen.
+  client_ = client;
+  if (!measure_) return;
+  view_.scrollPosition =
+      std::min(view_.scrollPosition,
+               lastScreenTop(view_.lastLine(), [this](int from) { return shownFrom(from); }));
+  window.setScrollPosition(ScrollBar::kVertical, view_.scrollPosition);
+}
+
 int LineReportWindow::shownFrom(int from) {
   if (!measure_) return 1;
   LineReportView view = view_;
@@ -139,35 +151,65 @@ WindowSpec analysisWindowSpec(int templateId, const char* className, const char*
   return spec;
 }
 
-void printLineReportPage(Canvas& page, const std::string& title, const AnalysisLines& lines,
-                         const PrintedReportLayout& layout) {
-  page.setFont(FontKind::kFixed);
-  page.setTransparentText(true);
-  page.setPen(Pen{kBlack, 2, PenStyle::kSolid});
-  const PrintBox box = printBoxFor(page, layout.columns);
-  const int boxChars = std::max(1, (box.right - box.left) / box.charWidth);
-  const auto rule = [&](int row) { page.line(box.left, box.rowY(row), box.right, box.rowY(row)); };
+int printLineReportPage(Canvas& first, const std::string& title, const AnalysisLines& lines,
+                        const PrintedReportLayout& layout, WindowHandle owner) {
+  Canvas* page = &first;
+  std::unique_ptr<LostPage> lost;
+  PrintBox box;
+  int boxChars = 1;
+  int row = 0;
+  int pages = 0;
+  const auto rule = [&](int r) { page->line(box.left, box.rowY(r), box.right, box.rowY(r)); };
   const auto fitted = [&](const std::string& text) {
     return characterCount(text) * box.charWidth > box.right - box.left + box.charWidth
                ? firstCharacters(text, boxChars)
                : text;
   };
-
-  int row = 0;
-  rule(row++);
-  const std::string heading = firstCharacters(title, boxChars);
-  page.textOut(box.left + ((box.right - box.left) - characterCount(heading) * box.charWidth) / 2,
-               box.rowY(row++), heading);
-  if (layout.emptyRowAfterTitle) ++row;
-  rule(row++);
+  // A page's box: a rule, the title centred, (an empty row), a rule.
+  const auto openBox = [&] {
+    page->setFont(FontKind::kFixed);
+    page->setTransparentText(true);
+    page->setPen(Pen{kBlack, 2, PenStyle::kSolid});
+    box = printBoxFor(*page, layout.columns);
+    boxChars = std::max(1, (box.right - box.left) / box.charWidth);
+    row = 0;
+    rule(row++);
+    const std::string heading = firstCharacters(title, boxChars);
+    page->textOut(box.left + ((box.right - box.left) - characterCount(heading) * box.charWidth) / 2,
+                  box.rowY(row++), heading);
+    if (layout.emptyRowAfterTitle) ++row;
+    rule(row++);
+    ++pages;
+  };
+  const auto closeBox = [&] {
+    if (layout.emptyRowBeforeClose) ++row;
+    rule(row);
+    page->line(box.left, box.rowY(0), box.left, box.rowY(row));
+    page->line(box.right, box.rowY(0), box.right, box.rowY(row));
+  };
+  openBox();
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    page.textOut(box.left + box.charWidth, box.rowY(row++), fitted(lines[i].text));
+    // The line, (the empty row) and the closing rule must stay on the page; else the box
+    // closes and goes on on a numbered continuation page.
+    if (row + (layout.emptyRowBeforeClose ? 2 : 1) >= box.rowsPerPage && row > 4) {
+      closeBox();
+      if (pages == 1) printPageNumber(*page, box, 1);
+      Canvas* next = startNewPrintPage(owner, pages == 1 ? 1 : 0);
+      if (next == nullptr) {
+        // That page is lost after its message; the next page change tries again.
+        lost = std::make_unique<LostPage>(*page);
+        next = lost.get();
+      }
+      page = next;
+      openBox();
+      printPageNumber(*page, box, pages);
+    }
+    page->textOut(box.left + box.charWidth, box.rowY(row++), fitted(lines[i].text));
     if (i + 1 < lines.size() && lines[i].group != lines[i + 1].group) rule(row++);
   }
-  if (layout.emptyRowBeforeClose) ++row;
-  rule(row);
-  page.line(box.left, box.rowY(0), box.left, box.rowY(row));
-  page.line(box.right, box.rowY(0), box.right, box.rowY(row));
+  closeBox();
+  if (pages > 1 && !endContinuationPrinting()) return 1;
+  return 0;
 }
 
 }  // namespace tarsil

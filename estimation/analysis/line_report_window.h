@@ -62,6 +62,7 @@ class LineReportWindow : public WindowProcedure {
 
   void onCreate(Window& window) override;
   void onPaint(Window& window, Canvas& canvas) override;
+  void onSize(Window& window, Size client) override;
   void onScroll(Window& window, ScrollBar bar, ScrollAction action, int position) override;
   bool onKeyDown(Window& window, Key key, KeyModifiers modifiers) override;
   void onCommand(Window& window, int id) override;
@@ -85,14 +86,16 @@ class LineReportWindow : public WindowProcedure {
 WindowSpec analysisWindowSpec(int templateId, const char* className, const char* menuName,
                               bool verticalScrollBar = true);
 
-// One printed page of such a report: a rule, the title centred, (an empty row), a rule, the
-// lines with their group rules, (an empty row), the closing rule and the two sides.
+// The printout of such a report: a rule, the title centred, (an empty row), a rule, the
+// lines with their group rules, (an empty row), the closing rule and the two sides. Lines
+// that do not fit the page go on over numbered continuation pages, each with its box and
+// title. Returns 0, or 1 when the last continuation could not be ended.
 struct PrintedReportLayout {
   int columns = 70;
   bool emptyRowAfterTitle = false;
   bool emptyRowBeforeClose = true;
 };
-void printLineReportPage(Canvas& page, const std::string& title, const AnalysisLines& lines,
-                         const PrintedReportLayout& layout);
+int printLineReportPage(Canvas& page, const std::string& title, const AnalysisLines& lines,
+                        const PrintedReportLayout& layout, WindowHandle owner);
 
 }  // namespace tarsil

@@ -157,11 +157,10 @@ AnalysisLines normalityReportLines(const Workspace& work, const std::string& ser
   return lines;
 }
 
-int printNormalityReport(Canvas& page, WindowHandle) {
+int printNormalityReport(Canvas& page, WindowHandle owner) {
   const NormalityTestState& s = state();
-  printLineReportPage(page, "Contraste de normalidad  Bera y Jarque", s.lines,
-                      PrintedReportLayout{s.printColumns, false, true});
-  return 0;
+  return printLineReportPage(page, "Contraste de normalidad  Bera y Jarque", s.lines,
+                             PrintedReportLayout{s.printColumns, false, true}, owner);
 }
 
 int openNormalityTest(Workspace& work, WindowHandle owner, int first, int last) {

@@ -181,11 +181,10 @@ AnalysisLines forecastReportLines(const ForecastState& s) {
   return lines;
 }
 
-int printForecastReport(Canvas& page, WindowHandle) {
+int printForecastReport(Canvas& page, WindowHandle owner) {
   const ForecastState& s = state();
-  printLineReportPage(page, std::string(kTitle), s.lines,
-                      PrintedReportLayout{s.printColumns, false, true});
-  return 0;
+  return printLineReportPage(page, std::string(kTitle), s.lines,
+                             PrintedReportLayout{s.printColumns, false, true}, owner);
 }
 
 int openForecast(Workspace& work, WindowHandle owner, int regressionFirst, int regressionLast,

@@ -18,7 +18,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_menu.h"
@@ -208,6 +210,9 @@ QtWindow::QtWindow(const WindowSpec& spec, WindowProcedure& procedure, QtWindow*
                    QColor(spec.background.red, spec.background.green, spec.background.blue));
   client_->setPalette(palette);
   layout->addWidget(client_, 0, 0);
+  if (spec.minimumClient.width > 0 || spec.minimumClient.height > 0)
+    client_->setMinimumSize(std::max(0, spec.minimumClient.width),
+                            std::max(0, spec.minimumClient.height));
   for (int i = 0; i < 2; ++i) {
     const bool wanted = i == 0 ? spec.horizontalScrollBar : spec.verticalScrollBar;
     if (!wanted) continue;
@@ -459,7 +464,46 @@ void QtWindow::requestClose() {
 
 // ---------------------------------------------------------------- QtEditControl
 
+// Marks where the edits of the statement text begin: typing goes on as one edit until a key
+// that moves, a click or another kind of edit; the undo key undoes one edit, as Deshacer does.
+class EditUndoWatch final : public QObject {
+ public:
+  EditUndoWatch(QtEditControl& control, QObject* parent) : QObject(parent), control_(control) {}
+
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->matches(QKeySequence::Undo)) {
+        control_.undo();
+        return true;
+      }
+      if (key->matches(QKeySequence::Redo)) return true;  // one level: undo again restores
+      const QString text = key->text();
+      const bool typed = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
+                         key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                         (!text.isEmpty() && text.at(0).isPrint() &&
+                          !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)));
+      if (!typed || !control_.typing_) control_.editStarts_ = true;
+      control_.typing_ = typed;
+    } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Drop ||
+               event->type() == QEvent::InputMethod) {
+      control_.startEdit();
+    }
+    return QObject::eventFilter(object, event);
+  }
+
+ private:
+  QtEditControl& control_;
+};
+
 QtEditControl::QtEditControl(QWidget* parent, int id) : edit_(new QPlainTextEdit(parent)) {
+  // The widget's own undo keeps every step back to the first; the statement text keeps one.
+  edit_->setUndoRedoEnabled(false);
+  watch_ = new EditUndoWatch(*this, edit_);
+  edit_->installEventFilter(watch_);
+  edit_->viewport()->installEventFilter(watch_);
+  QObject::connect(edit_->document(), &QTextDocument::contentsChanged, watch_,
+                   [this] { textChanged(); });
   edit_->setObjectName(QString("control%1").arg(id));
   edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
   edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -475,7 +519,22 @@ WindowHandle QtEditControl::handle() const {
   return reinterpret_cast<WindowHandle>(static_cast<QWidget*>(edit_.data()));
 }
 
-void QtEditControl::setText(std::string_view text) { edit_->setPlainText(toQString(text)); }
+void QtEditControl::setText(std::string_view text) {
+  startEdit();
+  edit_->setPlainText(toQString(text));
+}
+
+void QtEditControl::textChanged() {
+  if (restoring_) return;
+  const QString now = edit_->toPlainText();
+  if (now == after_) return;
+  if (editStarts_) {
+    before_ = after_;
+    canUndo_ = true;
+    editStarts_ = false;
+  }
+  after_ = now;
+}
 
 std::string QtEditControl::text() const { return toUtf8(edit_->toPlainText()); }
 
@@ -510,13 +569,38 @@ std::string QtEditControl::selectedText() const {
 }
 
 void QtEditControl::replaceSelection(std::string_view text) {
+  startEdit();
   edit_->textCursor().insertText(toQString(text));
+  startEdit();
 }
 
-void QtEditControl::undo() { edit_->undo(); }
-void QtEditControl::cut() { edit_->cut(); }
+// Puts back the text before the last edit; undone again, the edit comes back. The caret goes
+// where the two texts begin to differ.
+void QtEditControl::undo() {
+  if (!canUndo_) return;
+  qsizetype same = 0;
+  while (same < before_.size() && same < after_.size() && before_[same] == after_[same]) ++same;
+  restoring_ = true;
+  edit_->setPlainText(before_);
+  restoring_ = false;
+  std::swap(before_, after_);
+  QTextCursor cursor = edit_->textCursor();
+  cursor.setPosition(static_cast<int>(std::min(same, after_.size())));
+  edit_->setTextCursor(cursor);
+  startEdit();
+}
+
+void QtEditControl::cut() {
+  startEdit();
+  edit_->cut();
+  startEdit();
+}
 void QtEditControl::copy() { edit_->copy(); }
-void QtEditControl::paste() { edit_->paste(); }
+void QtEditControl::paste() {
+  startEdit();
+  edit_->paste();
+  startEdit();
+}
 
 void QtEditControl::move(const Rect& place) {
   edit_->setGeometry(place.left, place.top, place.right - place.left, place.bottom - place.top);

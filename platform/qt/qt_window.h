@@ -120,7 +120,25 @@ class QtEditControl final : public EditControl {
   void setFocus() override;
 
  private:
+  friend class EditUndoWatch;
+  // The text changed: the first change of a new edit keeps the text before it for undo.
+  void textChanged();
+  // What comes next is an edit of its own (a paste, a load, typing after a move).
+  void startEdit() {
+    editStarts_ = true;
+    typing_ = false;
+  }
+
   QPointer<QPlainTextEdit> edit_;
+  QObject* watch_ = nullptr;  // owned by the edit widget
+  // One level of undo: the text before the last edit and the text after it. A run of typed
+  // characters is one edit; a paste, a cut, a load and an undo are one each.
+  QString before_;
+  QString after_;
+  bool canUndo_ = false;
+  bool editStarts_ = true;
+  bool typing_ = false;
+  bool restoring_ = false;
 };
 
 QWidget* widgetOf(WindowHandle handle);

@@ -138,6 +138,7 @@ void MainWindow::dispatchCommand(int id) {
     return;
   }
   if (id >= kFirstEditCommand && id <= kFirstEditCommand + 3 && statementEdit_) {
+    if (!statementEdit_->isVisible()) return;  // hidden under the editor
     switch (id - kFirstEditCommand) {
       case 0: statementEdit_->undo(); break;
       case 1: statementEdit_->cut(); break;
@@ -148,6 +149,13 @@ void MainWindow::dispatchCommand(int id) {
   }
   // A command of the menu whose handler is not in this build.
   if (isMenuOneCommand(id)) showNotAssembled(owner);
+}
+
+void MainWindow::showStatementText(bool shown) {
+  if (statementEdit_) statementEdit_->show(shown);
+  if (window_)
+    for (int id = kFirstEditCommand; id <= kFirstEditCommand + 3; ++id)
+      window_->enableMenuItem(id, shown);
 }
 
 void MainWindow::editorShown() {

@@ -41,6 +41,9 @@ class MainWindow final : public WindowProcedure {
   void dispatchCommand(int id);
   // The main menu showed the editor: it takes the focus in its mode.
   void editorShown();
+  // Shows or hides the statement text (the editor hides it while it is shown). Hidden, the
+  // Edición commands are unavailable: nothing the user cannot see changes.
+  void showStatementText(bool shown);
   // The saving question and the end: true when the program is ending.
   bool closingSequence();
 

@@ -404,7 +404,8 @@ void SeriesMatrixEditor::closeEditor() {
   for (std::string& text : work_.editorCells.text) std::fill(text.begin(), text.end(), ' ');
   setUp_ = false;
   EditControl* edit = statementEdit();
-  if (edit != nullptr) edit->show(true);
+  if (MainWindow* shell = mainWindow()) shell->showStatementText(true);
+  else if (edit != nullptr) edit->show(true);
   if (window_ != nullptr) window_->show(false);
   if (edit != nullptr) edit->setFocus();
 }

@@ -283,7 +283,7 @@ void MenuCommands::editorCommand(int id, WindowHandle main) {
     return;
   }
   work_.settings.editorMode = id == kCommandSeriesEditor ? 0 : 1;
-  if (shell->statementEdit() != nullptr) shell->statementEdit()->show(false);
+  shell->showStatementText(false);
   Window& editor = *shell->editorWindow();
   editor.show(true);
   editor.showMaximised();

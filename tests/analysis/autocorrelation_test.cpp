@@ -428,8 +428,22 @@ TEST_F(AutocorrelationTest, ALongTablePrintsOnPagesInOrderEachWithItsBox) {
   const auto pages = platform.receivedPages();
   ASSERT_GE(pages.size(), 3u);
   std::vector<std::string> printed;
+  int number = 0;
   for (const PrintedPage& page : pages) {
-    for (const auto& text : page.texts()) printed.push_back(text);
+    // Each page carries its number once, the first one too.
+    ++number;
+    const std::string numbered =
+        "Página.: " + std::string(number < 10 ? "  " : " ") + std::to_string(number);
+    int numbers = 0;
+    for (const auto& text : page.texts()) {
+      if (text.rfind("Página.:", 0) == 0) {
+        EXPECT_EQ(text, numbered);
+        ++numbers;
+      } else {
+        printed.push_back(text);
+      }
+    }
+    EXPECT_EQ(numbers, 1);
     // A page opens with a rule at its top row.
     const auto& first = page.ops.front();
     EXPECT_EQ(first.kind, RecordingCanvas::OpKind::kLine);

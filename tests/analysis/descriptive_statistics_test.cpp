@@ -2,7 +2,10 @@
 // window's lines and texts, and the selection dialog.
 #include "estimation/analysis/descriptive_statistics.h"
 
+#include <algorithm>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "tests/analysis/analysis_fixture.h"
 
@@ -303,6 +306,48 @@ TEST_F(DescriptiveTest, TheDialogRefusesTooManyOrNoSeriesAndShowsAndPrintsTheWin
   const std::vector<std::string> texts = platform.documents[0].pages[0].texts();
   EXPECT_EQ(texts.front(), "Medidas descriptivas");
   EXPECT_EQ(texts.size(), 1u + 1 + 9 + 1 + 36);
+}
+
+// Nine series, the most there may be, on a short page: the printout goes on over pages of the one job, each with its
+// box, its title and its number, every line once and in order.
+TEST_F(DescriptiveTest, ALongPrintoutGoesOnOverNumberedPages) {
+  const std::vector<std::string> series = {"A", "B", "C", "D", "E", "F", "G", "H", "I"};
+  for (const std::string& name : series) addSeries(name, {1, 3, 2, 5, 4});
+  platform.onDialog(kDescriptiveSelectionDialog, [](HeadlessDialog& d) {
+    for (int i = 0; i < 9; ++i) {
+      d.choose(3001, 0);
+      d.press(5010);
+    }
+    d.press(kIdOk);
+    d.press(kIdCancel);
+  });
+  platform.onModalWindow("descriptivas", [&](HeadlessWindow& w) {
+    w.paint();
+    w.procedure().onCommand(w, 2006);
+    w.procedure().onCommand(w, 2021);
+  });
+  platform.printerPageSize = Size{1200, 700};  // 35 rows of 18 pixels below the margin
+  runDescriptiveStatistics(work, kNoWindow, 0, 4);
+  AnalysisLines shown;
+  std::vector<std::string> names;
+  for (const std::string& name : series) names.push_back(name + std::string(11, ' '));
+  ASSERT_TRUE(descriptiveStatisticsLines(work, names, 0, 4, shown, kNoWindow));
+  ASSERT_EQ(shown.size(), 1u + 9 + 1 + 36);
+  ASSERT_EQ(platform.documents.size(), 1u);
+  EXPECT_TRUE(platform.documents[0].ended);
+  const auto pages = platform.receivedPages();
+  ASSERT_GE(pages.size(), 2u);
+  std::vector<std::string> printed;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    const auto texts = pages[p].texts();
+    EXPECT_EQ(texts.front(), "Medidas descriptivas");
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Página.:   " + std::to_string(p + 1)), 1);
+    for (std::size_t i = 1; i < texts.size(); ++i)
+      if (texts[i].rfind("Página.:", 0) != 0) printed.push_back(texts[i]);
+    for (const auto& op : pages[p].ops) EXPECT_LT(std::max(op.rect.top, op.rect.bottom), 700);
+  }
+  ASSERT_EQ(printed.size(), shown.size());
+  for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(printed[i], shown[i].text) << i;
 }
 
 TEST_F(DescriptiveTest, ASeriesDeletedSinceTheChoiceIsRefusedAtPoint86) {

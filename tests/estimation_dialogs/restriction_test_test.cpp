@@ -12,7 +12,9 @@
 //   wald(rbind(c(0,1,0)), 0); summary(m)$coefficients[2,3]^2
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "estimation/dialogs/restriction_dialog.h"
@@ -155,6 +157,66 @@ TEST_F(RestrictionTest, TheResultWindowShowsTheTestAsRun) {
                 0.0);
   EXPECT_EQ(lines[5], expected);
   EXPECT_EQ(work.statementState.restriction.savedRestrictionTexts[0], "BETA(2)+BETA(3)=1");
+}
+
+// Made small, the window scrolls by the keys and the scroll bar down to the F line and back,
+// its text stays within the box's sides, and enlarged after End it shows from the top again.
+TEST_F(RestrictionTest, ASmallWindowScrollsToItsFLineWithinItsBox) {
+  const auto restrictions = chn({"BETA(1) = 0.8", "BETA(2) = 1.05", "BETA(3) = 0.95"});
+  ASSERT_TRUE(run(restrictions));  // the fixture's own look at the window
+  std::map<std::string, std::vector<std::string>> views;
+  std::vector<std::string> outside;
+  platform.onModalWindow("contraste", [&](HeadlessWindow& window) {
+    const auto look = [&](const std::string& name) {
+      const RecordingCanvas canvas = window.paint();
+      int right = 0;
+      for (const auto& op : canvas.ops)
+        if (op.kind == RecordingCanvas::OpKind::kLine && op.rect.left == op.rect.right)
+          right = std::max(right, op.rect.left);
+      std::vector<std::string> texts;
+      for (const auto& op : canvas.ops) {
+        if (op.kind != RecordingCanvas::OpKind::kText) continue;
+        texts.push_back(op.text);
+        if (op.rect.left + canvas.textWidth(op.text) > right) outside.push_back(op.text);
+      }
+      views[name] = texts;
+    };
+    const auto key = [&](Key k, const std::string& name) {
+      EXPECT_TRUE(window.procedure().onKeyDown(window, k, {}));
+      look(name);
+    };
+    window.resize({420, 140});
+    look("top");
+    key(Key::kPageDown, "pgdn");
+    key(Key::kHome, "home");
+    key(Key::kDown, "down");
+    key(Key::kEnd, "end");
+    window.procedure().onScroll(window, ScrollBar::kVertical, ScrollAction::kThumbPosition, 0);
+    look("thumb");
+    window.procedure().onScroll(window, ScrollBar::kVertical, ScrollAction::kPageDown, 0);
+    look("bar");
+    key(Key::kEnd, "end again");
+    window.resize({830, 500});
+    look("enlarged");
+  });
+  ASSERT_TRUE(run(restrictions));
+  const auto has = [&](const std::string& view, const std::string& part) {
+    for (const auto& text : views[view])
+      if (text.find(part) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("top", "Variable Dep.:"));
+  EXPECT_FALSE(has("top", "Estadístico F")) << "the window is not small enough to scroll";
+  EXPECT_FALSE(has("pgdn", "Variable Dep.:"));
+  EXPECT_EQ(views["home"], views["top"]);
+  EXPECT_FALSE(has("down", "Variable Dep.:"));
+  EXPECT_TRUE(has("down", "Regresores"));
+  EXPECT_TRUE(has("end", "Estadístico F"));
+  EXPECT_EQ(views["thumb"], views["top"]);
+  EXPECT_NE(views["bar"], views["top"]);
+  EXPECT_TRUE(has("enlarged", "Variable Dep.:"));
+  EXPECT_TRUE(has("enlarged", "Estadístico F"));
+  EXPECT_TRUE(outside.empty()) << outside.front();
 }
 
 TEST_F(RestrictionTest, PrintsItsBoxOnOnePage) {

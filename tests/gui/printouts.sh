@@ -8,7 +8,9 @@
 #   its own page number, the first year on page 1 and the last year on the last page;
 # - the standardised residual graph printed: its band of two standard errors is dotted on
 #   paper (rows across the plot with many short dark runs), not a solid rule;
-# - the editor's listing of X and Y printed: one PDF, its pages in order.
+# - the editor's listing of X and Y printed: one PDF, its pages in order;
+# - the autocorrelation table of X to 200 lags printed: its pages in order, each numbered;
+# - the Goldfeld-Quandt report with its regressions printed: numbered when it runs on.
 # Printing is checked when CUPS and poppler-utils are installed (a printer of the run's own).
 #
 #   printouts.sh <tarsil> <folder> [<screenshot folder>]
@@ -228,6 +230,80 @@ if [ "$printing" = 1 ]; then
   echo "printouts: the series listing printed on $pages pages in order ($pdf)"
 fi
 close_window "$listing" Escape '^Selección de series$' "closing the listing selection"
+expect_running
+
+# The autocorrelation table of X to 200 lags, printed: more than a page, each page numbered.
+menu c a
+keys f
+options=$(wait_window '^Función de autocorrelación estimada$' "the ACF options dialog")
+focus "$options"
+typed "200"
+keys Tab
+typed "X"
+keys Return
+acf=$(wait_window '^Contrastes de autocorrelación estimada$' "the ACF table")
+expect_no_window '^Aviso$' "computing the ACF"
+sleep 1
+before=$(pdf_list)
+focus "$acf"
+keys alt+i
+sleep 2
+expect_running "while printing the ACF table"
+expect_no_window '^Aviso$' "printing the ACF table"
+if [ "$printing" = 1 ]; then
+  read -r pdf pages < <(long_pdf "$before" "ACF table") || exit 1
+  expect_pages_in_order "$pdf" "$pages" "ACF table"
+  page_text "$pdf" "$pages" | grep -q ' 200 ' || fail "the last page of the ACF table has not lag 200"
+  pdftoppm -png -r 60 -f 2 -l 2 -singlefile "$pdf" "$folder/acf-printed-2" ||
+    fail "the printed ACF table cannot be turned into a picture"
+  echo "printouts: the ACF table printed on $pages numbered pages ($pdf)"
+fi
+close_window "$acf" Escape '^Contrastes de autocorrelación estimada$' "closing the ACF table"
+close_window "$options" Escape '^Función de autocorrelación estimada$' "closing the ACF options"
+
+# The Goldfeld-Quandt test with its two regressions shown, printed: each page numbered.
+gq_name='^Contrastes de heteroscedasticidad: Goldfeld y Quandt$'
+menu c h
+keys g
+gq=$(wait_window "$gq_name" "the Goldfeld-Quandt dialog")
+focus "$gq"
+typed "X"
+keys Tab
+typed "1"
+keys Tab
+typed "80"
+keys Tab
+typed "124"
+keys Tab
+typed "203"
+keys Tab space  # "¿Desea ver las regresiones anteriores?"
+keys Return
+gq_report=$(wait_other_window "$gq_name" "$gq" "the Goldfeld-Quandt report")
+sleep 1
+expect_no_window '^Proceso cancelado$' "the Goldfeld-Quandt test"
+before=$(pdf_list)
+focus "$gq_report"
+keys alt+i
+sleep 2
+expect_running "while printing the Goldfeld-Quandt report"
+expect_no_window '^Aviso$' "printing the Goldfeld-Quandt report"
+if [ "$printing" = 1 ]; then
+  { read -r pdf; read -r pages; } < <(wait_for_pdf "$before") || fail "no PDF of the Goldfeld-Quandt report"
+  if [ "${pages:-0}" -gt 1 ]; then
+    expect_pages_in_order "$pdf" "$pages" "Goldfeld-Quandt report"
+    pdftoppm -png -r 60 -f 2 -l 2 -singlefile "$pdf" "$folder/gq-printed-2" ||
+      fail "the printed report cannot be turned into a picture"
+  else
+    page_text "$pdf" 1 | grep -q 'Página' && fail "the one-page report carries a page number"
+    pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$pdf" "$folder/gq-printed-1" ||
+      fail "the printed report cannot be turned into a picture"
+  fi
+  echo "printouts: the Goldfeld-Quandt report printed on $pages pages ($pdf)"
+fi
+focus "$gq_report"
+keys alt+s
+wait_other_gone "$gq_name" "$gq" "closing the Goldfeld-Quandt report"
+close_window "$gq" Escape "$gq_name" "closing the Goldfeld-Quandt dialog"
 expect_running
 
 keep_shots "$shots" keys-fitted-top keys-fitted-end

@@ -201,5 +201,28 @@ TEST_F(MainWindowTest, EditCommandsReachTheStatementEdit) {
   EXPECT_TRUE(headless.dialogs.empty());
 }
 
+// While the editor hides the statement text, undo, cut and paste change nothing there, and
+// the menu shows them unavailable; shown again, they work and are available again.
+TEST_F(MainWindowTest, EditCommandsLeaveTheHiddenStatementTextAlone) {
+  MainWindow main(work, {});
+  ASSERT_TRUE(main.create());
+  EditControl& edit = *main.statementEdit();
+  edit.setText("SER X = 1");
+  edit.setSelection(0, 3);
+  main.dispatchCommand(2049);  // copy "SER"
+  edit.setSelection(0, 9);
+  main.showStatementText(false);
+  for (const int id : {2047, 2048, 2050, 2049}) {
+    EXPECT_FALSE(frame(main).menuEnabled_[id]) << id;
+    main.dispatchCommand(id);
+    EXPECT_EQ(edit.text(), "SER X = 1") << id;
+  }
+  main.showStatementText(true);
+  EXPECT_TRUE(edit.isVisible());
+  for (const int id : {2047, 2048, 2049, 2050}) EXPECT_TRUE(frame(main).menuEnabled_[id]) << id;
+  main.dispatchCommand(2050);  // paste over the selection
+  EXPECT_EQ(edit.text(), "SER");
+}
+
 }  // namespace
 }  // namespace tarsil

@@ -652,5 +652,50 @@ TEST_F(QtOffscreen, WheelScrollsByLines) {
   EXPECT_EQ(recorder.scrolls, expected);
 }
 
+// The statement text's undo goes back one edit: a run of typing, a load, a paste. Undone
+// again, the edit comes back; typing after a load never lets undo take the loaded text away.
+TEST_F(QtOffscreen, StatementTextUndoesOneEdit) {
+  QtPlatform platform(resources);
+  WindowProcedure procedure;
+  WindowSpec spec;
+  spec.caption = "Tarsil";
+  spec.visible = false;
+  auto window = createWindow(spec, procedure);
+  auto edit = platform.createEditControl(*window, 120);
+  ASSERT_NE(edit, nullptr);
+  QPlainTextEdit* widget = static_cast<QtEditControl*>(edit.get())->widget();
+  const auto type = [widget](Qt::Key key, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+  };
+  const auto undoKey = [widget] {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::sendEvent(widget, &press);
+  };
+  type(Qt::Key_A, "a");
+  type(Qt::Key_B, "b");
+  // A load replaces the whole text.
+  edit->setSelection(0, -1);
+  edit->replaceSelection("SER X = 1\nSER Y = 2");
+  type(Qt::Key_Return, "\r");
+  type(Qt::Key_Z, "z");
+  type(Qt::Key_Backspace, "\b");
+  type(Qt::Key_W, "w");
+  EXPECT_EQ(edit->text(), "SER X = 1\nSER Y = 2\nw");
+  edit->undo();  // the typing, as one edit
+  EXPECT_EQ(edit->text(), "SER X = 1\nSER Y = 2");
+  undoKey();  // undone again: the typing is back, the load stays
+  EXPECT_EQ(edit->text(), "SER X = 1\nSER Y = 2\nw");
+  edit->undo();
+  edit->undo();
+  edit->undo();
+  EXPECT_EQ(edit->text(), "SER X = 1\nSER Y = 2");
+  // Right after a load, undo takes back the load itself, and only it.
+  edit->setSelection(0, -1);
+  edit->replaceSelection("MC Y 1 X");
+  edit->undo();
+  EXPECT_EQ(edit->text(), "SER X = 1\nSER Y = 2");
+}
+
 }  // namespace
 }  // namespace tarsil

@@ -153,6 +153,9 @@ TEST(CupsPrint, RegressionReportsReachThePdfPrinter) {
       ++onPage;
     }
     EXPECT_GT(onPage, 0) << "page " << page << " has none of the report's lines";
+    const auto at = text.find("Página.:");
+    ASSERT_NE(at, std::string::npos) << "page " << page << " carries no number";
+    EXPECT_EQ(std::atoi(text.c_str() + at + std::string("Página.:").size()), page);
   }
   std::vector<int> expected(200);
   for (int i = 0; i < 200; ++i) expected[static_cast<std::size_t>(i)] = i + 1;

@@ -363,9 +363,17 @@ TEST_F(ResultWindowTest, LongReportGoesOnOverPagesInOrder) {
   const auto pages = platform.receivedPages();
   ASSERT_EQ(pages.size(), 3u);
   std::vector<std::string> lines;
+  int number = 0;
   for (const auto& page : pages) {
-    const auto texts = page.texts();
+    auto texts = page.texts();
     EXPECT_EQ(texts.at(0), "Método: Mínimos cuadrados ordinarios");  // each page repeats it
+    // Each page carries its number once.
+    const auto numbered = std::find_if(texts.begin(), texts.end(), [](const std::string& t) {
+      return t.rfind("Página.:", 0) == 0;
+    });
+    ASSERT_NE(numbered, texts.end());
+    EXPECT_EQ(*numbered, "Página.:   " + std::to_string(++number));
+    texts.erase(numbered);
     lines.insert(lines.end(), texts.begin() + 1, texts.end());
     for (const auto& op : page.ops) EXPECT_LT(std::max(op.rect.top, op.rect.bottom), 250);
   }
@@ -456,6 +464,48 @@ TEST_F(ResultWindowTest, KeysScrollAsATextView) {
                             [](const std::string& t) { return t.rfind("Línea", 0) == 0; }),
               14);
     EXPECT_FALSE(w.modalEnded());
+    w.procedure().onCommand(w, kCommandExit);
+  });
+  runResultWindow(kNoWindow);
+  reportLines().clear();
+}
+
+// End in a small window, then the window made larger: the screen is filled down to the last
+// line, never a short tail; made small again, the view stays where it is.
+TEST_F(ResultWindowTest, AWindowMadeLargerAfterEndShowsTheTextToItsFoot) {
+  ReportContext& c = reportContext();
+  c = ReportContext{};
+  c.contentKind = 2;
+  c.contentTitle = "MC Y 1 X";
+  c.lastLine = 39;
+  reportLines().assign(kReportLineCount, ReportLine{});
+  for (int i = 0; i < 40; ++i)
+    reportLines()[static_cast<std::size_t>(i)] = ReportLine{0, "Línea " + std::to_string(i + 1)};
+  const auto lineCount = [](const std::vector<std::string>& shown) {
+    return std::count_if(shown.begin(), shown.end(),
+                         [](const std::string& t) { return t.rfind("Línea", 0) == 0; });
+  };
+  platform.onModalWindow("listo", [&](HeadlessWindow& w) {
+    w.resize({840, 300});
+    w.paint();
+    w.procedure().onKeyDown(w, Key::kEnd, {});
+    const auto small = w.paint().texts();
+    const auto shownSmall = lineCount(small);
+    EXPECT_EQ(c.scrollPosition, 40 - shownSmall);
+    w.resize({840, 600});
+    auto shown = w.paint().texts();
+    EXPECT_EQ(shown.back(), "Línea 40");
+    const auto shownLarge = lineCount(shown);
+    EXPECT_GT(shownLarge, shownSmall);
+    EXPECT_EQ(c.scrollPosition, 40 - shownLarge);  // filled to its foot
+    EXPECT_EQ(w.scrollPosition(ScrollBar::kVertical), c.scrollPosition);
+    w.resize({840, 1200});  // room for every line: from the first
+    shown = w.paint().texts();
+    EXPECT_EQ(c.scrollPosition, 0);
+    EXPECT_EQ(lineCount(shown), 40);
+    w.procedure().onKeyDown(w, Key::kPageDown, {});
+    w.resize({840, 300});  // smaller: nothing moves
+    EXPECT_EQ(c.scrollPosition, 0);
     w.procedure().onCommand(w, kCommandExit);
   });
   runResultWindow(kNoWindow);
