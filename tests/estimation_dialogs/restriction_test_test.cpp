@@ -272,6 +272,11 @@ TEST_F(RestrictionTest, WithoutARegressionThereIsNothingToTest) {
   std::memcpy(work.matrixTable.entries[beta].name, "_OTRA       ", kNameLength);
   EXPECT_FALSE(run(chn({"BETA(1) = 0"})));
   EXPECT_EQ(platform.messages.back().text, "No existe la matriz _BETA");
+  // With no regression run in this work the refusal says so, whatever matrices it holds.
+  std::memcpy(work.matrixTable.entries[beta].name, "_BETA       ", kNameLength);
+  work.lastRegression.regressionExists = 0;
+  EXPECT_FALSE(run(chn({"BETA(1) = 0"})));
+  EXPECT_EQ(platform.messages.back().text, "Realize previamente una regresión");
 }
 
 // ----- the dialog -----------------------------------------------------------------------------
