@@ -320,6 +320,23 @@ TEST_F(RestrictionTest, TheDialogAssemblesAndRunsTheRestrictions) {
   openRestrictionTest(work, kNoWindow);
 }
 
+// With no regression run in this work (an opened one holds "_BETA" and "_COV" from its
+// file), "SI" asks for a regression and shows no restriction edit.
+TEST_F(RestrictionTest, TheDialogWithoutARegressionAsksForOne) {
+  forgetLastRegression(work);
+  ASSERT_GE(findMatrix(work, "_BETA"), 0);
+  platform.messages.clear();
+  platform.onDialog(kRestrictionDialog, [](HeadlessDialog& d) {
+    d.press(kApplyCount);
+    EXPECT_FALSE(d.isVisible(kFirstRestrictionEdit));
+    d.press(kIdCancel);
+  });
+  openRestrictionTest(work, kNoWindow);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "Realize previamente una regresión");
+  EXPECT_TRUE(shown.empty());
+}
+
 // The limit of 79 characters holds for the restriction as typed in the dialog, not for the
 // blanks the dialog puts before it in its statement.
 TEST_F(RestrictionTest, TheDialogsLimitIsOnWhatWasTyped) {
