@@ -2,12 +2,13 @@
 # Drives the real program as a user would with numbers of every size on the axes: an annual
 # work of 55 years; a GDP in euros (some 3E+14) drawn by GRAF and by HIST, a series of some
 # 1E-13 by HIST, and a HIST over the user's X limits 5.5 to 10.5 that leaves 23 of the 55
-# values outside its classes. Each window is looked at and closed.
+# values outside its classes; then the histogram dialog's window of the GDP. Each window is
+# looked at and closed.
 #
 #   axis_numbers.sh <tarsil> <folder> [<screenshot folder>]
 #
 # Screenshots go to <folder> (graph-gdp.png, histogram-gdp.png, histogram-tiny.png,
-# histogram-outside.png) and are copied to the screenshot folder when one is given.
+# histogram-outside.png, histogram-dialog-gdp.png) and are copied to the screenshot folder when one is given.
 set -u
 
 program=$1
@@ -55,6 +56,20 @@ look_at_histogram "HIST E" histogram-tiny
 process "SER X = (T - 12) * 5 / 31 + 5.5"
 look_at_histogram "HIST MINX 5.5 MAXX 10.5 X" histogram-outside
 
+# The histogram dialog from the menu: PIB chosen in the list, the default classes.
+menu e h
+options=$(wait_window '^HISTOGRAMA$' "the histogram dialog")
+focus "$options"
+typed "P"
+keys Return
+graph=$(wait_window "$histogram_name" "the histogram window of the dialog")
+expect_no_window '^Aviso$' "the dialog's OK"
+sleep 1
+focus "$graph"
+snapshot "$graph" histogram-dialog-gdp.png
+close_window "$graph" alt+s "$histogram_name" "closing the dialog's histogram window"
+close_window "$options" Escape '^HISTOGRAMA$' "closing the histogram dialog"
+
 expect_running
-keep_shots "$shots" graph-gdp histogram-gdp histogram-tiny histogram-outside
+keep_shots "$shots" graph-gdp histogram-gdp histogram-tiny histogram-outside histogram-dialog-gdp
 exit 0
