@@ -38,8 +38,10 @@ int fail(Workspace& work, WindowHandle owner, std::string_view message) {
 namespace {
 
 int durbinHTestSteps(Workspace& work, WindowHandle owner) {
-  // A covariance the work holds without a regression in force (read from a file) is not read.
-  const int slot = regressionInForce(work) ? findMatrix(work, "_COV") : -1;
+  // Without a regression run in this work there is nothing to test, whatever covariance the
+  // work holds (one read from a file is not read).
+  if (!regressionInForce(work)) return fail(work, owner, text::kRegressionFirst);
+  const int slot = findMatrix(work, "_COV");
   if (slot < 0 || work.matrixTable.entries[slot].values == nullptr) {
     return fail(work, owner, text::kNoCovariance);
   }

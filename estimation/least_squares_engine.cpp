@@ -621,8 +621,10 @@ int runRegressionStatement(Workspace& work, StatementLines& lines, int position,
     showEngineMessage(owner, text::kComputeLeastSquares, 263);
     return fail();
   }
+  // The residuals a work read from a file holds are not this work's regression's: CWH then
+  // asks for a regression as CR does, rather than deny residuals the work lists.
   if (m == kStatementCwh && noRegression) {
-    showEngineMessage(owner, text::kNoResiduals, 1634);
+    showEngineMessage(owner, text::kComputeLeastSquares, 263);
     return fail();
   }
   if (settings.estimationSampleLast - settings.estimationSampleFirst + 1 <= 2) {

@@ -11,6 +11,7 @@
 #include "estimation/messages.h"
 #include "estimation/restriction_test.h"
 #include "estimation/symmetric_solve.h"
+#include "estimation/test_messages.h"
 #include "estimation/work_objects.h"
 #include "platform/message_box.h"
 #include "services.h"
@@ -163,9 +164,13 @@ int runRestrictionTest(Workspace& work, WindowHandle owner,
     say(owner, "Número de restricciones no válidas");
     return 0;
   }
-  // Coefficients the work holds without a regression in force (read from a file) are not
-  // tested.
-  const int beta = regressionInForce(work) ? findMatrix(work, "_BETA") : -1;
+  // Without a regression run in this work there is nothing to test, whatever coefficients
+  // the work holds (ones read from a file are not tested).
+  if (!regressionInForce(work)) {
+    say(owner, test_text::kRegressionFirst);
+    return 0;
+  }
+  const int beta = findMatrix(work, "_BETA");
   if (beta < 0) {
     say(owner, "No existe la matriz _BETA");
     return 0;

@@ -40,10 +40,12 @@ struct BoxLayout {
   int rowHeight = 1;
   int charWidth = 1;
   int y(int row) const { return top + row * rowHeight; }
+  // A rule runs through the middle of its own row, clear of the descenders above it.
+  int ruleY(int row) const { return y(row) + rowHeight / 2; }
 };
 
 void rule(Canvas& canvas, const BoxLayout& box, int row) {
-  canvas.line(box.left, box.y(row), box.right, box.y(row));
+  canvas.line(box.left, box.ruleY(row), box.right, box.ruleY(row));
 }
 
 // A line starts one character inside the box and is cut at its right side.
@@ -67,8 +69,8 @@ void drawLines(Canvas& canvas, const BoxLayout& box, const std::vector<std::stri
   if (!lines.empty()) lineAt(canvas, box, first + 6 + q, lines.back());
   const int bottom = first + 8 + q;
   rule(canvas, box, bottom);
-  canvas.line(box.left, box.y(topRule), box.left, box.y(bottom));
-  canvas.line(box.right, box.y(topRule), box.right, box.y(bottom));
+  canvas.line(box.left, box.ruleY(topRule), box.left, box.ruleY(bottom));
+  canvas.line(box.right, box.ruleY(topRule), box.right, box.ruleY(bottom));
 }
 
 // The window's view of the lines from line `first` on, within `rows` rows below the top

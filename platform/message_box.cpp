@@ -16,6 +16,7 @@ class SilentMessageService final : public MessageService {
 
 SilentMessageService silentService;
 MessageService* currentService = &silentService;
+long messagesShown = 0;
 
 }  // namespace
 
@@ -27,11 +28,14 @@ void installMessageService(MessageService* service) {
 
 MessageAnswer showMessage(WindowHandle owner, std::string_view text, std::string_view caption,
                           MessageIcon icon, MessageButtons buttons) {
+  ++messagesShown;
   return currentService->showMessage(owner, text, caption, icon, buttons);
 }
 
 void setCursor(CursorShape shape) { currentService->setCursor(shape); }
 
 void beep() { currentService->beep(); }
+
+long shownMessageCount() { return messagesShown; }
 
 }  // namespace tarsil

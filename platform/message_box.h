@@ -35,5 +35,8 @@ MessageAnswer showMessage(WindowHandle owner, std::string_view text, std::string
                           MessageButtons buttons = MessageButtons::kOk);
 void setCursor(CursorShape shape);
 void beep();
+// How many message boxes have been shown since the program started: a caller that runs
+// statements can tell whether a failure has already been told to the user.
+long shownMessageCount();
 
 }  // namespace tarsil

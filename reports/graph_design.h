@@ -140,8 +140,16 @@ double valueToY(const GraphLayout& layout, double v, double minimum, double maxi
 // value (a non-finite one never reaches here: callers skip it).
 int toDevice(double position);
 
-// The axis number " %6.Nf" by decimals; a label too wide for the margin left of the plot
-// switches to an exponent form that fits it, so no digit is lost and no label covers the plot.
+// The room, in characters, of a Y label in the margin left of the plot (15 characters, less
+// one at the edge and one before the axis).
+inline constexpr int kAxisLabelRoom = 13;
+// The labels of one axis's marks, in order: " %6.Nf" by decimals where every label fits
+// `room` characters and neighbouring marks read differently; otherwise one exponent form for
+// them all (" 2.800E+14"), so that no digit is lost, no label covers the plot and no two
+// neighbours look alike.
+std::vector<std::string> graphAxisLabels(int decimals, std::span<const double> values,
+                                         int room = kAxisLabelRoom);
+// One label alone.
 std::string graphAxisLabel(int decimals, double value);
 // Without surrounding blanks.
 std::string trimmedAxisLabel(int decimals, double value);

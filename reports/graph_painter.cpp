@@ -40,9 +40,6 @@ int penIndex(int colour, int width, int dash) {
 
 Rect rectOf(const GraphBox& box) { return Rect{box.left, box.top, box.right, box.bottom}; }
 
-// The margin left of the plot holds 15 characters; a label and the blank before it fit 13.
-constexpr int kAxisLabelRoom = 13;
-
 }  // namespace
 
 // ------------------------------------------------------------------------------ pens
@@ -72,19 +69,16 @@ int GraphPenCache::liveCaches() { return liveCacheCount; }
 
 // ------------------------------------------------------------------------------ axes
 
+std::vector<std::string> graphAxisLabels(int decimals, std::span<const double> values,
+                                         int room) {
+  std::vector<std::string> labels = formatAxisValues(decimals, values, room - 1);
+  // A blank, then a field of six, as the fixed labels have always stood.
+  for (std::string& label : labels) label = " " + padLeft(label, 6);
+  return labels;
+}
+
 std::string graphAxisLabel(int decimals, double value) {
-  // A mark computed a rounding error away from zero is written as zero, not as "-0.00".
-  if (std::fabs(value) < 0.5 * std::pow(10.0, -std::clamp(decimals, 0, 6))) value = 0.0;
-  std::string text;
-  if (!formatAxisValue(std::clamp(decimals, 0, 6), value, text)) text = "Indef.";
-  if (!std::isfinite(value)) return " Indef.";
-  if (graphTextLength(text) <= kAxisLabelRoom) return text;
-  char buffer[64];
-  for (int precision = 6; precision >= 0; --precision) {
-    std::snprintf(buffer, sizeof buffer, " %.*E", precision, value);
-    if (static_cast<int>(std::string_view(buffer).size()) <= kAxisLabelRoom) break;
-  }
-  return buffer;
+  return graphAxisLabels(decimals, std::span<const double>(&value, 1)).front();
 }
 
 std::string trimmedAxisLabel(int decimals, double value) {
@@ -103,17 +97,19 @@ void drawYAxisScale(Canvas& canvas, const GraphLayout& l, double minimum, double
                     int intervals, int decimals, const YLabelPlacement& placement) {
   if (intervals < 1) return;
   const double step = std::fabs(maximum - minimum) / intervals;
+  std::vector<double> marks;
+  for (int j = 0; j <= intervals; ++j) marks.push_back(minimum + j * step);
+  const std::vector<std::string> labels = graphAxisLabels(decimals, marks);
   for (int j = 0; j <= intervals; ++j) {
-    const double v = minimum + j * step;
-    const int y = toDevice(valueToY(l, v, minimum, maximum));
-    drawYMark(canvas, l, y, graphAxisLabel(decimals, v), placement);
+    const int y = toDevice(valueToY(l, marks[static_cast<std::size_t>(j)], minimum, maximum));
+    drawYMark(canvas, l, y, labels[static_cast<std::size_t>(j)], placement);
   }
 }
 
 void drawXMark(Canvas& canvas, const GraphLayout& l, int x, int axisY, int labelTop,
                std::string_view label) {
   canvas.line(x, axisY - l.lineHeight / 4, x, axisY + l.lineHeight / 4);
-  canvas.textOut(x, labelTop, label);
+  if (!label.empty()) canvas.textOut(x, labelTop, label);
 }
 
 // ---------------------------------------------------------------------------- series

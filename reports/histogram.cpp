@@ -304,6 +304,29 @@ std::string formatHistogramAxisValue(const HistogramData& data, double value) {
   return text;
 }
 
+std::vector<std::string> histogramAxisLabels(const HistogramData& data,
+                                             std::span<const double> values, int room) {
+  const int decimals = data.decimalsRef != nullptr ? *data.decimalsRef : 2;
+  return formatAxisValues(std::clamp(decimals, 0, 6), values, room);
+}
+
+HistogramCounts histogramCounts(const HistogramData& data) {
+  HistogramCounts counts;
+  counts.values = static_cast<int>(data.sampleValues.size());
+  double counted = 0;
+  for (int c = 0; c < data.classCount && c < static_cast<int>(data.classFrequencies.size()); ++c)
+    counted += data.classFrequencies[static_cast<std::size_t>(c)];
+  counts.counted = static_cast<int>(counted);
+  return counts;
+}
+
+std::string histogramCountLine(const HistogramData& data) {
+  const HistogramCounts counts = histogramCounts(data);
+  return "Valores contados: " + std::to_string(counts.counted) + " de " +
+         std::to_string(counts.values) +
+         "    Fuera de los límites: " + std::to_string(counts.outside());
+}
+
 int openHistogram(Workspace& work, WindowHandle owner, int first, int last) {
   if (work.seriesStore.dataType >= 6) {
     showMessage(owner, histogram_text::kBadDataType, histogram_text::kCancelled);

@@ -2,6 +2,7 @@
 // dialog and the HIST statement fill the state; the window and the painter read it.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,21 @@ void countHistogramClasses(HistogramData& data);
 
 // " %6.0f" … " %6.6f" by the decimals setting.
 std::string formatHistogramAxisValue(const HistogramData& data, double value);
+// The labels of one axis's marks by the decimals setting, in the form that fits `room`
+// characters and tells neighbours apart (fixed where it can, else the exponent form); no blanks.
+std::vector<std::string> histogramAxisLabels(const HistogramData& data,
+                                             std::span<const double> values, int room);
+
+// How many present values of the sample there are, and how many of them the classes hold;
+// the rest fell outside the bounds.
+struct HistogramCounts {
+  int values = 0;
+  int counted = 0;
+  int outside() const { return values - counted; }
+};
+HistogramCounts histogramCounts(const HistogramData& data);
+// The line that says so, under the plot and on paper.
+std::string histogramCountLine(const HistogramData& data);
 
 // The histogram window over the current state; returns when it closes. The statement form
 // releases the histogram's blocks when it closes.

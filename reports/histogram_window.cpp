@@ -2,6 +2,9 @@
 // one-page printout (print kind 8).
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "reports/graph_design.h"
@@ -90,12 +93,26 @@ void drawBars(Canvas& canvas, const Plot& p, const HistogramData& data, const YR
   }
 }
 
-// The d + 1 Y values from the low end by equal steps.
+// The d + 1 Y values from the low end by equal steps, each with its label: a blank and a
+// field of six, in the form that fits the margin left of the plot.
 template <typename Draw>
 void forEachYLabel(const Plot& p, const YRange& r, int divisions, Draw draw) {
   const double step = std::fabs(r.high - r.low) / divisions;
+  std::vector<double> marks;
   double v = r.low;
-  for (int i = 0; i <= divisions; ++i, v += step) draw(v, heightOf(p, r, v, false));
+  for (int i = 0; i <= divisions; ++i, v += step) marks.push_back(v);
+  const std::vector<std::string> labels =
+      histogramAxisLabels(histogramData(), marks, kAxisLabelRoom - 1);
+  for (std::size_t i = 0; i < marks.size(); ++i)
+    draw(marks[i], heightOf(p, r, marks[i], false), " " + padLeft(labels[i], 6));
+}
+
+// The labels of the class bounds, in a form that fits the room a Y label has; a label that
+// would run into the one before it is left out, its tick still drawn.
+std::vector<std::string> boundLabels(const HistogramData& data) {
+  const auto bounds = std::span<const double>(data.classBounds.data(),
+                                              static_cast<std::size_t>(data.classCount) + 1);
+  return histogramAxisLabels(data, bounds, kAxisLabelRoom - 1);
 }
 
 class HistogramWindow final : public WindowProcedure {
@@ -130,18 +147,24 @@ class HistogramWindow final : public WindowProcedure {
     const int x0 = spare > 10 ? p.left + spare : p.left;
     drawBars(canvas, p, data, r, x0, w);
 
+    const std::vector<std::string> xLabels = boundLabels(data);
+    int labelledRight = 0;  // where the last label drawn ends
     for (int c = 0; c <= data.classCount; ++c) {
       const int x = x0 + c * w;
-      canvas.textOut(x, p.bottom + p.lineHeight,
-                     trimmedText(formatHistogramAxisValue(data, data.classBounds[static_cast<std::size_t>(c)])));
+      const std::string& text = xLabels[static_cast<std::size_t>(c)];
+      if (c == 0 || x >= labelledRight + p.charWidth) {
+        canvas.textOut(x, p.bottom + p.lineHeight, text);
+        labelledRight = x + characterCount(text) * p.charWidth;
+      }
       canvas.line(x, p.bottom - p.lineHeight / 2, x, p.bottom + p.lineHeight / 2);
     }
-    forEachYLabel(p, r, s.yAxisDivisions, [&](double v, int y) {
-      const std::string text = formatHistogramAxisValue(data, v);
+    forEachYLabel(p, r, s.yAxisDivisions, [&](double, int y, const std::string& text) {
       const int x = std::max(p.charWidth, p.left - (characterCount(text) + 1) * p.charWidth);
       canvas.textOut(x, y - p.lineHeight, text);
       canvas.line(p.left - 5, y, p.left, y);
     });
+    // What the classes hold of the sample, below the bound labels and a title put below.
+    canvas.textOut(p.left, p.bottom + 3 * p.lineHeight, histogramCountLine(data));
     if (s.titleShown == 1) {
       titleX_ = p.left + ((p.right - p.left) - characterCount(s.title) * p.charWidth) / 2;
       titleY_ = s.titleOnTop == 1 ? p.top - 2 * p.lineHeight : p.bottom + 2 * p.lineHeight;
@@ -248,20 +271,23 @@ int printHistogram(Canvas& page, WindowHandle) {
   drawBars(page, p, data, r, x0, w);
 
   int lastLabel = 0;
+  const std::vector<std::string> xLabels = boundLabels(data);
   for (int c = 0; c <= data.classCount; ++c) {
     const int x = x0 + c * w;
     page.line(x, p.bottom - p.charWidth / 2, x, p.bottom + p.charWidth / 2);
-    const std::string text =
-        trimmedText(formatHistogramAxisValue(data, data.classBounds[static_cast<std::size_t>(c)]));
+    const std::string& text = xLabels[static_cast<std::size_t>(c)];
     if (x - lastLabel > characterCount(text) * p.charWidth) {
       page.textOut(x, p.bottom + 2 * p.charWidth, text);
       lastLabel = x;
     }
   }
-  forEachYLabel(p, r, s.yAxisDivisions, [&](double v, int y) {
-    page.textOut(p.left - 8 * p.charWidth, y - 10, formatHistogramAxisValue(data, v));
+  forEachYLabel(p, r, s.yAxisDivisions, [&](double, int y, const std::string& text) {
+    // A label wider than the eight characters kept for it stands further left, off the axis.
+    const int chars = std::max(8, characterCount(text) + 1);
+    page.textOut(std::max(0, p.left - chars * p.charWidth), y - 10, text);
     page.line(p.left - p.charWidth / 2, y, p.left, y);
   });
+  page.textOut(p.left, p.bottom + 2 * p.charWidth + 2 * p.lineHeight, histogramCountLine(data));
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -117,6 +118,96 @@ bool formatAxisValue(int decimals, double value, std::string& text) {
   if (decimals < 0 || decimals > 6) return false;
   text = " " + fixedNumber(6, decimals, value, "%6.*f");
   return true;
+}
+
+namespace {
+
+// The smallest distance between neighbouring finite marks of different values (0: none).
+double smallestStep(std::span<const double> values) {
+  double step = 0;
+  for (std::size_t i = 0; i + 1 < values.size(); ++i) {
+    const double d = std::fabs(values[i + 1] - values[i]);
+    if (std::isfinite(d) && d > 0 && (step == 0 || d < step)) step = d;
+  }
+  return step;
+}
+
+// Whether every label fits `room`, neighbours of different values read differently and, when
+// `tolerance` is positive, every label reads back within it of its value.
+bool formWorks(const AxisValueForm& form, std::span<const double> values, int room,
+               double tolerance) {
+  std::string previous;
+  bool havePrevious = false;
+  double previousValue = 0;
+  for (double v : values) {
+    if (!std::isfinite(v)) {
+      havePrevious = false;
+      continue;
+    }
+    const std::string text = formatAxisValue(form, v);
+    if (static_cast<int>(text.size()) > room) return false;
+    if (havePrevious && v != previousValue && text == previous) return false;
+    if (tolerance > 0 && !(std::fabs(std::strtod(text.c_str(), nullptr) - v) <= tolerance))
+      return false;
+    previous = text;
+    previousValue = v;
+    havePrevious = true;
+  }
+  return true;
+}
+
+}  // namespace
+
+AxisValueForm chooseAxisValueForm(int decimals, std::span<const double> values, int room) {
+  const AxisValueForm fixed{false, std::clamp(decimals, 0, 6)};
+  if (formWorks(fixed, values, room, 0)) return fixed;
+  const double tolerance = smallestStep(values) / 10;
+  constexpr int kMostDigits = 12;
+  constexpr int kAnyRoom = 1 << 20;
+  for (int digits = 0; digits <= kMostDigits; ++digits)
+    if (formWorks({true, digits}, values, room, tolerance)) return {true, digits};
+  // No form both fits and tells the marks apart: the narrowest that tells them apart, since a
+  // label that runs long misleads nobody and two alike do.
+  const auto widest = [&](const AxisValueForm& form) {
+    std::size_t width = 0;
+    for (double v : values)
+      if (std::isfinite(v)) width = std::max(width, formatAxisValue(form, v).size());
+    return width;
+  };
+  for (int digits = 0; digits <= kMostDigits; ++digits) {
+    if (!formWorks({true, digits}, values, kAnyRoom, tolerance)) continue;
+    if (formWorks(fixed, values, kAnyRoom, 0) && widest(fixed) <= widest({true, digits}))
+      return fixed;
+    return {true, digits};
+  }
+  return fixed;  // marks of one value, or none: nothing to tell apart
+}
+
+std::string formatAxisValue(const AxisValueForm& form, double value) {
+  if (!std::isfinite(value)) return std::string(report_text::kUndefined);
+  if (form.exponent) return printNumber("%.*E", form.digits, value);
+  char digits[kFixedCapacity];
+  const int length = fixedDigits(value, std::clamp(form.digits, 0, 10), digits, sizeof digits);
+  if (length < 0) return printNumber("%.*f", form.digits, value);
+  std::string text(digits, static_cast<std::size_t>(length));
+  // A value that rounds to zero reads "0.00", whatever its sign.
+  if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  return text;
+}
+
+std::vector<std::string> formatAxisValues(int decimals, std::span<const double> values,
+                                          int room) {
+  // Marks computed by repeated steps land a rounding error away from zero: written as zero,
+  // never as "-0.00" or "-1.4E-17".
+  const double nearZero = smallestStep(values) * 1e-9;
+  std::vector<double> marks(values.begin(), values.end());
+  for (double& v : marks)
+    if (std::fabs(v) <= nearZero) v = 0.0;
+  const AxisValueForm form = chooseAxisValueForm(decimals, marks, room);
+  std::vector<std::string> labels;
+  labels.reserve(marks.size());
+  for (double v : marks) labels.push_back(formatAxisValue(form, v));
+  return labels;
 }
 
 std::string undefinedReportField(int size) {

@@ -1,7 +1,9 @@
 // The number formats of reports, tables, listings and graph axes, one family per width.
 #pragma once
 
+#include <span>
 #include <string>
+#include <vector>
 
 namespace tarsil {
 
@@ -12,6 +14,25 @@ std::string formatReportNumber20(int decimals, double value);
 bool formatNumber15(int decimals, double value, std::string& text);
 // " %6.0f" … " %6.6f" by `decimals`; false (and `text` untouched) for any other count.
 bool formatAxisValue(int decimals, double value, std::string& text);
+
+// How the numbers of one axis are written: fixed with `digits` decimals, or the exponent form
+// with `digits` mantissa decimals (2.800E+14, 1.2E-13).
+struct AxisValueForm {
+  bool exponent = false;
+  int digits = 2;
+};
+// The form for the marks of one axis, in order along it: fixed with the graph's decimals
+// (0..6) when every label fits `room` characters and neighbouring marks of different values
+// read differently; otherwise the exponent form with the fewest mantissa digits that tells
+// neighbours apart and puts each label within a tenth of a step of its value, as long as it
+// fits `room` (when none fits, the narrowest form that tells them apart). Values that are not
+// finite are left out.
+AxisValueForm chooseAxisValueForm(int decimals, std::span<const double> values, int room);
+// One axis number in that form, without blanks; "Indef." when it is not finite.
+std::string formatAxisValue(const AxisValueForm& form, double value);
+// The labels of a run of marks: chooseAxisValueForm, then each value in the form. A value a
+// rounding error away from zero, against the marks' spacing, is written as zero.
+std::vector<std::string> formatAxisValues(int decimals, std::span<const double> values, int room);
 
 // A report field: the 20-wide text without its blanks, right-aligned in size - 1
 // characters, decimals cut to fit. A number never loses integer digits: a count (0

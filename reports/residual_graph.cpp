@@ -128,11 +128,15 @@ bool ResidualGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printin
   const int k = s.yIntervals;
   const double step = 2 * r / k;
   const YLabelPlacement placement{false, printing ? 4 : 1};
+  std::vector<double> marks;
+  for (int j = 0; j <= k; ++j) marks.push_back(-r + std::min(j, k - j) * step);
+  for (int j = k / 2 + 1; j <= k; ++j) marks[static_cast<std::size_t>(j)] *= -1;
+  const std::vector<std::string> labels = graphAxisLabels(decimalsSetting(), marks);
   for (int j = 0; j <= k / 2; ++j) {
     const double v = -r + j * step;
-    drawYMark(canvas, l, toDevice(yOf(v)), graphAxisLabel(decimalsSetting(), v), placement);
+    drawYMark(canvas, l, toDevice(yOf(v)), labels[static_cast<std::size_t>(j)], placement);
     if (2 * j == k) continue;  // the middle mark, zero, has no mirror: drawn once
-    drawYMark(canvas, l, toDevice(yOf(-v)), graphAxisLabel(decimalsSetting(), -v), placement);
+    drawYMark(canvas, l, toDevice(yOf(-v)), labels[static_cast<std::size_t>(k - j)], placement);
   }
   return true;
 }

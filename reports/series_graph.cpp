@@ -250,11 +250,25 @@ bool SeriesGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing,
     double valueStep = printing ? (range + 1) / s.xIntervals : range / s.xIntervals;
     if (printing ? valueStep < 0 : valueStep <= 0) valueStep = printing ? 0.01 : 0.000001;
     // Counted marks: the loop ends however large the values are against their spread.
+    std::vector<double> marks;
     for (int j = 0; j <= s.xIntervals; ++j) {
       const double v = xAxisMinimum + j * valueStep;
       if (v > xAxisMaximum) break;
-      drawXMark(canvas, l, toDevice(scatterX(v)), l.plotBottom, labelTop,
-                trimmedAxisLabel(decimalsSetting(), v));
+      marks.push_back(v);
+    }
+    // The labels take the form a Y label would; one that would run into the label before it
+    // is left out, its mark still drawn.
+    const std::vector<std::string> labels = graphAxisLabels(decimalsSetting(), marks);
+    int labelledRight = 0;
+    for (std::size_t j = 0; j < marks.size(); ++j) {
+      const int x = toDevice(scatterX(marks[j]));
+      const std::string text = trimGraphText(labels[j]);
+      if (j == 0 || x >= labelledRight + l.charWidth) {
+        drawXMark(canvas, l, x, l.plotBottom, labelTop, text);
+        labelledRight = x + graphTextLength(text) * l.charWidth;
+      } else {
+        drawXMark(canvas, l, x, l.plotBottom, labelTop, "");
+      }
     }
   }
   if (s.yIntervals == 1) s.yIntervals = 2;

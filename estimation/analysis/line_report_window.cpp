@@ -35,7 +35,11 @@ int paintLineReport(Canvas& canvas, Size client, const LineReportLayout& layout,
 
   const auto rowY = [h](int row) { return h + row * h; };
   const int bottomLimit = client.height - h;
-  const auto rule = [&](int row) { canvas.line(view.left, rowY(row), view.right, rowY(row)); };
+  // A rule stands just inside the top of its row, its whole width clear of the descenders of
+  // the line above it.
+  const int ruleDrop = layout.penWidth / 2 + 1;
+  const auto ruleY = [&](int row) { return rowY(row) + ruleDrop; };
+  const auto rule = [&](int row) { canvas.line(view.left, ruleY(row), view.right, ruleY(row)); };
 
   int row = 0;
   rule(row++);
@@ -54,8 +58,8 @@ int paintLineReport(Canvas& canvas, Size client, const LineReportLayout& layout,
   }
   if (layout.emptyRowBeforeClose) ++row;
   rule(row);
-  canvas.line(view.left, rowY(0), view.left, rowY(row));
-  canvas.line(view.right, rowY(0), view.right, rowY(row));
+  canvas.line(view.left, ruleY(0), view.left, ruleY(row));
+  canvas.line(view.right, ruleY(0), view.right, ruleY(row));
   canvas.setPen(kThinPen);
   return shown;
 }

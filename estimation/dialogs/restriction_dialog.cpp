@@ -7,6 +7,7 @@
 #include <string>
 
 #include "estimation/restriction_test.h"
+#include "estimation/test_messages.h"
 #include "platform/message_box.h"
 #include "platform/platform.h"
 #include "platform/resources.h"
@@ -83,6 +84,10 @@ class RestrictionDialogProcedure final : public DialogProcedure {
       return;
     }
     state.restrictionCount = asked < 1 ? 1 : static_cast<int>(asked);
+    if (!regressionInForce(work_)) {
+      refuse(dialog, test_text::kRegressionFirst);
+      return;
+    }
     const int beta = findMatrix(work_, "_BETA");
     if (beta < 0) {
       refuse(dialog, "No existe la matriz _BETA");

@@ -35,10 +35,13 @@ bool WhiteTestDialogProcedure::onCommand(DialogControls& dialog, int id,
                           : last.crossProductsOption == 1 ? "CWH PC "
                           : last.showAuxiliaryOption == 1 ? "CWH RA"
                                                           : "CWH ";
+  const long messagesBefore = shownMessageCount();
   runner_(work_, dialog.handle(), 1, statement, work_.settings.estimationSampleFirst,
           work_.settings.estimationSampleLast);
   if (work_.statementState.statementRunFailed != 0) {
-    showMessage(dialog.handle(), test_text::kRegressionProblems, test_text::kCancelled);
+    // One refusal, one box: the dialog speaks only when the statement failed silently.
+    if (shownMessageCount() == messagesBefore)
+      showMessage(dialog.handle(), test_text::kRegressionProblems, test_text::kCancelled);
     deleteRegressionObjects(work_, 12);
   }
   return true;

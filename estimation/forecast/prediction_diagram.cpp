@@ -107,12 +107,17 @@ bool PredictionDiagram::paintPlot(Canvas& canvas, const GraphLayout& l, bool pri
   // narrow intervals never print labels over each other and both sides show the same values.
   int labelledDx = 0;     // distance from the origin of the last labelled pair
   int labelledChars = 0;  // the wider label of that pair
+  // One form for every label of both axes, from -m to m: label(j) is that of j * step.
+  std::vector<double> marks;
+  for (int j = -n; j <= n; ++j) marks.push_back(j * step);
+  const std::vector<std::string> labels = graphAxisLabels(decimals, marks);
+  const auto label = [&](int j) { return trimGraphText(labels[static_cast<std::size_t>(j + n)]); };
   for (int j = 0; j <= n; ++j) {
     const double v = j * step;
     const int dx = toDevice(halfWidth * v / m);
     if (dx >= 3 * cw) {
-      const std::string rightLabel = trimmedAxisLabel(decimals, v);
-      const std::string leftLabel = trimmedAxisLabel(decimals, -v);
+      const std::string rightLabel = label(j);
+      const std::string leftLabel = label(-j);
       const int chars = std::max(graphTextLength(rightLabel), graphTextLength(leftLabel));
       const bool fits = dx - labelledDx >= (std::max(chars, labelledChars) + 1) * cw;
       for (int sign : {1, -1}) {
@@ -128,10 +133,10 @@ bool PredictionDiagram::paintPlot(Canvas& canvas, const GraphLayout& l, bool pri
     const int dy = toDevice(halfHeight * v / m);
     for (int sign : {1, -1}) {
       const int y = midY - sign * dy;
-      const std::string label = trimmedAxisLabel(decimals, sign * v);
+      const std::string text = label(sign * j);
       const int labelRight = yLabelsAtMiddle ? midX : l.plotLeft;
-      const int left = std::max(labelRight - (graphTextLength(label) + 1) * cw, cw);
-      canvas.textOut(left, y - lh, label);
+      const int left = std::max(labelRight - (graphTextLength(text) + 1) * cw, cw);
+      canvas.textOut(left, y - lh, text);
       canvas.line(midX - cw / 2, y, midX + cw / 2, y);
       if (j == 0) break;  // the origin once
     }

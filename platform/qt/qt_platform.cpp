@@ -14,7 +14,9 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QStyle>
 #include <QTimer>
@@ -143,6 +145,24 @@ void fitCaption(QMessageBox& box) {
                   layout->rowCount(), 0, 1, layout->columnCount());
 }
 
+// The program breaks long messages into lines of its own (lists of codes, one line per kind
+// of cell left unread). The box is made wide enough to show each of those lines whole, up to
+// some 80 characters, so that Qt does not wrap them again and leave a word alone on every
+// other line; longer lines still wrap by words to the box's width.
+void fitLines(QMessageBox& box) {
+  auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+  if (label == nullptr) return;
+  const QFontMetrics metrics(label->font());
+  int widest = 0;
+  for (const QString& line : box.text().split('\n'))
+    widest = std::max(widest, metrics.horizontalAdvance(line));
+  const int most = metrics.averageCharWidth() * 80;
+  const QScreen* screen = box.screen();
+  const int screenRoom = screen != nullptr ? screen->availableGeometry().width() * 3 / 4 : most;
+  const int wanted = std::min({widest + metrics.averageCharWidth(), most, screenRoom});
+  label->setMinimumWidth(wanted);
+}
+
 // The file dialog's type and date columns in Spanish: Qt writes them from the system's
 // locale and its own English words ("Folder", "14 Dec 2026").
 class SpanishFileColumns final : public QIdentityProxyModel {
@@ -227,6 +247,7 @@ MessageAnswer QtPlatform::showMessage(WindowHandle owner, std::string_view text,
   if (cancel != nullptr) box.setEscapeButton(cancel);
   else if (no != nullptr) box.setEscapeButton(no);
   fitCaption(box);
+  fitLines(box);
   box.exec();
   const auto* clicked = box.clickedButton();
   if (clicked == yes && yes != nullptr) return MessageAnswer::kYes;

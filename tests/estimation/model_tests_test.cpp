@@ -213,7 +213,7 @@ TEST_F(ModelTest, WhiteRefusals) {
 TEST_F(ModelTest, WhiteWithoutResidualsOrRoomForItsSeries) {
   work.settings.estimationSampleLast = 19;
   EXPECT_FALSE(runText("CWH"));
-  EXPECT_EQ(lastMessage(), "No existen los residuos. Pto 1634");
+  EXPECT_EQ(lastMessage(), "Calcule mínimo cuadrado. Pto 263");
   EXPECT_EQ(seriesNames(), (std::vector<std::string>{"Y", "X", "Z"}));
 
   ASSERT_TRUE(runText("MC Y 1 X Z"));
@@ -405,7 +405,7 @@ TEST_F(ModelTest, DurbinHFromTheStoredResults) {
 
 TEST_F(ModelTest, DurbinHRefusals) {
   EXPECT_FALSE(runText("CDU"));
-  EXPECT_EQ(platform.messages.back().text, "No se encuentra la matriz de covarianza");
+  EXPECT_EQ(platform.messages.back().text, "Realize previamente una regresión");
   EXPECT_EQ(platform.messages.back().caption, "Aviso");
 
   ASSERT_TRUE(runText("MC Y 1 X Z"));
@@ -421,6 +421,11 @@ TEST_F(ModelTest, DurbinHRefusals) {
   EXPECT_FALSE(runText("CDU"));
   EXPECT_EQ(lastMessage(), "No se encuentra el estadístico Durbin-Watson");
   EXPECT_TRUE(capture.reports.back().code == 8);
+  // After a regression, a covariance taken away is named as missing.
+  ASSERT_TRUE(runText("MC Y 1 Y(-1) X"));
+  removeMatrixNamed(work, "_COV");
+  EXPECT_FALSE(runText("CDU"));
+  EXPECT_EQ(lastMessage(), "No se encuentra la matriz de covarianza");
 }
 
 // --- Ranks --------------------------------------------------------------------------------------

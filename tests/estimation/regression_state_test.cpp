@@ -245,7 +245,7 @@ TEST_F(RegressionStateTest, AFailedFirstRegressionLeavesNone) {
   } refusals[] = {
       {"CR Y 1 X", "Calcule mínimo cuadrado. Pto 263"},
       {"CWA", "Realize previamente una regresión"},
-      {"CDU", "No se encuentra la matriz de covarianza"},
+      {"CDU", "Realize previamente una regresión"},
   };
   for (const auto& r : refusals) {
     SCOPED_TRACE(r.statement);
@@ -266,8 +266,8 @@ TEST_F(RegressionStateTest, TestsBeforeAnyRegressionAskForOne) {
       {"CR Y 1", "Calcule mínimo cuadrado. Pto 263"},
       {"MGN Y 1 X", "Calcule mínimo cuadrado. Pto 263"},
       {"MGD Y 1 X", "Calcule mínimo cuadrado. Pto 263"},
-      {"CWH", "No existen los residuos. Pto 1634"},
-      {"CWH PC", "No existen los residuos. Pto 1634"},
+      {"CWH", "Calcule mínimo cuadrado. Pto 263"},
+      {"CWH PC", "Calcule mínimo cuadrado. Pto 263"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.statement);

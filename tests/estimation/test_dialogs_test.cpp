@@ -146,6 +146,19 @@ TEST_F(TestDialogTest, WhiteTellsOfAFailedRun) {
   EXPECT_EQ(platform.messages[0].caption, "Proceso cancelado");
 }
 
+// A run that has told its own refusal is not told again: one refusal, one box.
+TEST_F(TestDialogTest, WhiteShowsOneBoxForARefusedRun) {
+  WhiteTestDialogProcedure procedure(work);  // the real statement runner; no regression yet
+  platform.onDialog(kWhiteTestDialog, [&](HeadlessDialog& d) {
+    d.press(kIdOk);
+    EXPECT_TRUE(d.isOpen());
+    d.press(kIdCancel);
+  });
+  runDialog(kNoWindow, kWhiteTestDialog, procedure);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "Calcule mínimo cuadrado. Pto 263");
+}
+
 TEST_F(TestDialogTest, RankTestComposesItsStatement) {
   RankTestDialogProcedure procedure(work, recorder());
   platform.onDialog(kRankTestDialog, [&](HeadlessDialog& d) {

@@ -334,6 +334,11 @@ TEST_F(RestrictionTest, WithoutARegressionThereIsNothingToTest) {
   std::memcpy(work.matrixTable.entries[beta].name, "_OTRA       ", kNameLength);
   EXPECT_FALSE(run(chn({"BETA(1) = 0"})));
   EXPECT_EQ(platform.messages.back().text, "No existe la matriz _BETA");
+  // With no regression run in this work the refusal says so, whatever matrices it holds.
+  std::memcpy(work.matrixTable.entries[beta].name, "_BETA       ", kNameLength);
+  work.lastRegression.regressionExists = 0;
+  EXPECT_FALSE(run(chn({"BETA(1) = 0"})));
+  EXPECT_EQ(platform.messages.back().text, "Realize previamente una regresión");
 }
 
 // ----- the dialog -----------------------------------------------------------------------------
@@ -375,6 +380,23 @@ TEST_F(RestrictionTest, TheDialogAssemblesAndRunsTheRestrictions) {
     d.press(kIdCancel);
   });
   openRestrictionTest(work, kNoWindow);
+}
+
+// With no regression run in this work (an opened one holds "_BETA" and "_COV" from its
+// file), "SI" asks for a regression and shows no restriction edit.
+TEST_F(RestrictionTest, TheDialogWithoutARegressionAsksForOne) {
+  forgetLastRegression(work);
+  ASSERT_GE(findMatrix(work, "_BETA"), 0);
+  platform.messages.clear();
+  platform.onDialog(kRestrictionDialog, [](HeadlessDialog& d) {
+    d.press(kApplyCount);
+    EXPECT_FALSE(d.isVisible(kFirstRestrictionEdit));
+    d.press(kIdCancel);
+  });
+  openRestrictionTest(work, kNoWindow);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "Realize previamente una regresión");
+  EXPECT_TRUE(shown.empty());
 }
 
 // The limit of 79 characters holds for the restriction as typed in the dialog, not for the

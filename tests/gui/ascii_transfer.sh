@@ -5,16 +5,20 @@
 # on the imported series shows its report. Then "Exportar a ASCII" in the fixed format writes
 # the two series to a file.
 #
-#   ascii_transfer.sh <tarsil> <folder> [<import.png> [<export.png>]]
+# Last, a file whose codes the name rule refuses is imported: one refusal box names them.
 #
-# The screenshots of the variable-format dialog (import) and of the fixed-format dialog
-# (export) go to <folder>/import.png and <folder>/export.png (and to the paths given).
+#   ascii_transfer.sh <tarsil> <folder> [<import.png> [<export.png> [<refusal.png>]]]
+#
+# The screenshots of the variable-format dialog (import), of the fixed-format dialog (export)
+# and of the refusal go to <folder>/import.png, export.png and refusal.png (and to the paths
+# given).
 set -u
 
 program=$1
 folder=$2
 import_shot=${3:-}
 export_shot=${4:-}
+refusal_shot=${5:-}
 
 # shellcheck source=tests/gui/xdo.sh
 . "$(dirname "$0")/xdo.sh"
@@ -108,6 +112,47 @@ case "$first" in
 esac
 [ "$(wc -l <"$exported")" -eq 12 ] || fail "the export has $(wc -l <"$exported") lines, not 12"
 
+# A file whose first record holds 38 codes that the name rule refuses: one refusal box that
+# names them, its lines whole, and the work as it was.
+refused="$folder/codigos.csv"
+{
+  for k in $(seq 1 38); do printf 'EEN_DIS%s;OK%s;' "$k" "$k"; done
+  printf 'FIN\r\n'
+  for k in $(seq 1 38); do printf '1;2;'; done
+  printf '3\r\n'
+} >"$refused"
+menu u m
+question=$(wait_window '^Aviso$' "the question whether to replace the series")
+focus "$question"
+keys n  # "No": the file's series would be added
+chooser=$(wait_window '^Importación de Series$' "the import chooser again")
+focus "$chooser"
+keys space
+format=$(wait_window '^Importación de Series: Formato variable$' "the variable-format dialog again")
+focus "$format"
+keys Down Down
+keys Tab
+typed ";"
+keys Tab Tab Tab Tab
+keys space
+keys Return
+wait_gone '^Importación de Series: Formato variable$' "closing the variable-format dialog"
+focus "$chooser"
+keys Tab Tab space
+opener=$(wait_window '^Abrir' "the open dialog")
+focus "$opener"
+typed "$refused"
+keys Return
+wait_gone '^Abrir' "the open dialog"
+focus "$chooser"
+keys Return
+wait_gone '^Importación de Series$' "the import chooser"
+refusal=$(wait_window '^Proceso cancelado$' "the refusal of the file's codes")
+snapshot "$refusal" refusal.png 0.5
+close_window "$refusal" Return '^Proceso cancelado$' "closing the refusal"
+expect_running "after the refused import"
+
 keep_shot import.png "$import_shot"
 keep_shot export.png "$export_shot"
+keep_shot refusal.png "$refusal_shot"
 exit 0

@@ -4,18 +4,20 @@
 # the Wallis test from the menu "Contrastes" on that regression, the work saved through the
 # save dialog and opened again through the open dialog, then the Wallis test once more.
 #
-#   opened_work.sh <tarsil> <folder> [<refusal.png>]
+#   opened_work.sh <tarsil> <folder> [<refusal.png> [<refusal-durbin.png>]]
 #
 # The opened work has no regression of its own, though its file holds "_RES" and "_BETA": the
 # second Wallis test must be refused with a box "Aviso" ("Realize previamente una regresión";
 # the box's text cannot be read back on this platform, its screenshot shows it) and no result
-# window, where the first one showed its result window. The box's screenshot goes to
-# <folder>/refusal.png (and to the path given).
+# window, where the first one showed its result window; Durbin h then gives the same refusal,
+# not one that denies the covariance matrix the file holds. The boxes' screenshots go to
+# <folder>/refusal.png and refusal-durbin.png (and to the paths given).
 set -u
 
 program=$1
 folder=$2
 refusal_shot=${3:-}
+durbin_shot=${4:-}
 file="$folder/ANUAL.tr2"
 
 # shellcheck source=tests/gui/xdo.sh
@@ -104,4 +106,18 @@ keys Return
 wait_gone '^Aviso$' "closing the refusal"
 [ -z "$(new_windows "$before")" ] || fail "a window stayed after the refusal"
 expect_running "after the refusal"
+
+# Durbin h from the same menu is refused alike, though the file holds "_COV".
+menu c a
+keys h
+box=$(wait_window '^Aviso$' "the refusal of Durbin h in the opened work") || exit 1
+sleep 1
+extra=$(new_windows "$before" | grep -vx "$box")
+[ -z "$extra" ] || fail "a window besides the refusal: $(xdotool getwindowname "$extra" 2>/dev/null)"
+focus "$box"
+snapshot "$box" refusal-durbin.png 0.5
+keep_shot refusal-durbin.png "$durbin_shot"
+keys Return
+wait_gone '^Aviso$' "closing the refusal of Durbin h"
+expect_running "after the refusal of Durbin h"
 exit 0

@@ -307,10 +307,14 @@ TEST_F(HistogramTest, BarsAndLabelsFollowTheCounts) {
     EXPECT_EQ(drawn[c].brush.colour, greys[c]);
     EXPECT_EQ(drawn[c].pen.width, 2);
   }
-  // X labels: every bound, trimmed, at its tick one line below the axis.
+  // X labels: every bound, trimmed, at its tick one line below the axis; under them the
+  // count of what the classes hold.
   const char* xLabels[] = {"1.00", "4.00", "7.00", "10.00"};
   std::vector<Op> below = textsBelow(ops, bottom);
-  ASSERT_EQ(below.size(), 4u);
+  ASSERT_EQ(below.size(), 5u);
+  EXPECT_EQ(below.back().text, "Valores contados: 10 de 10    Fuera de los límites: 0");
+  EXPECT_EQ(below.back().rect.left, left);
+  EXPECT_EQ(below.back().rect.top, bottom + 3 * 18);
   for (int c = 0; c < 4; ++c) {
     EXPECT_EQ(below[c].text, xLabels[c]);
     EXPECT_EQ(below[c].rect.left, x0 + c * w);
@@ -379,16 +383,89 @@ TEST_F(HistogramTest, PaperRoundsTheLargestCountUpAndLeavesOutCrowdedLabels) {
   for (const Op& op : page) {
     if (op.kind == OpKind::kLine && op.rect.left == op.rect.right && op.rect.bottom - op.rect.top == 8)
       ++ticks;
-    if (op.kind == OpKind::kText && op.text.rfind("10", 0) == 0) ++labels;
+    if (op.kind == OpKind::kText && op.text.rfind("1.0", 0) == 0 &&
+        op.text.find("E+06") == 6)
+      ++labels;
   }
   EXPECT_EQ(ticks, 19);  // every bound has its tick
   EXPECT_GT(labels, 0);
-  EXPECT_LT(labels, 19);  // 14-character labels 8 characters apart: some are left out
+  // Bounds some 3279 apart: four mantissa decimals tell them apart ("1.0033E+06"); labels of
+  // 10 characters 8 characters apart: some are left out.
+  EXPECT_LT(labels, 19);
   // Largest count 4 (60 values in 18 classes): the axis ends at 10.
   bool ten = false;
   for (const std::string& text : platform.documents[0].pages[0].texts())
     ten = ten || text == " 10.000000";
   EXPECT_TRUE(ten);
+}
+
+// A histogram over a user's X limits says how many of the sample's values its classes hold
+// and how many fell outside them, on the screen and on paper; a missing value is neither.
+TEST_F(HistogramTest, SaysHowManyValuesItCountedAndHowManyFellOutside) {
+  std::vector<double> values;
+  for (int k = 0; k < 32; ++k) values.push_back(5.5 + k * (5.0 / 31));  // 5.5 .. 10.5, inside
+  for (int k = 0; k < 12; ++k) values.push_back(1 + k * 0.35);          // 1 .. 4.85, below
+  for (int k = 0; k < 11; ++k) values.push_back(10.6 + k);              // above
+  values.push_back(kMissing);
+  ASSERT_EQ(values.size(), 56u);
+  addSeries("X", values);
+  printFromWindow = true;
+  const struct {
+    const char* statement;
+    const char* line;
+  } cases[] = {
+      {"HIST MINX 5.5 MAXX 10.5 X", "Valores contados: 32 de 55    Fuera de los límites: 23"},
+      {"HIST X", "Valores contados: 55 de 55    Fuera de los límites: 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    shown.clear();
+    platform.documents.clear();
+    hist(c.statement, 0, 55);
+    ASSERT_EQ(shown.size(), 1u);
+    double counted = 0;
+    for (double f : shown[0].frequencies) counted += f;
+    const std::vector<Op> below = textsBelow(shown[0].paint.ops, 510 - 4 * 18);
+    ASSERT_FALSE(below.empty());
+    EXPECT_EQ(below.back().text, c.line);
+    EXPECT_EQ(below.back().text.find(std::to_string(static_cast<int>(counted)) + " de 55"),
+              std::string("Valores contados: ").size());
+    ASSERT_EQ(platform.documents.size(), 1u);
+    const std::vector<std::string> texts = platform.documents[0].pages[0].texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), c.line), texts.end());
+    EXPECT_EQ(drawingOutside(platform.documents[0].pages[0].ops, platform.printerPageSize),
+              std::vector<std::string>{});
+  }
+}
+
+// Class bounds and counts of any magnitude are written so that they fit and neighbours read
+// differently: bounds near 1e14 and 1e-13 take the exponent form, every label is distinct,
+// and no two X labels overlap.
+TEST_F(HistogramTest, BoundsOfEveryMagnitudeAreReadable) {
+  for (double unit : {1e14, 1e-13, 1e300, 1e-300}) {
+    SCOPED_TRACE(unit);
+    shown.clear();
+    work.seriesStore.seriesCount = 0;
+    std::vector<double> values;
+    for (int t = 0; t < 60; ++t) values.push_back(unit * (1 + t / 40.0));
+    addSeries("X", values);
+    work.settings.decimalsSetting = 2;
+    hist("HIST X INTERX 18", 0, 59);
+    ASSERT_EQ(shown.size(), 1u);
+    const int bottom = 510 - 4 * 18;
+    std::vector<Op> labels;
+    for (const Op& op : textsBelow(shown[0].paint.ops, bottom))
+      if (op.rect.top == bottom + 18) labels.push_back(op);
+    ASSERT_GE(labels.size(), 4u);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      EXPECT_NE(labels[i].text.find('E'), std::string::npos) << labels[i].text;
+      EXPECT_LE(labels[i].text.size(), 12u) << labels[i].text;
+      if (i == 0) continue;
+      EXPECT_NE(labels[i].text, labels[i - 1].text);
+      EXPECT_GE(labels[i].rect.left,
+                labels[i - 1].rect.left + static_cast<int>(labels[i - 1].text.size()) * 8 + 8);
+    }
+  }
 }
 
 TEST_F(HistogramTest, AxisValuesFollowTheDecimalsSetting) {

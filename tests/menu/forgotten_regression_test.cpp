@@ -205,6 +205,40 @@ TEST_F(ForgottenRegression, AFreshProgramOpeningResultsHasNoRegression) {
   expectAsBeforeAnyRegression(program);
 }
 
+// After the open, what the refusals say is true: they ask for a regression and never deny an
+// object that "Relación de matrices" or the series list shows.
+TEST_F(ForgottenRegression, RefusalsAfterAnOpenNameNothingTheWorkHolds) {
+  Program program;
+  saveAfterRegression(program);
+  program.open(file);
+  ASSERT_GE(findMatrix(program.shell.work, "_BETA"), 0);
+  ASSERT_GE(findMatrix(program.shell.work, "_COV"), 0);
+  ASSERT_GE(findSeries(program.shell.work, "_RES"), 0);
+  const struct {
+    Step step;
+    const char* message;
+  } cases[] = {
+      {{"CDU", 0}, "Realize previamente una regresión"},
+      {{nullptr, kDurbinHCommand}, "Realize previamente una regresión"},
+      {{"CHN IR 1\nCHN MR 1  BETA(2) = 0\nCHN FR 1", 0}, "Realize previamente una regresión"},
+      {{"CWA", 0}, "Realize previamente una regresión"},
+      {{"CWH", 0}, "Calcule mínimo cuadrado. Pto 263"},
+      {{"CR Y 1", 0}, "Calcule mínimo cuadrado. Pto 263"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(stepName(c.step));
+    const std::vector<std::string> seen = program.answer(c.step);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), c.message);
+  }
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(stepName(step));
+    for (const std::string& text : program.answer(step))
+      for (const char* held : {"_BETA", "_COV", "covarianza", "residuos"})
+        EXPECT_EQ(text.find(held), std::string::npos) << text;
+  }
+}
+
 TEST_F(ForgottenRegression, ANewWorkForgetsTheRegressionOfTheOldOne) {
   Program program;
   program.newWork();

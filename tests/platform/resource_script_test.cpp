@@ -131,5 +131,32 @@ TEST(ProgramResources, EquationBoxesAndGraphSelectionMenus) {
   }
 }
 
+// Boxes a user types into or picks from keep a margin from the dialog's sides, and columns
+// of text that line up by their blanks are shown in the fixed-pitch font: the histogram's
+// title box, the weighted dialog's line of examples (in the dialog's own font, as its
+// neighbours) and the panel's list of individuals and labels.
+TEST(ProgramResources, BoxesKeepTheirMarginAndColumnsTheirFont) {
+  const ResourceSet& resources = programResources();
+  std::vector<std::string> crowded;
+  for (const auto& [id, dialog] : resources.dialogs()) {
+    for (const ControlTemplate& c : dialog.controls) {
+      const bool box = c.kind == ControlKind::kEdit || c.kind == ControlKind::kUpperCaseEdit ||
+                       c.kind == ControlKind::kMultiLineEdit || c.kind == ControlKind::kListBox ||
+                       c.kind == ControlKind::kComboBox || c.kind == ControlKind::kPushButton;
+      if (box && (c.x < 4 || c.x + c.width > dialog.width - 6))
+        crowded.push_back(std::to_string(id) + " control " + std::to_string(c.id));
+    }
+  }
+  EXPECT_EQ(crowded, std::vector<std::string>{});
+  const ControlTemplate* labels = resources.findDialog(1119)->findControl(3001);
+  ASSERT_NE(labels, nullptr);
+  EXPECT_TRUE(labels->has(kStyleFixedFont));
+  for (const ControlTemplate& c : resources.findDialog(1148)->controls) {
+    if (c.text.rfind("Ejemplos:", 0) == 0) {
+      EXPECT_FALSE(c.has(kStyleFixedFont));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarsil

@@ -118,9 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The middle mark computes as −1.1e−16: written as zero, without a sign.
         ScaleCase{"SymmetricAboutZero", -0.767, 0.767, 6, 2,
                   {"  -0.77", "  -0.51", "  -0.26", "   0.00", "   0.26", "   0.51", "   0.77"}},
-        // Too wide for the margin in fixed notation: exponent form, no digit of the size lost.
-        ScaleCase{"Trillions", 1.0e12, 3.0e12, 2, 2,
-                  {" 1.000000E+12", " 2.000000E+12", " 3.000000E+12"}}),
+        // Too wide for the margin in fixed notation: exponent form, no digit of the size lost,
+        // with the mantissa digits that tell the marks apart.
+        ScaleCase{"Trillions", 1.0e12, 3.0e12, 2, 2, {"  1E+12", "  2E+12", "  3E+12"}},
+        ScaleCase{"CloseTrillions", 2.8e14, 2.82e14, 2, 2,
+                  {" 2.80E+14", " 2.81E+14", " 2.82E+14"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GraphScaleTest, NoIntervalsDrawsNoMarks) {

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarsil {
@@ -37,6 +39,93 @@ TEST(TableAndAxisNumbers, OnlyZeroToSixDecimalsWrite) {
   text = "untouched";
   EXPECT_FALSE(formatAxisValue(-1, 1.0, text));
   EXPECT_EQ(text, "untouched");
+}
+
+// The marks of an axis from `low` in `count` equal steps, as the graphs compute them.
+std::vector<double> axisMarks(double low, double step, int count) {
+  std::vector<double> marks;
+  for (int j = 0; j <= count; ++j) marks.push_back(low + j * step);
+  return marks;
+}
+
+// The axis numbers of every magnitude, ten marks each, read as a user reads them: each label
+// fits the room of the Y margin (12 characters), reads back within a tenth of a step of its
+// mark, and no two neighbours look alike. Where the graph's two decimals can do that, the
+// fixed form is used; elsewhere the exponent form.
+TEST(AxisValues, EveryMagnitudeFitsAndTellsTicksApart) {
+  constexpr int kRoom = 12;
+  int fixedRows = 0;
+  for (int power = -300; power <= 300; power += 1) {
+    const double unit = std::pow(10.0, power);
+    for (double sign : {1.0, -1.0}) {
+      // A series of about 2.8 to 4.2 units and one of 1.0 to 1.6 units: marks a tenth apart.
+      for (const auto& [low, high] : {std::pair{2.8, 4.2}, std::pair{1.0, 1.6}}) {
+        const double step = (high - low) * unit / 10;
+        const std::vector<double> marks = axisMarks(sign * low * unit, sign * step, 10);
+        const std::vector<std::string> labels = formatAxisValues(2, marks, kRoom);
+        SCOPED_TRACE("1e" + std::to_string(power) + " " + labels.front() + " .. " +
+                     labels.back());
+        ASSERT_EQ(labels.size(), marks.size());
+        const bool exponent = labels.front().find('E') != std::string::npos;
+        for (std::size_t j = 0; j < labels.size(); ++j) {
+          EXPECT_LE(labels[j].size(), static_cast<std::size_t>(kRoom)) << labels[j];
+          EXPECT_EQ(labels[j].find(' '), std::string::npos) << labels[j];
+          EXPECT_EQ(labels[j].find('E') != std::string::npos, exponent) << "one form per axis";
+          const double read = std::strtod(labels[j].c_str(), nullptr);
+          if (exponent) {
+            EXPECT_LE(std::fabs(read - marks[j]), step / 10 * 1.0000001) << labels[j];
+          }
+          if (j > 0) {
+            EXPECT_NE(labels[j], labels[j - 1]);
+          }
+        }
+        // Two decimals tell these marks apart from a step of 0.01 up; up to 12 characters fit.
+        const bool fixedWorks = step >= 0.06 && std::fabs(marks.back()) < 1e8;
+        if (fixedWorks) {
+          EXPECT_FALSE(exponent) << "fixed where it works";
+          ++fixedRows;
+        }
+        if (std::fabs(marks.back()) >= 1e10 || step < 0.005) {
+          EXPECT_TRUE(exponent);
+        }
+      }
+    }
+  }
+  EXPECT_GT(fixedRows, 20);
+}
+
+// The forms a user meets, written out.
+TEST(AxisValues, KnownAxes) {
+  const struct {
+    const char* name;
+    std::vector<double> marks;
+    int decimals;
+    int room;
+    std::vector<std::string> labels;
+  } cases[] = {
+      {"FixedWhereItFits", {0, 2.5, 5, 7.5, 10}, 2, 12, {"0.00", "2.50", "5.00", "7.50", "10.00"}},
+      {"WholeNumbers", {0, 25, 50}, 0, 12, {"0", "25", "50"}},
+      // Class bounds of a series from 2.8e14: the fixed form needs 18 characters.
+      {"Huge", axisMarks(2.8e14, 0.45e14, 2), 2, 12, {"2.80E+14", "3.25E+14", "3.70E+14"}},
+      {"HugeFineSteps", axisMarks(2.8e14, 0.01e14, 2), 2, 12,
+       {"2.80E+14", "2.81E+14", "2.82E+14"}},
+      {"HugeFinerSteps", axisMarks(2.8e14, 0.014e14, 2), 2, 12,
+       {"2.800E+14", "2.814E+14", "2.828E+14"}},
+      // All "0.00" in the fixed form.
+      {"Tiny", axisMarks(1.2e-13, 0.2e-13, 2), 2, 12, {"1.2E-13", "1.4E-13", "1.6E-13"}},
+      // A rounding error away from zero is zero, in either form.
+      {"ZeroMark", {-1.0, -1.0 + 0.5, -1.0 + 0.5 + 0.5, 0.5 + 1e-17}, 1, 12,
+       {"-1.0", "-0.5", "0.0", "0.5"}},
+      {"ZeroInExponent", {-2e-12, 1e-30, 2e-12}, 2, 12, {"-2E-12", "0E+00", "2E-12"}},
+      // Two decimals do not tell 0.001 from 0.002.
+      {"FineFractions", {0.001, 0.002, 0.003}, 2, 12, {"1E-03", "2E-03", "3E-03"}},
+      // A narrow room (an X label under a thin bar) takes the exponent form that fits it.
+      {"NarrowRoom", {100000, 200000, 300000}, 2, 6, {"1E+05", "2E+05", "3E+05"}},
+      {"Undefined", {1, std::numeric_limits<double>::quiet_NaN(), 3}, 0, 12, {"1", "Indef.", "3"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(formatAxisValues(c.decimals, c.marks, c.room), c.labels) << c.name;
+  }
 }
 
 struct FitCase {
