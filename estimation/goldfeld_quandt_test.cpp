@@ -445,8 +445,11 @@ int storeGoldfeldQuandtStatistic(EstimationRun& run) {
   // Each regression with its own coefficients: within the test both have the last
   // regression's, while typed statements may differ.
   const double k = scalarOrZero(work, "_NREG");
-  const double denominatorCount = findScalar(work, "_NREGGD") >= 0 ? scalarOrZero(work, "_NREGGD") : k;
-  const double numeratorCount = findScalar(work, "_NREGGN") >= 0 ? scalarOrZero(work, "_NREGGN") : k;
+  const auto countOf = [&work, k](std::string_view name) {
+    return findScalar(work, name) >= 0 ? scalarOrZero(work, name) : k;
+  };
+  const double denominatorCount = countOf("_NREGGD");
+  const double numeratorCount = countOf("_NREGGN");
   const double denominatorSum = scalarOrZero(work, "_SCRGD");
   const double numeratorSum = scalarOrZero(work, "_SCRGN");
   const double denominatorFreedom =

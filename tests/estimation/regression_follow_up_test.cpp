@@ -197,7 +197,7 @@ TEST_F(FollowUpTest, TestsOfKeptResultsAndAnotherRegressionGoOnAfterAChange) {
   EXPECT_TRUE(runText("CR Y 1 X\nCWH\nCGQ ( X ) 1 10 21 30")) << lastMessage();
 }
 
-// --- The series a weighted regression keeps --------------------------------------------------------
+// --- The series a weighted regression keeps ----------------------------------------------
 
 TEST_F(FollowUpTest, WeightedRegressionNeverLeavesASeriesBesideAUsersObjectOfItsName) {
   const struct {
