@@ -4,6 +4,7 @@
 // by the user. Reference values from R on the same file (commands in each comment):
 //   d <- read.csv("changed.csv")
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -58,6 +59,10 @@ class FollowUpTest : public EngineTest {
     }
     ASSERT_EQ(columns[0].size(), 30u);
     work.seriesStore.observationCount = 30;
+    // Observations labelled 1 to 30, for terms that read one of them.
+    for (int t = 0; t < 30; ++t) {
+      std::snprintf(work.seriesStore.periodLabels[t], kPeriodLabelSize, "%d", t + 1);
+    }
     addSeries("Y", columns[0]);
     addSeries("X", columns[1]);
     addSeries("Z", columns[2]);
@@ -138,6 +143,13 @@ TEST_F(FollowUpTest, TestsThatReadTheRegressionsSeriesAgainRefuseChangedData) {
        [](FollowUpTest& t) { t.setValue("X", 0, 3.0); }, "CR Y 1 X(-1)", true, 0},
       {"the row after the lag's last", "MC Y 1 X(-1) Z", 29,
        [](FollowUpTest& t) { t.setValue("X", 29, 3.0); }, "CR Y 1 X(-1)", false, 6.0483960943},
+      // Without a constant, Z at the observation labelled 15 is a constant column:
+      //   e <- d[1:20, ]; c15 <- rep(d$Z[15], 20)
+      //   f(lm(e$Y ~ 0 + e$X + c15), lm(e$Y ~ 0 + e$X), 18)                 0.1038312911
+      {"the row an observation term read", "MC Y X Z[15]", 19,
+       [](FollowUpTest& t) { t.setValue("Z", 14, 3.0); }, "CR Y X", true, 0},
+      {"another row of an observation term's series", "MC Y X Z[15]", 19,
+       [](FollowUpTest& t) { t.setValue("Z", 3, 3.0); }, "CR Y X", false, 0.1038312911},
       {"the row a lead read", "MC Y 1 X Z(1)", 29,
        [](FollowUpTest& t) { t.setValue("Z", 29, 3.0); }, "CWH", true, 0},
       {"the regression on the changed data", "MC Y 1 X Z", 29,
