@@ -14,6 +14,16 @@ inline constexpr int kMaxTermNames = 100;
 inline constexpr int kTermNameLength = 25;
 inline constexpr int kListTextLength = 255;
 
+// A series a regressor term reads: over the estimation sample moved by `shift`, or at the one
+// row `fixedRow` of an observation term (kEveryRow when that row is not known).
+struct SeriesTermRead {
+  static constexpr int kSampleRows = -1;
+  static constexpr int kEveryRow = -2;
+  std::string series;
+  int shift = 0;
+  int fixedRow = kSampleRows;
+};
+
 struct EstimationRun {
   EstimationRun(Workspace& w, StatementLines& l, WindowHandle o) : work(w), lines(l), owner(o) {}
   Workspace& work;
@@ -26,6 +36,7 @@ struct EstimationRun {
   std::vector<std::string> termNames;  // as written: "X", "1", "X(-2)", "X[1990]"
   std::vector<std::string> listNames; // as the brace list reads them (temporaries by name)
   std::string listText;
+  std::vector<SeriesTermRead> seriesRead;  // the series terms, in their order
   int termIndex = -1;
   int smallestShift = -1;
   int shiftTemporaryCount = 1;

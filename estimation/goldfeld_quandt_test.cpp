@@ -13,6 +13,7 @@
 
 #include "estimation/exchange_order.h"
 #include "estimation/model_tests.h"
+#include "estimation/regression_data.h"
 #include "estimation/test_messages.h"
 #include "estimation/test_support.h"
 #include "estimation/work_objects.h"
@@ -434,6 +435,14 @@ int GoldfeldQuandtRun::run(int position) {
 int runGoldfeldQuandtTest(Workspace& work, StatementLines& lines, int position,
                           WindowHandle owner) {
   return runAllOrNothing(work, [&] {
+    // The copies are made from the regression's series: they must hold what it read. The
+    // sample goes back to the regression's, as after any failure of the test.
+    if (regressionInForce(work) && refuseChangedRegressionData(work, owner)) {
+      deleteRegressionObjects(work, kGoldfeldQuandtKind);
+      work.settings.estimationSampleFirst = work.lastRegression.lastSampleFirst;
+      work.settings.estimationSampleLast = work.lastRegression.lastSampleLast;
+      return 0;
+    }
     GoldfeldQuandtRun test(work, lines, owner);
     return test.run(position);
   });
@@ -442,11 +451,19 @@ int runGoldfeldQuandtTest(Workspace& work, StatementLines& lines, int position,
 int storeGoldfeldQuandtStatistic(EstimationRun& run) {
   Workspace& work = run.work;
   const GoldfeldQuandtBounds& b = work.lastRegression.goldfeldQuandtBounds;
+  // Each regression with its own coefficients: within the test both have the last
+  // regression's, while typed statements may differ.
   const double k = scalarOrZero(work, "_NREG");
+  const auto countOf = [&work, k](std::string_view name) {
+    return findScalar(work, name) >= 0 ? scalarOrZero(work, name) : k;
+  };
+  const double denominatorCount = countOf("_NREGGD");
+  const double numeratorCount = countOf("_NREGGN");
   const double denominatorSum = scalarOrZero(work, "_SCRGD");
   const double numeratorSum = scalarOrZero(work, "_SCRGN");
-  const double denominatorFreedom = (b.denominatorLast - b.denominatorFirst + 1.0) - k;
-  const double numeratorFreedom = (b.numeratorLast - b.numeratorFirst + 1.0) - k;
+  const double denominatorFreedom =
+      (b.denominatorLast - b.denominatorFirst + 1.0) - denominatorCount;
+  const double numeratorFreedom = (b.numeratorLast - b.numeratorFirst + 1.0) - numeratorCount;
   if (!claimReservedName(work, run.owner, "_ESTFG")) return 0;
   removeScalarNamed(work, "_ESTFG");
   // Without degrees of freedom on both sides or with a denominator variance of 0, F does

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "estimation/messages.h"
 #include "estimation/result_names.h"
 #include "estimation/model_tests.h"
+#include "estimation/regression_data.h"
 #include "estimation/work_objects.h"
 #include "platform/message_box.h"
 #include "services.h"
@@ -66,6 +68,18 @@ bool claimStatementNames(EstimationRun& run) {
     if (!claimReservedName(run.work, run.owner, *names[i])) return false;
   }
   if (m == kStatementCr && !claimReservedName(run.work, run.owner, "_EST5")) return false;
+  // The weights and the unweighted residuals are series the weighted regression keeps, each
+  // replacing a series of its name: a user's scalar or matrix under either name is neither
+  // taken over nor left beside a series of the same name.
+  if (m == kStatementMcp) {
+    static const KnownName kKeptSeries[] = {KnownName("_VORD"), KnownName("_RESN")};
+    for (const KnownName& name : kKeptSeries) {
+      if (findScalar(run.work, name.padded) >= 0 || findMatrix(run.work, name.padded) >= 0) {
+        showEngineText(run.owner, formatMessage(text::kReservedNameInUse, name.text));
+        return false;
+      }
+    }
+  }
   return true;
 }
 
@@ -442,6 +456,7 @@ void recordLastRegression(EstimationRun& run) {
   last.lastSampleFirst = work.settings.estimationSampleFirst;
   last.lastSampleLast = work.settings.estimationSampleLast;
   last.regressionExists = 1;
+  keepRowsRead(work);
 }
 
 // Locks every allocated block while the report reads the stores, as it expects.
@@ -470,6 +485,19 @@ bool isTypedSubSample(const EstimationRun& run) {
   return (m == kStatementMgn || m == kStatementMgd) && run.work.resultJournal.depth == 1;
 }
 
+// The observations of a typed MGN's regression whose results wait for an MGD (its residual
+// degrees of freedom and its coefficients); 0 when none waits.
+int typedNumeratorCount(const Workspace& work) {
+  const KnownName& freedom = knownResultName(kResultNore, kStatementMgn);
+  const KnownName& count = knownResultName(kResultNreg, kStatementMgn);
+  if (!isReservedObjectMade(work, freedom) || !isReservedObjectMade(work, count)) return 0;
+  const int a = findScalar(work, freedom.padded);
+  const int b = findScalar(work, count.padded);
+  if (a < 0 || b < 0) return 0;
+  const double n = work.scalarTable.entries[a].value + work.scalarTable.entries[b].value;
+  return n >= 1 && n <= kMaxObservations ? static_cast<int>(n) : 0;
+}
+
 int endRun(EstimationRun& run) {
   Workspace& work = run.work;
   LastRegression& last = work.lastRegression;
@@ -486,14 +514,18 @@ int endRun(EstimationRun& run) {
   }
   if (last.lastMethodCode == kStatementMcp) bindWeightedLeastSquaresDialogState(work);
   if (run.methodCode == kStatementMgn) {
-    // Inside a Goldfeld-Quandt test its results wait for the denominator's run; a typed
-    // statement has no such run to wait for, and its results (t ratios at the first k
-    // observations among them) would narrow every later sample.
-    if (isTypedSubSample(run)) deleteRegressionObjects(work, kStatementMgn);
+    // Its results wait for the denominator's run. A typed statement's temporaries and its t
+    // ratios (at the first k observations, which would narrow every later sample) go at once.
+    if (isTypedSubSample(run)) deleteTypedNumeratorTemporaries(work);
     return 1;
   }
   showReportWithLockedBlocks(run);
   deleteRegressionObjects(work, run.methodCode);
+  // A typed MGN's results wait for an MGD only until the next regression.
+  if ((run.methodCode == kStatementMc || run.methodCode == kStatementMcp) &&
+      isReservedObjectMade(work, knownResultName(kResultScr, kStatementMgn))) {
+    deleteRegressionObjects(work, kStatementMgn);
+  }
   return 1;
 }
 
@@ -562,6 +594,7 @@ int estimateRegression(EstimationRun& run) {
   data.sum = data.mean = data.waldStatistic = 0.0;
   data.waldCount = 0;
   if (!buildDataMatrices(run, data)) return 0;
+  if (run.methodCode == kStatementMc || run.methodCode == kStatementMcp) copyRowsRead(run);
   if (!computeCore(run, data)) return 0;
   if (!computeStatistics(run, data)) return 0;
   if (run.methodCode == kStatementMgd && !storeGoldfeldQuandtStatistic(run)) return 0;
@@ -627,6 +660,11 @@ int runRegressionStatement(Workspace& work, StatementLines& lines, int position,
     showEngineMessage(owner, text::kComputeLeastSquares, 263);
     return fail();
   }
+  // The restricted model and White's test read the regression's series again: on data changed
+  // since it ran they would test other data against its kept results.
+  if ((m == kStatementCr || m == kStatementCwh) && refuseChangedRegressionData(work, owner)) {
+    return fail();
+  }
   if (settings.estimationSampleLast - settings.estimationSampleFirst + 1 <= 2) {
     showEngineMessage(owner, text::kSampleTooSmall, 293);
     return fail();
@@ -638,12 +676,21 @@ int runRegressionStatement(Workspace& work, StatementLines& lines, int position,
     }
     run.narrowsSample = false;
   }
-  // A typed MGD reports the regression it ran: its sample is the denominator's, and there is
-  // no numerator regression. The bounds of the last Goldfeld-Quandt test come back after it.
+  // A typed MGD reports the regression it ran, with its own sample as the denominator's, and
+  // a typed MGN's kept before it as the numerator (none without one), under no ordering. The
+  // bounds and ordering of the last Goldfeld-Quandt test come back after it.
   const GoldfeldQuandtBounds testBounds = last.goldfeldQuandtBounds;
+  char testOrdering[sizeof last.auxiliaryVariableText];
+  std::memcpy(testOrdering, last.auxiliaryVariableText, sizeof testOrdering);
   if (typedSubSample && m == kStatementMgd) {
-    last.goldfeldQuandtBounds = {settings.estimationSampleFirst, settings.estimationSampleLast, 0,
-                                 -1};
+    const int first = settings.estimationSampleFirst;
+    last.goldfeldQuandtBounds = {first, settings.estimationSampleLast, 0, -1};
+    const int numerator = typedNumeratorCount(work);
+    if (numerator > 0) {
+      last.goldfeldQuandtBounds.numeratorFirst = first;
+      last.goldfeldQuandtBounds.numeratorLast = first + numerator - 1;
+    }
+    last.auxiliaryVariableText[0] = '\0';
   }
   if (!claimStatementNames(run)) return fail();
   if (m == kStatementCwh && !prepareWhiteTest(run)) return fail();
@@ -658,7 +705,10 @@ int runRegressionStatement(Workspace& work, StatementLines& lines, int position,
     settings.estimationSampleFirst = last.savedSampleFirst;
     settings.estimationSampleLast = last.savedSampleLast;
   }
-  if (typedSubSample) last.goldfeldQuandtBounds = testBounds;
+  if (typedSubSample) {
+    last.goldfeldQuandtBounds = testBounds;
+    std::memcpy(last.auxiliaryVariableText, testOrdering, sizeof testOrdering);
+  }
   transaction.commit();
   return 1;
 }

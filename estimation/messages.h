@@ -29,6 +29,9 @@ inline constexpr std::string_view kOtherDependent =
     "La variable dependiente no es la de la última regresión: [%s]";
 inline constexpr std::string_view kNotFewerRegressors =
     "El modelo restringido debe tener menos regresores que la última regresión";
+// A test that reads the last regression's series again finds them changed since it ran.
+inline constexpr std::string_view kRegressionDataChanged =
+    "Los datos de la última regresión han cambiado. Repita la regresión";
 
 // The matrix language's texts that the engine shows where it inverts on its own.
 inline constexpr std::string_view kTooManyRegressors = "Demasiados regresores";

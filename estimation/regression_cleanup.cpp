@@ -246,6 +246,31 @@ void removePass(Removal& r, int kind) {
 
 }  // namespace
 
+int deleteTypedNumeratorTemporaries(Workspace& work) {
+  static const KnownName kMatrices[] = {KnownName("_YDEP"), KnownName("_XIND"),
+                                        KnownName("_YAJU1"), KnownName("_RESM"),
+                                        KnownName("_SCR1")};
+  static const KnownName kStatisticScalar("_TMF7");
+  static const KnownName kFittedSeries[] = {KnownName("_YAJUS"), KnownName("_BETA2")};
+  constexpr int kind = kStatementMgn;
+  Removal r{work};
+  removeAll(r, Store::kMatrix, kMatrices);
+  r.result(Store::kMatrix, kResultDte, kind);
+  withVariant(kind, true, [&r](const KnownName& name) { r.remove(Store::kMatrix, name); });
+  r.remove(Store::kScalar, kStatisticScalar);
+  for (int i = 1; i <= kMaxSeries; ++i) {
+    if (!removeNumberedIfMade(r, Store::kSeries, false, i)) {
+      if (i > work.lastRegression.regressorCountByMethod[kind]) break;
+    }
+  }
+  withVariant(kind, false, [&r](const KnownName& name) { r.remove(Store::kSeries, name); });
+  r.result(Store::kSeries, kResultDiv, kind);
+  r.result(Store::kSeries, kResultProbt, kind);
+  removeAll(r, Store::kSeries, kFittedSeries);
+  if (r.blankedSeries > 0) compactSeriesStore(work, work.mainWindow);
+  return 0;
+}
+
 int deleteRegressionObjects(Workspace& work, int methodCode) {
   static const KnownName kTestMatrices[] = {
       KnownName("_TMF2"), KnownName("_TMF3"), KnownName("_TMF4"), KnownName("_TMF5"),

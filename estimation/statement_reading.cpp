@@ -20,6 +20,7 @@
 #include "estimation/test_support.h"
 #include "estimation/work_objects.h"
 #include "services.h"
+#include "statements/expression_evaluator.h"
 
 namespace tarsil {
 namespace {
@@ -160,6 +161,7 @@ int readShiftedTerm(EstimationRun& run, const std::string& series) {
   const std::string generated = series + "(" + std::to_string(shift) + ")";
   // A shift of 0 is the series itself; the language reads shifts only when they move.
   if (!makeTermTemporary(run, shift == 0 ? series : generated, shift)) return 0;
+  run.seriesRead.push_back({series, shift, SeriesTermRead::kSampleRows});
   const int m = run.methodCode;
   // Durbin's h needs the lagged dependent: the term Y(-k), k >= 1, with the smallest lag.
   if ((m == kStatementMc || m == kStatementMcp) && shift <= -1 && series == run.dependentName) {
@@ -179,6 +181,12 @@ int readObservationTerm(EstimationRun& run, const std::string& series) {
   const std::string label = run.word;
   const std::string generated = series + "[" + label + "]";
   if (!makeTermTemporary(run, generated, 0)) return 0;
+  // The row the language picked for the label over the term's rows.
+  int first = 0;
+  int last = 0;
+  termRange(run, 0, first, last);
+  const int row = findObservationRow(run.work, label, first, last);
+  run.seriesRead.push_back({series, 0, row >= 0 ? row : SeriesTermRead::kEveryRow});
   const std::string temporary = run.word;
   if (!readStatementWord(run)) return 0;
   if (run.word != "]") return failWith(run, text::kInvalidSequence, 664);
@@ -210,6 +218,7 @@ int readTerms(EstimationRun& run) {
       continue;
     }
     appendTerm(run, series, series);
+    run.seriesRead.push_back({series, 0, SeriesTermRead::kSampleRows});
     ++run.work.lastRegression.regressorCountByMethod[run.methodCode];
   }
   // J: the last word.
@@ -221,7 +230,10 @@ int readTerms(EstimationRun& run) {
   if (!word.empty() && word != ")" && run.listEnded == 0) {
     if (run.termCount() >= kMaxTermNames) return refuseTooManyRegressors(run);
     appendTerm(run, word, word);
-    if (isSeries(run, word)) ++run.work.lastRegression.regressorCountByMethod[run.methodCode];
+    if (isSeries(run, word)) {
+      run.seriesRead.push_back({word, 0, SeriesTermRead::kSampleRows});
+      ++run.work.lastRegression.regressorCountByMethod[run.methodCode];
+    }
   }
   return 1;
 }

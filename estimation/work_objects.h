@@ -98,6 +98,12 @@ bool claimReservedName(Workspace& work, WindowHandle owner, const KnownName& nam
 bool isReservedObjectMade(const Workspace& work, const KnownName& name);
 void forgetReservedObject(Workspace& work, const KnownName& name);
 
+// --- Clean-up --------------------------------------------------------------------------------
+// The end of an MGN statement typed by the user: its temporaries and the series of one value
+// per coefficient go; its coefficients, covariance, residuals and scalars stay for the MGD
+// that follows, until that MGD or the next MC or MCP removes them.
+int deleteTypedNumeratorTemporaries(Workspace& work);
+
 // --- All or nothing -------------------------------------------------------------------------
 // Spans one estimation statement or test. While one is open, the stores below note each
 // result object's state before its first change; the outermost one, unless committed, puts

@@ -371,10 +371,25 @@ struct LastRegressionFields {
 // A member with a copy of its own would make the block copy wrong without a word.
 static_assert(std::is_trivially_copyable_v<LastRegressionFields>);
 
+// Rows first..last of one series as an estimation read them: their values and presence flags.
+struct SeriesRowsRead {
+  std::string name;  // as the store holds it, without trailing blanks
+  int32_t first = 0;
+  int32_t last = -1;
+  std::vector<double> values;
+  std::vector<int32_t> presence;
+};
+
 struct LastRegression : LastRegressionFields {
   // Reserved temporaries the engine and the tests made and have not removed yet: clean-up
   // removes only these, and a user's object under such a name is never taken over.
   ReservedNameSet reservedObjectsMade;
+  // The data the last regression read (its dependent, its regressors' series at the rows each
+  // term read, its weights), as they stood when it ran: the tests that read those series again
+  // compare them with these first. `rowsReadUsed` entries are in use; the others keep their
+  // memory for the next regression.
+  std::vector<SeriesRowsRead> rowsRead;
+  std::size_t rowsReadUsed = 0;
 };
 
 // What the estimation statement or test under way has changed so far: each result object's

@@ -187,8 +187,9 @@ int ReportWriter::build() {
     if (regressionBlock(c_.code) != 0) return 1;
   } else if (c_.code == 11 && c_.showAuxiliary != 0) {
     if (regressionBlock(11) != 0) return 1;
-    // A typed MGD ran no numerator regression to show.
-    if (c_.numeratorLast < c_.numeratorFirst) return 0;
+    // A typed MGD (no ordering) has no numerator regression to show: a typed MGN before it
+    // kept only what the F needs.
+    if (c_.numeratorLast < c_.numeratorFirst || isBlankReportText(c_.auxiliaryText)) return 0;
     // The numerator regression runs as code 10 from the line after the denominator's block.
     c_.code = 10;
     const int result = regressionBlock(10);
@@ -250,13 +251,18 @@ void ReportWriter::goldfeldQuandt() {
   const double denominatorSum = scalar("_SCRGD");
   const double numeratorSum = scalar("_SCRGN");
   const double k = scalar(std::string("_NREG") + std::string(suffixOf(c_.lastMethodCode)));
+  // Each regression with its own coefficients: within the test both have the last
+  // regression's, while typed statements may differ.
+  const double kD = std::isfinite(scalar("_NREGGD")) ? scalar("_NREGGD") : k;
+  const double kN = std::isfinite(scalar("_NREGGN")) ? scalar("_NREGGN") : k;
   const double probability = scalar("_ESTFG");
   const double nD = c_.denominatorLast - c_.denominatorFirst + 1.0;
-  // A typed MGD ran no numerator regression: its count and degrees of freedom do not exist.
+  // A typed MGD without a typed MGN before it ran no numerator regression: its count and
+  // degrees of freedom do not exist.
   const double nN =
       c_.numeratorLast >= c_.numeratorFirst ? c_.numeratorLast - c_.numeratorFirst + 1.0 : kMissing;
-  const double dfD = nD - k;
-  const double dfN = nN - k;
+  const double dfD = nD - kD;
+  const double dfN = nN - kN;
   const double sD = dfD > 0 ? denominatorSum / dfD : 0;
   const double sN = dfN > 0 ? numeratorSum / dfN : 0;
   // F = sN / sD exists only with positive degrees of freedom on both sides and sD > 0.

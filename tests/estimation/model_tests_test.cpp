@@ -577,16 +577,26 @@ TEST_F(ModelTest, TypedSubSampleStatementsLeaveTheWorkAsTheTestLeavesIt) {
   const struct {
     const char* statements;
     bool runs;
+    bool numeratorWaits;  // a typed MGN's results wait for an MGD
   } cases[] = {
-      {"MGN Y 1 X", true},
-      {"MGD Y 1 X(-1)", true},
-      {"MGN Y 1 X(-1) Z\nMGD Y 1 X(-1) Z", true},
-      {"MGN Y 1 X\nMC Y 1 Q", false},  // a failure after it finds nothing of it to move
-      {"MGN Y 1 X\nCWA", true},
+      // A typed MGN's results wait for the MGD that follows, which removes both.
+      {"MGN Y 1 X\nMGD Y 1 X(-1)", true, false},
+      {"MGD Y 1 X(-1)", true, false},
+      {"MGN Y 1 X(-1) Z\nMGD Y 1 X(-1) Z", true, false},
+      // A failure after it finds nothing of it to move; the MGD then removes it.
+      {"MGN Y 1 X\nMC Y 1 Q", false, true},
+      {"MGD Y 1 X", true, false},
+      {"MGN Y 1 X\nCWA\nMGD Y 1 X", true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.statements);
     EXPECT_EQ(runText(c.statements), c.runs) << lastMessage();
+    if (c.numeratorWaits) {
+      EXPECT_TRUE(hasScalar("_SCRGN"));
+      EXPECT_GE(findSeries(work, "_RESGN"), 0);
+      EXPECT_LT(findSeries(work, "_DIVGN"), 0);
+      continue;
+    }
     EXPECT_TRUE(shape() == before) << ::testing::PrintToString(seriesNames())
                                    << ::testing::PrintToString(scalarNames());
   }

@@ -226,3 +226,30 @@ TEST(HeadlessTool, TypedSubSampleStatementsReportTheirOwnRegression) {
             "REPORT: Estadístico F(Indef.,  9):    Indef.  Prob > F             :    Indef. \n");
   EXPECT_NE(run.output.find("MSG Resultado:   12.0000 \n"), std::string::npos) << run.output;
 }
+
+// Typed MGD statements after a Goldfeld-Quandt test on tests/fixtures/estimation/changed.csv:
+// the first has no numerator, the second compares itself with the typed MGN before it, each
+// with its own degrees of freedom (Y on 1 and X: 28) and neither under the test's ordering.
+//   d <- read.csv("changed.csv"); s1 <- sum(resid(lm(Y ~ X + Z, d))^2) = 201.1768
+//   s0 <- sum(resid(lm(Y ~ X, d))^2) = 265.6821; f <- (s1 / 27) / (s0 / 28) = 0.7853
+//   pf(f, 27, 28, lower.tail = FALSE) = 0.7338
+TEST(HeadlessTool, TypedDenominatorsReportTheirOwnFreedomAndNoOrdering) {
+  const ToolRun run = runTool(
+      "--ascii " + std::string(TARSIL_SOURCE_DIR) + "/tests/fixtures/estimation/changed.csv " +
+      writeStatements("typed_gq.txt",
+                      "VSR NO\nMC Y 1 X Z\nCGQ ( LOG(X) ) 1 10 21 30\nMGD Y 1 X\n"
+                      "MGN Y 1 X Z\nMGD Y 1 X\n"));
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(linesStarting(run.output, "REPORT: Variable de ordenación"),
+            "REPORT: Variable de ordenación :  LOG(X)                                \n"
+            "REPORT: Variable de ordenación :                                        \n"
+            "REPORT: Variable de ordenación :                                        \n");
+  const std::string numerators = linesStarting(run.output, "REPORT: SCR numerador");
+  EXPECT_EQ(numerators.substr(numerators.find('\n') + 1),
+            "REPORT: SCR numerador   :     Indef.      Número de observaciones: Indef. \n"
+            "REPORT: SCR numerador   :   201.1768      Número de observaciones:  30 \n");
+  const std::string fLines = linesStarting(run.output, "REPORT: Estadístico F");
+  EXPECT_EQ(fLines.substr(fLines.find('\n') + 1),
+            "REPORT: Estadístico F(Indef., 28):    Indef.  Prob > F             :    Indef. \n"
+            "REPORT: Estadístico F( 27, 28):    0.7853  Prob > F             :    0.7338 \n");
+}
