@@ -107,7 +107,19 @@ int copyIntoSeries(Workspace& work, StatementLines& lines, const std::string& te
     column = kThroughEvaluator;
   }
   if (column == kThroughEvaluator) {
-    return evaluateIntoSeries(work, lines, text, target, first, std::max(last, evaluatedLast));
+    const int through = std::max(last, evaluatedLast);
+    const int stored = evaluateIntoSeries(work, lines, text, target, first, through);
+    if (stored != 1 || through == last) return stored;
+    // The copy holds the sample's rows only, as one taken straight from the store does.
+    const int j = findSeries(work, target);
+    if (j < 0) return stored;
+    SeriesStore& store = work.seriesStore;
+    for (int t = last + 1; t <= through; ++t) {
+      writeSeriesRow(store.values, store.presence, t, j, 0.0, false);
+    }
+    noteHeldRows(store, j, first, last);
+    store.lastObservation[j] = static_cast<int16_t>(last);
+    return stored;
   }
   const NestedEvaluation nested(state, lines, text, state.evaluatorOwner);
   if (!nested.entered()) return 0;

@@ -86,8 +86,10 @@ int buildAnovaLines(WindowHandle owner) {
   auto mean2 = [](double sumOfSquares, double freedom) {
     return freedom > 0 ? sumOfSquares / freedom : 0.0;
   };
-  // F needs both degrees of freedom above 0 and a residual sum of squares above 0.
-  const bool fDefined = regressionFreedom > 0 && residualFreedom > 0 && residual > 0;
+  // F needs both degrees of freedom above 0 and a residual sum of squares above 0; a negative
+  // F (a regression sum of squares below 0, as without a constant) is no F statistic.
+  const bool fDefined = regressionFreedom > 0 && residualFreedom > 0 && residual > 0 &&
+                        scalarValue(c, "_FORLA") >= 0;
   const std::string fText = fDefined ? field(scalarValue(c, "_FORLA"), 4, 6) : undefinedReportField(6);
   const std::string pText = fDefined ? field(scalarValue(c, "_ESTF"), 4, 10)
                                      : padLeft(undefinedReportField(10), 10);

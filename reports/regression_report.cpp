@@ -355,7 +355,7 @@ void ReportWriter::coefficientRow(int index, const std::string& name, const Matr
   // probability.
   const bool errorDefined = std::isfinite(error);
   const double t = errorDefined ? seriesValue(tColumn, first + i) : kMissing;
-  const double p = errorDefined ? seriesValue(pColumn, first + i) : kMissing;
+  const double p = errorDefined && std::isfinite(t) ? seriesValue(pColumn, first + i) : kMissing;
   put(index, kValues,
       shownName + padLeft(fit(element(beta, i), 6, 14), 15) + padLeft(fit(error, 6, 14), 15) +
           padLeft(fit(t, 2, 8), 9) + padLeft(fit(p, 4, 12), 13));

@@ -276,7 +276,11 @@ bool SeriesMatrixEditor::commitEntryText() {
       case CellRole::kCode: {
         const int s = cellSeries(work_, cell, view_);
         // Taken as typed: the codes are checked before the editor scrolls or runs a command.
-        if (s >= 0 && s < kMaxSeries) writeNameField(store.seriesNames[s], first(kNameLength));
+        if (s >= 0 && s < kMaxSeries) {
+          writeNameField(store.seriesNames[s], first(kNameLength));
+          // A series the user names is the user's data.
+          forgetEngineOutputSeries(work_, std::string_view(store.seriesNames[s], kNameLength));
+        }
         break;
       }
       case CellRole::kLabel: {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "estimation/forecast/forecast.h"
+#include "reports/histogram.h"
 #include "tests/estimation_dialogs/dialogs_fixture.h"
 
 namespace tarsil::testing {
@@ -164,6 +165,13 @@ TEST_F(EndToEndTest, NegativeFWithoutAConstantIsUndefined) {
             "R Cuadrado            : -8775.845  R Cuadrado Corregido : -9653.530");
   EXPECT_EQ(lineOf("Estadístico F"),
             "Estadístico F(  1, 10):    Indef.  Prob > F             :    Indef.");
+  // The analysis of variance of the same fit: its regression sum of squares is negative.
+  shown.clear();
+  showAnovaTable(work, kNoWindow, "YN", 0, 11, "MC YN A B");
+  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_GE(shown[0].lines.size(), 3u);
+  EXPECT_EQ(shown[0].lines[2].substr(shown[0].lines[2].size() - 16), "Indef.    Indef.")
+      << shown[0].lines[2];
 }
 
 // The Goldfeld-Quandt test copies the regression's terms: a lead's copy holds the values the
@@ -205,6 +213,15 @@ TEST_F(EndToEndTest, ResultSeriesLeaveTheDefaultSampleAlone) {
   shown.clear();
   ASSERT_TRUE(run("MC Y 1 X1"));
   EXPECT_EQ(observationsShown(), 12);
+  // A histogram counts every observation of the sample.
+  std::size_t counted = 0;
+  platform.onModalWindow("histograma_sentencia", [&counted](HeadlessWindow& window) {
+    const HistogramData& data = histogramData();
+    counted = data.sampleValues.size();
+    window.procedure().onCommand(window, 2021);
+  });
+  ASSERT_TRUE(run("HIST Y INTERX 3"));
+  EXPECT_EQ(counted, 12u);
 
   // The residuals of a lagged regression cover one observation less.
   ASSERT_TRUE(run("MC Y 1 Y(-1)"));

@@ -284,13 +284,44 @@ TEST_F(ReportFaultsTest, UndefinedStatisticsShowIndef) {
   Built b = build(*work, 8);
   ASSERT_EQ(b.result, 0);
   // Without residual degrees of freedom there is no residual variance: the standard errors
-  // and the standard error of the regression are undefined, not 0.
-  EXPECT_EQ(line(b, 5), "       1              2.000000         Indef.     2.66       0.0375");
-  EXPECT_EQ(line(b, 6), "       X              1.083333         Indef.   Indef.       0.0003");
+  // and the standard error of the regression are undefined, not 0, and so are the t ratios
+  // and their probabilities.
+  EXPECT_EQ(line(b, 5), "       1              2.000000         Indef.   Indef.       Indef.");
+  EXPECT_EQ(line(b, 6), "       X              1.083333         Indef.   Indef.       Indef.");
   EXPECT_EQ(line(b, 8), "Error Típico Regresión:    Indef.  Suma Cuadrados Resid.:    5.5833");
   EXPECT_EQ(line(b, 9), "R Cuadrado            :    0.8983  R Cuadrado Corregido :    Indef.");
   EXPECT_EQ(line(b, 11), "Estadístico F(  1,  0):    Indef.  Prob > F             :    Indef.");
   EXPECT_EQ(line(b, 12), "Estadís. Durbin-Watson:    Indef.  Est. Autocorrelación :   -0.5224");
+  // With residual degrees of freedom, an undefined t (a standard error of 0, or one beyond the
+  // largest double) takes its probability along; the other row keeps its numbers.
+  testing::setScalar(*work, "_NORE", 6);
+  b = build(*work, 8);
+  EXPECT_EQ(line(b, 5), "       1              2.000000       0.751652     2.66       0.0375");
+  EXPECT_EQ(line(b, 6), "       X              1.083333       0.148849   Indef.       Indef.");
+  testing::setMatrix(*work, "_DTE", 2, 1, {0.751652, std::numeric_limits<double>::infinity()});
+  work->seriesStore.presence[1][testing::seriesIndex(*work, "_DIV")] = 1;
+  b = build(*work, 8);
+  EXPECT_EQ(line(b, 6), "       X              1.083333         Indef.   Indef.       Indef.");
+}
+
+TEST_F(ReportFaultsTest, NegativeFIsUndefined) {
+  // Without a constant the centred R² can be negative, and F = (R²/(k-1))/((1-R²)/(n-k)) with
+  // it: the window shows R² as it is and the F undefined. A restricted model that fits better
+  // than the model it restricts has a negative F too.
+  auto work = regressionWork({"base"});
+  testing::setLastRegression(*work, {"X", "Z"});
+  testing::setScalar(*work, "_RC", -1057.0);
+  testing::setScalar(*work, "_FORLA", -17.98);
+  testing::setScalar(*work, "_ESTF", 1);
+  Built b = build(*work, 8);
+  ASSERT_EQ(b.result, 0);
+  EXPECT_EQ(line(b, 11), "Estadístico F(  1,  6):    Indef.  Prob > F             :    Indef.");
+  EXPECT_EQ(line(b, 9), "R Cuadrado            : -1057.000  R Cuadrado Corregido :    0.8813");
+  testing::setLastRegression(*work, {"1", "X"});
+  testing::setScalar(*work, "_EST5", 1);
+  testing::setScalar(*work, "_FORLAR", -0.5);
+  EXPECT_EQ(line(build(*work, 9), 5),
+            "Estadístico F(  1,  6):    Indef.  Prob > F             :    Indef. ");
 }
 
 // The values an estimation stores where a statistic has a zero denominator (the language's
