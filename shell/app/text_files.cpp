@@ -168,7 +168,8 @@ bool TextFileReader::nextLine(std::string& line) {
     if (pendingCtrlZ_ > 0) {
       // Text after a Ctrl-Z: it was not the end of the file.
       if (refuseBinary_) return refuse();
-      const std::string controls(pendingCtrlZ_, '\x1A');
+      if (pendingCtrlZ_ > kMaxLineBytes) cut_ = true;
+      const std::string controls(std::min(pendingCtrlZ_, kMaxLineBytes), '\x1A');
       keep(controls.data(), controls.size());
       pendingCtrlZ_ = 0;
       any = true;
