@@ -120,7 +120,10 @@ bool TextFileReader::fill() {
     const std::string_view head(buffer_.data(), end_);
     if (refuseBinary_ && (head.substr(0, 2) == "\xFF\xFE" || head.substr(0, 2) == "\xFE\xFF"))
       return refuse();
-    if (head.substr(0, 3) == "\xEF\xBB\xBF") at_ = 3;
+    if (head.substr(0, 3) == "\xEF\xBB\xBF") {
+      at_ = 3;
+      if (at_ == end_) return fill();  // nothing but the mark so far
+    }
   }
   return true;
 }
@@ -144,7 +147,7 @@ bool TextFileReader::nextLine(std::string& line) {
     raw_.append(from, std::min(count, room));
   };
   for (;;) {
-    if (at_ == end_ && !fill()) {
+    if (at_ >= end_ && !fill()) {
       ended_ = true;
       if (status_ != TextFileRead::kRead) {
         raw_.clear();
