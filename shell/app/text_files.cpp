@@ -56,6 +56,21 @@ bool isTextByte(unsigned char byte) {
   return byte >= 0x20 || byte == '\t' || byte == '\f';
 }
 
+// The bytes that stop a run of a line's bytes: line ends and Ctrl-Z, and, where the file must
+// be text, the control characters that are not.
+struct RunStops {
+  bool stops[2][256] = {};
+  RunStops() {
+    for (int b = 0; b < 256; ++b) {
+      const auto byte = static_cast<unsigned char>(b);
+      const bool lineEnd = byte == '\n' || byte == '\r' || byte == 0x1A;
+      stops[0][b] = lineEnd;
+      stops[1][b] = lineEnd || !isTextByte(byte);
+    }
+  }
+};
+const RunStops kRunStops;
+
 }  // namespace
 
 bool TextLines::nextLine(std::string& line) {
@@ -105,7 +120,10 @@ bool TextFileReader::fill() {
     const std::string_view head(buffer_.data(), end_);
     if (refuseBinary_ && (head.substr(0, 2) == "\xFF\xFE" || head.substr(0, 2) == "\xFE\xFF"))
       return refuse();
-    if (head.substr(0, 3) == "\xEF\xBB\xBF") at_ = 3;
+    if (head.substr(0, 3) == "\xEF\xBB\xBF") {
+      at_ = 3;
+      if (at_ == end_) return fill();  // nothing but the mark so far
+    }
   }
   return true;
 }
@@ -129,7 +147,7 @@ bool TextFileReader::nextLine(std::string& line) {
     raw_.append(from, std::min(count, room));
   };
   for (;;) {
-    if (at_ == end_ && !fill()) {
+    if (at_ >= end_ && !fill()) {
       ended_ = true;
       if (status_ != TextFileRead::kRead) {
         raw_.clear();
@@ -153,7 +171,8 @@ bool TextFileReader::nextLine(std::string& line) {
     if (pendingCtrlZ_ > 0) {
       // Text after a Ctrl-Z: it was not the end of the file.
       if (refuseBinary_) return refuse();
-      const std::string controls(pendingCtrlZ_, '\x1A');
+      if (pendingCtrlZ_ > kMaxLineBytes) cut_ = true;
+      const std::string controls(std::min(pendingCtrlZ_, kMaxLineBytes), '\x1A');
       keep(controls.data(), controls.size());
       pendingCtrlZ_ = 0;
       any = true;
@@ -166,13 +185,9 @@ bool TextFileReader::nextLine(std::string& line) {
     }
     if (!isTextByte(byte) && refuseBinary_) return refuse();
     // The run of bytes up to the next line end or control character, kept at once.
+    const bool* stops = kRunStops.stops[refuseBinary_ ? 1 : 0];
     std::size_t stop = at_ + 1;
-    while (stop < end_) {
-      const auto next = static_cast<unsigned char>(buffer_[stop]);
-      if (next == '\n' || next == '\r' || next == 0x1A || (!isTextByte(next) && refuseBinary_))
-        break;
-      ++stop;
-    }
+    while (stop < end_ && !stops[static_cast<unsigned char>(buffer_[stop])]) ++stop;
     keep(buffer_.data() + at_, stop - at_);
     at_ = stop;
     any = true;
@@ -194,9 +209,15 @@ void TextFileReader::decodeLine(std::string& line) {
         utf8SequenceLength(std::string_view(raw_).substr(lead)) == 0)
       raw_.resize(lead);
   }
-  line.reserve(raw_.size());
   const std::string_view bytes(raw_);
   std::size_t i = 0;
+  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  if (i == bytes.size()) {
+    line.swap(raw_);  // plain ASCII: the bytes are the text
+    return;
+  }
+  line.reserve(raw_.size() + raw_.size() / 2);
+  line.append(bytes.substr(0, i));
   while (i < bytes.size()) {
     std::size_t plain = i;
     while (plain < bytes.size() && static_cast<unsigned char>(bytes[plain]) < 0x80) ++plain;

@@ -188,28 +188,42 @@ std::string refusedCodesText(const std::vector<AsciiImportResult::RefusedCode>& 
 class SeriesStoreBackup {
  public:
   explicit SeriesStoreBackup(const Workspace& work)
-      : store_(work.seriesStore),
-        labelsFlag_(work.settings.observationLabelsFlag),
-        values_(work.seriesStore.values[0], work.seriesStore.values[0] + kRows * kMaxSeries),
-        presence_(work.seriesStore.presence[0],
-                  work.seriesStore.presence[0] + kRows * kMaxSeries),
-        periodLabels_(work.seriesStore.periodLabels[0],
-                      work.seriesStore.periodLabels[0] + kRows * kPeriodLabelSize),
-        observationLabels_(work.seriesStore.observationLabels[0],
-                           work.seriesStore.observationLabels[0] + kRows * kObservationLabelSize) {}
+      : store_(work.seriesStore), labelsFlag_(work.settings.observationLabelsFlag) {
+    values_.reserve(std::size_t{kMaxObservations} * kMaxSeries);
+    presence_.reserve(std::size_t{kMaxObservations} * kMaxSeries);
+    periodLabels_.reserve(std::size_t{kMaxObservations} * kPeriodLabelSize);
+    observationLabels_.reserve(std::size_t{kMaxObservations} * kObservationLabelSize);
+    for (int t = 0; t < kMaxObservations; ++t) {
+      append(values_, work.seriesStore.values[t]);
+      append(presence_, work.seriesStore.presence[t]);
+      append(periodLabels_, work.seriesStore.periodLabels[t]);
+      append(observationLabels_, work.seriesStore.observationLabels[t]);
+    }
+  }
 
   void restore(Workspace& work) const {
     SeriesStore& store = work.seriesStore;
-    std::copy(values_.begin(), values_.end(), store.values[0]);
-    std::copy(presence_.begin(), presence_.end(), store.presence[0]);
-    std::copy(periodLabels_.begin(), periodLabels_.end(), store.periodLabels[0]);
-    std::copy(observationLabels_.begin(), observationLabels_.end(), store.observationLabels[0]);
+    for (int t = 0; t < kMaxObservations; ++t) {
+      takeRow(values_, t, store.values[t]);
+      takeRow(presence_, t, store.presence[t]);
+      takeRow(periodLabels_, t, store.periodLabels[t]);
+      takeRow(observationLabels_, t, store.observationLabels[t]);
+    }
     store = store_;  // the counts, names and row bounds; the blocks are the same
     work.settings.observationLabelsFlag = labelsFlag_;
   }
 
  private:
-  static constexpr std::size_t kRows = kMaxObservations;
+  template <typename T, std::size_t N>
+  static void append(std::vector<T>& copy, const T (&row)[N]) {
+    copy.insert(copy.end(), std::begin(row), std::end(row));
+  }
+  template <typename T, std::size_t N>
+  static void takeRow(const std::vector<T>& copy, int t, T (&row)[N]) {
+    const auto from = copy.begin() + static_cast<std::ptrdiff_t>(N) * t;
+    std::copy(from, from + static_cast<std::ptrdiff_t>(N), std::begin(row));
+  }
+
   SeriesStore store_;
   int32_t labelsFlag_;
   std::vector<double> values_;

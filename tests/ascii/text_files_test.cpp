@@ -50,6 +50,8 @@ TEST(TextFiles, DecodesAndSplitsLines) {
       {"FinalCtrlZ", "1,2\r\n3,4\r\n\x1A", {"1,2", "3,4"}},
       {"CtrlZEndsTheLastLine", "1,2\x1A\x1A\x1A", {"1,2"}},
       {"OnlyCtrlZ", "\x1A", {}},
+      {"OnlyByteOrderMark", "\xEF\xBB\xBF", {}},
+      {"ByteOrderMarkAndCtrlZ", "\xEF\xBB\xBF\x1A", {}},
       {"Empty", "", {}},
       {"PageBreakAndTab", "a\tb\f\n", {"a\tb\f"}},
   };

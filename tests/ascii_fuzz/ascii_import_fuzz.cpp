@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "services.h"
 #include "shell/app/text_files.h"
 #include "shell/ascii/ascii_import.h"
 #include "tests/support/headless_platform.h"
@@ -62,14 +63,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!validUtf8(line) || line.size() > 3 * TextFileReader::kMaxLineBytes) std::abort();
   }
 
-  auto work = std::make_unique<Workspace>();
-  if (!createWorkStores(*work, kNoWindow)) return 0;
-  initWorkSession(*work);
+  // One work for every input: a replacing import clears whatever the last one left.
+  static const std::unique_ptr<Workspace> work = [] {
+    auto made = std::make_unique<Workspace>();
+    if (!createWorkStores(*made, kNoWindow)) std::abort();
+    initWorkSession(*made);
+    made->seriesStore.dataType = kUndated;
+    made->seriesStore.observationCount = 40;
+    std::snprintf(made->seriesStore.rangeText, sizeof made->seriesStore.rangeText, " 1 # 40");
+    initNewWork(*made, kNoWindow);
+    return made;
+  }();
   SeriesStore& store = work->seriesStore;
-  store.dataType = kUndated;
-  store.observationCount = 40;
-  std::snprintf(store.rangeText, sizeof store.rangeText, " 1 # 40");
-  initNewWork(*work, kNoWindow);
+  store.seriesCount = 0;
 
   AsciiTransferOptions options;
   const char separators[] = {',', ';', ' ', '\t'};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "platform/platform.h"
 #include "shell/app/help_pages.h"
 #include "tests/support/headless_platform.h"
@@ -169,6 +171,24 @@ TEST_F(MainWindowTest, CommandsWithoutHandlerShowNotAssembled) {
   main.dispatchCommand(0x3000078);  // an edit control's notification: nothing
   EXPECT_EQ(handled, std::vector<int>{2020});
   EXPECT_EQ(headless.dialogIds(), (std::vector<int>{1125, 1125, 1125}));
+}
+
+TEST_F(MainWindowTest, ACommandThatCannotGetMemoryEndsWithAMessageNotTheProgram) {
+  ShellHooks hooks;
+  hooks.menuCommand = [](int id) -> bool {
+    if (id == 2020) throw std::bad_alloc();
+    return false;
+  };
+  MainWindow main(work, hooks);
+  ASSERT_TRUE(main.create());
+  work.seriesStore.seriesCount = 1;
+  HeadlessWindow& window = frame(main);
+  EXPECT_NO_THROW(window.procedure().onCommand(window, 2020));
+  ASSERT_EQ(headless.messages.size(), 1u);
+  EXPECT_EQ(headless.messages[0].text, "Falta memoria");
+  EXPECT_EQ(headless.messages[0].caption, "Proceso cancelado");
+  EXPECT_FALSE(main.ending());
+  EXPECT_EQ(work.seriesStore.seriesCount, 1);
 }
 
 TEST_F(MainWindowTest, HelpCommandsOpenTheirFirstPages) {
