@@ -15,6 +15,7 @@
 #include "KOVRAD44/text_encoding.h"
 #include "KOVRAD44/work_file_library.h"
 #include "tests/workfiles/work_fixture.h"
+#include "tests/workfiles/work_records.h"
 
 namespace tarsil {
 namespace {
@@ -24,12 +25,13 @@ using testing::addScalar;
 using testing::addSeries;
 using testing::fileBytes;
 using testing::makeWork;
+using testing::meaningfulBytes;
 using testing::setText;
 using testing::setValue;
 using testing::writeBytes;
 
 using Bytes = std::vector<unsigned char>;
-constexpr std::size_t kRecord = 40;
+constexpr std::size_t kRecord = testing::kRecordBytes;
 
 // A folder in memory where the system has one: every open and save here is a real file, and
 // thousands of them should not wait for a disk.
@@ -54,54 +56,6 @@ class ScratchFolder {
  private:
   std::filesystem::path path_;
 };
-
-// The bytes of a record that carry meaning: its kind letters, its numbers, and each text up
-// to and with its terminator. The writer fills the others with zeros; the reader never looks
-// at them.
-std::vector<bool> meaningfulBytes(const unsigned char* r) {
-  std::vector<bool> used(kRecord, false);
-  auto span = [&used](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i) used[i] = true;
-  };
-  auto text = [&used, r](std::size_t from, std::size_t end) {
-    for (std::size_t i = from; i < end; ++i) {
-      used[i] = true;
-      if (r[i] == 0) break;
-    }
-  };
-  used[0] = true;
-  const char kind = static_cast<char>(r[0]);
-  const char sub = static_cast<char>(r[8]);
-  if (kind == 'a' || kind == 'm' || kind == 'p' || kind == 's') used[8] = true;
-  switch (kind) {
-    case 'c': text(8, kRecord); break;
-    case 'e': text(8, 24); span(24, 32); break;
-    case 'a': text(9, sub == 'a' ? kRecord : 20); break;
-    case 'm':
-      if (sub == 'n') span(16, 20);
-      if (sub == 'e') { text(16, 32); span(32, 40); }
-      if (sub == 'v') span(16, 24);
-      break;
-    case 'p':
-      if (sub == 'r' || sub == 'c') span(12, 20);
-      if (sub == 'e') text(12, kRecord);
-      if (sub == 'p' || sub == 'i') {
-        used[12] = true;
-        if (r[12] == 'i') span(16, 20);
-        if (r[12] == 'r' && sub == 'p') { span(16, 20); text(20, 32); }
-        if (r[12] == 'r' && sub == 'i') { text(16, 28); span(28, 36); }
-      }
-      break;
-    case 's':
-      if (sub == 'c' || sub == 'y' || sub == 'z') { span(16, 20); text(20, 31); span(32, 36); }
-      if (sub == 'e' || sub == 'd') text(16, kRecord);
-      if (sub == 'p' || sub == 'q' || sub == 'r') text(16, 27);
-      if (sub == 'v') { span(16, 20); span(24, 32); }
-      break;
-    default: break;
-  }
-  return used;
-}
 
 // Whether byte i of the record belongs to a value (a double): any change to it is a change
 // of the value, which no reader can know; one change per byte stands for them all.
