@@ -3,6 +3,7 @@
 // format changes nothing, and then those same bytes are applied.
 #include <cstdio>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -435,7 +436,8 @@ class RecordPass {
         int32_t rows = readInt32(r, 32);
         int32_t cols = readInt32(r, 36);
         if (!name || !isStoredName(*name) || c_.matrixSlot + 1 >= c_.matrixCount) return false;
-        if (rows < 0 || cols < 0 || int64_t{rows} * cols > kMatrixBlockSize) return false;
+        if (rows < 0 || cols < 0 || rows > INT16_MAX || cols > INT16_MAX) return false;
+        if (int64_t{rows} * cols > kMatrixBlockSize) return false;
         // The matrix before holds all its elements.
         if (c_.element != c_.elementCapacity) return false;
         if constexpr (!kApply) {

@@ -3,6 +3,7 @@
 // read once; its bytes are checked by a dry run of the same record loop before the work is
 // touched, and then those same bytes are applied.
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -198,7 +199,8 @@ class OlderRecordPass {
         if (!name || s_.matrixSlot + 1 >= kMatrixSlots) return false;
         auto ruled = fileNameByRule(*name);
         if (!ruled) return false;
-        if (rows < 0 || cols < 0 || int64_t{rows} * cols > kMatrixBlockSize) return false;
+        if (rows < 0 || cols < 0 || rows > INT16_MAX || cols > INT16_MAX) return false;
+        if (int64_t{rows} * cols > kMatrixBlockSize) return false;
         // The matrix before holds all its elements.
         if (s_.element != s_.elementCapacity) return false;
         for (const std::string& other : matrixNames_) {

@@ -1158,6 +1158,29 @@ TEST(WorkFileReader, AFileThatCannotBeOpenedChangesNothing) {
   EXPECT_EQ(platform.messages[0].text, "Error de lectura");
 }
 
+// Rows and columns are kept in 16 bits: a file with more of either, even of no elements, was
+// not written by a save.
+TEST(WorkFileReader, MatrixSizesFitTheirFields) {
+  struct Case {
+    int32_t rows, cols;
+    bool read;
+  };
+  const Case cases[] = {{0, 0, true}, {1, 1, true}, {0, 32768, false}, {65536, 0, false},
+                        {0, 0x40080000, false}};
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  const std::string path = folder.file("sizes.tr2");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.cols));
+    RecordBuilder r = settings(kUndated, "   1#4000", 0, 1);
+    r.record('m', 'e').text(16, paddedName("M")).i32(32, c.rows).i32(36, c.cols);
+    if (c.rows * c.cols == 1) r.record('m', 'v').f64(16, 2.0);
+    writeBytes(path, r.bytes());
+    auto work = makeWork();
+    EXPECT_EQ(readWorkFile(*work, path, kNoWindow), c.read ? 1 : 0);
+  }
+}
+
 TEST(WorkFileReader, ReusesMatrixBlocksAndFreesThoseNoLongerUsed) {
   HeadlessPlatform platform;
   TemporaryFolder folder;
