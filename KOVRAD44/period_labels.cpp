@@ -27,7 +27,9 @@ class LabelBuilder {
  public:
   explicit LabelBuilder(SeriesStore* store, std::vector<FileAxisEntry>* entries = nullptr,
                         int limit = kMaxObservations)
-      : store_(store), entries_(entries), limit_(limit < kMaxObservations ? limit : kMaxObservations) {}
+      : store_(store),
+        entries_(entries),
+        limit_(limit < kMaxObservations ? limit : kMaxObservations) {}
 
   bool full() const { return count_ >= limit_; }
   int count() const { return count_; }

@@ -132,6 +132,12 @@ bool isBlankText(std::string_view text) {
   return text.find_first_not_of(' ') == std::string_view::npos;
 }
 
+// Whether the file's text fits a program field of `fieldSize` bytes whole, as the program's
+// own text: a text that had to be cut there was not written from it.
+bool fitsField(std::string_view bytes, std::size_t fieldSize) {
+  return windows1252ToUtf8(bytes).size() < fieldSize;
+}
+
 // The file's 8-bit form of a program field, cut to `maxBytes` as the writer cuts it.
 std::string fileFormOf(const char* field, std::size_t fieldSize, std::size_t maxBytes) {
   std::string bytes = fileTextOf(field, fieldSize);
@@ -271,6 +277,8 @@ class RecordPass {
       if (c_.lastRangePiece < 10 && !piece->empty()) return false;
     }
     c_.lastRangePiece = static_cast<int>(piece->size());
+    rangeBytes_ = first ? std::string(*piece) : rangeBytes_ + std::string(*piece);
+    if (!fitsField(rangeBytes_, kRangeTextSize)) return false;
     c_.rangeLength += static_cast<int>(piece->size());
     if (c_.rangeLength > kRangeTextSize - 1 || !isPrintableText(*piece)) return false;
     if (first) {
@@ -598,6 +606,7 @@ class RecordPass {
     PanelStructure& panel = this->panel();
     auto period = readText(r, 20, 32, static_cast<int>(sizeof(PanelPeriodEntry::period)) - 1);
     if (!period || !isPrintableText(*period) || c_.panelCursor >= panel.count) return false;
+    if (!fitsField(*period, sizeof(PanelPeriodEntry::period))) return false;
     PanelPeriodEntry& entry = panel.periodEntries[c_.panelCursor];
     entry.individualCount = readInt32(r, 16);
     setField(entry.period, sizeof entry.period, *period);
@@ -627,6 +636,7 @@ class RecordPass {
     int32_t individual = readInt32(r, 28);
     int32_t periodCount = readInt32(r, 32);
     if (!period || !isPrintableText(*period) || periodCount < 1) return false;
+    if (!fitsField(*period, sizeof(PanelIndividualGroup::periods[0]))) return false;
     if (periodCount > kPanelGroupPeriods) return false;
     if (!c_.groupStarted || c_.lastIndividual != individual) {
       // A new group: the one before holds all its periods.
@@ -657,6 +667,7 @@ class RecordPass {
   // What only the check keeps: the names read so far, and the axis of the file's range.
   std::vector<std::string> seriesNames_, matrixNames_, scalarNames_, equationCodes_;
   std::string equationText_;
+  std::string rangeBytes_;
   std::vector<FileAxisEntry> axis_;
   int axisLimit_ = 0;
   int axisCount_ = 0;

@@ -74,7 +74,9 @@ std::string fingerprint(const Workspace& work) {
                   '|' + std::to_string(s.seriesCount) + '|' + std::to_string(s.observationCount);
   for (int j = 0; j < 3; ++j) {
     f += s.seriesNames[j];
-    for (int t = 0; t < 6; ++t) f += std::to_string(s.values[t][j]) + std::to_string(s.presence[t][j]);
+    for (int t = 0; t < 6; ++t) {
+      f += std::to_string(s.values[t][j]) + std::to_string(s.presence[t][j]);
+    }
   }
   f += std::to_string(work.matrixTable.count) + std::to_string(work.scalarCount) +
        std::to_string(work.equationList.count) + std::to_string(work.panelStructure.count) +
@@ -141,8 +143,8 @@ bool holdsTheRule(const ScratchFolder& folder, const Bytes& original, const Byte
     return false;
   }
   // The work name: as the file holds it.
-  const std::string filedName(reinterpret_cast<const char*>(damaged.data() + 8),
-                              strnlen(reinterpret_cast<const char*>(damaged.data() + 8), kRecord - 8));
+  const char* filed = reinterpret_cast<const char*>(damaged.data() + 8);
+  const std::string filedName(filed, strnlen(filed, kRecord - 8));
   if (damaged[0] != 'c' || workfile::utf8ToWindows1252(name) != filedName) {
     ADD_FAILURE() << "opened with the work name '" << name << "'";
     return false;
@@ -158,8 +160,9 @@ bool holdsTheRule(const ScratchFolder& folder, const Bytes& original, const Byte
       }
     }
   }
-  const bool sameRecords = saved.size() == original.size() &&
-                           std::equal(saved.begin() + kRecord, saved.end(), original.begin() + kRecord);
+  const bool sameRecords =
+      saved.size() == original.size() &&
+      std::equal(saved.begin() + kRecord, saved.end(), original.begin() + kRecord);
   if (sameRecords && filedName == reinterpret_cast<const char*>(original.data() + 8)) {
     ++tally.openedEqual;
   } else {
@@ -312,7 +315,8 @@ TEST_P(WorkFileDamage, EveryDamagedFileIsRefusedOrOpensAsTheFileSays) {
   // Cut at every record boundary.
   for (std::size_t records = 0; records < original.size() / kRecord; ++records) {
     SCOPED_TRACE("cut after " + std::to_string(records) + " records");
-    hold(Bytes(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(records * kRecord)));
+    const auto end = original.begin() + static_cast<std::ptrdiff_t>(records * kRecord);
+    hold(Bytes(original.begin(), end));
   }
   // Each record appended at the end, doubled, or missing.
   for (std::size_t at = 0; at < original.size(); at += kRecord) {

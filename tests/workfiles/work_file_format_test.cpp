@@ -545,7 +545,8 @@ TEST(WorkFileReader, RefusesRecordsItsWriterNeverWrites) {
        [](RecordBuilder& r) { r.record('e').text(8, paddedName("E")).f64(24, 1.0); }},
       {"a panel record in an annual work", 5,
        [](RecordBuilder& r) { r.record('p', 'r').i32(12, 0).i32(16, 0); }},
-      {"an equation piece alone", 5, [](RecordBuilder& r) { r.record('a', 'c').text(9, "0123456789"); }},
+      {"an equation piece alone", 5,
+       [](RecordBuilder& r) { r.record('a', 'c').text(9, "0123456789"); }},
   };
   HeadlessPlatform platform;
   TemporaryFolder folder;
@@ -591,12 +592,15 @@ TEST(WorkFileReader, TheSettingsRecordsAgree) {
   };
   const Case cases[] = {
       {"agreeing", {kMonthly, kMonthly, kMonthly}, {1, 1, 1}, "1990.01#1995.12", true},
-      {"the second of another type", {kMonthly, kAnnual, kMonthly}, {0, 0, 0}, "1990.01#1995.12", false},
-      {"the last of another type", {kMonthly, kMonthly, kPanel}, {0, 0, 0}, "1990.01#1995.12", false},
+      {"the second of another type", {kMonthly, kAnnual, kMonthly}, {0, 0, 0}, "1990.01#1995.12",
+       false},
+      {"the last of another type", {kMonthly, kMonthly, kPanel}, {0, 0, 0}, "1990.01#1995.12",
+       false},
       {"a type the program does not know", {5, 5, 5}, {0, 0, 0}, "1990#1995", false},
       {"labels flags that differ", {kAnnual, kAnnual, kAnnual}, {1, 0, 1}, "1990#1995", false},
       {"a labels flag of 2", {kAnnual, kAnnual, kAnnual}, {2, 2, 2}, "1990#1995", false},
-      {"a range not as the program writes it", {kAnnual, kAnnual, kAnnual}, {0, 0, 0}, "1990 # 1995", false},
+      {"a range not as the program writes it", {kAnnual, kAnnual, kAnnual}, {0, 0, 0},
+       "1990 # 1995", false},
       {"an undated range", {kUndated, kUndated, kUndated}, {0, 0, 0}, "   1#4000", true},
       {"an undated range of 50", {kUndated, kUndated, kUndated}, {0, 0, 0}, " 1 # 50", false},
   };
@@ -611,7 +615,8 @@ TEST(WorkFileReader, TheSettingsRecordsAgree) {
     const char subKinds[3] = {'c', 'y', 'z'};
     for (std::size_t piece = 0; piece < 3; ++piece) {
       const std::string slice = range.size() > 10 * piece ? range.substr(10 * piece, 10) : "";
-      r.record('s', subKinds[piece]).i32(16, c.types[piece]).text(20, slice).i32(32, c.flags[piece]);
+      r.record('s', subKinds[piece]).i32(16, c.types[piece]).text(20, slice);
+      r.i32(32, c.flags[piece]);
     }
     r.record('m', 'n').i32(16, 0);
     writeBytes(path, r.bytes());
@@ -695,7 +700,9 @@ TEST(WorkFileReader, IndividualGroupsFollowTheIndividualNumbers) {
       {"a period missing", {{2, 1, {"1990"}}, {7, 2, {"1991"}}}, false},
       {"a period too many", {{2, 1, {"1990", "1991"}}, {7, 1, {"1992"}}}, false},
       {"neighbouring groups of one individual", {{7, 1, {"1991"}}, {7, 1, {"1992"}}}, false},
-      {"more groups than counted", {{1, 1, {"1990"}}, {2, 1, {"1990"}}, {3, 1, {"1990"}}, {4, 1, {"1990"}}}, false},
+      {"more groups than counted",
+       {{1, 1, {"1990"}}, {2, 1, {"1990"}}, {3, 1, {"1990"}}, {4, 1, {"1990"}}},
+       false},
   };
   HeadlessPlatform platform;
   TemporaryFolder folder;
@@ -708,7 +715,8 @@ TEST(WorkFileReader, IndividualGroupsFollowTheIndividualNumbers) {
     r.record('p', 'i').byte(12, 'i').i32(16, 3);
     for (const Group& g : c.groups) {
       for (const std::string& period : g.periods) {
-        r.record('p', 'i').byte(12, 'r').text(16, period).i32(28, g.individual).i32(32, g.periodCount);
+        r.record('p', 'i').byte(12, 'r').text(16, period);
+        r.i32(28, g.individual).i32(32, g.periodCount);
       }
     }
     writeBytes(path, r.bytes());

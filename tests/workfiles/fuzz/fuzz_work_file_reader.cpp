@@ -74,6 +74,8 @@ void checkSavesBack(Workspace& work, const std::string& path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using tarsil::Workspace;
   return tarsil::fuzzWorkFile(data, size, 40, [](Workspace& work, const std::string& path) {
-    if (tarsil::openWorkFile(work, path, tarsil::kNoWindow) == 1) tarsil::checkSavesBack(work, path);
+    if (tarsil::openWorkFile(work, path, tarsil::kNoWindow) == 1) {
+      tarsil::checkSavesBack(work, path);
+    }
   });
 }
