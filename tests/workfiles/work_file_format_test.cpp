@@ -1189,6 +1189,35 @@ TEST(WorkFileReader, MatrixSizesFitTheirFields) {
   }
 }
 
+// A text of the file's 8-bit set takes up to three bytes a character in the program: one
+// that its field cannot hold whole was not written from it.
+TEST(WorkFileReader, TextsFitTheirFieldsWhole) {
+  struct Case {
+    const char* name;
+    std::string period;
+    bool read;
+  };
+  const Case cases[] = {
+      {"five letters of two bytes", std::string(5, '\xF1'), true},
+      {"six letters of two bytes", std::string(6, '\xF1'), false},
+      {"eleven of one byte", "ABCDEFGHIJK", true},
+  };
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  const std::string path = folder.file("texts.tr2");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordBuilder r = settings(kPanel, "");
+    r.record('p', 'r').i32(12, 1).i32(16, 0);
+    for (int i = 0; i < kPanelIndividuals; ++i) r.record('p', 'e').text(12, paddedName(""));
+    r.record('p', 'p').byte(12, 'i').i32(16, 1);
+    r.record('p', 'p').byte(12, 'r').i32(16, 1).text(20, c.period);
+    writeBytes(path, r.bytes());
+    auto work = makeWork();
+    EXPECT_EQ(readWorkFile(*work, path, kNoWindow), c.read ? 1 : 0);
+  }
+}
+
 TEST(WorkFileReader, ReusesMatrixBlocksAndFreesThoseNoLongerUsed) {
   HeadlessPlatform platform;
   TemporaryFolder folder;

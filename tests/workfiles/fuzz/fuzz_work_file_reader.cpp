@@ -27,20 +27,22 @@ Bytes bytesOf(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A folder of its own for the saves, removed when the run ends.
+// A folder of its own for the saves, removed when the run ends. Its name outlives every
+// static object, for the handler that removes it.
 const std::string& saveFolder() {
-  static const std::string folder = [] {
+  static const std::string* folder = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-save-XXXXXX").string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (mkdtemp(name.data()) == nullptr) std::abort();
+    auto* made = new std::string(name.data());
     std::atexit([] {
       std::error_code ignored;
       std::filesystem::remove_all(saveFolder(), ignored);
     });
-    return std::string(name.data());
+    return made;
   }();
-  return folder;
+  return *folder;
 }
 
 void fail(const char* what, std::size_t at) {
