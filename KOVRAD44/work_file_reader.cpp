@@ -707,6 +707,16 @@ int releaseMatrices(Workspace& work) {
   return 0;
 }
 
+namespace workfile {
+
+bool isReadableWorkFile(Workspace& work, const std::string& path) {
+  RecordFile file;
+  RecordPass<false> check(work, nullptr);
+  return file.open(path, kRecordSize) && check.run(file);
+}
+
+}  // namespace workfile
+
 int readWorkFile(Workspace& work, const std::string& path, WindowHandle owner) {
   setCursor(CursorShape::kHourglass);
   RecordFile file;

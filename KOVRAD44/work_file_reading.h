@@ -64,6 +64,10 @@ std::optional<std::string> fileNameByRule(std::string_view bytes);
 // control character, and none of the byte values the set leaves unassigned.
 bool isPrintableText(std::string_view bytes);
 
+// Whether the TR2 work file at `path` is one the reader opens; nothing is changed. The writer
+// reads back what it wrote with it before the file replaces the old one.
+bool isReadableWorkFile(Workspace& work, const std::string& path);
+
 // Fills a NUL-ended field of `size` bytes with blanks.
 void blankField(char* field, int size);
 

@@ -10,6 +10,7 @@
 #include "KOVRAD44/safe_file_writer.h"
 #include "KOVRAD44/work_file_library.h"
 #include "KOVRAD44/work_file_names.h"
+#include "KOVRAD44/work_file_reading.h"
 #include "letrix.h"
 #include "platform/message_box.h"
 
@@ -315,7 +316,10 @@ int writeWorkFile(Workspace& work, const std::string& path, WindowHandle owner) 
     return 0;
   }
   setCursor(CursorShape::kHourglass);
-  bool written = storesAreWritable(work) && writeRecords(file, work) && file.commit();
+  // What is written is read back before it replaces the old file: a work that the reader
+  // would refuse (a name or a label the file cannot hold) is not saved over a good file.
+  bool written = storesAreWritable(work) && writeRecords(file, work) && file.flush() &&
+                 isReadableWorkFile(work, file.temporaryPath()) && file.commit();
   setCursor(CursorShape::kArrow);
   if (!written) {
     showPathMessage(owner, kWriteError, path);

@@ -1156,6 +1156,32 @@ TEST(WorkFileFormat, WritesOnlyObservationsTheReaderTakesBack) {
   EXPECT_TRUE(platform.messages.empty());
 }
 
+// A work holding what the file cannot hold (a label with a control character, a name the
+// name rule refuses) is not saved: the save says so, and the file it would have replaced
+// stays as it was.
+TEST(WorkFileFormat, ASaveTheReaderWouldRefuseLeavesTheOldFile) {
+  const std::function<void(Workspace&)> breaks[] = {
+      [](Workspace& w) { std::strcpy(w.seriesStore.observationLabels[0], "A\tB"); },
+      [](Workspace& w) { std::strcpy(w.seriesStore.seriesNames[0], "x           "); },
+  };
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  const std::string path = folder.file("KEPT.tr2");
+  for (const auto& brk : breaks) {
+    auto work = newWork(kAnnual, "2000#2004");
+    setValue(*work, 0, addSeries(*work, "A"), 1.0);
+    ASSERT_EQ(writeWorkFile(*work, path, kNoWindow), 1);
+    const std::vector<unsigned char> before = fileBytes(path);
+    platform.messages.clear();
+    brk(*work);
+    EXPECT_EQ(writeWorkFile(*work, path, kNoWindow), 0);
+    EXPECT_EQ(fileBytes(path), before);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, "Error de escritura: " + path);
+    EXPECT_EQ(folder.entries().size(), 1u);  // no temporary file left
+  }
+}
+
 TEST(WorkFileReader, AFileThatCannotBeOpenedChangesNothing) {
   HeadlessPlatform platform;
   auto work = newWork(kAnnual, "1950#1960");
