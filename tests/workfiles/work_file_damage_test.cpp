@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "KOVRAD44/text_encoding.h"
@@ -275,10 +274,10 @@ TEST_P(WorkFileDamage, EveryDamagedFileIsRefusedOrOpensAsTheFileSays) {
     if (!holdsTheRule(folder, original, damaged, platform, work.get(), tally)) ++failures;
   };
 
-  // Every byte changed: a meaningful one to several values (a value's byte to one: any
-  // change of a value is one no reader can know), one the reader must not look at to one.
-  // The 50 individual labels of a panel are alike but for their place: the first two and the
-  // last stand for them all.
+  // Every byte changed: a meaningful one to several values (a value's byte to one: any change
+  // of a value is one no reader can know), and the bytes the reader must not look at, all of
+  // a record's at once, to two. The 50 individual labels of a panel are alike but for their
+  // place: the first two and the last stand for them all.
   std::vector<std::size_t> individualLabels;
   for (std::size_t at = 0; at < original.size(); at += kRecord) {
     if (original[at] == 'p' && original[at + 8] == 'e') individualLabels.push_back(at / kRecord);
@@ -288,28 +287,31 @@ TEST_P(WorkFileDamage, EveryDamagedFileIsRefusedOrOpensAsTheFileSays) {
     return std::find(l.begin(), l.end(), record) == l.end() || record == l[0] ||
            record == l[1] || record == l.back();
   };
-  std::vector<std::pair<unsigned char, unsigned char>> kindsSeen;
   for (std::size_t record = 0; record < original.size() / kRecord && failures < 5; ++record) {
     if (!standsForOthers(record)) continue;
-    const unsigned char* r = original.data() + record * kRecord;
-    // The bytes without meaning are alike in every record of a kind: the first stands for all.
-    const std::pair<unsigned char, unsigned char> kind{r[0], r[8]};
-    const bool firstOfItsKind =
-        std::find(kindsSeen.begin(), kindsSeen.end(), kind) == kindsSeen.end();
-    if (firstOfItsKind) kindsSeen.push_back(kind);
-    const std::vector<bool> used = meaningfulBytes(r);
+    const std::size_t start = record * kRecord;
+    const std::vector<bool> used = meaningfulBytes(original.data() + start);
     for (std::size_t i = 0; i < kRecord; ++i) {
-      const std::size_t at = record * kRecord + i;
-      if (!used[i] && !firstOfItsKind) continue;
-      std::vector<unsigned char> values = changedValues(original[at]);
-      if (!used[i] || isValueByte(r, i)) values.resize(1);
+      if (!used[i]) continue;
+      std::vector<unsigned char> values = changedValues(original[start + i]);
+      if (isValueByte(original.data() + start, i)) values.resize(1);
       for (unsigned char value : values) {
         SCOPED_TRACE("byte " + std::to_string(i) + " of record " + std::to_string(record) +
                      " set to " + std::to_string(value));
         Bytes damaged = original;
-        damaged[at] = value;
+        damaged[start + i] = value;
         hold(damaged);
       }
+    }
+    const unsigned char unusedValues[] = {0xFF, 'A'};
+    for (unsigned char value : unusedValues) {
+      SCOPED_TRACE("the unused bytes of record " + std::to_string(record) + " set to " +
+                   std::to_string(value));
+      Bytes damaged = original;
+      for (std::size_t i = 0; i < kRecord; ++i) {
+        if (!used[i]) damaged[start + i] = value;
+      }
+      hold(damaged);
     }
   }
   // Cut at every record boundary.
