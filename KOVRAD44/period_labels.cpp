@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "KOVRAD44/text_encoding.h"
 #include "KOVRAD44/work_file_library.h"
@@ -20,20 +21,32 @@ using workfile::rangeNumber;
 constexpr int kDefaultStartYear = 2000;
 constexpr int kLastYear = 9999;
 
-// Where a build puts its labels: the period labels of a store, or nowhere when the build
-// only counts them.
+// Where a build puts its labels: the period labels of a store, the entries of a work file's
+// axis, or nowhere when the build only counts them. A build stops at `limit` labels.
 class LabelBuilder {
  public:
-  explicit LabelBuilder(SeriesStore* store) : store_(store) {}
+  explicit LabelBuilder(SeriesStore* store, std::vector<FileAxisEntry>* entries = nullptr,
+                        int limit = kMaxObservations)
+      : store_(store),
+        entries_(entries),
+        limit_(limit < kMaxObservations ? limit : kMaxObservations) {}
 
-  bool full() const { return count_ >= kMaxObservations; }
+  bool full() const { return count_ >= limit_; }
   int count() const { return count_; }
 
-  // Adds the next period label; false once 4000 exist.
+  // Adds the next period label; false once the limit is reached.
   bool add(const char* text) {
     if (full()) return false;
+    char* label = nullptr;
     if (store_ != nullptr) {
-      char* label = store_->periodLabels[count_];
+      label = store_->periodLabels[count_];
+    } else if (entries_ != nullptr) {
+      FileAxisEntry& entry = entries_->emplace_back();
+      label = entry.periodLabel;
+      entry.observationLabel[0] = '\0';
+      entry.ownObservationLabel = false;
+    }
+    if (label != nullptr) {
       workfile::copyIntoField(text, label, kPeriodLabelSize);
       padWithBlanks(label, kPeriodLabelSize);
     }
@@ -41,8 +54,22 @@ class LabelBuilder {
     return true;
   }
 
+  // The observation label field of observation t, where the build keeps labels; nullptr
+  // where it does not.
+  char* observationLabel(int t) {
+    if (store_ != nullptr) return store_->observationLabels[t];
+    if (entries_ != nullptr) {
+      FileAxisEntry& entry = (*entries_)[static_cast<std::size_t>(t)];
+      entry.ownObservationLabel = true;
+      return entry.observationLabel;
+    }
+    return nullptr;
+  }
+
  private:
   SeriesStore* store_;
+  std::vector<FileAxisEntry>* entries_;
+  int limit_;
   int count_ = 0;
 };
 
@@ -52,7 +79,7 @@ void setRangeText(char* rangeText, const char* text) {
 
 void buildUndated(char* rangeText, LabelBuilder& labels) {
   char text[16];
-  for (int t = 0; t < kMaxObservations; ++t) {
+  for (int t = 0; t < kMaxObservations && !labels.full(); ++t) {
     std::snprintf(text, sizeof text, "%4d", t + 1);
     labels.add(text);
   }
@@ -71,7 +98,7 @@ void buildAnnual(char* rangeText, LabelBuilder& labels) {
   char text[40];
   std::snprintf(text, sizeof text, "%4d#%4d", start, end);
   setRangeText(rangeText, text);
-  for (int year = start; year <= end; ++year) {
+  for (int year = start; year <= end && !labels.full(); ++year) {
     std::snprintf(text, sizeof text, "%4d", year);
     labels.add(text);
   }
@@ -131,7 +158,7 @@ void buildSubPeriods(char* rangeText, LabelBuilder& labels, const SubPeriodLayou
 
   int year = startYear;
   int sub = startSub;
-  for (int t = 0; t < count; ++t) {
+  for (int t = 0; t < count && !labels.full(); ++t) {
     std::snprintf(text, sizeof text, monthly ? "%4d.%2d " : "%4d.%1d", year, sub);
     if (monthly) monthDigits(text, 5);
     labels.add(text);
@@ -146,12 +173,11 @@ void buildSubPeriods(char* rangeText, LabelBuilder& labels, const SubPeriodLayou
 // observation for its observation label when the labels go to a store.
 class PanelBuilder {
  public:
-  PanelBuilder(const char* rangeText, const PanelStructure& panel, SeriesStore* store,
-               bool withLabels, LabelBuilder& labels)
+  PanelBuilder(const char* rangeText, const PanelStructure& panel, bool withLabels,
+               LabelBuilder& labels)
       : rangeText_(rangeText),
-        store_(store),
         panel_(panel),
-        withLabels_(withLabels && store != nullptr),
+        withLabels_(withLabels),
         labels_(labels) {}
 
   void build() {
@@ -177,7 +203,8 @@ class PanelBuilder {
     if (!labels_.add(text)) return;
     // Only individuals 1 to 50 have a label; any other keeps what the reader stored.
     if (!withLabels_ || individual < 1 || individual > kPanelIndividuals) return;
-    char* label = store_->observationLabels[t];
+    char* label = labels_.observationLabel(t);
+    if (label == nullptr) return;
     const char* own = panel_.individualLabels[individual - 1];
     setTextField(label, kObservationLabelSize, textOfField(own, kLabelFieldSize), kLabelLength);
     padFieldToCharacters(label, kObservationLabelSize, kLabelLength);
@@ -289,21 +316,20 @@ class PanelBuilder {
   }
 
   const char* rangeText_;
-  SeriesStore* store_;
   const PanelStructure& panel_;
   bool withLabels_;
   LabelBuilder& labels_;
 };
 
 // Builds the time axis of the data type into `labels`; false for a data type that has none.
-bool buildAxis(int dataType, char* rangeText, const PanelStructure& panel, SeriesStore* store,
-               bool withLabels, LabelBuilder& labels) {
+bool buildAxis(int dataType, char* rangeText, const PanelStructure& panel, bool withLabels,
+               LabelBuilder& labels) {
   switch (dataType) {
     case kUndated: buildUndated(rangeText, labels); return true;
     case kAnnual: buildAnnual(rangeText, labels); return true;
     case kQuarterly: buildSubPeriods(rangeText, labels, kQuarterLayout); return true;
     case kMonthly: buildSubPeriods(rangeText, labels, kMonthLayout); return true;
-    case kPanel: PanelBuilder(rangeText, panel, store, withLabels, labels).build(); return true;
+    case kPanel: PanelBuilder(rangeText, panel, withLabels, labels).build(); return true;
     default: return false;
   }
 }
@@ -319,7 +345,7 @@ int varini3(Workspace& work, WindowHandle owner) {
   }
   setCursor(CursorShape::kHourglass);
   LabelBuilder labels(&store);
-  if (buildAxis(store.dataType, store.rangeText, work.panelStructure, &store,
+  if (buildAxis(store.dataType, store.rangeText, work.panelStructure,
                 work.settings.observationLabelsFlag != 0, labels)) {
     store.observationCount = labels.count();
   }
@@ -327,11 +353,19 @@ int varini3(Workspace& work, WindowHandle owner) {
   return 0;
 }
 
+int buildFileAxis(int dataType, char* rangeText, const PanelStructure& panel, bool withLabels,
+                  int limit, std::vector<FileAxisEntry>& entries) {
+  entries.clear();
+  LabelBuilder labels(nullptr, &entries, limit < 0 ? 0 : limit);
+  if (!buildAxis(dataType, rangeText, panel, withLabels, labels)) return -1;
+  return labels.count();
+}
+
 int rangeObservationCount(int dataType, const char* rangeText, const PanelStructure& panel) {
   char range[kRangeTextSize];
   std::memcpy(range, rangeText, sizeof range);
   LabelBuilder labels(nullptr);
-  if (!buildAxis(dataType, range, panel, nullptr, false, labels)) return kMaxObservations;
+  if (!buildAxis(dataType, range, panel, false, labels)) return kMaxObservations;
   return labels.count();
 }
 

@@ -46,6 +46,11 @@ class SafeFileWriter {
   // True while every write has succeeded.
   bool ok() const { return !failed_ && descriptor_ >= 0; }
 
+  // Writes what is buffered to the temporary file, whose path is then where the bytes so far
+  // can be read back before the commit; false once any write has failed.
+  bool flush() { return ok() && flushBuffer(); }
+  const std::string& temporaryPath() const { return temporary_; }
+
   // Writes what is buffered, syncs, closes and renames over the target; false on failure,
   // in which case the target is untouched and the temporary removed.
   bool commit();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/window_handle.h"
 #include "services.h"  // kCommandOpenWork, kCommandSaveWork, kCommandSaveWorkAs
@@ -22,6 +23,21 @@ int varini3(Workspace& work, WindowHandle owner);
 // The observation count varini3 gives a work of this data type, range text and panel
 // structure; nothing is changed. 4000 for a data type without a time axis.
 int rangeObservationCount(int dataType, const char* rangeText, const PanelStructure& panel);
+
+// One observation of the time axis that a work file holds: its period label and, for a panel
+// work with observation labels, the label varini3 gives it (its individual's).
+struct FileAxisEntry {
+  char periodLabel[kPeriodLabelSize];
+  char observationLabel[kObservationLabelSize];
+  bool ownObservationLabel;
+};
+
+// The first `limit` observations of the axis varini3 builds for the data type, range text and
+// panel structure (with the individuals' labels as observation labels when `withLabels`), in
+// `entries`; `rangeText` takes the form varini3 gives it. Returns the number built (`limit`
+// when the range holds that many or more), -1 for a data type without a time axis.
+int buildFileAxis(int dataType, char* rangeText, const PanelStructure& panel, bool withLabels,
+                  int limit, std::vector<FileAxisEntry>& entries);
 
 // Saves the work to `path` without a dialog. The work first takes the file's base name.
 // The old file is replaced only by a complete new one. 1 written, 0 failed (after its message).

@@ -2,6 +2,8 @@
 // dry run of the same record loop before the work is touched, so a file that breaks the
 // format changes nothing, and then those same bytes are applied.
 #include <cstdio>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -46,10 +48,58 @@ void resetPanel(PanelStructure& panel) {
   panel.periodKind = 1;
 }
 
+// Where each record stands in the writer's order: the five header records at the first five
+// places, then the sections below, each after the one before.
+enum Section {
+  kWorkNameSection,
+  kSettingsSection,
+  kSettings2Section,
+  kSettings3Section,
+  kMatrixCountSection,
+  kMatrixSection,
+  kScalarSection,
+  kEquationSection,
+  kPanelSection,
+  kSeriesNameSection,
+  kObservationSection,
+  kUnknownRecord,
+};
+
+Section sectionOf(const unsigned char* r) {
+  const char sub = static_cast<char>(r[8]);
+  switch (r[0]) {
+    case 'c': return kWorkNameSection;
+    case 'e': return kScalarSection;
+    case 'a': return sub >= 'a' && sub <= 'k' ? kEquationSection : kUnknownRecord;
+    case 'm':
+      if (sub == 'n') return kMatrixCountSection;
+      return sub == 'e' || sub == 'v' ? kMatrixSection : kUnknownRecord;
+    case 'p':
+      if (sub == 'r' || sub == 'e' || sub == 'c') return kPanelSection;
+      if ((sub == 'p' || sub == 'i') && (r[12] == 'i' || r[12] == 'r')) return kPanelSection;
+      return kUnknownRecord;
+    case 's':
+      switch (sub) {
+        case 'c': return kSettingsSection;
+        case 'y': return kSettings2Section;
+        case 'z': return kSettings3Section;
+        case 'e': return kSeriesNameSection;
+        case 'p': case 'q': case 'r': case 'd': case 'v': return kObservationSection;
+        default: return kUnknownRecord;
+      }
+    default: return kUnknownRecord;
+  }
+}
+
+// The parts of a panel description, in the writer's order.
+enum class PanelPart { kNone, kIndividualLabels, kOrganisation, kPeriodEntries, kGroups, kDone };
+
 // The reader's cursors; the same loop runs once to check and once to apply.
 struct Cursors {
+  long record = 0;
+  Section section = kWorkNameSection;
   int equation = 0;
-  int equationLength = 0;
+  char nextEquationPiece = 'a';
   int scalarSlot = -1;
   int matrixSlot = -1;
   int matrixCount = 0;
@@ -63,16 +113,16 @@ struct Cursors {
   int groupPeriod = 0;
   bool groupStarted = false;
   int32_t lastIndividual = 0;
+  int32_t groupPeriodCount = 0;
+  int groupsRead = 0;
   int rangeLength = 0;
-  bool dataTypeRead = false;
-  int16_t dataType = 0;  // the last one read wins
-  // What the writer always writes: the work name, the three settings records, the matrix
-  // count; every matrix's elements; every equation's ten text pieces; one value record per
-  // series at every observation. A file without them was cut or patched and is refused.
-  bool workNameRead = false;
-  bool settingsRead[3] = {};
-  bool matrixCountRead = false;
-  bool equationOpen = false;
+  int lastRangePiece = 10;
+  int16_t dataType = 0;
+  int32_t labelsFlag = 0;
+  PanelPart panelPart = PanelPart::kNone;
+  int periodEntriesRead = 0;
+  // The records of the observation being read: s/p, s/q, s/r, s/d, then its values.
+  char nextObservationPiece = 'p';
   int valuesAtObservation = 0;
   // The writer ends the file on an observation that holds a present value or a label.
   bool observationHoldsData = false;
@@ -82,37 +132,60 @@ bool isBlankText(std::string_view text) {
   return text.find_first_not_of(' ') == std::string_view::npos;
 }
 
+// Whether the file's text fits a program field of `fieldSize` bytes whole, as the program's
+// own text: a text that had to be cut there was not written from it.
+bool fitsField(std::string_view bytes, std::size_t fieldSize) {
+  return windows1252ToUtf8(bytes).size() < fieldSize;
+}
+
+// The file's 8-bit form of a program field, cut to `maxBytes` as the writer cuts it.
+std::string fileFormOf(const char* field, std::size_t fieldSize, std::size_t maxBytes) {
+  std::string bytes = fileTextOf(field, fieldSize);
+  if (bytes.size() > maxBytes) bytes.resize(maxBytes);
+  return bytes;
+}
+
 template <bool kApply>
 class RecordPass {
  public:
   RecordPass(Workspace& work, std::vector<MatrixHandle>* blocks) : work_(work), blocks_(blocks) {
-    c_.rangeLength = static_cast<int>(
-        utf8ToWindows1252(fieldText(work.seriesStore.rangeText, kRangeTextSize)).size());
     if constexpr (!kApply) {
-      // The check follows the range text and the panel in copies of its own: the number of
-      // observations they give bounds the observations the file may hold.
-      std::memcpy(rangeText_, work.seriesStore.rangeText, sizeof rangeText_);
+      // The check follows the range text and the panel in copies of its own: they give the
+      // time axis the file's observations must follow.
       panel_ = std::make_unique<PanelStructure>();
       resetPanel(*panel_);
     }
   }
 
-  // False at the first record that breaks the format.
+  // False at the first record that breaks the format, or when the file ends where the
+  // writer never ends one.
   bool run(RecordFile& file) {
-    if (!file.forEach([this](const unsigned char* record) { return apply(record); })) return false;
-    // A data type the program does not know would leave a work nothing can handle.
-    if (c_.dataTypeRead && (c_.dataType < kUndated || c_.dataType > kPanel)) return false;
-    if (!c_.workNameRead || !c_.settingsRead[0] || !c_.settingsRead[1] || !c_.settingsRead[2] ||
-        !c_.matrixCountRead) {
-      return false;
+    if constexpr (!kApply) {
+      // The axis is built as far as the file's observations reach, and one further, to
+      // know whether the range holds them all.
+      int periods = 0;
+      file.forEach([&periods](const unsigned char* r) {
+        if (r[0] == 's' && r[8] == 'p') ++periods;
+        return true;
+      });
+      axisLimit_ = periods + 1;
     }
-    if (c_.element != c_.elementCapacity || c_.equationOpen) return false;
-    if (c_.observation >= 0 && c_.valuesAtObservation != c_.seriesCount) return false;
-    if (c_.matrixCount > c_.matrixSlot + 1) return false;
-    // The writer stops at the last observation that holds data, and never writes more
-    // observations than the work's range has.
+    if (!file.forEach([this](const unsigned char* record) { return apply(record); })) return false;
+    // The writer always writes the work name, the three settings records and the matrix count.
+    if (c_.record < 5) return false;
+    if (!closeSections(kUnknownRecord)) return false;
+    // The writer stops at the last observation that holds data, a value or a label: where
+    // the axis gives labels of its own (a panel's individuals), no later one holds one.
     if (c_.observation >= 0 && !c_.observationHoldsData) return false;
-    return c_.observation < rangeObservationCount(c_.dataType, rangeText(), panel());
+    if constexpr (!kApply) {
+      if (c_.observation < 0 && !buildAxis()) return false;
+      for (std::size_t t = static_cast<std::size_t>(c_.observation + 1); t < axis_.size(); ++t) {
+        const FileAxisEntry& entry = axis_[t];
+        std::string label = fileFormOf(entry.observationLabel, kObservationLabelSize, kLabelLength);
+        if (entry.ownObservationLabel && !isBlankText(label)) return false;
+      }
+    }
+    return true;
   }
 
   int matrixRecords() const { return c_.matrixSlot + 1; }
@@ -129,7 +202,19 @@ class RecordPass {
   }
 
   bool apply(const unsigned char* r) {
-    char sub = static_cast<char>(r[8]);
+    const Section section = sectionOf(r);
+    if (section == kUnknownRecord) return false;
+    // The header records once each at their places, then the sections in order.
+    if (c_.record < 5) {
+      if (section != static_cast<Section>(c_.record)) return false;
+    } else if (section < kMatrixSection || section < c_.section) {
+      return false;
+    } else if (section > c_.section && !closeSections(section)) {
+      return false;
+    }
+    c_.section = section;
+    ++c_.record;
+    const char sub = static_cast<char>(r[8]);
     switch (r[0]) {
       case 'c': return workNameRecord(r);
       case 's': return seriesRecord(r, sub);
@@ -137,14 +222,38 @@ class RecordPass {
       case 'e': return scalarRecord(r);
       case 'a': return equationRecord(r, sub);
       case 'p': return panelRecord(r, sub);
-      default: return true;  // unknown kinds are skipped
+      default: return false;
     }
+  }
+
+  // Whether the sections before `next` are whole: every matrix with its elements and the
+  // matrix count with its matrices; the last equation with its ten pieces; the panel
+  // described when the work is one, and only then; the last observation with its values.
+  bool closeSections(Section next) {
+    const Section from = c_.section;
+    if (from <= kMatrixSection && next > kMatrixSection) {
+      if (c_.element != c_.elementCapacity || c_.matrixCount != c_.matrixSlot + 1) return false;
+    }
+    if (from <= kEquationSection && next > kEquationSection && c_.nextEquationPiece != 'a') {
+      return false;
+    }
+    if (from <= kPanelSection && next > kPanelSection) {
+      const bool described = c_.panelPart == PanelPart::kDone ||
+                             (c_.panelPart == PanelPart::kGroups && groupIsWhole());
+      if (c_.dataType == kPanel ? !described : c_.panelPart != PanelPart::kNone) return false;
+    }
+    if (from == kObservationSection && !observationIsWhole()) return false;
+    return true;
+  }
+
+  bool observationIsWhole() const {
+    return c_.observation < 0 ||
+           (c_.nextObservationPiece == 'v' && c_.valuesAtObservation == c_.seriesCount);
   }
 
   bool workNameRecord(const unsigned char* r) {
     auto name = readText(r, 8, kRecordSize, kWorkNameLength);
-    if (!name) return false;
-    c_.workNameRead = true;
+    if (!name || !isPrintableText(*name)) return false;
     if constexpr (kApply) setField(work_.seriesStore.workName, kWorkNameSize, *name);
     return true;
   }
@@ -152,10 +261,26 @@ class RecordPass {
   bool settingsRecord(const unsigned char* r, bool first) {
     auto piece = readText(r, 20, 31, 10);
     if (!piece) return false;
-    c_.rangeLength = (first ? 0 : c_.rangeLength) + static_cast<int>(piece->size());
-    if (c_.rangeLength > kRangeTextSize - 1) return false;
-    c_.dataTypeRead = true;
-    c_.dataType = static_cast<int16_t>(readInt32(r, 16));
+    const int32_t dataType = readInt32(r, 16);
+    const int32_t labelsFlag = readInt32(r, 32);
+    if (first) {
+      if (dataType < kUndated || dataType > kPanel || (labelsFlag != 0 && labelsFlag != 1)) {
+        return false;
+      }
+      c_.dataType = static_cast<int16_t>(dataType);
+      c_.labelsFlag = labelsFlag;
+      c_.rangeLength = 0;
+    } else {
+      // The three records carry one data type and one labels flag, and the range text runs
+      // on from one record into the next only when the one before is full.
+      if (dataType != c_.dataType || labelsFlag != c_.labelsFlag) return false;
+      if (c_.lastRangePiece < 10 && !piece->empty()) return false;
+    }
+    c_.lastRangePiece = static_cast<int>(piece->size());
+    rangeBytes_ = first ? std::string(*piece) : rangeBytes_ + std::string(*piece);
+    if (!fitsField(rangeBytes_, kRangeTextSize)) return false;
+    c_.rangeLength += static_cast<int>(piece->size());
+    if (c_.rangeLength > kRangeTextSize - 1 || !isPrintableText(*piece)) return false;
     if (first) {
       setField(rangeText(), kRangeTextSize, *piece);
     } else {
@@ -163,21 +288,37 @@ class RecordPass {
     }
     if constexpr (kApply) {
       work_.seriesStore.dataType = c_.dataType;
-      work_.settings.observationLabelsFlag = readInt32(r, 32);
+      work_.settings.observationLabelsFlag = c_.labelsFlag;
     }
     return true;
+  }
+
+  // A dated work's range text is kept in the form the axis gives it: another form was not
+  // written by a save.
+  bool rangeTextIsKept() {
+    if (c_.dataType == kPanel) return true;
+    char normal[kRangeTextSize];
+    std::memcpy(normal, rangeText(), sizeof normal);
+    std::vector<FileAxisEntry> none;
+    buildFileAxis(c_.dataType, normal, panel(), false, 0, none);
+    return std::strcmp(normal, rangeText()) == 0;
   }
 
   bool seriesRecord(const unsigned char* r, char sub) {
     SeriesStore& store = work_.seriesStore;
     switch (sub) {
-      case 'c': c_.settingsRead[0] = true; return settingsRecord(r, true);
-      case 'y': c_.settingsRead[1] = true; return settingsRecord(r, false);
-      case 'z': c_.settingsRead[2] = true; return settingsRecord(r, false);
+      case 'c': return settingsRecord(r, true);
+      case 'y': return settingsRecord(r, false);
+      case 'z': return settingsRecord(r, false) && rangeTextIsKept();
       case 'e': {
         auto name = readText(r, 16, kRecordSize, kNameLength);
-        // Every series is named before the first observation.
-        if (!name || c_.seriesCount >= kMaxSeries || c_.observation >= 0) return false;
+        if (!name || !isStoredName(*name) || c_.seriesCount >= kMaxSeries) return false;
+        if constexpr (!kApply) {
+          for (const std::string& other : seriesNames_) {
+            if (other == *name) return false;
+          }
+          seriesNames_.emplace_back(*name);
+        }
         if constexpr (kApply) {
           setField(store.seriesNames[c_.seriesCount], kNameFieldSize, *name);
           store.firstObservation[c_.seriesCount] = -1;
@@ -187,51 +328,41 @@ class RecordPass {
         ++c_.seriesCount;
         return true;
       }
-      case 'p': {
-        auto piece = readText(r, 16, 27, 10);
-        if (!piece || c_.observation + 1 >= kMaxObservations) return false;
-        // The observation before holds one value of every series.
-        if (c_.observation >= 0 && c_.valuesAtObservation != c_.seriesCount) return false;
-        c_.valuesAtObservation = 0;
-        c_.observationHoldsData = false;
-        ++c_.observation;
-        if constexpr (kApply) {
-          store.observationCount += 1;
-          setField(store.periodLabels[c_.observation], kPeriodLabelSize, *piece);
-        }
-        return true;
-      }
-      case 'q':
-      case 'r': {
-        auto piece = readText(r, 16, 27, 10);
-        if (!piece || c_.observation < 0) return false;
-        if constexpr (kApply) {
-          char* label = store.periodLabels[c_.observation];
-          appendToField(label, kPeriodLabelSize, *piece);
-          if (sub == 'r') padWithBlanks(label, kPeriodLabelSize);
-        }
-        return true;
-      }
+      case 'p': return periodRecord(r, 0);
+      case 'q': return periodRecord(r, 1);
+      case 'r': return periodRecord(r, 2);
       case 'd': {
         auto label = readText(r, 16, kRecordSize, kLabelLength);
-        if (!label || c_.observation < 0) return false;
+        if (!label || c_.nextObservationPiece != 'd' || !isPrintableText(*label)) return false;
+        c_.nextObservationPiece = 'v';
         if (!isBlankText(*label)) c_.observationHoldsData = true;
+        if constexpr (!kApply) {
+          // A panel work with observation labels has its individuals' labels there.
+          const FileAxisEntry& entry = axis_[static_cast<std::size_t>(c_.observation)];
+          if (entry.ownObservationLabel &&
+              *label != fileFormOf(entry.observationLabel, kObservationLabelSize, kLabelLength)) {
+            return false;
+          }
+        }
         if constexpr (kApply) {
           setField(store.observationLabels[c_.observation], kObservationLabelSize, *label);
         }
         return true;
       }
       case 'v': {
-        if (c_.observation < 0 || c_.seriesCount == 0) return false;
-        if (++c_.valuesAtObservation > c_.seriesCount) return false;
+        if (c_.nextObservationPiece != 'v' || c_.valuesAtObservation >= c_.seriesCount) {
+          return false;
+        }
+        ++c_.valuesAtObservation;
         if (c_.seriesCursor >= c_.seriesCount) c_.seriesCursor = 0;
         int j = c_.seriesCursor;
         int32_t flag = readInt32(r, 16);
+        if (flag != 0 && flag != 1) return false;
         if (flag != 0) c_.observationHoldsData = true;
         if constexpr (kApply) {
           int t = c_.observation;
           store.values[t][j] = readDouble(r, 24);
-          store.presence[t][j] = flag != 0 ? 1 : 0;  // any non-zero flag means present
+          store.presence[t][j] = flag;
           if (flag != 0) {
             store.lastObservation[j] = static_cast<int16_t>(t);
             if (store.firstObservation[j] < 0) store.firstObservation[j] = static_cast<int16_t>(t);
@@ -240,8 +371,63 @@ class RecordPass {
         c_.seriesCursor = j + 1 == c_.seriesCount ? 0 : j + 1;
         return true;
       }
-      default: return true;
+      default: return false;
     }
+  }
+
+  // One of the three pieces of an observation's period label: s/p (0) starts an observation.
+  bool periodRecord(const unsigned char* r, int piece) {
+    auto text = readText(r, 16, 27, 10);
+    if (!text) return false;
+    SeriesStore& store = work_.seriesStore;
+    if (piece == 0) {
+      if (!observationIsWhole() || c_.observation + 1 >= kMaxObservations) return false;
+      if (c_.observation < 0 && !buildAxis()) return false;
+      c_.valuesAtObservation = 0;
+      c_.observationHoldsData = false;
+      ++c_.observation;
+      if constexpr (!kApply) {
+        // The range holds no more observations than the axis gives.
+        if (c_.observation >= axisCount_) return false;
+      }
+      c_.nextObservationPiece = 'q';
+    } else {
+      if (c_.nextObservationPiece != (piece == 1 ? 'q' : 'r')) return false;
+      c_.nextObservationPiece = piece == 1 ? 'r' : 'd';
+    }
+    if constexpr (!kApply) {
+      // The period label is the one the range gives this observation.
+      const FileAxisEntry& entry = axis_[static_cast<std::size_t>(c_.observation)];
+      std::string expected = fileFormOf(entry.periodLabel, kPeriodLabelSize, kPeriodLabelSize - 1);
+      std::string_view part = std::string_view(expected).substr(
+          std::min<std::size_t>(expected.size(), 10 * static_cast<std::size_t>(piece)), 10);
+      if (*text != part) return false;
+    }
+    if constexpr (kApply) {
+      if (piece == 0) {
+        store.observationCount += 1;
+        setField(store.periodLabels[c_.observation], kPeriodLabelSize, *text);
+      } else {
+        char* label = store.periodLabels[c_.observation];
+        appendToField(label, kPeriodLabelSize, *text);
+        if (piece == 2) padWithBlanks(label, kPeriodLabelSize);
+      }
+    }
+    return true;
+  }
+
+  // The axis the file's range and panel give, as far as the check needs it.
+  bool buildAxis() {
+    if constexpr (!kApply) {
+      char range[kRangeTextSize];
+      std::memcpy(range, rangeText(), sizeof range);
+      // A panel's own observation labels are checked to the end of its axis.
+      const bool ownLabels = c_.dataType == kPanel && c_.labelsFlag != 0;
+      axisCount_ = buildFileAxis(c_.dataType, range, panel(), ownLabels,
+                                 ownLabels ? kMaxObservations : axisLimit_, axis_);
+      return axisCount_ >= 0;
+    }
+    return true;
   }
 
   bool matrixRecord(const unsigned char* r, char sub) {
@@ -250,7 +436,6 @@ class RecordPass {
         int32_t count = readInt32(r, 16);
         if (count < 0 || count > kMatrixSlots) return false;
         c_.matrixCount = count;
-        c_.matrixCountRead = true;
         if constexpr (kApply) work_.matrixTable.count = static_cast<int16_t>(count);
         return true;
       }
@@ -258,10 +443,17 @@ class RecordPass {
         auto name = readText(r, 16, 32, static_cast<int>(sizeof(MatrixEntry::name)) - 1);
         int32_t rows = readInt32(r, 32);
         int32_t cols = readInt32(r, 36);
-        if (!name || c_.matrixSlot + 1 >= kMatrixSlots) return false;
-        if (rows < 0 || cols < 0 || int64_t{rows} * cols > kMatrixBlockSize) return false;
+        if (!name || !isStoredName(*name) || c_.matrixSlot + 1 >= c_.matrixCount) return false;
+        if (rows < 0 || cols < 0 || rows > INT16_MAX || cols > INT16_MAX) return false;
+        if (int64_t{rows} * cols > kMatrixBlockSize) return false;
         // The matrix before holds all its elements.
         if (c_.element != c_.elementCapacity) return false;
+        if constexpr (!kApply) {
+          for (const std::string& other : matrixNames_) {
+            if (other == *name) return false;
+          }
+          matrixNames_.emplace_back(*name);
+        }
         ++c_.matrixSlot;
         c_.element = 0;
         c_.elementCapacity = long{rows} * cols;
@@ -287,13 +479,19 @@ class RecordPass {
         ++c_.element;
         return true;
       }
-      default: return true;
+      default: return false;
     }
   }
 
   bool scalarRecord(const unsigned char* r) {
     auto name = readText(r, 8, 24, static_cast<int>(sizeof(ScalarEntry::name)) - 1);
-    if (!name || c_.scalarSlot + 1 >= kScalarSlots) return false;
+    if (!name || !isStoredName(*name) || c_.scalarSlot + 1 >= kScalarSlots) return false;
+    if constexpr (!kApply) {
+      for (const std::string& other : scalarNames_) {
+        if (other == *name) return false;
+      }
+      scalarNames_.emplace_back(*name);
+    }
     ++c_.scalarSlot;
     if constexpr (kApply) {
       ScalarEntry& entry = work_.scalarTable.entries[c_.scalarSlot];
@@ -305,22 +503,39 @@ class RecordPass {
   }
 
   bool equationRecord(const unsigned char* r, char sub) {
-    if (sub < 'a' || sub > 'k') return true;
-    if (c_.equation >= kEquationSlots) return false;
+    // a/a, then a/b to a/k, for each equation in turn.
+    if (sub != c_.nextEquationPiece || c_.equation >= kEquationSlots) return false;
+    c_.nextEquationPiece = sub == 'k' ? 'a' : static_cast<char>(sub + 1);
     EquationList& list = work_.equationList;
     int k = c_.equation;
     if (sub == 'a') {
+      // A code is kept blank-filled to 12 characters, without leading blanks, once in the list.
+      // The program holds it in 12 bytes of its own text.
       auto code = readText(r, 9, kRecordSize, kNameLength);
-      // The equation before ended with its last text piece.
-      if (!code || c_.equationOpen) return false;
-      c_.equationOpen = true;
+      if (!code || code->empty() || code->front() == ' ' || !isPrintableText(*code) ||
+          windows1252ToUtf8(*code).size() != static_cast<std::size_t>(kNameLength)) {
+        return false;
+      }
+      if constexpr (!kApply) {
+        for (const std::string& other : equationCodes_) {
+          if (other == *code) return false;
+        }
+        equationCodes_.emplace_back(*code);
+        equationText_.clear();
+      }
       if constexpr (kApply) setField(list.codes[k], kNameFieldSize, *code);
       return true;
     }
+    // The text is saved blank-filled to 99 characters: ten pieces of ten, the last of nine.
     auto piece = readText(r, 9, 20, 10);
-    if (!piece) return false;
-    c_.equationLength = (sub == 'b' ? 0 : c_.equationLength) + static_cast<int>(piece->size());
-    if (c_.equationLength > kEquationTextSize - 1) return false;
+    if (!piece || piece->size() != (sub == 'k' ? 9u : 10u)) return false;
+    if constexpr (!kApply) {
+      equationText_ += *piece;
+      // The text must fit its field as the program holds it.
+      if (sub == 'k' && windows1252ToUtf8(equationText_).size() > kEquationTextSize - 1) {
+        return false;
+      }
+    }
     if constexpr (kApply) {
       if (sub == 'b') {
         setField(list.texts[k], kEquationTextSize, *piece);
@@ -329,77 +544,113 @@ class RecordPass {
       }
     }
     if (sub == 'k') {
-      c_.equationOpen = false;
       ++c_.equation;
-      c_.equationLength = 0;
       if constexpr (kApply) list.count = static_cast<int16_t>(c_.equation);
     }
     return true;
   }
 
-  // Panel records go to panel() in both passes: the check needs the organisation to count
-  // the observations it gives.
+  // Panel records go to panel() in both passes: the check needs the organisation to build
+  // the axis. They come in the writer's order: p/r, the 50 individual labels, then the
+  // organisation's own records.
   bool panelRecord(const unsigned char* r, char sub) {
+    if (c_.dataType != kPanel) return false;
     PanelStructure& panel = this->panel();
-    switch (sub) {
-      case 'r':
-        panel.variableMode = readInt32(r, 12);
-        panel.firstConcept = readInt32(r, 16);
-        return true;
-      case 'e': {
-        auto label = readText(r, 12, kRecordSize, kLabelLength);
-        if (!label || c_.individualLabel >= kPanelIndividuals) return false;
-        setField(panel.individualLabels[c_.individualLabel], kLabelFieldSize, *label);
-        ++c_.individualLabel;
+    switch (c_.panelPart) {
+      case PanelPart::kNone: {
+        if (sub != 'r') return false;
+        const int32_t mode = readInt32(r, 12);
+        const int32_t first = readInt32(r, 16);
+        if ((mode != 0 && mode != 1) || (first != 0 && first != 1)) return false;
+        panel.variableMode = mode;
+        panel.firstConcept = first;
+        c_.panelPart = PanelPart::kIndividualLabels;
         return true;
       }
-      case 'c':
-        panel.count = readInt32(r, 12);
-        panel.periodKind = readInt32(r, 16);
+      case PanelPart::kIndividualLabels: {
+        auto label = readText(r, 12, kRecordSize, kLabelLength);
+        if (sub != 'e' || !label || !isPrintableText(*label)) return false;
+        setField(panel.individualLabels[c_.individualLabel], kLabelFieldSize, *label);
+        if (++c_.individualLabel == kPanelIndividuals) c_.panelPart = PanelPart::kOrganisation;
         return true;
-      case 'p': return periodEntryRecord(r);
-      case 'i': return individualGroupRecord(r);
-      default: return true;
+      }
+      case PanelPart::kOrganisation:
+        if (panel.variableMode == 0) {
+          if (sub != 'c') return false;
+          panel.count = readInt32(r, 12);
+          panel.periodKind = readInt32(r, 16);
+          c_.panelPart = PanelPart::kDone;
+          return true;
+        }
+        if (sub != (panel.firstConcept == 0 ? 'p' : 'i') || r[12] != 'i') return false;
+        return panel.firstConcept == 0 ? periodEntryCount(r) : groupCount(r);
+      case PanelPart::kPeriodEntries:
+        return sub == 'p' && r[12] == 'r' && periodEntryRecord(r);
+      case PanelPart::kGroups:
+        return sub == 'i' && r[12] == 'r' && individualGroupRecord(r);
+      case PanelPart::kDone:
+        return false;
     }
+    return false;
+  }
+
+  bool periodEntryCount(const unsigned char* r) {
+    int32_t count = readInt32(r, 16);
+    if (count < 0 || count > kMaxObservations) return false;
+    panel().count = count;
+    c_.panelPart = count == 0 ? PanelPart::kDone : PanelPart::kPeriodEntries;
+    return true;
   }
 
   bool periodEntryRecord(const unsigned char* r) {
     PanelStructure& panel = this->panel();
-    if (r[12] == 'i') {
-      int32_t count = readInt32(r, 16);
-      if (count < 0 || count > kMaxObservations) return false;
-      panel.count = count;
-    } else if (r[12] == 'r') {
-      auto period = readText(r, 20, 32, static_cast<int>(sizeof(PanelPeriodEntry::period)) - 1);
-      if (!period || c_.panelCursor >= kMaxObservations) return false;
-      PanelPeriodEntry& entry = panel.periodEntries[c_.panelCursor];
-      entry.individualCount = readInt32(r, 16);
-      setField(entry.period, sizeof entry.period, *period);
-      ++c_.panelCursor;
-    }
+    auto period = readText(r, 20, 32, static_cast<int>(sizeof(PanelPeriodEntry::period)) - 1);
+    if (!period || !isPrintableText(*period) || c_.panelCursor >= panel.count) return false;
+    if (!fitsField(*period, sizeof(PanelPeriodEntry::period))) return false;
+    PanelPeriodEntry& entry = panel.periodEntries[c_.panelCursor];
+    entry.individualCount = readInt32(r, 16);
+    setField(entry.period, sizeof entry.period, *period);
+    if (++c_.panelCursor == panel.count) c_.panelPart = PanelPart::kDone;
     return true;
+  }
+
+  bool groupCount(const unsigned char* r) {
+    int32_t count = readInt32(r, 16);
+    if (count < 0 || count > kPanelIndividuals) return false;
+    panel().count = count;
+    c_.panelPart = PanelPart::kGroups;
+    return true;
+  }
+
+  // Whether the group being read holds the periods its records announce.
+  bool groupIsWhole() const {
+    if (!c_.groupStarted) return true;
+    const int32_t written = c_.groupPeriodCount < kPanelGroupPeriods ? c_.groupPeriodCount
+                                                                       : kPanelGroupPeriods;
+    return c_.groupPeriod == written;
   }
 
   bool individualGroupRecord(const unsigned char* r) {
     PanelStructure& panel = this->panel();
-    if (r[12] == 'i') {
-      int32_t count = readInt32(r, 16);
-      if (count < 0 || count > kPanelIndividuals) return false;
-      panel.count = count;
-      return true;
-    }
-    if (r[12] != 'r') return true;
     auto period = readText(r, 16, 28, static_cast<int>(sizeof(PanelIndividualGroup::periods[0])) - 1);
     int32_t individual = readInt32(r, 28);
     int32_t periodCount = readInt32(r, 32);
-    if (!period || periodCount < 0 || periodCount > kPanelGroupPeriods) return false;
+    if (!period || !isPrintableText(*period) || periodCount < 1) return false;
+    if (!fitsField(*period, sizeof(PanelIndividualGroup::periods[0]))) return false;
+    if (periodCount > kPanelGroupPeriods) return false;
     if (!c_.groupStarted || c_.lastIndividual != individual) {
+      // A new group: the one before holds all its periods.
+      if (!groupIsWhole()) return false;
       if (c_.groupStarted) ++c_.panelCursor;
+      if (++c_.groupsRead > panel.count) return false;
       c_.groupStarted = true;
       c_.groupPeriod = 0;
       c_.lastIndividual = individual;
+      c_.groupPeriodCount = periodCount;
+    } else if (periodCount != c_.groupPeriodCount) {
+      return false;
     }
-    if (c_.panelCursor >= kPanelIndividuals || c_.groupPeriod >= kPanelGroupPeriods) return false;
+    if (c_.panelCursor >= kPanelIndividuals || c_.groupPeriod >= periodCount) return false;
     PanelIndividualGroup& group = panel.individualGroups[c_.panelCursor];
     group.individual = individual;
     group.periodCount = periodCount;
@@ -413,6 +664,13 @@ class RecordPass {
   Cursors c_;
   char rangeText_[kRangeTextSize] = {};
   std::unique_ptr<PanelStructure> panel_;
+  // What only the check keeps: the names read so far, and the axis of the file's range.
+  std::vector<std::string> seriesNames_, matrixNames_, scalarNames_, equationCodes_;
+  std::string equationText_;
+  std::string rangeBytes_;
+  std::vector<FileAxisEntry> axis_;
+  int axisLimit_ = 0;
+  int axisCount_ = 0;
 };
 
 void showReadError(WindowHandle owner) {
@@ -448,6 +706,16 @@ int releaseMatrices(Workspace& work) {
   table.count = 0;
   return 0;
 }
+
+namespace workfile {
+
+bool isReadableWorkFile(Workspace& work, const std::string& path) {
+  RecordFile file;
+  RecordPass<false> check(work, nullptr);
+  return file.open(path, kRecordSize) && check.run(file);
+}
+
+}  // namespace workfile
 
 int readWorkFile(Workspace& work, const std::string& path, WindowHandle owner) {
   setCursor(CursorShape::kHourglass);

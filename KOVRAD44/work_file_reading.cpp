@@ -12,6 +12,7 @@
 #include <new>
 
 #include "KOVRAD44/text_encoding.h"
+#include "shell/name_rule.h"
 
 namespace tarsil {
 
@@ -91,6 +92,31 @@ bool RecordFile::open(const std::string& path, int recordSize) {
     }
     if (got == 0) break;
     size_ += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+bool isStoredName(std::string_view bytes) {
+  if (bytes.size() != static_cast<std::size_t>(kNameLength)) return false;
+  char name[kNameFieldSize];
+  std::memcpy(name, bytes.data(), bytes.size());
+  name[kNameLength] = '\0';
+  return validateName(name) == 1 && std::memcmp(name, bytes.data(), bytes.size()) == 0;
+}
+
+std::optional<std::string> fileNameByRule(std::string_view bytes) {
+  if (bytes.size() > static_cast<std::size_t>(kNameLength)) return std::nullopt;
+  char name[kNameFieldSize] = {};
+  std::memcpy(name, bytes.data(), bytes.size());
+  if (validateName(name) != 1) return std::nullopt;
+  return std::string(name, kNameLength);
+}
+
+bool isPrintableText(std::string_view bytes) {
+  for (char c : bytes) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return false;
+    if (byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D) return false;
   }
   return true;
 }

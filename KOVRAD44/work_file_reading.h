@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,22 @@ class RecordFile {
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
 };
+
+// Whether a name read from a file is one the program holds: 12 characters, in the form the
+// name rule leaves a name it accepts (blank-filled, upper case).
+bool isStoredName(std::string_view bytes);
+
+// A name read from a file in the form the name rule leaves it (blank-filled to 12
+// characters, upper case); nothing when the rule refuses it.
+std::optional<std::string> fileNameByRule(std::string_view bytes);
+
+// Whether a text read from a file holds only printable characters of its 8-bit set: no
+// control character, and none of the byte values the set leaves unassigned.
+bool isPrintableText(std::string_view bytes);
+
+// Whether the TR2 work file at `path` is one the reader opens; nothing is changed. The writer
+// reads back what it wrote with it before the file replaces the old one.
+bool isReadableWorkFile(Workspace& work, const std::string& path);
 
 // Fills a NUL-ended field of `size` bytes with blanks.
 void blankField(char* field, int size);

@@ -3,12 +3,14 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "KOVRAD44/messages.h"
 #include "KOVRAD44/record_bytes.h"
 #include "KOVRAD44/safe_file_writer.h"
 #include "KOVRAD44/work_file_library.h"
 #include "KOVRAD44/work_file_names.h"
+#include "KOVRAD44/work_file_reading.h"
 #include "letrix.h"
 #include "platform/message_box.h"
 
@@ -71,41 +73,73 @@ bool storesAreWritable(const Workspace& work) {
   return true;
 }
 
-// Whether the label is blank as the file holds it: its first 12 characters.
+// Whether the label is blank as the file holds it: its first 12 characters. A blank is one
+// byte, so these are its first 12 bytes up to its end.
 bool isBlankLabel(const char* label) {
-  std::string text = fileTextOf(label, kObservationLabelSize);
-  if (text.size() > static_cast<std::size_t>(kLabelLength)) text.resize(kLabelLength);
-  return text.find_first_not_of(' ') == std::string::npos;
+  for (int i = 0; i < kLabelLength && label[i] != '\0'; ++i) {
+    if (label[i] != ' ') return false;
+  }
+  return true;
+}
+
+// The time axis the file holds: the range text in the form the reader's label builder gives
+// it, and the period labels (with a panel's observation labels) that range gives. The reader
+// rebuilds these after a read and refuses a file whose labels or range disagree with them,
+// so they are written as built, whatever the stores hold.
+struct WrittenAxis {
+  char rangeText[kRangeTextSize];
+  std::vector<FileAxisEntry> entries;
+  int count = 0;
+};
+
+void buildWrittenAxis(const Workspace& work, WrittenAxis& axis) {
+  const SeriesStore& store = work.seriesStore;
+  std::memcpy(axis.rangeText, store.rangeText, sizeof axis.rangeText);
+  axis.rangeText[kRangeTextSize - 1] = '\0';
+  char built[kRangeTextSize];
+  std::memcpy(built, axis.rangeText, sizeof built);
+  axis.count = buildFileAxis(store.dataType, built, work.panelStructure,
+                             work.settings.observationLabelsFlag != 0, kMaxObservations,
+                             axis.entries);
+  if (axis.count < 0) axis.count = 0;
+  // A panel's range text is its own; the dated ones are kept as the builder leaves them.
+  if (store.dataType != kPanel) std::memcpy(axis.rangeText, built, sizeof built);
+}
+
+// The observation label written at t: a panel's individual label where the axis gives one.
+const char* writtenObservationLabel(const Workspace& work, const WrittenAxis& axis, int t) {
+  const FileAxisEntry& entry = axis.entries[static_cast<std::size_t>(t)];
+  return entry.ownObservationLabel ? entry.observationLabel
+                                   : work.seriesStore.observationLabels[t];
 }
 
 // One past the last observation that holds a present value or a typed observation label,
 // within the observations of the work's range: the reader refuses a file that holds more
 // observations than its range has, or that ends on an observation without data.
-int writtenObservationCount(const Workspace& work) {
+int writtenObservationCount(const Workspace& work, const WrittenAxis& axis) {
   const SeriesStore& store = work.seriesStore;
-  int range = rangeObservationCount(store.dataType, store.rangeText, work.panelStructure);
-  for (int t = std::min(range, kMaxObservations) - 1; t >= 0; --t) {
+  for (int t = std::min(axis.count, kMaxObservations) - 1; t >= 0; --t) {
     for (int j = 0; j < store.seriesCount; ++j) {
       if (store.presence[t][j] != 0) return t + 1;
     }
-    if (!isBlankLabel(store.observationLabels[t])) return t + 1;
+    if (!isBlankLabel(writtenObservationLabel(work, axis, t))) return t + 1;
   }
   return 0;
 }
 
-bool writeSettings(RecordWriter& out, const Workspace& work) {
+bool writeSettings(RecordWriter& out, const Workspace& work, const WrittenAxis& axis) {
   const SeriesStore& store = work.seriesStore;
   unsigned char* r = out.start('c');
   writeText(r, 8, fileTextOf(store.workName, kWorkNameSize), kWorkNameLength);
   if (!out.emit()) return false;
 
-  std::string range = slicedField(store.rangeText, kRangeTextSize, kRangeTextSize);
+  std::string range = slicedField(axis.rangeText, kRangeTextSize, kRangeTextSize);
   const char subKinds[3] = {'c', 'y', 'z'};
   for (int piece = 0; piece < 3; ++piece) {
     r = out.start('s', subKinds[piece]);
     writeInt32(r, 16, store.dataType);
     std::memcpy(r + 20, range.data() + 10 * piece, 10);
-    writeInt32(r, 32, work.settings.observationLabelsFlag);
+    writeInt32(r, 32, work.settings.observationLabelsFlag != 0 ? 1 : 0);
     if (!out.emit()) return false;
   }
   return true;
@@ -149,8 +183,12 @@ bool writeEquations(RecordWriter& out, Workspace& work) {
   for (int k = 0; k < list.count; ++k) {
     // The stored text keeps the blank-filled form it is saved in.
     padWithBlanks(list.texts[k], kEquationTextSize);
+    // The code as the program keeps it, blank-filled to its 12 bytes.
+    std::string code = fileTextOf(list.codes[k], kNameFieldSize);
+    const std::size_t held = windows1252ToUtf8(code).size();
+    if (held < static_cast<std::size_t>(kNameLength)) code.append(kNameLength - held, ' ');
     unsigned char* r = out.start('a', 'a');
-    writeText(r, 9, fileTextOf(list.codes[k], kNameFieldSize), kNameLength);
+    writeText(r, 9, code, kNameLength);
     if (!out.emit()) return false;
     std::string text = fileTextOf(list.texts[k], kEquationTextSize);
     text.resize(kEquationTextSize - 1, ' ');
@@ -216,28 +254,30 @@ bool writePanel(RecordWriter& out, const Workspace& work) {
   return true;
 }
 
-bool writeSeries(RecordWriter& out, const Workspace& work) {
+bool writeSeries(RecordWriter& out, const Workspace& work, const WrittenAxis& axis) {
   const SeriesStore& store = work.seriesStore;
   for (int j = 0; j < store.seriesCount; ++j) {
     unsigned char* r = out.start('s', 'e');
     writeText(r, 16, fileTextOf(store.seriesNames[j], kNameFieldSize), kNameLength);
     if (!out.emit()) return false;
   }
-  int observations = writtenObservationCount(work);
+  int observations = writtenObservationCount(work, axis);
   const char labelParts[3] = {'p', 'q', 'r'};
   for (int t = 0; t < observations; ++t) {
-    std::string period = slicedField(store.periodLabels[t], kPeriodLabelSize, kPeriodLabelSize);
+    const FileAxisEntry& entry = axis.entries[static_cast<std::size_t>(t)];
+    std::string period = slicedField(entry.periodLabel, kPeriodLabelSize, kPeriodLabelSize);
     for (int piece = 0; piece < 3; ++piece) {
       unsigned char* r = out.start('s', labelParts[piece]);
       std::memcpy(r + 16, period.data() + 10 * piece, 10);
       if (!out.emit()) return false;
     }
     unsigned char* r = out.start('s', 'd');
-    writeText(r, 16, fileTextOf(store.observationLabels[t], kObservationLabelSize), kLabelLength);
+    writeText(r, 16, fileTextOf(writtenObservationLabel(work, axis, t), kObservationLabelSize),
+              kLabelLength);
     if (!out.emit()) return false;
     for (int j = 0; j < store.seriesCount; ++j) {
       r = out.start('s', 'v');
-      writeInt32(r, 16, store.presence[t][j]);
+      writeInt32(r, 16, store.presence[t][j] != 0 ? 1 : 0);
       writeDouble(r, 24, store.values[t][j]);
       if (!out.emit()) return false;
     }
@@ -247,12 +287,14 @@ bool writeSeries(RecordWriter& out, const Workspace& work) {
 
 bool writeRecords(SafeFileWriter& file, Workspace& work) {
   RecordWriter out(file);
-  if (!writeSettings(out, work) || !writeMatrices(out, work) || !writeScalars(out, work) ||
+  WrittenAxis axis;
+  buildWrittenAxis(work, axis);
+  if (!writeSettings(out, work, axis) || !writeMatrices(out, work) || !writeScalars(out, work) ||
       !writeEquations(out, work)) {
     return false;
   }
   if (work.seriesStore.dataType == kPanel && !writePanel(out, work)) return false;
-  return writeSeries(out, work);
+  return writeSeries(out, work, axis);
 }
 
 // The work name of the path as the file holds it, so that a save and a read give the work
@@ -287,7 +329,10 @@ int writeWorkFile(Workspace& work, const std::string& path, WindowHandle owner) 
     return 0;
   }
   setCursor(CursorShape::kHourglass);
-  bool written = storesAreWritable(work) && writeRecords(file, work) && file.commit();
+  // What is written is read back before it replaces the old file: a work that the reader
+  // would refuse (a name or a label the file cannot hold) is not saved over a good file.
+  bool written = storesAreWritable(work) && writeRecords(file, work) && file.flush() &&
+                 isReadableWorkFile(work, file.temporaryPath()) && file.commit();
   setCursor(CursorShape::kArrow);
   if (!written) {
     showPathMessage(owner, kWriteError, path);

@@ -3,6 +3,7 @@
 // read once; its bytes are checked by a dry run of the same record loop before the work is
 // touched, and then those same bytes are applied.
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,6 +36,12 @@ struct Shadow {
   char rangeText[kRangeTextSize] = {};  // of the last s/c, as the program holds it
   // The last observation with a present value or a label since the last s/c; -1 for none.
   int lastHeldObservation = -1;
+  bool workNameRead = false;
+  int matrixCountRecords = 0;
+  int matricesSinceSettings = 0;
+  // The highest series number a value record aims at; -1 for none.
+  int highestValueSeries = -1;
+  bool seriesNamed[kMaxSeries] = {};
 };
 
 bool isBlankText(std::string_view text) {
@@ -56,6 +63,18 @@ class OlderRecordPass {
     // Only s/c gives the work its data type and empties the old one: a file without it (an
     // empty file among them) would mix its records into the work in memory.
     if (!s_.dataTypeRead) return false;
+    // Every matrix holds all its elements, and the one count gives the matrices that follow
+    // the settings, in the first slots.
+    if (s_.element != s_.elementCapacity || s_.matrixCountRecords > 1) return false;
+    if (s_.matrixCount != s_.matricesSinceSettings || s_.matrixCount != s_.matrixSlot + 1) {
+      return false;
+    }
+    // Series are named 0 to count - 1, each once, and values go to named series only: a
+    // value beyond the series count would stay in the store for a later series to find.
+    for (int i = 0; i < s_.seriesCount; ++i) {
+      if (!s_.seriesNamed[i]) return false;
+    }
+    if (s_.highestValueSeries >= s_.seriesCount) return false;
     // A data type the program does not know would leave a work nothing can handle.
     if (s_.dataType < kUndated || s_.dataType > kPanel) return false;
     // Every matrix below the count must own its block.
@@ -74,15 +93,17 @@ class OlderRecordPass {
     char sub = static_cast<char>(r[8]);
     switch (r[0]) {
       case 'c': {
+        // One work name, as printable text.
         auto name = readText(r, 8, kRecordSize, kWorkNameLength);
-        if (!name) return false;
+        if (!name || s_.workNameRead || !isPrintableText(*name)) return false;
+        s_.workNameRead = true;
         if constexpr (kApply) setField(work_.seriesStore.workName, kWorkNameSize, *name);
         return true;
       }
       case 's': return seriesRecord(r, sub);
       case 'm': return matrixRecord(r, sub);
       case 'e': return scalarRecord(r);
-      default: return true;
+      default: return false;  // no writer makes other records
     }
   }
 
@@ -91,7 +112,9 @@ class OlderRecordPass {
     switch (sub) {
       case 'c': {
         auto range = readText(r, 20, 52, kRangeTextSize - 1);
-        if (!range) return false;
+        const int32_t labelsFlag = readInt32(r, 52);
+        if (!range || s_.dataTypeRead || !isPrintableText(*range)) return false;
+        if (labelsFlag != 0 && labelsFlag != 1) return false;
         s_.dataTypeRead = true;
         s_.dataType = static_cast<int16_t>(readInt32(r, 16));
         setField(s_.rangeText, kRangeTextSize, *range);
@@ -106,15 +129,28 @@ class OlderRecordPass {
         s_.seriesCount = 0;
         for (int k = 0; k < s_.matrixCount; ++k) s_.hasBlock[k] = false;
         s_.matrixCount = 0;
+        s_.matricesSinceSettings = 0;
+        s_.highestValueSeries = -1;
+        for (bool& named : s_.seriesNamed) named = false;
+        seriesNames_.clear();
+        matrixNames_.clear();
+        s_.matrixCountRecords = 0;
         return true;
       }
       case 'e': {
         int32_t i = readInt32(r, 16);
         auto name = readText(r, 20, kRecordSize, kNameLength);
         if (!name || i < 0 || i >= kMaxSeries || s_.seriesCount >= kMaxSeries) return false;
+        auto ruled = fileNameByRule(*name);
+        if (!ruled || s_.seriesNamed[i]) return false;
+        for (const std::string& other : seriesNames_) {
+          if (other == *ruled) return false;
+        }
+        seriesNames_.emplace_back(*ruled);
+        s_.seriesNamed[i] = true;
         ++s_.seriesCount;
         if constexpr (kApply) {
-          setField(store.seriesNames[i], kNameFieldSize, *name);
+          setField(store.seriesNames[i], kNameFieldSize, *ruled);
           store.seriesCount = static_cast<uint16_t>(s_.seriesCount);
         }
         return true;
@@ -122,7 +158,7 @@ class OlderRecordPass {
       case 'd': {
         int32_t t = readInt32(r, 16);
         auto label = readText(r, 20, kRecordSize, kLabelLength);
-        if (!label || t < 0 || t >= kMaxObservations) return false;
+        if (!label || t < 0 || t >= kMaxObservations || !isPrintableText(*label)) return false;
         if (!isBlankText(*label) && t > s_.lastHeldObservation) s_.lastHeldObservation = t;
         if constexpr (kApply) setField(store.observationLabels[t], kObservationLabelSize, *label);
         return true;
@@ -131,7 +167,10 @@ class OlderRecordPass {
         int32_t t = readInt32(r, 32);
         int32_t i = readInt32(r, 36);
         if (t < 0 || t >= kMaxObservations || i < 0 || i >= kMaxSeries) return false;
-        const bool present = readInt32(r, 16) != 0;  // any non-zero flag: present
+        const int32_t flag = readInt32(r, 16);
+        if (flag != 0 && flag != 1) return false;
+        const bool present = flag != 0;
+        if (i > s_.highestValueSeries) s_.highestValueSeries = i;
         if (present && t > s_.lastHeldObservation) s_.lastHeldObservation = t;
         if constexpr (kApply) {
           store.values[t][i] = readDouble(r, 24);
@@ -139,7 +178,7 @@ class OlderRecordPass {
         }
         return true;
       }
-      default: return true;
+      default: return false;  // no writer makes other records
     }
   }
 
@@ -149,6 +188,7 @@ class OlderRecordPass {
         int32_t count = readInt32(r, 16);
         if (count < 0 || count > kMatrixSlots) return false;
         s_.matrixCount = count;
+        ++s_.matrixCountRecords;
         if constexpr (kApply) work_.matrixTable.count = static_cast<int16_t>(count);
         return true;
       }
@@ -157,7 +197,17 @@ class OlderRecordPass {
         int32_t rows = readInt32(r, 32);
         int32_t cols = readInt32(r, 36);
         if (!name || s_.matrixSlot + 1 >= kMatrixSlots) return false;
-        if (rows < 0 || cols < 0 || int64_t{rows} * cols > kMatrixBlockSize) return false;
+        auto ruled = fileNameByRule(*name);
+        if (!ruled) return false;
+        if (rows < 0 || cols < 0 || rows > INT16_MAX || cols > INT16_MAX) return false;
+        if (int64_t{rows} * cols > kMatrixBlockSize) return false;
+        // The matrix before holds all its elements.
+        if (s_.element != s_.elementCapacity) return false;
+        for (const std::string& other : matrixNames_) {
+          if (other == *ruled) return false;
+        }
+        matrixNames_.emplace_back(*ruled);
+        ++s_.matricesSinceSettings;
         int k = ++s_.matrixSlot;
         s_.hasBlock[k] = true;
         s_.element = 0;
@@ -169,7 +219,7 @@ class OlderRecordPass {
           work_.matrixBlockStates[k] = kBlockAllocated;
           MatrixEntry& entry = work_.matrixTable.entries[k];
           entry.values = block;
-          setField(entry.name, sizeof entry.name, *name);
+          setField(entry.name, sizeof entry.name, *ruled);
           entry.rows = static_cast<int16_t>(rows);
           entry.cols = static_cast<int16_t>(cols);
         }
@@ -183,17 +233,23 @@ class OlderRecordPass {
         ++s_.element;
         return true;
       }
-      default: return true;
+      default: return false;  // no writer makes other records
     }
   }
 
   bool scalarRecord(const unsigned char* r) {
     auto name = readText(r, 8, 24, static_cast<int>(sizeof(ScalarEntry::name)) - 1);
     if (!name || s_.scalarSlot + 1 >= kScalarSlots) return false;
+    auto ruled = fileNameByRule(*name);
+    if (!ruled) return false;
+    for (const std::string& other : scalarNames_) {
+      if (other == *ruled) return false;
+    }
+    scalarNames_.emplace_back(*ruled);
     ++s_.scalarSlot;
     if constexpr (kApply) {
       ScalarEntry& entry = work_.scalarTable.entries[s_.scalarSlot];
-      setField(entry.name, sizeof entry.name, *name);
+      setField(entry.name, sizeof entry.name, *ruled);
       entry.value = readDouble(r, 24);
       work_.scalarCount = s_.scalarSlot + 1;
     }
@@ -203,6 +259,7 @@ class OlderRecordPass {
   Workspace& work_;
   std::vector<MatrixHandle>* blocks_;
   Shadow s_;
+  std::vector<std::string> seriesNames_, matrixNames_, scalarNames_;
 };
 
 }  // namespace

@@ -45,8 +45,9 @@ TEST(OlderWorkFile, ReadsTheFixtureBuiltFromTheRecordTable) {
   EXPECT_EQ(work->equationList.count, 0);
   // The series before s/c was lost with the previous work's.
   ASSERT_EQ(store.seriesCount, 2);
-  EXPECT_STREQ(store.seriesNames[0], "A");
-  EXPECT_STREQ(store.seriesNames[1], "B");
+  // Names come in the form the name rule leaves them.
+  EXPECT_STREQ(store.seriesNames[0], "A           ");
+  EXPECT_STREQ(store.seriesNames[1], "B           ");
   EXPECT_EQ(store.values[0][0], 10.0);
   EXPECT_EQ(store.presence[0][0], 1);
   EXPECT_EQ(store.values[1][1], 20.0);
@@ -61,13 +62,13 @@ TEST(OlderWorkFile, ReadsTheFixtureBuiltFromTheRecordTable) {
   }
   // The scalar read before s/c stays.
   ASSERT_EQ(work->scalarCount, 2);
-  EXPECT_STREQ(work->scalarTable.entries[0].name, "ANTES");
+  EXPECT_STREQ(work->scalarTable.entries[0].name, "ANTES       ");
   EXPECT_EQ(work->scalarTable.entries[0].value, 2.5);
-  EXPECT_STREQ(work->scalarTable.entries[1].name, "DESPUES");
+  EXPECT_STREQ(work->scalarTable.entries[1].name, "DESPUES     ");
   EXPECT_EQ(work->scalarTable.entries[1].value, -1.0);
   ASSERT_EQ(work->matrixTable.count, 1);
   const MatrixEntry& m = work->matrixTable.entries[0];
-  EXPECT_STREQ(m.name, "M");
+  EXPECT_STREQ(m.name, "M           ");
   EXPECT_EQ(m.rows, 2);
   EXPECT_EQ(m.cols, 3);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(m.values[i], i + 1.0);
@@ -89,20 +90,87 @@ TEST(OlderWorkFile, UndatedWorksGetTheRangeOfTheirObservationCount) {
   EXPECT_EQ(work->seriesStore.observationCount, 4000);
 }
 
-TEST(OlderWorkFile, PresenceFlagsAreStoredAsOneForAnyNonZero) {
+TEST(OlderWorkFile, PresenceFlagsAreZeroOrOne) {
   HeadlessPlatform platform;
   TemporaryFolder folder;
-  RecordBuilder r(56);
-  r.record('s', 'c').i32(16, kAnnual).text(20, "1990#1995");
-  r.record('s', 'e').i32(16, 0).text(20, "Y");
-  const int32_t flags[] = {0, 1, 7, -1, INT32_MIN};
-  for (int t = 0; t < 5; ++t) r.record('s', 'v').i32(16, flags[t]).f64(24, t).i32(32, t).i32(36, 0);
-  std::string path = folder.file("flags.dat");
-  writeBytes(path, r.bytes());
-  auto work = makeWork();
-  ASSERT_EQ(Leefichatrabajo(*work, path, kNoWindow), 1);
-  const int32_t expected[] = {0, 1, 1, 1, 1};
-  for (int t = 0; t < 5; ++t) EXPECT_EQ(work->seriesStore.presence[t][0], expected[t]) << t;
+  const std::string path = folder.file("flags.dat");
+  for (int32_t flag : {0, 1, 2, 7, -1, INT32_MIN}) {
+    SCOPED_TRACE(flag);
+    RecordBuilder r(56);
+    r.record('s', 'c').i32(16, kAnnual).text(20, "1990#1995");
+    r.record('s', 'e').i32(16, 0).text(20, "Y");
+    r.record('s', 'v').i32(16, flag).f64(24, 3.0).i32(32, 2).i32(36, 0);
+    writeBytes(path, r.bytes());
+    auto work = makeWork();
+    const bool known = flag == 0 || flag == 1;
+    ASSERT_EQ(Leefichatrabajo(*work, path, kNoWindow), known ? 1 : 0);
+    if (known) {
+      EXPECT_EQ(work->seriesStore.presence[2][0], flag);
+    }
+  }
+}
+
+// Records no work of the older format holds: each is refused with the work unchanged.
+TEST(OlderWorkFile, RefusesWhatNoOlderWorkHolds) {
+  struct Case {
+    const char* name;
+    std::function<void(RecordBuilder&)> build;
+  };
+  const auto value = [](RecordBuilder& r, int i) {
+    r.record('s', 'v').i32(16, 1).f64(24, 5.0).i32(32, 1).i32(36, i);
+  };
+  const Case cases[] = {
+      {"a value beyond the series count", [&](RecordBuilder& r) { value(r, 2); }},
+      {"a value of a series named before the settings",
+       [&](RecordBuilder& r) { value(r, 1); }},
+      {"a series named twice",
+       [](RecordBuilder& r) { r.record('s', 'e').i32(16, 0).text(20, "C"); }},
+      {"a second series of one name",
+       [](RecordBuilder& r) { r.record('s', 'e').i32(16, 1).text(20, "a"); }},
+      {"a series numbered past the count",
+       [](RecordBuilder& r) { r.record('s', 'e').i32(16, 5).text(20, "C"); }},
+      {"a name the rule refuses",
+       [](RecordBuilder& r) { r.record('s', 'e').i32(16, 1).text(20, "1X"); }},
+      {"a scalar name the rule refuses", [](RecordBuilder& r) { r.record('e').text(8, "X_"); }},
+      {"a second work name", [](RecordBuilder& r) { r.record('c').text(8, "OTRO"); }},
+      {"a second settings record",
+       [](RecordBuilder& r) { r.record('s', 'c').i32(16, kAnnual).text(20, "1990#1995"); }},
+      {"a label with a control character",
+       [](RecordBuilder& r) { r.record('s', 'd').i32(16, 0).text(20, "A\tB"); }},
+      {"a matrix beyond its count",
+       [](RecordBuilder& r) {
+         r.record('m', 'n').i32(16, 0);
+         r.record('m', 'e').text(16, "M").i32(32, 1).i32(36, 1);
+         r.record('m', 'v').f64(16, 1.0);
+       }},
+      {"a matrix without its elements",
+       [](RecordBuilder& r) {
+         r.record('m', 'n').i32(16, 1);
+         r.record('m', 'e').text(16, "M").i32(32, 1).i32(36, 2);
+         r.record('m', 'v').f64(16, 1.0);
+       }},
+      {"a record of another kind", [](RecordBuilder& r) { r.record('x'); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessPlatform platform;
+    TemporaryFolder folder;
+    RecordBuilder r(56);
+    r.record('c').text(8, "VIEJO");
+    r.record('s', 'e').i32(16, 1).text(20, "ANTES");  // lost: s/c follows
+    r.record('s', 'c').i32(16, kAnnual).text(20, "1990#1995");
+    r.record('s', 'e').i32(16, 0).text(20, "A");
+    c.build(r);
+    const std::string path = folder.file("older.dat");
+    writeBytes(path, r.bytes());
+    auto work = makeWork();
+    const int s = addSeries(*work, "KEEP");
+    setValue(*work, 3, s, 42.0);
+    EXPECT_EQ(Leefichatrabajo(*work, path, kNoWindow), 0);
+    EXPECT_EQ(trimmed(work->seriesStore.seriesNames[0]), "KEEP");
+    EXPECT_EQ(work->seriesStore.values[3][0], 42.0);
+    EXPECT_EQ(platform.messages.size(), 1u);
+  }
 }
 
 TEST(OlderWorkFile, ReadsTheFileOnceAndAppliesTheBytesItChecked) {
@@ -294,13 +362,13 @@ TEST(OlderWorkFile, DataPastTheRangeIsRefused) {
        [&](RecordBuilder& r) { value(r, 4, 0); }, true},
       {"blank label past the range", kAnnual, "1990#1993",
        [](RecordBuilder& r) { r.record('s', 'd').i32(16, 9).text(20, "   "); }, true},
-      {"value past the range of an earlier s/c", kAnnual, "1990#1993",
+      {"value past the range, then a second s/c", kAnnual, "1990#1993",
        [&](RecordBuilder& r) {
          value(r, 4, 1);
          r.record('s', 'c').i32(16, kAnnual).text(20, "1990#1993");
          r.record('s', 'e').i32(16, 0).text(20, "A");
        },
-       true},
+       false},
       {"value past a quarterly range", kQuarterly, "1995#3#1996#2",
        [&](RecordBuilder& r) { value(r, 4, 1); }, false},
       {"value past the range of the last s/c", kAnnual, "1990#1993",
@@ -328,7 +396,7 @@ TEST(OlderWorkFile, DataPastTheRangeIsRefused) {
     EXPECT_EQ(Leefichatrabajo(*work, path, kNoWindow), c.read ? 1 : 0);
     if (c.read) {
       EXPECT_TRUE(platform.messages.empty());
-      EXPECT_STREQ(work->seriesStore.seriesNames[0], "A");
+      EXPECT_STREQ(work->seriesStore.seriesNames[0], "A           ");
     } else {
       EXPECT_EQ(trimmed(work->seriesStore.seriesNames[0]), "KEEP");
       EXPECT_EQ(work->seriesStore.values[3][0], 42.0);

@@ -115,7 +115,7 @@ void fillToCapacity(Workspace& work) {
   }
   EquationList& list = work.equationList;
   for (int k = 0; k < kMaxEquations; ++k) {
-    std::snprintf(list.codes[k], kNameFieldSize, "EQ%d", k);
+    std::snprintf(list.codes[k], kNameFieldSize, "EQ%-10d", k);  // kept blank-filled
     std::string equation = std::string("MC Y C X").append(std::to_string(k));
     equation.resize(99, static_cast<char>('A' + k % 26));  // 99 characters, no blanks
     std::strcpy(list.texts[k], equation.c_str());
@@ -440,6 +440,33 @@ const unsigned char* findRecord(const std::vector<unsigned char>& bytes, char ki
   return nullptr;
 }
 
+// A name as the program holds it: blank-filled to 12 characters.
+std::string paddedName(const std::string& name) {
+  std::string padded = name;
+  padded.resize(kNameLength, ' ');
+  return padded;
+}
+
+// The three records of an observation's period label: blank-filled to 29 characters and cut
+// in pieces of ten, as the writer writes it.
+void periodLabel(RecordBuilder& r, std::string label) {
+  label.resize(kPeriodLabelSize - 1, ' ');
+  r.record('s', 'p').text(16, label.substr(0, 10));
+  r.record('s', 'q').text(16, label.substr(10, 10));
+  r.record('s', 'r').text(16, label.substr(20));
+}
+
+// One observation of crafted records: its period label, its observation label, then a value
+// record per flag (value 10 t + j).
+void observation(RecordBuilder& r, const std::string& period, const std::string& label,
+                 const std::vector<int32_t>& flags, int t = 0) {
+  periodLabel(r, period);
+  r.record('s', 'd').text(16, label);
+  for (std::size_t j = 0; j < flags.size(); ++j) {
+    r.record('s', 'v').i32(16, flags[j]).f64(24, 10.0 * t + static_cast<double>(j));
+  }
+}
+
 TEST(WorkFileFormat, FullWidthTextsKeepEveryCharacterThroughOpenAndSave) {
   HeadlessPlatform platform;
   TemporaryFolder folder;
@@ -450,17 +477,15 @@ TEST(WorkFileFormat, FullWidthTextsKeepEveryCharacterThroughOpenAndSave) {
   const std::string individual = "A\xE7ores \xD1uble";        // Açores Ñuble, 12
   RecordBuilder r(40);
   r.record('c').text(8, name);
-  r.record('s', 'c').i32(16, kPanel).text(20, "1990#1990").i32(32, 1);
-  r.record('s', 'y').i32(16, kPanel).i32(32, 1);
-  r.record('s', 'z').i32(16, kPanel).i32(32, 1);
+  r.record('s', 'c').i32(16, kPanel).text(20, "1990#1990").i32(32, 0);
+  r.record('s', 'y').i32(16, kPanel).i32(32, 0);
+  r.record('s', 'z').i32(16, kPanel).i32(32, 0);
   r.record('m', 'n').i32(16, 0);
   r.record('p', 'r').i32(12, 0).i32(16, 0);
   for (int i = 0; i < kPanelIndividuals; ++i) r.record('p', 'e').text(12, i == 0 ? individual : "");
   r.record('p', 'c').i32(12, 1).i32(16, 1);
-  r.record('s', 'e').text(16, "Y");
-  r.record('s', 'p').text(16, "1990-1");
-  r.record('s', 'q');
-  r.record('s', 'r');
+  r.record('s', 'e').text(16, paddedName("Y"));
+  periodLabel(r, "1990-1");
   r.record('s', 'd').text(16, label);
   r.record('s', 'v').i32(16, 1).f64(24, 2.5);
   std::string path = folder.file("elsewhere.tr2");
@@ -486,8 +511,9 @@ TEST(WorkFileFormat, FullWidthTextsKeepEveryCharacterThroughOpenAndSave) {
 }
 
 // The records every work file begins with, for crafted files: the work name, the three
-// settings records and the matrix count (0; a later m/n replaces it).
-RecordBuilder settings(int16_t dataType, const std::string& range, int labelsFlag = 0) {
+// settings records and the matrix count.
+RecordBuilder settings(int16_t dataType, const std::string& range, int labelsFlag = 0,
+                       int matrices = 0) {
   RecordBuilder r(40);
   r.record('c').text(8, "CRAFT");
   const char subKinds[3] = {'c', 'y', 'z'};
@@ -495,80 +521,153 @@ RecordBuilder settings(int16_t dataType, const std::string& range, int labelsFla
     const std::string slice = range.size() > 10 * piece ? range.substr(10 * piece, 10) : "";
     r.record('s', subKinds[piece]).i32(16, dataType).text(20, slice).i32(32, labelsFlag);
   }
-  r.record('m', 'n').i32(16, 0);
+  r.record('m', 'n').i32(16, matrices);
   return r;
 }
 
-TEST(WorkFileReader, SkipsUnknownKindsAndSubKinds) {
+// A file the writer could write, and the same file with one record the writer never writes in
+// it: a record of another kind or sub-kind, a header record again, a record out of its place.
+TEST(WorkFileReader, RefusesRecordsItsWriterNeverWrites) {
+  struct Case {
+    const char* name;
+    std::size_t at;  // records before the one put in
+    std::function<void(RecordBuilder&)> record;
+  };
+  const Case cases[] = {
+      {"an unknown kind", 6, [](RecordBuilder& r) { r.record('x', 'e').text(16, "NADA"); }},
+      {"an unknown sub-kind", 6, [](RecordBuilder& r) { r.record('s', 'w').text(16, "NADA"); }},
+      {"an unknown panel record", 5,
+       [](RecordBuilder& r) { r.record('p', 'p').byte(12, 'z').i32(16, 0); }},
+      {"a second work name", 7, [](RecordBuilder& r) { r.record('c').text(8, "OTRO"); }},
+      {"a second matrix count", 5, [](RecordBuilder& r) { r.record('m', 'n').i32(16, 0); }},
+      {"settings again, of another type", 6,
+       [](RecordBuilder& r) { r.record('s', 'z').i32(16, kMonthly).i32(32, 0); }},
+      {"settings again, undated", 11,
+       [](RecordBuilder& r) { r.record('s', 'c').i32(16, kUndated).i32(32, 0); }},
+      {"a scalar among the series", 6,
+       [](RecordBuilder& r) { r.record('e').text(8, paddedName("E")).f64(24, 1.0); }},
+      {"a panel record in an annual work", 5,
+       [](RecordBuilder& r) { r.record('p', 'r').i32(12, 0).i32(16, 0); }},
+      {"an equation piece alone", 5,
+       [](RecordBuilder& r) { r.record('a', 'c').text(9, "0123456789"); }},
+  };
   HeadlessPlatform platform;
   TemporaryFolder folder;
-  RecordBuilder r = settings(kAnnual, "1990#1992");
-  r.record('x', 'e').text(16, "NOTHING");
-  r.record('s', 'w').text(16, "NOTHING");
-  r.record('m', 'n').i32(16, 0);
-  r.record('p', 'p').byte(12, 'z').i32(16, 4000);
-  r.record('s', 'e').text(16, "Y");
-  r.record('s', 'p').text(16, "1990");
-  r.record('s', 'v').i32(16, 1).f64(24, 4.5);
-  std::string path = folder.file("skip.tr2");
-  writeBytes(path, r.bytes());
+  // Records 0 to 4 are the header, the series name record 5, the observations 6 to 15.
+  RecordBuilder clean = settings(kAnnual, "1990#1992");
+  clean.record('s', 'e').text(16, paddedName("Y"));
+  observation(clean, "1990", "", {1});
+  observation(clean, "1991", "", {1}, 1);
+  auto build = [&clean](const Case* c) {
+    std::vector<unsigned char> bytes = clean.bytes();
+    if (c != nullptr) {
+      RecordBuilder extra(40);
+      c->record(extra);
+      bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(c->at * 40), extra.bytes().begin(),
+                   extra.bytes().end());
+    }
+    return bytes;
+  };
+  const std::string path = folder.file("records.tr2");
+  writeBytes(path, build(nullptr));
   auto work = makeWork();
   ASSERT_EQ(openWorkFile(*work, path, kNoWindow), 1);
-  EXPECT_EQ(work->seriesStore.seriesCount, 1);
-  EXPECT_STREQ(work->seriesStore.seriesNames[0], "Y");
-  EXPECT_EQ(work->seriesStore.values[0][0], 4.5);
-  EXPECT_EQ(work->panelStructure.count, 0);
-  EXPECT_STREQ(work->seriesStore.rangeText, "1990#1992");
-}
-
-TEST(WorkFileReader, TheLastOfTheThreeSettingsRecordsWins) {
-  HeadlessPlatform platform;
-  TemporaryFolder folder;
-  RecordBuilder r(40);
-  r.record('c').text(8, "CRAFT");
-  // Only the data type that wins must be one the program knows.
-  r.record('s', 'c').i32(16, 5).text(20, "1990#1995").i32(32, 0);
-  r.record('s', 'y').i32(16, -1).i32(32, 1);
-  r.record('s', 'z').i32(16, kMonthly).i32(32, 0);
-  r.record('m', 'n').i32(16, 0);
-  std::string path = folder.file("settings.tr2");
-  writeBytes(path, r.bytes());
-  auto work = makeWork();
-  work->settings.observationLabelsFlag = 1;
-  ASSERT_EQ(readWorkFile(*work, path, kNoWindow), 1);
-  EXPECT_EQ(work->seriesStore.dataType, kMonthly);
-  EXPECT_EQ(work->settings.observationLabelsFlag, 0);
-}
-
-TEST(WorkFileReader, PresenceFlagsAreStoredAsOneForAnyNonZero) {
-  HeadlessPlatform platform;
-  TemporaryFolder folder;
-  RecordBuilder r = settings(kUndated, "   1#4000");
-  r.record('s', 'e').text(16, "Y");
-  const int32_t flags[] = {0, 1, 7, -1, INT32_MIN, 0};
-  for (int t = 0; t < 6; ++t) {
-    r.record('s', 'p').text(16, "x");
-    // The last observation, all missing, is written for its label.
-    if (t == 5) r.record('s', 'd').text(16, "FIN");
-    r.record('s', 'v').i32(16, flags[t]).f64(24, 3.0);
+  EXPECT_EQ(work->seriesStore.values[1][0], 10.0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform.messages.clear();
+    writeBytes(path, build(&c));
+    auto other = makeWork();
+    EXPECT_EQ(openWorkFile(*other, path, kNoWindow), 0);
+    EXPECT_EQ(platform.messages.size(), 1u);
   }
-  std::string path = folder.file("flags.tr2");
-  writeBytes(path, r.bytes());
-  auto work = makeWork();
-  ASSERT_EQ(readWorkFile(*work, path, kNoWindow), 1);
-  const int32_t expected[] = {0, 1, 1, 1, 1, 0};
-  for (int t = 0; t < 6; ++t) EXPECT_EQ(work->seriesStore.presence[t][0], expected[t]) << t;
-  EXPECT_EQ(work->seriesStore.firstObservation[0], 1);
-  EXPECT_EQ(work->seriesStore.lastObservation[0], 4);
+}
+
+// The three settings records carry one data type and one labels flag; a dated work's range
+// text is the one its labels come from, in the form the program gives it.
+TEST(WorkFileReader, TheSettingsRecordsAgree) {
+  struct Case {
+    const char* name;
+    int32_t types[3];
+    int32_t flags[3];
+    const char* range;
+    bool read;
+  };
+  const Case cases[] = {
+      {"agreeing", {kMonthly, kMonthly, kMonthly}, {1, 1, 1}, "1990.01#1995.12", true},
+      {"the second of another type", {kMonthly, kAnnual, kMonthly}, {0, 0, 0}, "1990.01#1995.12",
+       false},
+      {"the last of another type", {kMonthly, kMonthly, kPanel}, {0, 0, 0}, "1990.01#1995.12",
+       false},
+      {"a type the program does not know", {5, 5, 5}, {0, 0, 0}, "1990#1995", false},
+      {"labels flags that differ", {kAnnual, kAnnual, kAnnual}, {1, 0, 1}, "1990#1995", false},
+      {"a labels flag of 2", {kAnnual, kAnnual, kAnnual}, {2, 2, 2}, "1990#1995", false},
+      {"a range not as the program writes it", {kAnnual, kAnnual, kAnnual}, {0, 0, 0},
+       "1990 # 1995", false},
+      {"an undated range", {kUndated, kUndated, kUndated}, {0, 0, 0}, "   1#4000", true},
+      {"an undated range of 50", {kUndated, kUndated, kUndated}, {0, 0, 0}, " 1 # 50", false},
+  };
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  const std::string path = folder.file("settings.tr2");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordBuilder r(40);
+    r.record('c').text(8, "CRAFT");
+    const std::string range = c.range;
+    const char subKinds[3] = {'c', 'y', 'z'};
+    for (std::size_t piece = 0; piece < 3; ++piece) {
+      const std::string slice = range.size() > 10 * piece ? range.substr(10 * piece, 10) : "";
+      r.record('s', subKinds[piece]).i32(16, c.types[piece]).text(20, slice);
+      r.i32(32, c.flags[piece]);
+    }
+    r.record('m', 'n').i32(16, 0);
+    writeBytes(path, r.bytes());
+    auto work = makeWork();
+    EXPECT_EQ(readWorkFile(*work, path, kNoWindow), c.read ? 1 : 0);
+    if (c.read) {
+      EXPECT_EQ(work->seriesStore.dataType, c.types[0]);
+      EXPECT_EQ(work->settings.observationLabelsFlag, c.flags[0]);
+    }
+  }
+}
+
+// The label "%4d" of undated observation t.
+std::string undatedLabel(int t) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%4d", t + 1);
+  return text;
+}
+
+TEST(WorkFileReader, PresenceFlagsAreZeroOrOne) {
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  const std::string path = folder.file("flags.tr2");
+  for (int32_t flag : {0, 1, 2, 7, -1, INT32_MIN}) {
+    SCOPED_TRACE(flag);
+    RecordBuilder r = settings(kUndated, "   1#4000");
+    r.record('s', 'e').text(16, paddedName("Y"));
+    observation(r, undatedLabel(0), "", {1});
+    // The last observation, missing, is written for its label.
+    observation(r, undatedLabel(1), "FIN", {flag}, 1);
+    writeBytes(path, r.bytes());
+    auto work = makeWork();
+    const bool known = flag == 0 || flag == 1;
+    ASSERT_EQ(readWorkFile(*work, path, kNoWindow), known ? 1 : 0);
+    if (known) {
+      EXPECT_EQ(work->seriesStore.presence[1][0], flag);
+    }
+  }
 }
 
 TEST(WorkFileReader, ReadsTheFileOnceAndAppliesTheBytesItChecked) {
   HeadlessPlatform platform;
   TemporaryFolder folder;
   RecordBuilder r = settings(kUndated, "   1#4000");
-  r.record('s', 'e').text(16, "Y");
+  r.record('s', 'e').text(16, paddedName("Y"));
   for (int t = 0; t < 2000; ++t) {
-    r.record('s', 'p').text(16, "x");
+    periodLabel(r, undatedLabel(t));
+    r.record('s', 'd');
     r.record('s', 'v').i32(16, 1).f64(24, t);
   }
   std::string path = folder.file("once.tr2");
@@ -585,28 +684,56 @@ TEST(WorkFileReader, ReadsTheFileOnceAndAppliesTheBytesItChecked) {
   EXPECT_EQ(work->seriesStore.values[1999][0], 1999.0);
 }
 
+// Groups with no periods are not written: the later ones move up, the count stays. Each
+// group's records are as many as its period count, and neighbouring groups belong to
+// different individuals.
 TEST(WorkFileReader, IndividualGroupsFollowTheIndividualNumbers) {
+  struct Group {
+    int32_t individual;
+    int32_t periodCount;
+    std::vector<std::string> periods;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Group> groups;
+    bool read;
+  };
+  const Case cases[] = {
+      {"a group without periods left out", {{2, 1, {"1990"}}, {7, 2, {"1991", "1992"}}}, true},
+      {"a period missing", {{2, 1, {"1990"}}, {7, 2, {"1991"}}}, false},
+      {"a period too many", {{2, 1, {"1990", "1991"}}, {7, 1, {"1992"}}}, false},
+      {"neighbouring groups of one individual", {{7, 1, {"1991"}}, {7, 1, {"1992"}}}, false},
+      {"more groups than counted",
+       {{1, 1, {"1990"}}, {2, 1, {"1990"}}, {3, 1, {"1990"}}, {4, 1, {"1990"}}},
+       false},
+  };
   HeadlessPlatform platform;
   TemporaryFolder folder;
-  RecordBuilder r = settings(kPanel, "1990#1995");
-  r.record('p', 'r').i32(12, 1).i32(16, 1);
-  r.record('p', 'i').byte(12, 'i').i32(16, 3);
-  // Group 1 (individual 4) had no periods and was not written: later groups move up.
-  r.record('p', 'i').byte(12, 'r').text(16, "1990").i32(28, 2).i32(32, 1);
-  // Two neighbouring groups of individual 7 read as one group.
-  r.record('p', 'i').byte(12, 'r').text(16, "1991").i32(28, 7).i32(32, 1);
-  r.record('p', 'i').byte(12, 'r').text(16, "1992").i32(28, 7).i32(32, 1);
-  std::string path = folder.file("groups.tr2");
-  writeBytes(path, r.bytes());
-  auto work = makeWork();
-  ASSERT_EQ(readWorkFile(*work, path, kNoWindow), 1);
-  const PanelStructure& p = work->panelStructure;
-  EXPECT_EQ(p.count, 3);
-  EXPECT_EQ(p.individualGroups[0].individual, 2);
-  EXPECT_EQ(p.individualGroups[1].individual, 7);
-  EXPECT_STREQ(p.individualGroups[1].periods[0], "1991");
-  EXPECT_STREQ(p.individualGroups[1].periods[1], "1992");
-  EXPECT_EQ(p.individualGroups[2].individual, 0);
+  const std::string path = folder.file("groups.tr2");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordBuilder r = settings(kPanel, "1990#1995");
+    r.record('p', 'r').i32(12, 1).i32(16, 1);
+    for (int i = 0; i < kPanelIndividuals; ++i) r.record('p', 'e').text(12, paddedName(""));
+    r.record('p', 'i').byte(12, 'i').i32(16, 3);
+    for (const Group& g : c.groups) {
+      for (const std::string& period : g.periods) {
+        r.record('p', 'i').byte(12, 'r').text(16, period);
+        r.i32(28, g.individual).i32(32, g.periodCount);
+      }
+    }
+    writeBytes(path, r.bytes());
+    auto work = makeWork();
+    ASSERT_EQ(readWorkFile(*work, path, kNoWindow), c.read ? 1 : 0);
+    if (!c.read) continue;
+    const PanelStructure& p = work->panelStructure;
+    EXPECT_EQ(p.count, 3);
+    EXPECT_EQ(p.individualGroups[0].individual, 2);
+    EXPECT_EQ(p.individualGroups[1].individual, 7);
+    EXPECT_STREQ(p.individualGroups[1].periods[0], "1991");
+    EXPECT_STREQ(p.individualGroups[1].periods[1], "1992");
+    EXPECT_EQ(p.individualGroups[2].individual, 0);
+  }
 }
 
 // A snapshot of what a refused read must leave alone.
@@ -894,16 +1021,34 @@ TEST(WorkFileReader, RefusesWrittenFilesDamagedOnRecordBoundaries) {
 // The writer never writes more observations than the range has, and stops at the last
 // observation that holds a present value or a label. A file that breaks either was patched
 // or cut, and is refused with the work unchanged; a file that keeps both is read.
+// The period label of observation t in the ranges below, as the program builds them.
+std::string periodOf(int16_t dataType, const std::string& range, int t) {
+  char text[32];
+  switch (dataType) {
+    case kAnnual: std::snprintf(text, sizeof text, "%d", 2000 + t); break;
+    case kQuarterly: std::snprintf(text, sizeof text, "%d.%d", 2000 + t / 4, 1 + t % 4); break;
+    case kMonthly: std::snprintf(text, sizeof text, "%d.%02d", 2000 + t / 12, 1 + t % 12); break;
+    default:
+      if (!range.empty()) {  // the constant panel: 2 individuals a year
+        std::snprintf(text, sizeof text, "%d-%d", 2000 + t / 2, 1 + t % 2);
+      } else {  // by period: 2 individuals in 2000, 3 in 2001
+        const char* labels[] = {"2000-1", "2000-2", "2001-1", "2001-2", "2001-3", "2002-1"};
+        std::snprintf(text, sizeof text, "%s", labels[t]);
+      }
+  }
+  return text;
+}
+
 TEST(WorkFileReader, ObservationsFitTheRangeAndEndOnData) {
   // The panel organisations: constant, 2 individuals; by period, 2 + 3 individuals.
   const auto constantPanel = [](RecordBuilder& r) {
     r.record('p', 'r').i32(12, 0).i32(16, 0);
-    for (int i = 0; i < 50; ++i) r.record('p', 'e').text(12, "IND");
+    for (int i = 0; i < 50; ++i) r.record('p', 'e').text(12, paddedName("IND"));
     r.record('p', 'c').i32(12, 2).i32(16, 1);
   };
   const auto periodPanel = [](RecordBuilder& r) {
     r.record('p', 'r').i32(12, 1).i32(16, 0);
-    for (int i = 0; i < 50; ++i) r.record('p', 'e').text(12, "IND");
+    for (int i = 0; i < 50; ++i) r.record('p', 'e').text(12, paddedName("IND"));
     r.record('p', 'p').byte(12, 'i').i32(16, 2);
     r.record('p', 'p').byte(12, 'r').i32(16, 2).text(20, "2000");
     r.record('p', 'p').byte(12, 'r').i32(16, 3).text(20, "2001");
@@ -932,7 +1077,7 @@ TEST(WorkFileReader, ObservationsFitTheRangeAndEndOnData) {
       {"ends all missing, no label", kAnnual, "2000#2004", nullptr, 2, 3, {0, 0}, "", false},
       {"ends all missing, blank label", kAnnual, "2000#2004", nullptr, 2, 3, {0, 0}, "   ", false},
       {"ends all missing, labelled", kAnnual, "2000#2004", nullptr, 2, 3, {0, 0}, "FIN", true},
-      {"ends with one value present", kAnnual, "2000#2004", nullptr, 2, 3, {0, 5}, "", true},
+      {"ends with one value present", kAnnual, "2000#2004", nullptr, 2, 3, {0, 1}, "", true},
       {"no series, ends labelled", kAnnual, "2000#2004", nullptr, 0, 2, {}, "FIN", true},
       {"no series, ends blank", kAnnual, "2000#2004", nullptr, 0, 2, {}, "", false},
   };
@@ -944,12 +1089,10 @@ TEST(WorkFileReader, ObservationsFitTheRangeAndEndOnData) {
     platform.messages.clear();
     RecordBuilder r = settings(c.dataType, c.range);
     if (c.panel) c.panel(r);
-    for (int j = 0; j < c.series; ++j) r.record('s', 'e').text(16, j == 0 ? "A" : "B");
+    for (int j = 0; j < c.series; ++j) r.record('s', 'e').text(16, paddedName(j == 0 ? "A" : "B"));
     for (int t = 0; t < c.observations; ++t) {
       const bool last = t + 1 == c.observations;
-      r.record('s', 'p').text(16, "P");
-      r.record('s', 'q');
-      r.record('s', 'r');
+      periodLabel(r, periodOf(c.dataType, c.range, t));
       r.record('s', 'd').text(16, last ? c.lastLabel : "");
       for (int j = 0; j < c.series; ++j) {
         r.record('s', 'v').i32(16, last ? c.lastFlags[j] : 1).f64(24, 10.0 * t + j);
@@ -1016,6 +1159,32 @@ TEST(WorkFileFormat, WritesOnlyObservationsTheReaderTakesBack) {
   EXPECT_TRUE(platform.messages.empty());
 }
 
+// A work holding what the file cannot hold (a label with a control character, a name the
+// name rule refuses) is not saved: the save says so, and the file it would have replaced
+// stays as it was.
+TEST(WorkFileFormat, ASaveTheReaderWouldRefuseLeavesTheOldFile) {
+  const std::function<void(Workspace&)> breaks[] = {
+      [](Workspace& w) { std::strcpy(w.seriesStore.observationLabels[0], "A\tB"); },
+      [](Workspace& w) { std::strcpy(w.seriesStore.seriesNames[0], "x           "); },
+  };
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  const std::string path = folder.file("KEPT.tr2");
+  for (const auto& brk : breaks) {
+    auto work = newWork(kAnnual, "2000#2004");
+    setValue(*work, 0, addSeries(*work, "A"), 1.0);
+    ASSERT_EQ(writeWorkFile(*work, path, kNoWindow), 1);
+    const std::vector<unsigned char> before = fileBytes(path);
+    platform.messages.clear();
+    brk(*work);
+    EXPECT_EQ(writeWorkFile(*work, path, kNoWindow), 0);
+    EXPECT_EQ(fileBytes(path), before);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, "Error de escritura: " + path);
+    EXPECT_EQ(folder.entries().size(), 1u);  // no temporary file left
+  }
+}
+
 TEST(WorkFileReader, AFileThatCannotBeOpenedChangesNothing) {
   HeadlessPlatform platform;
   auto work = newWork(kAnnual, "1950#1960");
@@ -1026,15 +1195,66 @@ TEST(WorkFileReader, AFileThatCannotBeOpenedChangesNothing) {
   EXPECT_EQ(platform.messages[0].text, "Error de lectura");
 }
 
+// Rows and columns are kept in 16 bits: a file with more of either, even of no elements, was
+// not written by a save.
+TEST(WorkFileReader, MatrixSizesFitTheirFields) {
+  struct Case {
+    int32_t rows, cols;
+    bool read;
+  };
+  const Case cases[] = {{0, 0, true}, {1, 1, true}, {0, 32768, false}, {65536, 0, false},
+                        {0, 0x40080000, false}};
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  const std::string path = folder.file("sizes.tr2");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.cols));
+    RecordBuilder r = settings(kUndated, "   1#4000", 0, 1);
+    r.record('m', 'e').text(16, paddedName("M")).i32(32, c.rows).i32(36, c.cols);
+    if (c.rows * c.cols == 1) r.record('m', 'v').f64(16, 2.0);
+    writeBytes(path, r.bytes());
+    auto work = makeWork();
+    EXPECT_EQ(readWorkFile(*work, path, kNoWindow), c.read ? 1 : 0);
+  }
+}
+
+// A text of the file's 8-bit set takes up to three bytes a character in the program: one
+// that its field cannot hold whole was not written from it.
+TEST(WorkFileReader, TextsFitTheirFieldsWhole) {
+  struct Case {
+    const char* name;
+    std::string period;
+    bool read;
+  };
+  const Case cases[] = {
+      {"five letters of two bytes", std::string(5, '\xF1'), true},
+      {"six letters of two bytes", std::string(6, '\xF1'), false},
+      {"eleven of one byte", "ABCDEFGHIJK", true},
+  };
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  const std::string path = folder.file("texts.tr2");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordBuilder r = settings(kPanel, "");
+    r.record('p', 'r').i32(12, 1).i32(16, 0);
+    for (int i = 0; i < kPanelIndividuals; ++i) r.record('p', 'e').text(12, paddedName(""));
+    r.record('p', 'p').byte(12, 'i').i32(16, 1);
+    r.record('p', 'p').byte(12, 'r').i32(16, 1).text(20, c.period);
+    writeBytes(path, r.bytes());
+    auto work = makeWork();
+    EXPECT_EQ(readWorkFile(*work, path, kNoWindow), c.read ? 1 : 0);
+  }
+}
+
 TEST(WorkFileReader, ReusesMatrixBlocksAndFreesThoseNoLongerUsed) {
   HeadlessPlatform platform;
   TemporaryFolder folder;
   auto work = newWork(kUndated, "");
   for (int k = 0; k < 3; ++k) addMatrix(*work, "M", 2, 2);
   work->matrixTable.entries[0].values[0] = 9.0;
-  RecordBuilder r = settings(kUndated, "");
-  r.record('m', 'n').i32(16, 1);
-  r.record('m', 'e').text(16, "NEW").i32(32, 1).i32(36, 2);
+  RecordBuilder r = settings(kUndated, "   1#4000", 0, 1);
+  r.record('m', 'e').text(16, paddedName("NEW")).i32(32, 1).i32(36, 2);
   r.record('m', 'v').f64(16, 5.0);
   r.record('m', 'v').f64(16, 6.0);
   std::string path = folder.file("blocks.tr2");
@@ -1042,7 +1262,7 @@ TEST(WorkFileReader, ReusesMatrixBlocksAndFreesThoseNoLongerUsed) {
   ASSERT_EQ(readWorkFile(*work, path, kNoWindow), 1);
   EXPECT_EQ(work->matrixTable.count, 1);
   const MatrixEntry& entry = work->matrixTable.entries[0];
-  EXPECT_STREQ(entry.name, "NEW");
+  EXPECT_STREQ(entry.name, "NEW         ");
   EXPECT_EQ(entry.values[0], 5.0);
   EXPECT_EQ(entry.values[1], 6.0);
   EXPECT_EQ(entry.values[2], 0.0);  // the reused block starts zero-filled
