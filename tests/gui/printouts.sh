@@ -253,7 +253,8 @@ expect_no_window '^Aviso$' "printing the ACF table"
 if [ "$printing" = 1 ]; then
   read -r pdf pages < <(long_pdf "$before" "ACF table") || exit 1
   expect_pages_in_order "$pdf" "$pages" "ACF table"
-  page_text "$pdf" "$pages" | grep -q ' 200 ' || fail "the last page of the ACF table has not lag 200"
+  page_text "$pdf" "$pages" | grep -q ' 200 ' ||
+    fail "the last page of the ACF table has not lag 200"
   pdftoppm -png -r 60 -f 2 -l 2 -singlefile "$pdf" "$folder/acf-printed-2" ||
     fail "the printed ACF table cannot be turned into a picture"
   echo "printouts: the ACF table printed on $pages numbered pages ($pdf)"
@@ -288,7 +289,8 @@ sleep 2
 expect_running "while printing the Goldfeld-Quandt report"
 expect_no_window '^Aviso$' "printing the Goldfeld-Quandt report"
 if [ "$printing" = 1 ]; then
-  { read -r pdf; read -r pages; } < <(wait_for_pdf "$before") || fail "no PDF of the Goldfeld-Quandt report"
+  { read -r pdf; read -r pages; } < <(wait_for_pdf "$before") ||
+    fail "no PDF of the Goldfeld-Quandt report"
   if [ "${pages:-0}" -gt 1 ]; then
     expect_pages_in_order "$pdf" "$pages" "Goldfeld-Quandt report"
     pdftoppm -png -r 60 -f 2 -l 2 -singlefile "$pdf" "$folder/gq-printed-2" ||

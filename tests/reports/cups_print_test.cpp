@@ -154,8 +154,9 @@ TEST(CupsPrint, RegressionReportsReachThePdfPrinter) {
     }
     EXPECT_GT(onPage, 0) << "page " << page << " has none of the report's lines";
     // Its number, read as it stands on the page.
-    const std::string laid = run("pdftotext -layout -f " + std::to_string(page) + " -l " +
-                                 std::to_string(page) + " '" + pdfs[1].string() + "' - 2>/dev/null");
+    const std::string laid =
+        run("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) +
+            " '" + pdfs[1].string() + "' - 2>/dev/null");
     const auto at = laid.find("Página.:");
     ASSERT_NE(at, std::string::npos) << "page " << page << " carries no number";
     EXPECT_EQ(std::atoi(laid.c_str() + at + std::string("Página.:").size()), page);
