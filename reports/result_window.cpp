@@ -92,8 +92,8 @@ class ResultWindowProcedure final : public WindowProcedure {
   void onSize(Window& window, Size client) override {
     clientHeight_ = client.height;
     if (!measure_) return;
-    c_.scrollPosition = std::min(
-        c_.scrollPosition, lastScreenTop(c_.lastLine, [this](int from) { return shownFrom(from); }));
+    const auto shown = [this](int from) { return shownFrom(from); };
+    c_.scrollPosition = std::min(c_.scrollPosition, lastScreenTop(c_.lastLine, shown));
     window.setScrollPosition(ScrollBar::kVertical, c_.scrollPosition);
   }
 

@@ -513,7 +513,10 @@ QtEditControl::QtEditControl(QWidget* parent, int id) : edit_(new QPlainTextEdit
   edit_->show();
 }
 
-QtEditControl::~QtEditControl() { delete edit_.data(); }
+QtEditControl::~QtEditControl() {
+  if (edit_) delete watch_;  // no edit is watched while the widget goes
+  delete edit_.data();
+}
 
 WindowHandle QtEditControl::handle() const {
   return reinterpret_cast<WindowHandle>(static_cast<QWidget*>(edit_.data()));
@@ -525,7 +528,7 @@ void QtEditControl::setText(std::string_view text) {
 }
 
 void QtEditControl::textChanged() {
-  if (restoring_) return;
+  if (restoring_ || edit_.isNull()) return;
   const QString now = edit_->toPlainText();
   if (now == after_) return;
   if (editStarts_) {

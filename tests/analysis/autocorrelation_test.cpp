@@ -501,5 +501,36 @@ TEST_F(AutocorrelationTest, TheTableWindowScrollsFromTheKeys) {
   EXPECT_EQ(screens[6], screens[0]);
 }
 
+// End, then the table's window made taller: it shows the lines down to the last one, as End
+// at that size would, not a short tail under an empty screen.
+TEST_F(AutocorrelationTest, TheTableWindowMadeTallerAfterEndIsFilledToItsFoot) {
+  addSeries("X", ar1Series());
+  platform.onDialog(kAutocorrelationDialog, [](HeadlessDialog& d) {
+    d.type(204, "300");
+    d.choose(3001, 0);  // X
+    d.press(kIdOk);
+    d.press(kIdCancel);
+  });
+  std::vector<std::string> enlarged;
+  std::vector<std::string> endAtThatSize;
+  std::string lastLine;
+  platform.onModalWindow("autocorrelacion", [&](HeadlessWindow& table) {
+    lastLine = autocorrelationState().lines.back().text;
+    table.paint();
+    table.procedure().onKeyDown(table, Key::kEnd, {});
+    table.paint();
+    const Size small = table.clientSize();
+    table.resize({small.width, small.height * 2});
+    enlarged = table.paint().texts();
+    table.procedure().onKeyDown(table, Key::kEnd, {});
+    endAtThatSize = table.paint().texts();
+    table.procedure().onCommand(table, 2021);
+  });
+  EXPECT_EQ(openAutocorrelationTest(work, kNoWindow, 0, 399, kAutocorrelationCommand), 0);
+  ASSERT_FALSE(enlarged.empty());
+  EXPECT_EQ(enlarged.back(), lastLine);
+  EXPECT_EQ(enlarged, endAtThatSize);
+}
+
 }  // namespace
 }  // namespace tarsil

@@ -308,8 +308,8 @@ TEST_F(DescriptiveTest, TheDialogRefusesTooManyOrNoSeriesAndShowsAndPrintsTheWin
   EXPECT_EQ(texts.size(), 1u + 1 + 9 + 1 + 36);
 }
 
-// Nine series, the most there may be, on a short page: the printout goes on over pages of the one job, each with its
-// box, its title and its number, every line once and in order.
+// Nine series, the most there may be, on a short page: the printout goes on over pages of
+// the one job, each with its box, its title and its number, every line once and in order.
 TEST_F(DescriptiveTest, ALongPrintoutGoesOnOverNumberedPages) {
   const std::vector<std::string> series = {"A", "B", "C", "D", "E", "F", "G", "H", "I"};
   for (const std::string& name : series) addSeries(name, {1, 3, 2, 5, 4});

@@ -10,15 +10,16 @@
 #   paper (rows across the plot with many short dark runs), not a solid rule;
 # - the editor's listing of X and Y printed: one PDF, its pages in order;
 # - the autocorrelation table of X to 200 lags printed: its pages in order, each numbered;
-# - the Goldfeld-Quandt report with its regressions printed: numbered when it runs on.
+# - the Goldfeld-Quandt report with its two regressions of ten regressors printed: its pages
+#   in order, each numbered.
 # Printing is checked when CUPS and poppler-utils are installed (a printer of the run's own).
 #
 #   printouts.sh <tarsil> <folder> [<screenshot folder>]
 #
 # Screenshots go to <folder> (keys-fitted-top.png, keys-fitted-end.png, and the printed pages
 # fitted-printed-1.png, fitted-printed-last.png, residuals-printed.png,
-# residuals-printed-band.png, listing-printed-1.png) and are copied to the screenshot folder
-# when one is given.
+# residuals-printed-band.png, listing-printed-1.png, acf-printed-2.png, gq-printed-2.png) and
+# are copied to the screenshot folder when one is given.
 set -u
 
 program=$1
@@ -231,6 +232,11 @@ if [ "$printing" = 1 ]; then
 fi
 close_window "$listing" Escape '^Selección de series$' "closing the listing selection"
 expect_running
+# Miscelánea > Salir: the editor gives the statement text back.
+focus "$main"
+keys alt+m
+keys s
+sleep 1
 
 # The autocorrelation table of X to 200 lags, printed: more than a page, each page numbered.
 menu c a
@@ -253,7 +259,8 @@ expect_no_window '^Aviso$' "printing the ACF table"
 if [ "$printing" = 1 ]; then
   read -r pdf pages < <(long_pdf "$before" "ACF table") || exit 1
   expect_pages_in_order "$pdf" "$pages" "ACF table"
-  page_text "$pdf" "$pages" | grep -q ' 200 ' || fail "the last page of the ACF table has not lag 200"
+  page_text "$pdf" "$pages" | grep -q ' 200 ' ||
+    fail "the last page of the ACF table has not lag 200"
   pdftoppm -png -r 60 -f 2 -l 2 -singlefile "$pdf" "$folder/acf-printed-2" ||
     fail "the printed ACF table cannot be turned into a picture"
   echo "printouts: the ACF table printed on $pages numbered pages ($pdf)"
@@ -261,7 +268,13 @@ fi
 close_window "$acf" Escape '^Contrastes de autocorrelación estimada$' "closing the ACF table"
 close_window "$options" Escape '^Función de autocorrelación estimada$' "closing the ACF options"
 
-# The Goldfeld-Quandt test with its two regressions shown, printed: each page numbered.
+# Y on ten regressors, then the Goldfeld-Quandt test with its two regressions shown,
+# printed: more than a page, each page numbered.
+process "VSR NO" "SER Z1 = RCUAD(X)" "SER Z2 = POT(-1, X)" "SER Z3 = X * X" \
+  "SER Z4 = Z1 * Z3" "SER Z5 = X * Z2" "SER Z6 = Z1 * X" "SER Z7 = Z3 * Z2" "SER Z8 = Z3 * X" \
+  "MC Y 1 X Z1 Z2 Z3 Z4 Z5 Z6 Z7 Z8"
+sleep 2
+expect_no_window '^Proceso cancelado$' "the regression on ten regressors"
 gq_name='^Contrastes de heteroscedasticidad: Goldfeld y Quandt$'
 menu c h
 keys g
@@ -288,17 +301,13 @@ sleep 2
 expect_running "while printing the Goldfeld-Quandt report"
 expect_no_window '^Aviso$' "printing the Goldfeld-Quandt report"
 if [ "$printing" = 1 ]; then
-  { read -r pdf; read -r pages; } < <(wait_for_pdf "$before") || fail "no PDF of the Goldfeld-Quandt report"
-  if [ "${pages:-0}" -gt 1 ]; then
-    expect_pages_in_order "$pdf" "$pages" "Goldfeld-Quandt report"
-    pdftoppm -png -r 60 -f 2 -l 2 -singlefile "$pdf" "$folder/gq-printed-2" ||
-      fail "the printed report cannot be turned into a picture"
-  else
-    page_text "$pdf" 1 | grep -q 'Página' && fail "the one-page report carries a page number"
-    pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$pdf" "$folder/gq-printed-1" ||
-      fail "the printed report cannot be turned into a picture"
-  fi
-  echo "printouts: the Goldfeld-Quandt report printed on $pages pages ($pdf)"
+  read -r pdf pages < <(long_pdf "$before" "Goldfeld-Quandt report") || exit 1
+  expect_pages_in_order "$pdf" "$pages" "Goldfeld-Quandt report"
+  pdftotext -layout "$pdf" - 2>/dev/null | grep -q 'REGRESION NUMERADOR' ||
+    fail "the printed Goldfeld-Quandt report has not the second regression"
+  pdftoppm -png -r 60 -f 2 -l 2 -singlefile "$pdf" "$folder/gq-printed-2" ||
+    fail "the printed report cannot be turned into a picture"
+  echo "printouts: the Goldfeld-Quandt report printed on $pages numbered pages ($pdf)"
 fi
 focus "$gq_report"
 keys alt+s
@@ -309,6 +318,6 @@ expect_running
 keep_shots "$shots" keys-fitted-top keys-fitted-end
 if [ "$printing" = 1 ]; then
   keep_shots "$shots" fitted-printed-1 fitted-printed-last residuals-printed \
-    residuals-printed-band listing-printed-1
+    residuals-printed-band listing-printed-1 acf-printed-2 gq-printed-2
 fi
 exit 0

@@ -70,7 +70,8 @@ xdotool mousemove --window "$restriction" $((width - 6)) $((height - 12)) click 
 snapshot "$restriction" restriction-small-bar.png 0.5
 changed restriction-small-home-again.png restriction-small-bar.png ||
   fail "the scroll bar did not scroll the restriction window"
-close_window "$restriction" Escape "$hn" "closing the restriction window"
+focus "$restriction"
+keys Escape
 wait_window_closed "$restriction" "closing the restriction window"
 
 # The report of the regression, low: End, then made tall.
@@ -89,7 +90,9 @@ changed report-end-enlarged.png report-end-again.png &&
 key_shot "$report" Next report-pgdn-enlarged.png
 changed report-end-enlarged.png report-pgdn-enlarged.png &&
   fail "PgDn moved the enlarged report past its last screen"
-close_window "$report" Escape '^Mínimos cuadrados ordinarios$' "closing the report"
+focus "$report"
+keys Escape
+wait_window_closed "$report" "closing the report"
 
 # The time graph, made as small as it goes.
 process "GRAF X Y"

@@ -1,33 +1,29 @@
 #!/usr/bin/env bash
 # The statement text behind the series and matrix editors, driven as a user would on an X
-# display: statements loaded from a file (Util. > Abrir fichero sentencias), copied, then the
-# series editor and the matrix editor opened in turn, and in each every command of the menu
-# "Edición" tried (Deshacer, Cortar, Copiar, Pegar), reached from the keyboard (the editor's
-# own menu takes Alt+I, so the menu is opened from its neighbour "Proced." and Left). The
-# commands are unavailable there; after each editor closes, the statements saved with Util. >
-# Guardar fichero sentencias are the loaded ones, unchanged.
+# display: statements loaded from a file (Util. > Abrir fichero sentencias), their first line
+# copied, then the series editor and the matrix editor opened in turn, and in each every
+# command of the menu "Edición" tried (Deshacer, Cortar, Copiar, Pegar), reached from the
+# keyboard (the editor's own menu takes Alt+I, so the menu is opened from its neighbour
+# "Proced." and Left). The commands are unavailable there; after each editor closes, the
+# statements saved with Util. > Guardar fichero sentencias are the loaded ones, unchanged.
 #
-#   statement_text.sh <tarsil> <folder> [<screenshot folder>]
-#
-# Screenshots go to <folder> (edit-menu-in-editor.png) and are copied to the screenshot
-# folder when one is given.
+#   statement_text.sh <tarsil> <folder>
 set -u
 
 program=$1
 folder=$2
-shots=${3:-}
 
 # shellcheck source=tests/gui/xdo.sh
 . "$(dirname "$0")/xdo.sh"
 
 loaded="$folder/sentencias.txt"
 mkdir -p "$folder"
-rm -f "$folder"/guardadas-*.txt
+rm -f "$folder"/guardadas_*.txt
 printf 'SER X = TEND\nSER Y = 2 + 3 * X\nMC Y 1 X\n' >"$loaded"
 
 start_session --window-manager-required
 
-new_work SENTENCIAS annual 1990 2009
+new_work FRASES annual 1990 2009
 
 # Util. > Abrir fichero sentencias.
 menu u a
@@ -38,15 +34,15 @@ keys Return
 wait_gone '^Abrir' "the statement file's open dialog"
 sleep 1
 expect_no_window '^Aviso$' "loading the statements"
-# The whole text copied, so that Pegar has something to paste.
+# Its first line copied, so that Pegar has something to paste.
 focus "$main"
-keys ctrl+a
+keys ctrl+Home shift+End
 menu i o
 keys ctrl+End
 
 # The saved statements must be the loaded ones (line ends aside).
 expect_statements() {
-  local saved="$folder/guardadas-$1.txt" saver
+  local saved="$folder/guardadas_$1.txt" saver
   menu u g
   saver=$(wait_window '^Guardar' "the statement file's save dialog")
   focus "$saver"
@@ -65,7 +61,6 @@ try_edit_commands() {
   for letter in d c o p; do
     focus "$main"
     keys alt+r Left Left
-    [ "$letter" != d ] || [ "$1" != series ] || snapshot "$main" edit-menu-in-editor.png 0.5
     keys "$letter"
     sleep 0.3
     keys Escape
@@ -76,7 +71,8 @@ try_edit_commands() {
 
 for editor in series matrices; do
   # Datos > Editor de series / Editor de matrices.
-  if [ "$editor" = series ]; then menu d e; else menu d m; fi
+  # ("m" also marks "Muestra actual": Enter takes the first.)
+  if [ "$editor" = series ]; then menu d e; else menu d m; keys Return; fi
   sleep 1
   try_edit_commands "$editor"
   # Miscelánea > Salir.
@@ -88,6 +84,4 @@ for editor in series matrices; do
   expect_statements "$editor"
 done
 expect_running
-
-keep_shots "$shots" edit-menu-in-editor
 exit 0

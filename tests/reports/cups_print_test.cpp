@@ -153,9 +153,13 @@ TEST(CupsPrint, RegressionReportsReachThePdfPrinter) {
       ++onPage;
     }
     EXPECT_GT(onPage, 0) << "page " << page << " has none of the report's lines";
-    const auto at = text.find("Página.:");
+    // Its number, read as it stands on the page.
+    const std::string laid =
+        run("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) +
+            " '" + pdfs[1].string() + "' - 2>/dev/null");
+    const auto at = laid.find("Página.:");
     ASSERT_NE(at, std::string::npos) << "page " << page << " carries no number";
-    EXPECT_EQ(std::atoi(text.c_str() + at + std::string("Página.:").size()), page);
+    EXPECT_EQ(std::atoi(laid.c_str() + at + std::string("Página.:").size()), page);
   }
   std::vector<int> expected(200);
   for (int i = 0; i < 200; ++i) expected[static_cast<std::size_t>(i)] = i + 1;
