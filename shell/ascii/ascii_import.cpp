@@ -713,8 +713,11 @@ AsciiImportResult importAsciiRecords(Workspace& work, const AsciiTransferOptions
   const int afterSample = walkRecords(plan, finder);
   if (!finder.found && (replace || !planned.empty())) {
     result.outcome = Outcome::kNoData;
-    result.held.records = static_cast<int>(plan.records.size() - plan.dataStart);
-    result.held.recordsInSample = result.held.records - afterSample;
+    // Records past the sample were counted while reading, not kept.
+    const long long kept = static_cast<long long>(plan.records.size() - plan.dataStart);
+    result.held.recordsInSample = static_cast<int>(kept - afterSample);
+    result.held.records =
+        static_cast<int>(std::min<long long>(kept + records.recordsBeyond, INT_MAX));
     return result;
   }
   // The cells are counted again as they are stored.
