@@ -26,6 +26,11 @@ LeastSquaresDialogContext& context = leastSquaresContext();
 
 std::string paddedCode(std::string_view code) {
   std::string padded = firstCharacters(trimmedText(code), kNameLength);
+  // The code field holds 12 bytes of UTF-8: a cut never splits a character.
+  std::size_t end = std::min(padded.size(), static_cast<std::size_t>(kNameLength));
+  if (end < padded.size())
+    while (end > 0 && (static_cast<unsigned char>(padded[end]) & 0xC0) == 0x80) --end;
+  padded.resize(end);
   padded.resize(static_cast<std::size_t>(kNameLength), ' ');
   return padded;
 }

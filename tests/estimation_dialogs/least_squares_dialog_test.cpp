@@ -208,6 +208,14 @@ TEST_F(LeastSquaresDialogTest, NamedEquationsTheWorkFileCannotHoldAreRefused) {
   EXPECT_FALSE(addNamedEquation(work.equationList, "DOS", "Y 1 北"));
 }
 
+// The code field holds 12 bytes: a two-byte character at the cut goes whole, never in half.
+TEST_F(LeastSquaresDialogTest, ACodeCutAtTwelveBytesKeepsWholeCharacters) {
+  ASSERT_TRUE(addNamedEquation(work.equationList, "ABCDEFGHIJKÑ", "Y 1 X1"));
+  EXPECT_STREQ(work.equationList.codes[0], "ABCDEFGHIJK ");
+  ASSERT_TRUE(addNamedEquation(work.equationList, "AÑO", "Y 1 X2"));
+  EXPECT_STREQ(work.equationList.codes[1], "AÑO        ");
+}
+
 TEST_F(LeastSquaresDialogTest, NineteenNamedEquationsAtMost) {
   for (int i = 0; i < 25; ++i)
     addNamedEquation(work.equationList, "E" + std::to_string(i), "Y 1 X1");
