@@ -99,7 +99,13 @@ process "GRAF X Y"
 graph=$(wait_window '^Representación gráfica de series$' "the time graph")
 sleep 1
 xdotool windowsize "$graph" 80 60 || fail "cannot resize the graph window"
-sleep 1
+# The window manager applies the request first; the window then asks back its minimum size.
+for _ in $(seq 1 20); do
+  sleep 0.5
+  read -r width height < <(xdotool getwindowgeometry "$graph" |
+    awk '/Geometry/ { split($2, s, "x"); print s[1], s[2] }')
+  [ "${width:-0}" -ge 400 ] && [ "${height:-0}" -ge 250 ] && break
+done
 snapshot "$graph" graph-smallest.png 0.5
 read -r width height < <(identify -format '%w %h' "$folder/graph-smallest.png")
 [ "$width" -ge 400 ] && [ "$height" -ge 250 ] ||
