@@ -7,7 +7,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,34 @@ inline const std::vector<double> kX2 = {3.1, 1.4, 4.7, 2.2, 5.9, 3.3, 6.8, 4.1, 
 inline const std::vector<double> kY = {4.2,  4.9,  8.1,  7.3,  11.6, 10.2,
                                        14.9, 13.1, 17.8, 16.0, 20.9, 19.2};
 inline const std::vector<double> kW = {1, 1.5, 0.8, 1.2, 2, 0.5, 1.1, 1.3, 0.9, 1.7, 1.4, 0.6};
+
+// A data set of tests/fixtures (CSV, first line the codes), each column times its factor in
+// `scales` (1 for a code not given).
+struct FixtureColumns {
+  std::vector<std::string> codes;
+  std::vector<std::vector<double>> columns;
+};
+inline FixtureColumns readFixtureColumns(const std::string& relativePath,
+                                         const std::map<std::string, double>& scales = {}) {
+  FixtureColumns data;
+  std::ifstream in(std::string(TARSIL_SOURCE_DIR) + "/tests/fixtures/" + relativePath);
+  EXPECT_TRUE(in) << relativePath;
+  std::string line;
+  if (!std::getline(in, line)) return data;
+  std::stringstream header(line);
+  for (std::string code; std::getline(header, code, ',');) data.codes.push_back(code);
+  data.columns.resize(data.codes.size());
+  while (std::getline(in, line)) {
+    std::stringstream row(line);
+    std::string cell;
+    for (std::size_t j = 0; j < data.codes.size() && std::getline(row, cell, ','); ++j) {
+      const auto factor = scales.find(data.codes[j]);
+      data.columns[j].push_back(std::stod(cell) *
+                                (factor == scales.end() ? 1.0 : factor->second));
+    }
+  }
+  return data;
+}
 
 // What one result window showed when it opened.
 struct ShownWindow {

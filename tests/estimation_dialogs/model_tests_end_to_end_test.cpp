@@ -19,22 +19,10 @@ class EndToEndTest : public DialogsTest {
   // Makes the work a new undated one holding the columns of `file`, each multiplied by its
   // factor in `scales` (1 for a code not given).
   void load(const std::string& file, const std::map<std::string, double>& scales = {}) {
-    std::ifstream in(std::string(TARSIL_SOURCE_DIR) + "/tests/fixtures/estimation/" + file);
-    ASSERT_TRUE(in) << file;
-    std::string line;
-    std::getline(in, line);
-    std::vector<std::string> codes;
-    std::stringstream header(line);
-    for (std::string code; std::getline(header, code, ',');) codes.push_back(code);
-    std::vector<std::vector<double>> columns(codes.size());
-    while (std::getline(in, line)) {
-      std::stringstream row(line);
-      std::string cell;
-      for (std::size_t j = 0; j < codes.size() && std::getline(row, cell, ','); ++j) {
-        const auto factor = scales.find(codes[j]);
-        columns[j].push_back(std::stod(cell) * (factor == scales.end() ? 1.0 : factor->second));
-      }
-    }
+    const FixtureColumns data = readFixtureColumns("estimation/" + file, scales);
+    ASSERT_FALSE(data.columns.empty()) << file;
+    const std::vector<std::string>& codes = data.codes;
+    const std::vector<std::vector<double>>& columns = data.columns;
     const int n = static_cast<int>(columns[0].size());
     work.seriesStore.observationCount = n;
     std::snprintf(work.seriesStore.rangeText, sizeof work.seriesStore.rangeText, " 1 # %d", n);

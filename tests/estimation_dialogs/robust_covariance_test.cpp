@@ -40,23 +40,10 @@ class RobustCovarianceTest : public DialogsTest {
   // Reads a fixture (first line the codes) into series of those names, each column times its
   // factor in `scaling`.
   void load(const std::string& file, const Scaling& scaling = {}) {
-    std::ifstream in(std::string(TARSIL_SOURCE_DIR) + "/tests/fixtures/robust/" + file);
-    ASSERT_TRUE(in) << file;
-    std::string line;
-    std::getline(in, line);
-    std::vector<std::string> codes;
-    std::stringstream header(line);
-    for (std::string code; std::getline(header, code, ',');) codes.push_back(code);
-    std::vector<std::vector<double>> columns(codes.size());
-    while (std::getline(in, line)) {
-      std::stringstream row(line);
-      std::string cell;
-      for (std::size_t c = 0; c < codes.size() && std::getline(row, cell, ','); ++c) {
-        const auto factor = scaling.find(codes[c]);
-        const double value = std::stod(cell);
-        columns[c].push_back(factor == scaling.end() ? value : value * factor->second);
-      }
-    }
+    const FixtureColumns data = readFixtureColumns("robust/" + file, scaling);
+    ASSERT_FALSE(data.columns.empty()) << file;
+    const std::vector<std::string>& codes = data.codes;
+    const std::vector<std::vector<double>>& columns = data.columns;
     const int n = static_cast<int>(columns[0].size());
     SeriesStore& store = work.seriesStore;
     store.observationCount = n;
