@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "estimation/regression_data.h"
 #include "platform/message_box.h"
 #include "platform/platform.h"
 #include "platform/resources.h"
@@ -217,6 +218,10 @@ bool runOutput(DialogControls& dialog, Workspace& work, int option, int methodCo
   const int last_ = work.settings.estimationSampleLast;
   const std::string dependent = storedText(last.lastDependentName, sizeof last.lastDependentName);
   const WindowHandle owner = dialog.handle();
+  // The fitted values, their graph and the analysis of variance read the dependent (weighted,
+  // after a weighted regression) beside the kept residuals and sums: on data changed since the
+  // regression ran they would mix the two. The covariance matrix and the residual graph show
+  // kept results only.
   switch (option) {
     case kOptionCovariance: {
       std::string joined;
@@ -227,10 +232,12 @@ bool runOutput(DialogControls& dialog, Workspace& work, int option, int methodCo
       break;
     }
     case kOptionFitted:
+      if (refuseChangedRegressionData(work, owner)) break;
       showFittedValues(work, owner, dependent, first, last_, context.statementText,
                        work.settings.observationLabelsFlag, methodCode);
       break;
     case kOptionFitGraph:
+      if (refuseChangedRegressionData(work, owner)) break;
       openFitGraph(work, owner, dependent, first, last_, context.statementText, methodCode);
       break;
     case kOptionResidualGraph:
@@ -241,6 +248,7 @@ bool runOutput(DialogControls& dialog, Workspace& work, int option, int methodCo
         notice(dialog, "Introduzca el término independiente");
         break;
       }
+      if (refuseChangedRegressionData(work, owner)) break;
       showAnovaTable(work, owner, dependent, first, last_, context.statementText);
       break;
     default:

@@ -352,6 +352,73 @@ TEST_F(LeastSquaresDialogTest, AnalysisOfVarianceNeedsAConstant) {
   EXPECT_EQ(contentKinds(), (std::vector<int>{0, 1}));
 }
 
+// The outputs that read the dependent again beside the kept residuals and sums refuse once a
+// series the regression read has changed; those that show kept results only still open, and
+// so does everything after a change to a series it did not read.
+TEST_F(LeastSquaresDialogTest, OutputsReadingTheSeriesAgainRefuseChangedData) {
+  const std::string changed = "Los datos de la última regresión han cambiado. Repita la regresión";
+  const auto statement = [this](const char* text) {
+    return [this, text] { ASSERT_TRUE(run(text)); };
+  };
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    bool refused;
+  } cases[] = {
+      {"dependent", statement("SER Y = Y + 100"), true},
+      {"regressor", statement("SER X2 = X2 * 2"), true},
+      {"a series not read", statement("SER W = W + 1"), false},
+      {"a new series", statement("SER V = Y + 1"), false},
+      // Last: the regression could not run again on the row gone.
+      {"a value of the dependent gone missing",
+       [this] { work.seriesStore.presence[11][findSeries(work, "Y")] = 0; }, true},
+  };
+  int fitGraphs = 0, residualGraphs = 0;
+  platform.onModalWindow("GraficoAjuste", [&](HeadlessWindow& w) {
+    w.paint();
+    ++fitGraphs;
+  });
+  platform.onModalWindow("GraficoResiduos", [&](HeadlessWindow& w) {
+    w.paint();
+    ++residualGraphs;
+  });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ordinary([](HeadlessDialog& d) {
+      d.type(kEquationEdit, "Y 1 X1 X2");
+      d.press(kIdOk);
+      d.press(kIdCancel);
+    });
+    ASSERT_EQ(work.lastRegression.regressionExists, 1);
+    c.change();
+    shown.clear();
+    platform.messages.clear();
+    fitGraphs = residualGraphs = 0;
+    ordinary([](HeadlessDialog& d) {
+      for (int option : {kOptionCovariance, kOptionFitted, kOptionFitGraph, kOptionResidualGraph,
+                         kOptionAnova}) {
+        d.press(option);
+        d.press(kIdOk);
+      }
+      d.press(kIdCancel);
+    });
+    // The residual graph asks first which residuals to draw.
+    const std::string question = "¿Desea ver los residuos estandarizados?";
+    if (c.refused) {
+      EXPECT_EQ(messages(), (std::vector<std::string>{changed, changed, question, changed}));
+      EXPECT_EQ(platform.messages.front().caption, "Proceso cancelado");
+      EXPECT_EQ(contentKinds(), (std::vector<int>{1}));
+      EXPECT_EQ(fitGraphs, 0);
+    } else {
+      EXPECT_EQ(messages(), std::vector<std::string>{question});
+      EXPECT_EQ(contentKinds(), (std::vector<int>{1, 2, 3}));
+      EXPECT_EQ(fitGraphs, 1);
+    }
+    EXPECT_EQ(residualGraphs, 1);
+    EXPECT_EQ(work.lastRegression.regressionExists, 1);  // the refusal keeps the regression
+  }
+}
+
 TEST_F(LeastSquaresDialogTest, RestrictedModelNeedsARunInTheDialogOpenedLast) {
   ASSERT_TRUE(run("MC Y 1 X1 X2"));
   ordinary([](HeadlessDialog& d) { d.press(kIdCancel); });
