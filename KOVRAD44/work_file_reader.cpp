@@ -241,9 +241,23 @@ class RecordPass {
       const bool described = c_.panelPart == PanelPart::kDone ||
                              (c_.panelPart == PanelPart::kGroups && groupIsWhole());
       if (c_.dataType == kPanel ? !described : c_.panelPart != PanelPart::kNone) return false;
+      if (c_.panelPart == PanelPart::kGroups) emptyGroupsFrom(c_.groupsRead);
     }
     if (from == kObservationSection && !observationIsWhole()) return false;
     return true;
+  }
+
+  // The groups share their bytes with the period entries, which the reset before reading
+  // leaves in them: every group the file does not hold is emptied, as the writer, which writes
+  // no record for a group without periods, would have it.
+  void emptyGroupsFrom(int first) {
+    PanelStructure& panel = this->panel();
+    for (int g = first < 0 ? 0 : first; g < kPanelIndividuals; ++g) {
+      PanelIndividualGroup& group = panel.individualGroups[g];
+      group.individual = 0;
+      group.periodCount = 0;
+      for (auto& period : group.periods) std::strcpy(period, " ");
+    }
   }
 
   bool observationIsWhole() const {

@@ -733,6 +733,13 @@ TEST(WorkFileReader, IndividualGroupsFollowTheIndividualNumbers) {
     EXPECT_STREQ(p.individualGroups[1].periods[0], "1991");
     EXPECT_STREQ(p.individualGroups[1].periods[1], "1992");
     EXPECT_EQ(p.individualGroups[2].individual, 0);
+    // Groups the file does not hold are empty, whatever the period entries, which share their
+    // bytes, left there; the work saves again.
+    for (int g = 2; g < kPanelIndividuals; ++g) {
+      EXPECT_EQ(p.individualGroups[g].individual, 0) << g;
+      EXPECT_EQ(p.individualGroups[g].periodCount, 0) << g;
+    }
+    EXPECT_EQ(writeWorkFile(*work, folder.file("again.tr2"), kNoWindow), 1);
   }
 }
 
