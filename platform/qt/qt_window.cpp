@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGridLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -464,8 +465,33 @@ void QtWindow::requestClose() {
 
 // ---------------------------------------------------------------- QtEditControl
 
+// Keys that only prepare the next one (Shift before a capital, a dead key before an accented
+// letter, a lock): they neither type nor move, so they do not end a run of typing.
+static bool preparesNextKey(int key) {
+  switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_Multi_key:
+      return true;
+    default:
+      return key >= Qt::Key_Dead_Grave && key <= Qt::Key_Dead_Longsolidusoverlay;
+  }
+}
+
 // Marks where the edits of the statement text begin: typing goes on as one edit until a key
-// that moves, a click or another kind of edit; the undo key undoes one edit, as Deshacer does.
+// that moves, a click, a command (its menu or dialog takes the keyboard away) or another kind
+// of edit; the undo key undoes one edit, as Deshacer does.
 class EditUndoWatch final : public QObject {
  public:
   EditUndoWatch(QtEditControl& control, QObject* parent) : QObject(parent), control_(control) {}
@@ -478,15 +504,24 @@ class EditUndoWatch final : public QObject {
         return true;
       }
       if (key->matches(QKeySequence::Redo)) return true;  // one level: undo again restores
+      if (preparesNextKey(key->key())) return QObject::eventFilter(object, event);
       const QString text = key->text();
       const bool typed = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
                          key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                         key->key() == Qt::Key_Tab ||
                          (!text.isEmpty() && text.at(0).isPrint() &&
                           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)));
       if (!typed || !control_.typing_) control_.editStarts_ = true;
       control_.typing_ = typed;
+    } else if (event->type() == QEvent::InputMethod) {
+      // Composed text (an accented letter) typed in the run goes on with it.
+      const auto* input = static_cast<QInputMethodEvent*>(event);
+      if (!input->commitString().isEmpty()) {
+        if (!control_.typing_ || input->replacementLength() != 0) control_.editStarts_ = true;
+        control_.typing_ = input->replacementLength() == 0;
+      }
     } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Drop ||
-               event->type() == QEvent::InputMethod) {
+               event->type() == QEvent::FocusOut) {
       control_.startEdit();
     }
     return QObject::eventFilter(object, event);

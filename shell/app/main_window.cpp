@@ -13,6 +13,17 @@ MainWindow* currentMainWindow = nullptr;
 
 constexpr int kFirstEditCommand = 2047;  // undo, cut, copy, paste: 2047..2050
 
+// The commands that act on the statement text, and so do nothing while it is hidden.
+constexpr int kStatementTextCommands[] = {kFirstEditCommand,     kFirstEditCommand + 1,
+                                          kFirstEditCommand + 2, kFirstEditCommand + 3,
+                                          kCommandProcess,       kCommandPrintSelection};
+
+bool actsOnStatementText(int id) {
+  for (const int command : kStatementTextCommands)
+    if (command == id) return true;
+  return false;
+}
+
 bool isMenuOneCommand(int id) {
   const Menu* menu = platform().resources().findMenu("MENU1");
   if (menu == nullptr) return false;
@@ -123,6 +134,9 @@ bool MainWindow::onClose(Window&) { return closingSequence(); }
 
 void MainWindow::dispatchCommand(int id) {
   if (ending_) return;
+  // Hidden under the editor, the statement text is neither changed, run nor printed, however
+  // the command came (a greyed item's key, a message sent by another part).
+  if (actsOnStatementText(id) && statementEdit_ && !statementEdit_->isVisible()) return;
   if (hooks_.menuCommand && hooks_.menuCommand(id)) return;
   const WindowHandle owner = window_ ? window_->handle() : kNoWindow;
   if (id == kCommandCancel || id == kCommandExit) {
@@ -138,7 +152,6 @@ void MainWindow::dispatchCommand(int id) {
     return;
   }
   if (id >= kFirstEditCommand && id <= kFirstEditCommand + 3 && statementEdit_) {
-    if (!statementEdit_->isVisible()) return;  // hidden under the editor
     switch (id - kFirstEditCommand) {
       case 0: statementEdit_->undo(); break;
       case 1: statementEdit_->cut(); break;
@@ -154,8 +167,7 @@ void MainWindow::dispatchCommand(int id) {
 void MainWindow::showStatementText(bool shown) {
   if (statementEdit_) statementEdit_->show(shown);
   if (window_)
-    for (int id = kFirstEditCommand; id <= kFirstEditCommand + 3; ++id)
-      window_->enableMenuItem(id, shown);
+    for (const int id : kStatementTextCommands) window_->enableMenuItem(id, shown);
 }
 
 void MainWindow::editorShown() {

@@ -13,6 +13,9 @@ namespace tarsil {
 inline constexpr int kStatementEditId = 120;
 inline constexpr int kCommandCancel = 2;
 inline constexpr int kCommandExit = 2021;
+// The commands that read the statement text: Proced. > Procesar and Util. > Imprimir selección.
+inline constexpr int kCommandProcess = 2006;
+inline constexpr int kCommandPrintSelection = 2088;
 // How long the start-up image stays (its repaints go on, input waits).
 inline constexpr int kSplashMilliseconds = 2000;
 
@@ -42,7 +45,8 @@ class MainWindow final : public WindowProcedure {
   // The main menu showed the editor: it takes the focus in its mode.
   void editorShown();
   // Shows or hides the statement text (the editor hides it while it is shown). Hidden, the
-  // Edición commands are unavailable: nothing the user cannot see changes.
+  // Edición commands, Procesar and Imprimir selección are unavailable and ignored: nothing the
+  // user cannot see changes, runs or prints.
   void showStatementText(bool shown);
   // The saving question and the end: true when the program is ending.
   bool closingSequence();

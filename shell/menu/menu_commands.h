@@ -21,7 +21,6 @@ inline constexpr const char* kNoWorkFileName = "PROYECT01";
 inline constexpr int kCommandDataType = 2020;
 inline constexpr int kCommandSeriesEditor = 2035;
 inline constexpr int kCommandMatrixEditor = 2054;
-inline constexpr int kCommandProcess = 2006;
 
 // 0 when the work has a data type; otherwise "Tipo de datos no válido" and 1.
 int rejectIfNoWork(Workspace& work, WindowHandle owner);

@@ -192,6 +192,29 @@ TEST(MenuTable, PrintSelectionTakesTheWholeTextWithoutASelection) {
   EXPECT_EQ(end, 19);
 }
 
+// While the editor hides the statement text, Procesar and Imprimir selección are greyed and,
+// however they come, neither run nor print it (nor recompute, nor show anything); shown
+// again, they work.
+TEST(MenuTable, TheHiddenStatementTextIsNeitherRunNorPrinted) {
+  TableShell t(true);
+  HeadlessWindow& frame = *t.shell.platform.findWindow(t.shell.main->window()->handle());
+  t.shell.main->showStatementText(false);
+  for (const int id : {kCommandProcess, kCommandPrintSelection}) {
+    EXPECT_FALSE(frame.menuEnabled_[id]) << id;
+    t.shell.main->dispatchCommand(id);
+  }
+  EXPECT_EQ(t.calls, Calls{});
+  EXPECT_TRUE(t.shell.platform.messages.empty());
+  EXPECT_TRUE(t.shell.platform.dialogIds().empty());
+  t.shell.main->showStatementText(true);
+  for (const int id : {kCommandProcess, kCommandPrintSelection})
+    EXPECT_TRUE(frame.menuEnabled_[id]) << id;
+  t.shell.main->dispatchCommand(kCommandProcess);
+  t.shell.main->dispatchCommand(kCommandPrintSelection);
+  EXPECT_EQ(t.calls, (Calls{kRecomputed, "runStatements(0,\"SER B = 2\",11,22)",
+                            "printEditSelection(\"SER B = 2\")"}));
+}
+
 // The data-type command sets the title whatever the dialog did.
 TEST(MenuTable, DataTypeCommandSetsTheTitleEvenWhenCancelled) {
   TableShell t(false);

@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +24,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/qt/qt_canvas.h"
@@ -695,6 +699,132 @@ TEST_F(QtOffscreen, StatementTextUndoesOneEdit) {
   edit->replaceSelection("MC Y 1 X");
   edit->undo();
   EXPECT_EQ(edit->text(), "SER X = 1\nSER Y = 2");
+}
+
+// How a keyboard types: capitals with Shift pressed before them, an accented letter after a
+// dead key. Those keys go on with the run of typing; a key that moves, a click, a command
+// (the keyboard taken away by its menu) or a paste ends it. Deshacer then takes back the
+// whole last run, and nothing before it.
+TEST_F(QtOffscreen, StatementTextUndoesAWholeRunOfTyping) {
+  QtPlatform platform(resources);
+  WindowProcedure procedure;
+  WindowSpec spec;
+  spec.caption = "Tarsil";
+  spec.visible = false;
+  auto window = createWindow(spec, procedure);
+  auto edit = platform.createEditControl(*window, 120);
+  ASSERT_NE(edit, nullptr);
+  QPlainTextEdit* widget = static_cast<QtEditControl*>(edit.get())->widget();
+  const auto press = [widget](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                              const QString& text = {}) {
+    QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(widget, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(widget, &up);
+  };
+  // Each character as a keyboard sends it: Shift first for a capital.
+  const auto typeText = [&press](const QString& text) {
+    for (const QChar c : text) {
+      if (c.isUpper()) {
+        press(Qt::Key_Shift, Qt::ShiftModifier);
+        press(c.unicode(), Qt::ShiftModifier, QString(c));
+      } else if (c == QChar(u'\n')) {
+        press(Qt::Key_Return, Qt::NoModifier, "\r");
+      } else {
+        press(c.toUpper().unicode(), Qt::NoModifier, QString(c));
+      }
+    }
+  };
+  const auto focusOut = [widget] {
+    QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(widget, &out);
+  };
+  const auto click = [widget] {
+    QMouseEvent down(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget->viewport(), &down);
+  };
+  const std::string loaded = "SER X = 1";
+  struct Case {
+    const char* what;
+    std::function<void()> steps;
+    std::string typed;     // the text after the steps
+    std::string undone;    // after Deshacer
+  };
+  const std::vector<Case> cases = {
+      {"capitals and a blank", [&] { typeText("ABCDE FG"); }, "SER X = 1ABCDE FG", loaded},
+      {"capitals only", [&] { typeText("XYZ"); }, "SER X = 1XYZ", loaded},
+      {"a new line, erasing, CapsLock and a tab",
+       [&] {
+         typeText("\nSER Z = 2");
+         press(Qt::Key_Backspace, Qt::NoModifier, "\b");
+         press(Qt::Key_CapsLock);
+         press(Qt::Key_3, Qt::NoModifier, "3");
+         press(Qt::Key_Tab, Qt::NoModifier, "\t");
+         typeText("X");
+       },
+       "SER X = 1\nSER Z = 3\tX", loaded},
+      {"a dead key before an accented letter",
+       [&] {
+         typeText("AN");
+         press(Qt::Key_Dead_Tilde);
+         press(0xd1, Qt::ShiftModifier, QString(QChar(0xd1)));
+         typeText("O");
+       },
+       "SER X = 1AN\u00d1O", loaded},
+      {"composed text from an input method",
+       [&] {
+         typeText("A");
+         QInputMethodEvent composed;
+         composed.setCommitString(QString(QChar(0xe9)));
+         QApplication::sendEvent(widget, &composed);
+         typeText("B");
+       },
+       "SER X = 1A\u00e9B", loaded},
+      {"a key that moves ends the run",
+       [&] {
+         typeText("AB");
+         press(Qt::Key_Left);
+         typeText("C");
+       },
+       "SER X = 1ACB", "SER X = 1AB"},
+      {"a command between ends the run",
+       [&] {
+         typeText("AB");
+         focusOut();
+         typeText("C");
+       },
+       "SER X = 1ABC", "SER X = 1AB"},
+      {"a click ends the run",
+       [&] {
+         typeText("AB");
+         click();
+         edit->setSelection(-1, -1);
+         typeText("C");
+       },
+       "SER X = 1ABC", "SER X = 1AB"},
+      {"a paste is an edit of its own, and typing after it another",
+       [&] {
+         typeText("AB");
+         edit->setSelection(-1, -1);
+         QApplication::clipboard()->setText("PQ");
+         edit->paste();
+         typeText("C");
+       },
+       "SER X = 1ABPQC", "SER X = 1ABPQ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    edit->setText(loaded);
+    edit->setSelection(-1, -1);
+    widget->setFocus();
+    c.steps();
+    EXPECT_EQ(edit->text(), c.typed);
+    edit->undo();
+    EXPECT_EQ(edit->text(), c.undone);
+    edit->undo();  // undone again, the edit comes back
+    EXPECT_EQ(edit->text(), c.typed);
+  }
 }
 
 }  // namespace
