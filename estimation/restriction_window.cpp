@@ -48,6 +48,12 @@ void rule(Canvas& canvas, const BoxLayout& box, int row) {
   canvas.line(box.left, box.ruleY(row), box.right, box.ruleY(row));
 }
 
+// The box's sides, from the rule of row `top` to the rule of row `bottom`: they meet both.
+void sides(Canvas& canvas, const BoxLayout& box, int top, int bottom) {
+  canvas.line(box.left, box.ruleY(top), box.left, box.ruleY(bottom));
+  canvas.line(box.right, box.ruleY(top), box.right, box.ruleY(bottom));
+}
+
 // A line starts one character inside the box and is cut at its right side.
 void lineAt(Canvas& canvas, const BoxLayout& box, int row, const std::string& text) {
   const int fits = std::max(0, (box.right - box.left) / box.charWidth - 1);
@@ -69,8 +75,7 @@ void drawLines(Canvas& canvas, const BoxLayout& box, const std::vector<std::stri
   if (!lines.empty()) lineAt(canvas, box, first + 6 + q, lines.back());
   const int bottom = first + 8 + q;
   rule(canvas, box, bottom);
-  canvas.line(box.left, box.ruleY(topRule), box.left, box.ruleY(bottom));
-  canvas.line(box.right, box.ruleY(topRule), box.right, box.ruleY(bottom));
+  sides(canvas, box, topRule, bottom);
 }
 
 // The window's view of the lines from line `first` on, within `rows` rows below the top
@@ -99,8 +104,7 @@ int drawShownLines(Canvas* canvas, const BoxLayout& box, const std::vector<std::
   if (canvas != nullptr) {
     rule(*canvas, box, 0);
     rule(*canvas, box, row);
-    canvas->line(box.left, box.y(0), box.left, box.y(row));
-    canvas->line(box.right, box.y(0), box.right, box.y(row));
+    sides(*canvas, box, 0, row);
   }
   return shown;
 }

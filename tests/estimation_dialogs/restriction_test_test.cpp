@@ -219,6 +219,66 @@ TEST_F(RestrictionTest, ASmallWindowScrollsToItsFLineWithinItsBox) {
   EXPECT_TRUE(outside.empty()) << outside.front();
 }
 
+// The box drawn: the outermost horizontal rules, the sides, and whether each side runs
+// exactly from the top rule to the bottom rule at the rules' ends (a closed box).
+struct DrawnBox {
+  std::vector<RecordingCanvas::Op> rules;
+  std::vector<RecordingCanvas::Op> sides;
+};
+
+DrawnBox boxOf(const std::vector<RecordingCanvas::Op>& ops) {
+  DrawnBox box;
+  for (const auto& op : ops) {
+    if (op.kind != RecordingCanvas::OpKind::kLine) continue;
+    if (op.rect.top == op.rect.bottom) box.rules.push_back(op);
+    else if (op.rect.left == op.rect.right) box.sides.push_back(op);
+  }
+  return box;
+}
+
+void expectClosedBox(const std::vector<RecordingCanvas::Op>& ops, const std::string& what) {
+  SCOPED_TRACE(what);
+  const DrawnBox box = boxOf(ops);
+  ASSERT_GE(box.rules.size(), 2u);
+  ASSERT_EQ(box.sides.size(), 2u);
+  int top = box.rules[0].rect.top;
+  int bottom = top;
+  for (const auto& rule : box.rules) {
+    top = std::min(top, rule.rect.top);
+    bottom = std::max(bottom, rule.rect.top);
+    EXPECT_EQ(std::min(rule.rect.left, rule.rect.right), box.sides[0].rect.left);
+    EXPECT_EQ(std::max(rule.rect.left, rule.rect.right), box.sides[1].rect.left);
+  }
+  for (const auto& side : box.sides) {
+    EXPECT_EQ(std::min(side.rect.top, side.rect.bottom), top) << "a side starts off the top rule";
+    EXPECT_EQ(std::max(side.rect.top, side.rect.bottom), bottom)
+        << "a side stops off the bottom rule";
+  }
+}
+
+// The sides meet the top and bottom rules at the corners, on the screen whatever part of the
+// lines is shown, and on paper.
+TEST_F(RestrictionTest, TheBoxIsClosedAtItsCorners) {
+  const auto restrictions = chn({"BETA(1) = 0.8", "BETA(2) = 1.05"});
+  printWhenShown = true;
+  ASSERT_TRUE(run(restrictions));  // the fixture's own look at the window prints it
+  ASSERT_EQ(platform.documents.size(), 1u);
+  expectClosedBox(platform.documents[0].pages[0].ops, "paper");
+  std::vector<std::pair<std::string, std::vector<RecordingCanvas::Op>>> views;
+  platform.onModalWindow("contraste", [&](HeadlessWindow& window) {
+    views.emplace_back("opened", window.paint().ops);
+    window.resize({420, 140});
+    views.emplace_back("small", window.paint().ops);
+    EXPECT_TRUE(window.procedure().onKeyDown(window, Key::kEnd, {}));
+    views.emplace_back("small, at its end", window.paint().ops);
+    window.resize({900, 600});
+    views.emplace_back("large", window.paint().ops);
+  });
+  ASSERT_TRUE(run(restrictions));
+  ASSERT_EQ(views.size(), 4u);
+  for (const auto& [what, ops] : views) expectClosedBox(ops, what);
+}
+
 TEST_F(RestrictionTest, PrintsItsBoxOnOnePage) {
   printWhenShown = true;
   ASSERT_TRUE(run(chn({"BETA(2) = 0", "BETA(3) = 0"})));
