@@ -219,8 +219,8 @@ TEST_F(RestrictionTest, ASmallWindowScrollsToItsFLineWithinItsBox) {
   EXPECT_TRUE(outside.empty()) << outside.front();
 }
 
-// The box drawn: the outermost horizontal rules, the sides, and whether each side runs
-// exactly from the top rule to the bottom rule at the rules' ends (a closed box).
+// The box drawn: its horizontal rules and its sides, and whether each side runs from the top
+// rule to the bottom rule at the rules' ends (a closed box).
 struct DrawnBox {
   std::vector<RecordingCanvas::Op> rules;
   std::vector<RecordingCanvas::Op> sides;
@@ -249,9 +249,12 @@ void expectClosedBox(const std::vector<RecordingCanvas::Op>& ops, const std::str
     EXPECT_EQ(std::min(rule.rect.left, rule.rect.right), box.sides[0].rect.left);
     EXPECT_EQ(std::max(rule.rect.left, rule.rect.right), box.sides[1].rect.left);
   }
+  // Lines end flat: a side goes half its pen's width past each rule, so the corner is square.
   for (const auto& side : box.sides) {
-    EXPECT_EQ(std::min(side.rect.top, side.rect.bottom), top) << "a side starts off the top rule";
-    EXPECT_EQ(std::max(side.rect.top, side.rect.bottom), bottom)
+    const int past = side.pen.width / 2;
+    EXPECT_EQ(std::min(side.rect.top, side.rect.bottom), top - past)
+        << "a side starts off the top rule";
+    EXPECT_EQ(std::max(side.rect.top, side.rect.bottom), bottom + past)
         << "a side stops off the bottom rule";
   }
 }

@@ -10,9 +10,9 @@
 #
 #   result_windows.sh <tarsil> <folder> [<screenshot folder>]
 #
-# Screenshots go to <folder> (restriction-small-top.png, restriction-small-end.png,
-# report-end-enlarged.png, graph-smallest.png) and are copied to the screenshot folder when
-# one is given.
+# Screenshots go to <folder> (restriction-box.png, restriction-small-top.png,
+# restriction-small-end.png, report-end-enlarged.png, graph-smallest.png) and are copied to the
+# screenshot folder when one is given.
 set -u
 
 program=$1
@@ -42,6 +42,9 @@ hn='^Contrastes de significatividad: Hipótesis nula$'
 restriction=$(wait_other_window "$hn" "$main" "the restriction test's window")
 expect_no_window '^Proceso cancelado$' "testing the restrictions"
 sleep 1
+
+# The restriction window as it opens: its box closed at the four corners.
+snapshot "$restriction" restriction-box.png 0.5
 
 # The restriction window, small: its keys and its scroll bar.
 xdotool windowsize "$restriction" 420 140 || fail "cannot resize the restriction window"
@@ -113,5 +116,6 @@ read -r width height < <(identify -format '%w %h' "$folder/graph-smallest.png")
 close_window "$graph" Escape '^Representación gráfica de series$' "closing the graph"
 expect_running
 
-keep_shots "$shots" restriction-small-top restriction-small-end report-end-enlarged graph-smallest
+keep_shots "$shots" restriction-box restriction-small-top restriction-small-end report-end-enlarged \
+  graph-smallest
 exit 0
