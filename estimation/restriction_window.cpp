@@ -48,12 +48,13 @@ void rule(Canvas& canvas, const BoxLayout& box, int row) {
   canvas.line(box.left, box.ruleY(row), box.right, box.ruleY(row));
 }
 
-// The box's sides, from the rule of row `top` to the rule of row `bottom`. Lines end flat at
-// their ends, so the sides go on by half the pen's width past each rule to square the corners.
+// The box's sides, from the rule of row `top` to the rule of row `bottom`. Lines end flat and
+// stop short of their end point, so the sides go on by half the pen's width past the top rule
+// and one pixel more past the bottom rule: the corners are square.
 void sides(Canvas& canvas, const BoxLayout& box, int top, int bottom) {
   const int past = kPen.width / 2;
-  canvas.line(box.left, box.ruleY(top) - past, box.left, box.ruleY(bottom) + past);
-  canvas.line(box.right, box.ruleY(top) - past, box.right, box.ruleY(bottom) + past);
+  canvas.line(box.left, box.ruleY(top) - past, box.left, box.ruleY(bottom) + past + 1);
+  canvas.line(box.right, box.ruleY(top) - past, box.right, box.ruleY(bottom) + past + 1);
 }
 
 // A line starts one character inside the box and is cut at its right side.

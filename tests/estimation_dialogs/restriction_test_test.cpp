@@ -249,13 +249,13 @@ void expectClosedBox(const std::vector<RecordingCanvas::Op>& ops, const std::str
     EXPECT_EQ(std::min(rule.rect.left, rule.rect.right), box.sides[0].rect.left);
     EXPECT_EQ(std::max(rule.rect.left, rule.rect.right), box.sides[1].rect.left);
   }
-  // Lines end flat: a side goes half its pen's width past each rule, so the corner is square.
+  // Lines end flat, short of their end point: a side goes half its pen's width past the top
+  // rule and one pixel more past the bottom one, so the corners are square.
   for (const auto& side : box.sides) {
+    ASSERT_LT(side.rect.top, side.rect.bottom) << "a side is drawn downwards";
     const int past = side.pen.width / 2;
-    EXPECT_EQ(std::min(side.rect.top, side.rect.bottom), top - past)
-        << "a side starts off the top rule";
-    EXPECT_EQ(std::max(side.rect.top, side.rect.bottom), bottom + past)
-        << "a side stops off the bottom rule";
+    EXPECT_EQ(side.rect.top, top - past) << "a side starts off the top rule";
+    EXPECT_EQ(side.rect.bottom, bottom + past + 1) << "a side stops off the bottom rule";
   }
 }
 
