@@ -116,6 +116,6 @@ read -r width height < <(identify -format '%w %h' "$folder/graph-smallest.png")
 close_window "$graph" Escape '^Representación gráfica de series$' "closing the graph"
 expect_running
 
-keep_shots "$shots" restriction-box restriction-small-top restriction-small-end report-end-enlarged \
-  graph-smallest
+keep_shots "$shots" restriction-box restriction-small-top restriction-small-end \
+  report-end-enlarged graph-smallest
 exit 0
