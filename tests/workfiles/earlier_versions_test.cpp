@@ -59,15 +59,46 @@ int32_t int32At(const std::vector<unsigned char>& bytes, std::size_t at) {
   return static_cast<int32_t>(value);
 }
 
-// An undated work's range text says nothing the reader keeps, and today's writer writes its
-// own form of it: the three range pieces (bytes 20-29 of the s/c, s/y and s/z records) of an
-// undated work are blanked out before two files are compared.
-void blankUndatedRange(std::vector<unsigned char>& bytes) {
+// What today's writer may write in its own form: the file is changed so that both forms
+// compare equal.
+// - An undated work's range text says nothing the reader keeps, and today's writer writes its
+//   own form of it: the three range pieces (bytes 20-29 of the s/c, s/y and s/z records) of
+//   an undated work are blanked out.
+// - An observation label is a 12-character field filled with blanks; an early version cut an
+//   accented panel label to 12 bytes (11 characters), and today's writer fills it to 12
+//   characters: the blanks that end a label (bytes 16-28 of an s/d record) become NUL.
+// - A named equation's code (a/a) and text (a/b to a/k, ten bytes each from byte 9) are
+//   blank-filled to 12 and 99 characters; an earlier version filled them by the UTF-8 bytes of
+//   an accented code or text, leaving fewer blanks: the blanks that end each become NUL.
+void blanksToNul(unsigned char* first, unsigned char* last, bool& ended) {
+  for (unsigned char* p = last; p >= first && !ended; --p) {
+    if (*p == ' ' || *p == 0) *p = 0;
+    else ended = true;
+  }
+}
+
+void toCommonForm(std::vector<unsigned char>& bytes) {
   for (std::size_t at = 0; at + kRecord <= bytes.size(); at += kRecord) {
-    const unsigned char* r = bytes.data() + at;
+    unsigned char* r = bytes.data() + at;
     const bool rangePiece = r[0] == 's' && (r[8] == 'c' || r[8] == 'y' || r[8] == 'z');
-    if (rangePiece && int32At(bytes, at + 16) == kUndated) {
-      std::memset(bytes.data() + at + 20, 0, 10);
+    if (rangePiece && int32At(bytes, at + 16) == kUndated) std::memset(r + 20, 0, 10);
+    if (r[0] == 's' && r[8] == 'd') {
+      std::size_t end = 16;
+      while (end < 29 && r[end] != 0) ++end;
+      while (end > 16 && r[end - 1] == ' ') r[--end] = 0;
+    }
+    if (r[0] == 'a' && r[8] == 'a') {
+      bool ended = false;
+      blanksToNul(r + 9, r + 20, ended);
+    }
+    if (r[0] == 'a' && r[8] == 'k' && at >= 9 * kRecord) {
+      // Back from the last piece to the first, while the text holds only its fill.
+      bool ended = false;
+      for (int piece = 0; piece < 10 && !ended; ++piece) {
+        unsigned char* q = r - piece * kRecord;
+        if (q[0] != 'a' || q[8] != 'k' - piece) break;
+        blanksToNul(q + 9, q + 18, ended);
+      }
     }
   }
 }
@@ -87,42 +118,25 @@ std::string firstDifference(const std::vector<unsigned char>& a,
   return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
 }
 
-// Opens the work at `path` into a new work and saves it under `name` in `folder`: the bytes
-// saved, or an empty vector (with the failure) when it did not open or save.
-std::vector<unsigned char> openAndSave(const std::string& path, TemporaryFolder& folder,
-                                       const std::string& name) {
-  HeadlessPlatform platform;
-  auto work = makeWork();
-  const int opened = openWorkFile(*work, path, kNoWindow);
-  EXPECT_EQ(opened, 1) << path << " refused: "
-                       << (platform.messages.empty() ? "" : platform.messages[0].text);
-  if (opened != 1) return {};
-  EXPECT_TRUE(platform.messages.empty());
-  // Saved under the ref's name: the work takes the file's base name as its own.
-  const std::string saved = folder.file(name);
-  EXPECT_EQ(writeWorkFile(*work, saved, kNoWindow), 1);
-  return fileBytes(saved);
-}
-
 class EarlierVersionWork : public ::testing::TestWithParam<EarlierWork> {};
 
 TEST_P(EarlierVersionWork, OpensAndSavesAsThatVersionSavedIt) {
   const EarlierWork& c = GetParam();
+  ASSERT_TRUE(fs::exists(c.ref)) << c.ref;
+  HeadlessPlatform platform;
   TemporaryFolder folder;
-  const std::string name = c.work.filename().string();
-  std::vector<unsigned char> ours = openAndSave(c.work.string(), folder, name);
-  ASSERT_FALSE(ours.empty());
-  std::vector<unsigned char> theirs;
-  if (fs::exists(c.ref)) {
-    theirs = fileBytes(c.ref.string());
-  } else {
-    // A work that version could not open again itself (README.md names them): today's save
-    // of it opens and saves back to the same bytes.
-    TemporaryFolder again;
-    theirs = openAndSave(folder.file(name), again, name);
-  }
-  blankUndatedRange(ours);
-  blankUndatedRange(theirs);
+  auto work = makeWork();
+  const int opened = openWorkFile(*work, c.work.string(), kNoWindow);
+  ASSERT_EQ(opened, 1) << c.work << " refused: "
+                       << (platform.messages.empty() ? "" : platform.messages[0].text);
+  EXPECT_TRUE(platform.messages.empty());
+  // Saved under the ref's name: the work takes the file's base name as its own.
+  const std::string saved = folder.file(c.ref.filename().string());
+  ASSERT_EQ(writeWorkFile(*work, saved, kNoWindow), 1);
+  std::vector<unsigned char> ours = fileBytes(saved);
+  std::vector<unsigned char> theirs = fileBytes(c.ref.string());
+  toCommonForm(ours);
+  toCommonForm(theirs);
   EXPECT_TRUE(ours == theirs) << c.work << ": first difference at "
                               << firstDifference(ours, theirs);
 }
@@ -132,7 +146,7 @@ std::string caseName(const ::testing::TestParamInfo<EarlierWork>& info) {
   for (char& ch : name) {
     if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
   }
-  return name + "_" + std::to_string(info.index);
+  return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, EarlierVersionWork, ::testing::ValuesIn(earlierWorks()),
@@ -155,9 +169,7 @@ TEST(EarlierVersionCorpus, HoldsEveryVersionsWorksWithTheirRefs) {
     for (const EarlierWork& w : works) {
       if (w.version != version) continue;
       stems.push_back(w.work.stem().string());
-      if (w.work.stem() != "u_session") {
-        EXPECT_TRUE(fs::exists(w.ref)) << w.ref;
-      }
+      EXPECT_TRUE(fs::exists(w.ref)) << w.ref;
     }
     for (const char* needed : {"u_plain", "a_plain", "q_plain", "m_plain", "pc_a", "ppf", "pif",
                                "pc_a_lab", "ppf_lab", "pif_lab", "matrices", "equations"}) {
