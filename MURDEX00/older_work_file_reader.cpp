@@ -75,8 +75,9 @@ class OlderRecordPass {
       if (!s_.seriesNamed[i]) return false;
     }
     if (s_.highestValueSeries >= s_.seriesCount) return false;
-    // A data type the program does not know would leave a work nothing can handle.
-    if (s_.dataType < kUndated || s_.dataType > kPanel) return false;
+    // No data type below undated has an axis; those above the known ones are built as
+    // monthly and stored as such (see below).
+    if (s_.dataType < kUndated) return false;
     // Every matrix below the count must own its block.
     for (int k = 0; k < s_.matrixCount; ++k) {
       if (!s_.hasBlock[k]) return false;
@@ -103,7 +104,7 @@ class OlderRecordPass {
       case 's': return seriesRecord(r, sub);
       case 'm': return matrixRecord(r, sub);
       case 'e': return scalarRecord(r);
-      default: return false;  // no writer makes other records
+      default: return true;  // a kind this reader does not know: skipped
     }
   }
 
@@ -120,7 +121,9 @@ class OlderRecordPass {
         setField(s_.rangeText, kRangeTextSize, *range);
         s_.lastHeldObservation = -1;
         if constexpr (kApply) {
-          store.dataType = s_.dataType;
+          // The period labels of every type above the known ones are built as monthly; the
+          // work keeps the type it was built as, which the rest of the program knows.
+          store.dataType = s_.dataType > kPanel ? int16_t{kMonthly} : s_.dataType;
           setField(store.rangeText, kRangeTextSize, *range);
           work_.settings.observationLabelsFlag = readInt32(r, 52);
           clearSeriesStoreOld(work_);
@@ -178,7 +181,7 @@ class OlderRecordPass {
         }
         return true;
       }
-      default: return false;  // no writer makes other records
+      default: return true;  // a sub-kind this reader does not know: skipped
     }
   }
 
@@ -233,7 +236,7 @@ class OlderRecordPass {
         ++s_.element;
         return true;
       }
-      default: return false;  // no writer makes other records
+      default: return true;  // a sub-kind this reader does not know: skipped
     }
   }
 

@@ -149,7 +149,11 @@ TEST(OlderWorkFile, RefusesWhatNoOlderWorkHolds) {
          r.record('m', 'e').text(16, "M").i32(32, 1).i32(36, 2);
          r.record('m', 'v').f64(16, 1.0);
        }},
-      {"a record of another kind", [](RecordBuilder& r) { r.record('x'); }},
+      {"a known record broken after unknown ones",
+       [](RecordBuilder& r) {
+         r.record('x');
+         r.record('s', 'e').i32(16, -3).text(20, "C");
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -323,8 +327,8 @@ INSTANTIATE_TEST_SUITE_P(
                      }},
         BadOlderFile{"DataTypeBelowTheKnownOnes",
                      [](RecordBuilder& r) { r.record('s', 'c').i32(16, -1); }},
-        BadOlderFile{"DataTypeAboveTheKnownOnes",
-                     [](RecordBuilder& r) { r.record('s', 'c').i32(16, 5); }},
+        BadOlderFile{"DataTypeFarBelowTheKnownOnes",
+                     [](RecordBuilder& r) { r.record('s', 'c').i32(16, INT16_MIN); }},
         BadOlderFile{"RangeWithoutTerminator",
                      [](RecordBuilder& r) { r.record('s', 'c').text(20, std::string(32, '1')); }},
         BadOlderFile{"PresentValueBeyondTheRange",
@@ -339,6 +343,117 @@ INSTANTIATE_TEST_SUITE_P(
                        r.record('s', 'd').i32(16, 4).text(20, "FUERA");
                      }}),
     [](const ::testing::TestParamInfo<BadOlderFile>& info) { return std::string(info.param.name); });
+
+// Records of kinds and sub-kinds the reader does not know may be ones the old program
+// wrote: they are skipped wherever they stand, whatever bytes they hold, and the work reads
+// as it would without them.
+TEST(OlderWorkFile, SkipsRecordsOfKindsItDoesNotKnow) {
+  struct Case {
+    const char* name;
+    char kind;
+    char subKind;
+  };
+  const Case cases[] = {
+      {"another kind", 'x', 'c'},      {"a kind byte of zero", '\0', '\0'},
+      {"an upper-case kind", 'S', 'c'}, {"a kind byte above 127", '\xF1', 'v'},
+      {"series sub-kind x", 's', 'x'},  {"series sub-kind of zero", 's', '\0'},
+      {"series sub-kind y", 's', 'y'},  {"series sub-kind p", 's', 'p'},
+      {"matrix sub-kind x", 'm', 'x'},  {"matrix sub-kind upper-case N", 'm', 'N'},
+  };
+  // The work the file gives without the unknown records.
+  const auto build = [](RecordBuilder& r, const std::function<void()>& unknown) {
+    unknown();
+    r.record('c').text(8, "VIEJO");
+    unknown();
+    r.record('s', 'c').i32(16, kAnnual).text(20, "1990#1993").i32(52, 1);
+    unknown();
+    r.record('s', 'e').i32(16, 0).text(20, "A");
+    r.record('s', 'v').i32(16, 1).f64(24, 7.5).i32(32, 2).i32(36, 0);
+    unknown();
+    r.record('s', 'd').i32(16, 1).text(20, "Segundo");
+    r.record('m', 'n').i32(16, 1);
+    r.record('m', 'e').text(16, "M").i32(32, 1).i32(36, 2);
+    r.record('m', 'v').f64(16, 1.0);
+    unknown();  // between the elements of a matrix: the cursor does not move
+    r.record('m', 'v').f64(16, 2.0);
+    r.record('e').text(8, "E").f64(24, 3.0);
+    unknown();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessPlatform platform;
+    TemporaryFolder folder;
+    RecordBuilder r(56);
+    build(r, [&] {
+      // Bytes the known records would read as numbers and texts, none of them valid.
+      r.record(c.kind, c.subKind).i32(16, -1).i32(32, 99999).i32(36, -5).i32(52, 7);
+    });
+    const std::string path = folder.file("unknown.dat");
+    writeBytes(path, r.bytes());
+    auto work = makeWork();
+    ASSERT_EQ(Leefichatrabajo(*work, path, kNoWindow), 1);
+    EXPECT_TRUE(platform.messages.empty());
+    const SeriesStore& store = work->seriesStore;
+    EXPECT_STREQ(store.workName, "VIEJO");
+    EXPECT_EQ(store.dataType, kAnnual);
+    EXPECT_EQ(work->settings.observationLabelsFlag, 1);
+    EXPECT_EQ(store.observationCount, 4);
+    ASSERT_EQ(store.seriesCount, 1);
+    EXPECT_EQ(store.values[2][0], 7.5);
+    EXPECT_EQ(store.presence[2][0], 1);
+    EXPECT_EQ(trimmed(store.observationLabels[1]), "Segundo");
+    ASSERT_EQ(work->matrixTable.count, 1);
+    EXPECT_EQ(work->matrixTable.entries[0].values[0], 1.0);
+    EXPECT_EQ(work->matrixTable.entries[0].values[1], 2.0);
+    ASSERT_EQ(work->scalarCount, 1);
+    EXPECT_EQ(work->scalarTable.entries[0].value, 3.0);
+  }
+}
+
+// Every data type above the known ones is built as monthly, and the work is monthly; the type
+// is the low 16 bits of its field, and none below undated has an axis.
+TEST(OlderWorkFile, DataTypesAboveTheKnownOnesAreBuiltAsMonthly) {
+  struct Case {
+    int32_t field;
+    bool read;
+    int16_t dataType;
+  };
+  const Case cases[] = {
+      {kMonthly, true, kMonthly},  {kPanel, true, kPanel},     {5, true, kMonthly},
+      {7, true, kMonthly},         {INT16_MAX, true, kMonthly}, {0x10005, true, kMonthly},
+      {0x10003, true, kMonthly},   {0x20000, true, kUndated},   {-1, false, 0},
+      {0xFFFF, false, 0},          {INT32_MIN + 1, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    HeadlessPlatform platform;
+    TemporaryFolder folder;
+    RecordBuilder r(56);
+    r.record('s', 'c').i32(16, c.field).text(20, "1995#11#1996#02");
+    r.record('s', 'e').i32(16, 0).text(20, "A");
+    r.record('s', 'v').i32(16, 1).f64(24, 4.0).i32(32, 3).i32(36, 0);
+    const std::string path = folder.file("type.dat");
+    writeBytes(path, r.bytes());
+    auto work = makeWork();
+    const int s = addSeries(*work, "KEEP");
+    setValue(*work, 3, s, 42.0);
+    ASSERT_EQ(Leefichatrabajo(*work, path, kNoWindow), c.read ? 1 : 0);
+    const SeriesStore& store = work->seriesStore;
+    if (!c.read) {
+      EXPECT_EQ(trimmed(store.seriesNames[0]), "KEEP");
+      EXPECT_EQ(platform.messages.size(), 1u);
+      continue;
+    }
+    EXPECT_EQ(store.dataType, c.dataType);
+    EXPECT_EQ(store.values[3][0], 4.0);
+    if (c.dataType == kMonthly || c.dataType == kPanel) {
+      // November 1995 to February 1996.
+      ASSERT_EQ(store.observationCount, 4);
+      EXPECT_EQ(trimmed(store.periodLabels[0]), "1995.11");
+      EXPECT_EQ(trimmed(store.periodLabels[3]), "1996.02");
+    }
+  }
+}
 
 // A present value or a label past the range's observations would stay in the stores
 // unseen and be written by the next save as observations the range does not have. Only
