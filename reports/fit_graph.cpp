@@ -74,8 +74,8 @@ void FitGraph::computeRanges() {
   }
   if (!settings.yMinimumIsDefault) lowest = settings.yMinimumValue;
   if (!settings.yMaximumIsDefault) highest = settings.yMaximumValue;
-  if (lowest - highest == 0.0) highest += 0.1;
-  if (lowest > highest) highest = lowest + 0.1;
+  if (lowest > highest) highest = lowest;
+  widenFlatRange(lowest, highest);
   yMinimum = lowest;
   yMaximum = highest;
 }
@@ -124,8 +124,13 @@ bool FitGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing, Wi
               axisPeriodLabel(*work, t));
   if (s.yIntervals < 2) s.yIntervals = 2;
   drawYAxisScale(canvas, l, yMinimum, yMaximum, s.yIntervals, decimalsSetting(),
-                 printing ? YLabelPlacement{true, 4} : YLabelPlacement{false, 1});
+                 printing ? YLabelPlacement{true, kPrintedYLabelLeftChars} : YLabelPlacement{false, 1});
   return true;
+}
+
+int FitGraph::longestYLabel() const {
+  const int intervals = std::max(settings.yIntervals, 2);
+  return longestLabel(graphAxisLabels(decimalsSetting(), yAxisMarks(yMinimum, yMaximum, intervals)));
 }
 
 std::vector<LegendEntry> FitGraph::legendEntries() const {

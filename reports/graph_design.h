@@ -134,6 +134,13 @@ GraphLayout layoutGraphWindow(Size client, const TextMetrics& metrics,
 void carryMovedBoxes(const GraphLayout& oldDefault, const GraphLayout& current,
                      GraphLayout& newLayout);
 
+// A flat axis range (lowest equal to highest) widened about its value, so that the value
+// stands in the middle of the axis and the marks read differently: by half a tenth of the
+// value's power of ten each way (7.25 gives 7.20 to 7.30, 2e14 gives 1.95e14 to 2.05e14), and
+// by 0.05 each way at zero or below the smallest normal double. A range that would pass the
+// largest double is widened on its inner side only. A range that is not flat is left alone.
+void widenFlatRange(double& lowest, double& highest);
+
 // The maximum maps one line below plotTop, the minimum onto the X axis.
 double valueToY(const GraphLayout& layout, double v, double minimum, double maximum);
 // A coordinate as drawn: truncated toward zero, and kept far inside the int range whatever the
@@ -161,10 +168,29 @@ struct YLabelPlacement {
   int minimumLeftChars = 1;
 };
 // One Y mark and its label at height y.
+// An empty label draws the mark alone.
 void drawYMark(Canvas& canvas, const GraphLayout& layout, int y, std::string_view label,
                const YLabelPlacement& placement);
+// The values of the Y marks from minimum to maximum in `intervals` steps (none below 1).
+std::vector<double> yAxisMarks(double minimum, double maximum, int intervals);
+// The characters of the longest of some labels.
+int longestLabel(std::span<const std::string> labels);
+// Which Y labels are written: one whose line would overlap a label already written is left
+// out (its mark is still drawn), so a short plot shows fewer labels, each readable. Labels
+// are offered in order of importance.
+class YLabelSpacing {
+ public:
+  explicit YLabelSpacing(int lineHeight) : lineHeight_(lineHeight) {}
+  // Whether a label whose mark is at y may be written; if so it is kept.
+  bool take(int y);
+
+ private:
+  int lineHeight_;
+  std::vector<int> taken_;
+};
 // The Y scale from minimum to maximum in `intervals` steps (none below 1). Marks are counted,
-// so the loop ends whatever the values.
+// so the loop ends whatever the values. Labels that would overlap are left out, the lowest
+// and the highest kept first.
 void drawYAxisScale(Canvas& canvas, const GraphLayout& layout, double minimum, double maximum,
                     int intervals, int decimals, const YLabelPlacement& placement);
 // An X mark across the line at axisY, its label's top-left at (x, labelTop).
@@ -249,8 +275,12 @@ inline constexpr int kPrintedGraphBottomLines = 4;
 // The layout rebuilt on a page from the offsets, with the page's font. A plot wider or
 // taller than the page leaves room for its margins is narrowed or shortened to fit, and the
 // boxes keep their places relative to it, so a window of any size prints whole.
+// `leftChars` is the least margin left of the plot, which the Y labels need.
 GraphLayout layoutPrintedGraph(Size page, const TextMetrics& metrics,
-                               const GraphPrintOffsets& offsets, bool raiseNegativeSpare);
+                               const GraphPrintOffsets& offsets, bool raiseNegativeSpare,
+                               int leftChars = kPrintedGraphSideChars);
+// The least distance of a printed Y label from the page's left edge, in characters.
+inline constexpr int kPrintedYLabelLeftChars = 4;
 // The plot's extent on a page: the carried one, or what the page leaves for it beside its
 // margins (never below one unit).
 int fitPrintedExtent(int carried, int available);

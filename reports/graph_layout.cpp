@@ -28,6 +28,11 @@ GraphLayout layoutGraphWindow(Size client, const TextMetrics& metrics,
   l.plotBottom = client.height - 4 * lh;
 
   l.legendBox.left = l.plotRight - 18 * cw;
+  // A narrow plot would have the legend over its middle and most of its data: the box moves
+  // right, into the margin, as far as the window's edge allows.
+  const int plotMiddle = l.plotLeft + (l.plotRight - l.plotLeft) / 2;
+  if (l.legendBox.left < plotMiddle)
+    l.legendBox.left = std::max(l.legendBox.left, std::min(plotMiddle, client.width - 22 * cw));
   l.legendBox.top = l.plotTop + 2 * lh;
   l.legendBox.right = l.legendBox.left + 21 * cw;
   l.legendBox.bottom = l.legendBox.top + (3 + request.legendEntries) * lh;
@@ -60,6 +65,28 @@ void carryMovedBoxes(const GraphLayout& oldDefault, const GraphLayout& current,
   carry(oldDefault.titleBox, current.titleBox, newLayout.titleBox);
   carry(oldDefault.yTitleBox, current.yTitleBox, newLayout.yTitleBox);
   carry(oldDefault.xTitleBox, current.xTitleBox, newLayout.xTitleBox);
+}
+
+void widenFlatRange(double& lowest, double& highest) {
+  if (lowest != highest || !std::isfinite(lowest)) return;
+  const double v = lowest;
+  const double size = std::fabs(v);
+  double half = 0.05;
+  if (size >= std::numeric_limits<double>::min()) {
+    // Half a tenth of the value's power of ten; the power taken from the value itself, so
+    // that a power of ten computed a shade low costs only roundness, never a digit.
+    const double power = std::pow(10.0, std::floor(std::log10(size)));
+    half = 0.05 * (std::isfinite(power) && power > 0 ? power : size);
+  }
+  lowest = v - half;
+  highest = v + half;
+  if (!std::isfinite(highest)) {
+    highest = v;
+    lowest = v - 2 * half;
+  } else if (!std::isfinite(lowest)) {
+    lowest = v;
+    highest = v + 2 * half;
+  }
 }
 
 double valueToY(const GraphLayout& l, double v, double minimum, double maximum) {
@@ -254,7 +281,8 @@ int fittedSpanShift(int from, int to, int carried, int fitted) {
 }
 
 GraphLayout layoutPrintedGraph(Size page, const TextMetrics& metrics,
-                               const GraphPrintOffsets& o, bool raiseNegativeSpare) {
+                               const GraphPrintOffsets& o, bool raiseNegativeSpare,
+                               int leftChars) {
   GraphLayout l;
   l.charWidth = std::max(1, metrics.averageCharWidth);
   l.lineHeight = std::max(1, metrics.height + metrics.externalLeading);
@@ -264,12 +292,14 @@ GraphLayout layoutPrintedGraph(Size page, const TextMetrics& metrics,
   const int columns = page.width / cw;
   l.plotTop = page.height / 10;
   // A window enlarged beyond the page is drawn on a narrower or shorter plot, not off the page.
-  const int width = fitPrintedExtent(o.plotWidth, columns - 2 * kPrintedGraphSideChars);
+  leftChars = std::max(leftChars, kPrintedGraphSideChars);
+  const int width = fitPrintedExtent(o.plotWidth, columns - leftChars - kPrintedGraphSideChars);
   const int height = fitPrintedExtent(
       o.plotHeight, (page.height - l.plotTop) / lh - kPrintedGraphBottomLines);
   int spare = columns - width;
   if (raiseNegativeSpare && spare < 0) spare = 0;
-  l.plotLeft = (spare / 2) * cw;
+  // Centred, unless that leaves the Y labels too little room.
+  l.plotLeft = (spare / 2 < leftChars && spare >= leftChars ? leftChars : spare / 2) * cw;
   l.plotRight = std::min(l.plotLeft + width * cw, page.width);
   l.plotBottom = std::min(l.plotTop + height * lh, page.height);
   // Boxes from the offsets (which count toward the plot's top-left corner), moved with a

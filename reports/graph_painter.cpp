@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "reports/number_formats.h"
 #include "reports/report_text.h"
@@ -87,23 +88,52 @@ std::string trimmedAxisLabel(int decimals, double value) {
 
 void drawYMark(Canvas& canvas, const GraphLayout& l, int y, std::string_view label,
                const YLabelPlacement& placement) {
-  const int left = std::max(l.plotLeft - (graphTextLength(label) + 1) * l.charWidth,
-                            placement.minimumLeftChars * l.charWidth);
-  canvas.textOut(left, placement.topAtMark ? y : y - l.lineHeight, label);
+  if (!label.empty()) {
+    const int left = std::max(l.plotLeft - (graphTextLength(label) + 1) * l.charWidth,
+                              placement.minimumLeftChars * l.charWidth);
+    canvas.textOut(left, placement.topAtMark ? y : y - l.lineHeight, label);
+  }
   canvas.line(l.plotLeft - l.charWidth, y, l.plotLeft, y);
+}
+
+std::vector<double> yAxisMarks(double minimum, double maximum, int intervals) {
+  std::vector<double> marks;
+  if (intervals < 1) return marks;
+  const double step = std::fabs(maximum - minimum) / intervals;
+  for (int j = 0; j <= intervals; ++j) marks.push_back(minimum + j * step);
+  return marks;
+}
+
+int longestLabel(std::span<const std::string> labels) {
+  int longest = 0;
+  for (const std::string& label : labels) longest = std::max(longest, graphTextLength(label));
+  return longest;
+}
+
+bool YLabelSpacing::take(int y) {
+  for (int other : taken_)
+    if (std::abs(other - y) < lineHeight_) return false;
+  taken_.push_back(y);
+  return true;
 }
 
 void drawYAxisScale(Canvas& canvas, const GraphLayout& l, double minimum, double maximum,
                     int intervals, int decimals, const YLabelPlacement& placement) {
   if (intervals < 1) return;
-  const double step = std::fabs(maximum - minimum) / intervals;
-  std::vector<double> marks;
-  for (int j = 0; j <= intervals; ++j) marks.push_back(minimum + j * step);
+  const std::vector<double> marks = yAxisMarks(minimum, maximum, intervals);
   const std::vector<std::string> labels = graphAxisLabels(decimals, marks);
-  for (int j = 0; j <= intervals; ++j) {
-    const int y = toDevice(valueToY(l, marks[static_cast<std::size_t>(j)], minimum, maximum));
-    drawYMark(canvas, l, y, labels[static_cast<std::size_t>(j)], placement);
-  }
+  std::vector<int> ys;
+  for (double v : marks) ys.push_back(toDevice(valueToY(l, v, minimum, maximum)));
+  // The ends first, then the marks between from the bottom up: where the plot is too short
+  // for every label, every other one (or fewer) is written, and the scale's extent still reads.
+  std::vector<bool> labelled(marks.size(), false);
+  YLabelSpacing spacing(l.lineHeight);
+  labelled.front() = spacing.take(ys.front());
+  labelled.back() = spacing.take(ys.back());
+  for (std::size_t j = 1; j + 1 < marks.size(); ++j) labelled[j] = spacing.take(ys[j]);
+  for (std::size_t j = 0; j < marks.size(); ++j)
+    drawYMark(canvas, l, ys[j], labelled[j] ? std::string_view(labels[j]) : std::string_view(),
+              placement);
 }
 
 void drawXMark(Canvas& canvas, const GraphLayout& l, int x, int axisY, int labelTop,

@@ -38,8 +38,12 @@ void paintGraphPicture(Canvas& canvas, GraphInstance& instance, WindowHandle own
 int printGraphPicture(Canvas& page, GraphInstance& instance, WindowHandle owner) {
   const bool ownPens = !instance.pens.created();
   if (ownPens) instance.pens.create();
+  // The Y labels stand left of the axis, a character before their marks and at least the
+  // page's four characters from its edge: the margin widens for the longest.
+  const int labelRoom = instance.longestYLabel() + 1 + kPrintedYLabelLeftChars;
   const GraphLayout l = layoutPrintedGraph(page.size(), page.textMetrics(), instance.printOffsets,
-                                           instance.raisePrintedSpare());
+                                           instance.raisePrintedSpare(),
+                                           std::max(kPrintedGraphSideChars, labelRoom));
   beginGraphPicture(page, l, instance.pens, true);
   int result = 1;
   if (instance.paintPlot(page, l, true, owner)) {

@@ -53,6 +53,9 @@ class GraphInstance {
   virtual void openOptionsDialog(WindowHandle owner) { (void)owner; }
   virtual PrintKind printKind() const = 0;
   virtual std::string_view printTitle() const = 0;
+  // The characters of the longest Y label left of the plot at the scale of the last paint; a
+  // printout widens its left margin for it.
+  virtual int longestYLabel() const { return 0; }
   // A negative spare of columns on a page is raised to 0 (the plot starts at the left edge).
   virtual bool raisePrintedSpare() const { return false; }
 

@@ -51,6 +51,7 @@ class SeriesGraph final : public GraphInstance {
   bool open(WindowHandle owner) override;
   bool paintPlot(Canvas& canvas, const GraphLayout& layout, bool printing,
                  WindowHandle owner) override;
+  int longestYLabel() const override;
   std::vector<LegendEntry> legendEntries() const override;
   PrintKind printKind() const override { return 11; }
   std::string_view printTitle() const override { return "Gráfico de series"; }
@@ -86,6 +87,7 @@ class ResidualGraph final : public GraphInstance {
   bool open(WindowHandle owner) override;
   bool paintPlot(Canvas& canvas, const GraphLayout& layout, bool printing,
                  WindowHandle owner) override;
+  int longestYLabel() const override;
   void paintOverLegend(Canvas& canvas, const GraphLayout& layout, bool printing) override;
   std::vector<LegendEntry> legendEntries() const override;
   void openTitlesDialog(WindowHandle owner) override;
@@ -124,6 +126,7 @@ class FitGraph final : public GraphInstance {
   bool open(WindowHandle owner) override;
   bool paintPlot(Canvas& canvas, const GraphLayout& layout, bool printing,
                  WindowHandle owner) override;
+  int longestYLabel() const override;
   std::vector<LegendEntry> legendEntries() const override;
   void openTitlesDialog(WindowHandle owner) override;
   void openStyleDialog(WindowHandle owner) override;

@@ -164,7 +164,11 @@ class HistogramWindow final : public WindowProcedure {
       canvas.line(p.left - 5, y, p.left, y);
     });
     // What the classes hold of the sample, below the bound labels and a title put below.
-    canvas.textOut(p.left, p.bottom + 3 * p.lineHeight, histogramCountLine(data));
+    // It starts under the plot, or further left where the window is too narrow for it.
+    const std::string countLine = histogramCountLine(data);
+    const int countRoom = client.width - (characterCount(countLine) + 1) * p.charWidth;
+    canvas.textOut(std::max(p.charWidth, std::min(p.left, countRoom)),
+                   p.bottom + 3 * p.lineHeight, countLine);
     if (s.titleShown == 1) {
       titleX_ = p.left + ((p.right - p.left) - characterCount(s.title) * p.charWidth) / 2;
       titleY_ = s.titleOnTop == 1 ? p.top - 2 * p.lineHeight : p.bottom + 2 * p.lineHeight;

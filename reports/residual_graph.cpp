@@ -21,6 +21,25 @@ constexpr int kWithBandRadio = 4101, kWithoutBandRadio = 4105;
 
 }  // namespace
 
+namespace {
+
+// The marks from -r to r in k steps, each above zero the exact mirror of one below, so both
+// sides read the same values.
+std::vector<double> symmetricMarks(double r, int k) {
+  const double step = 2 * r / k;
+  std::vector<double> marks;
+  for (int j = 0; j <= k; ++j) marks.push_back(-r + std::min(j, k - j) * step);
+  for (int j = k / 2 + 1; j <= k; ++j) marks[static_cast<std::size_t>(j)] *= -1;
+  return marks;
+}
+
+}  // namespace
+
+int ResidualGraph::longestYLabel() const {
+  return longestLabel(
+      graphAxisLabels(decimalsSetting(), symmetricMarks(halfRange, std::max(settings.yIntervals, 2))));
+}
+
 ResidualGraph& residualGraph() {
   static ResidualGraph graph;
   return graph;
@@ -127,17 +146,41 @@ bool ResidualGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printin
   if (s.yIntervals < 2) s.yIntervals = 2;
   const int k = s.yIntervals;
   const double step = 2 * r / k;
-  const YLabelPlacement placement{false, printing ? 4 : 1};
-  std::vector<double> marks;
-  for (int j = 0; j <= k; ++j) marks.push_back(-r + std::min(j, k - j) * step);
-  for (int j = k / 2 + 1; j <= k; ++j) marks[static_cast<std::size_t>(j)] *= -1;
-  const std::vector<std::string> labels = graphAxisLabels(decimalsSetting(), marks);
+  const YLabelPlacement placement{false, printing ? kPrintedYLabelLeftChars : 1};
+  const std::vector<std::string> labels = graphAxisLabels(decimalsSetting(), symmetricMarks(r, k));
+  // Mark j stands at -r + j * step; its mirror k - j at r - j * step, so both sides show the
+  // same values. Labels that would overlap are left out in pairs: the ends first, then zero,
+  // then inwards from the ends.
+  std::vector<int> ys(static_cast<std::size_t>(k) + 1);
   for (int j = 0; j <= k / 2; ++j) {
     const double v = -r + j * step;
-    drawYMark(canvas, l, toDevice(yOf(v)), labels[static_cast<std::size_t>(j)], placement);
-    if (2 * j == k) continue;  // the middle mark, zero, has no mirror: drawn once
-    drawYMark(canvas, l, toDevice(yOf(-v)), labels[static_cast<std::size_t>(k - j)], placement);
+    ys[static_cast<std::size_t>(j)] = toDevice(yOf(v));
+    ys[static_cast<std::size_t>(k - j)] = toDevice(yOf(-v));
   }
+  std::vector<bool> labelled(ys.size(), false);
+  YLabelSpacing spacing(lh);
+  const auto takePair = [&](int j) {
+    const int a = ys[static_cast<std::size_t>(j)];
+    const int b = ys[static_cast<std::size_t>(k - j)];
+    if (j == k - j) {
+      labelled[static_cast<std::size_t>(j)] = spacing.take(a);
+      return;
+    }
+    // Both or neither: a label on one side only would read as a lopsided scale.
+    YLabelSpacing trial = spacing;
+    if (!trial.take(a) || !trial.take(b)) return;
+    spacing = trial;
+    labelled[static_cast<std::size_t>(j)] = labelled[static_cast<std::size_t>(k - j)] = true;
+  };
+  takePair(0);
+  if (k % 2 == 0) takePair(k / 2);
+  for (int j = 1; j < (k + 1) / 2; ++j) takePair(j);
+  for (int j = 0; j <= k; ++j)
+    drawYMark(canvas, l, ys[static_cast<std::size_t>(j)],
+              labelled[static_cast<std::size_t>(j)]
+                  ? std::string_view(labels[static_cast<std::size_t>(j)])
+                  : std::string_view(),
+              placement);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "platform/platform.h"
 #include "reports/graphs.h"
@@ -131,10 +132,12 @@ GraphLayoutRequest SeriesGraph::layoutRequest() const {
 bool SeriesGraph::open(WindowHandle owner) {
   SeriesGraphState& state = seriesGraphState();
   Workspace& work = *state.work;
-  yAxisMaximum = -1e51;
-  yAxisMinimum = 1e51;
-  xAxisMaximum = -1e51;
-  xAxisMinimum = 1e51;
+  // No finite value lies outside these: a value beyond any finite bound still sets the range.
+  constexpr double kBeyond = std::numeric_limits<double>::infinity();
+  yAxisMaximum = -kBeyond;
+  yAxisMinimum = kBeyond;
+  xAxisMaximum = -kBeyond;
+  xAxisMinimum = kBeyond;
   const int first = std::clamp(state.first, 0, kMaxObservations - 1);
   const int last = std::clamp(state.last, first, kMaxObservations - 1);
   graphFirst = first;
@@ -153,7 +156,7 @@ bool SeriesGraph::open(WindowHandle owner) {
     if (!settings.xMinimumIsDefault) xAxisMinimum = readLeadingNumber(settings.xMinimumText);
     if (!settings.xMaximumIsDefault) xAxisMaximum = readLeadingNumber(settings.xMaximumText);
     if (xAxisMinimum > xAxisMaximum) xAxisMinimum = xAxisMaximum = 0.0;  // no value at all
-    if (xAxisMinimum == xAxisMaximum) xAxisMaximum += 0.01;
+    widenFlatRange(xAxisMinimum, xAxisMaximum);
   } else {
     if (!settings.xMinimumIsDefault) {
       const int t = findPeriodLabel(work, first, last, settings.xMinimumText);
@@ -181,7 +184,7 @@ bool SeriesGraph::open(WindowHandle owner) {
   if (yAxisMinimum > yAxisMaximum) yAxisMinimum = yAxisMaximum = 0.0;  // no value at all
   if (!settings.yMinimumIsDefault) yAxisMinimum = settings.yMinimumValue;
   if (!settings.yMaximumIsDefault) yAxisMaximum = settings.yMaximumValue;
-  if (yAxisMinimum == yAxisMaximum) yAxisMaximum += 0.01;
+  widenFlatRange(yAxisMinimum, yAxisMaximum);
   return true;
 }
 
@@ -246,9 +249,10 @@ bool SeriesGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing,
       drawXMark(canvas, l, x, l.plotBottom, labelTop, axisPeriodLabel(work, t));
     }
   } else if (s.xIntervals > 0) {
-    const double range = xAxisMaximum - xAxisMinimum;
-    double valueStep = printing ? (range + 1) / s.xIntervals : range / s.xIntervals;
-    if (printing ? valueStep < 0 : valueStep <= 0) valueStep = printing ? 0.01 : 0.000001;
+    // The same marks on paper as on the screen: a step grown by a whole unit would leave a
+    // narrow range (a constant's, or values within a unit) one mark.
+    double valueStep = (xAxisMaximum - xAxisMinimum) / s.xIntervals;
+    if (!(valueStep > 0)) valueStep = 0.000001;
     // Counted marks: the loop ends however large the values are against their spread.
     std::vector<double> marks;
     for (int j = 0; j <= s.xIntervals; ++j) {
@@ -273,8 +277,14 @@ bool SeriesGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing,
   }
   if (s.yIntervals == 1) s.yIntervals = 2;
   drawYAxisScale(canvas, l, yAxisMinimum, yAxisMaximum, s.yIntervals, decimalsSetting(),
-                 printing ? YLabelPlacement{true, 4} : YLabelPlacement{false, 1});
+                 printing ? YLabelPlacement{true, kPrintedYLabelLeftChars} : YLabelPlacement{false, 1});
   return true;
+}
+
+int SeriesGraph::longestYLabel() const {
+  const int intervals = settings.yIntervals == 1 ? 2 : settings.yIntervals;
+  return longestLabel(graphAxisLabels(decimalsSetting(),
+                                      yAxisMarks(yAxisMinimum, yAxisMaximum, intervals)));
 }
 
 std::vector<LegendEntry> SeriesGraph::legendEntries() const {

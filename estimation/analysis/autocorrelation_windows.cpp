@@ -115,7 +115,7 @@ BarPlotGeometry screenBarPlotGeometry(Size client, int lineHeight, int charWidth
   BarPlotGeometry g;
   g.lineHeight = lineHeight;
   g.charWidth = charWidth;
-  g.left = 5 * charWidth;
+  g.left = 6 * charWidth;  // a character clear of the window's edge before the labels
   g.right = client.width - 5 * charWidth;
   g.top = 6 * lineHeight;
   g.bottom = client.height - 6 * lineHeight;
@@ -141,13 +141,17 @@ int drawBarPlot(Canvas& canvas, const BarPlotGeometry& g, const AutocorrelationS
   canvas.setPen(kSolidPen);
   canvas.line(g.left, y0, g.right, y0);
   canvas.line(g.left, g.top, g.left, g.bottom);
-  const int x = g.left - 5 * cw;
+  // The labels end a character before their marks, never left of the window's edge; each
+  // stands centred on its mark. The half marks lose their labels where the plot is too short
+  // for five (their marks stay).
+  const int x = std::max(0, g.left - 5 * cw);
   const int quarter = (g.bottom - g.top) / 4;
-  canvas.textOut(x, g.top - lh, "   1");
-  canvas.textOut(x, g.top + quarter, " 0.5");
-  canvas.textOut(x, y0, "   0");
-  canvas.textOut(x, g.top + 3 * (g.bottom - g.top) / 4, "-0.5");
-  canvas.textOut(x, g.bottom - lh, "  -1");
+  const bool halves = quarter >= lh + lh / 4;
+  canvas.textOut(x, g.top - lh / 2, "   1");
+  if (halves) canvas.textOut(x, g.top + quarter - lh / 2, " 0.5");
+  canvas.textOut(x, y0 - lh / 2, "   0");
+  if (halves) canvas.textOut(x, g.top + 3 * (g.bottom - g.top) / 4 - lh / 2, "-0.5");
+  canvas.textOut(x, g.bottom - lh / 2, "  -1");
   for (int y : {g.top, g.bottom, g.top + quarter, g.top + 3 * (g.bottom - g.top) / 4})
     canvas.line(g.left - cw, y, g.left, y);
 

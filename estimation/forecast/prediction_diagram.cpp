@@ -112,6 +112,22 @@ bool PredictionDiagram::paintPlot(Canvas& canvas, const GraphLayout& l, bool pri
   for (int j = -n; j <= n; ++j) marks.push_back(j * step);
   const std::vector<std::string> labels = graphAxisLabels(decimals, marks);
   const auto label = [&](int j) { return trimGraphText(labels[static_cast<std::size_t>(j + n)]); };
+  // Y labels that would overlap are left out in pairs (+v and -v), their marks kept: the origin
+  // first, then the ends, then outwards from the origin.
+  const auto yOfMark = [&](int j) { return midY - toDevice(halfHeight * (j * step) / m); };
+  std::vector<bool> yLabelled(static_cast<std::size_t>(n) + 1, false);
+  {
+    YLabelSpacing spacing(lh);
+    const auto takePair = [&](int j) {
+      YLabelSpacing trial = spacing;
+      if (!trial.take(yOfMark(j)) || (j != 0 && !trial.take(yOfMark(-j)))) return;
+      spacing = trial;
+      yLabelled[static_cast<std::size_t>(j)] = true;
+    };
+    takePair(0);
+    takePair(n);
+    for (int j = 1; j < n; ++j) takePair(j);
+  }
   for (int j = 0; j <= n; ++j) {
     const double v = j * step;
     const int dx = toDevice(halfWidth * v / m);
@@ -136,7 +152,7 @@ bool PredictionDiagram::paintPlot(Canvas& canvas, const GraphLayout& l, bool pri
       const std::string text = label(sign * j);
       const int labelRight = yLabelsAtMiddle ? midX : l.plotLeft;
       const int left = std::max(labelRight - (graphTextLength(text) + 1) * cw, cw);
-      canvas.textOut(left, y - lh, text);
+      if (yLabelled[static_cast<std::size_t>(j)]) canvas.textOut(left, y - lh, text);
       canvas.line(midX - cw / 2, y, midX + cw / 2, y);
       if (j == 0) break;  // the origin once
     }
@@ -145,6 +161,17 @@ bool PredictionDiagram::paintPlot(Canvas& canvas, const GraphLayout& l, bool pri
   // The line of perfect predictions.
   canvas.line(l.plotLeft, l.plotBottom, l.plotRight, l.plotTop);
   return true;
+}
+
+int PredictionDiagram::longestYLabel() const {
+  if (yLabelsAtMiddle) return 0;
+  const int n = std::clamp(settings.yIntervals, 2, kMaxGraphIntervals);
+  std::vector<double> marks;
+  for (int j = -n; j <= n; ++j) marks.push_back(j * (halfRange / n));
+  int longest = 0;
+  for (const std::string& label : graphAxisLabels(decimalsSetting(), marks))
+    longest = std::max(longest, graphTextLength(trimGraphText(label)));
+  return longest;
 }
 
 std::vector<LegendEntry> PredictionDiagram::legendEntries() const {

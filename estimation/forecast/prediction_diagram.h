@@ -32,6 +32,7 @@ class PredictionDiagram final : public GraphInstance {
   bool open(WindowHandle owner) override;
   bool paintPlot(Canvas& canvas, const GraphLayout& layout, bool printing,
                  WindowHandle owner) override;
+  int longestYLabel() const override;
   std::vector<LegendEntry> legendEntries() const override;
   void openTitlesDialog(WindowHandle owner) override;
   void openStyleDialog(WindowHandle owner) override;

@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionMenuItem>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
@@ -184,6 +186,31 @@ class ClientArea final : public QWidget {
 
 QWidget* widgetOf(WindowHandle handle) { return reinterpret_cast<QWidget*>(handle); }
 
+// The width a menu bar needs to show every item of its own and of the bar in its corner side
+// by side, none moved into an overflow menu.
+int menuBarFullWidth(QMenuBar* bar) {
+  const auto itemsWidth = [](QMenuBar* b) {
+    const QStyle* style = b->style();
+    int width = 2 * (style->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, b) +
+                     style->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, b));
+    const int spacing = style->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, b);
+    for (QAction* action : b->actions()) {
+      if (!action->isVisible()) continue;
+      QStyleOptionMenuItem option;
+      option.initFrom(b);
+      option.menuItemType = QStyleOptionMenuItem::Normal;
+      option.text = action->text();
+      const QSize text = b->fontMetrics().size(Qt::TextShowMnemonic, action->text());
+      width += style->sizeFromContents(QStyle::CT_MenuBarItem, &option, text, b).width() + spacing;
+    }
+    return width;
+  };
+  int width = itemsWidth(bar);
+  if (auto* corner = qobject_cast<QMenuBar*>(bar->cornerWidget(Qt::TopRightCorner)))
+    width += itemsWidth(corner);
+  return width;
+}
+
 QtWindow::QtWindow(const WindowSpec& spec, WindowProcedure& procedure, QtWindow* parent,
                    QWidget* owner, const ResourceSet& resources)
     : spec_(spec), procedure_(procedure), resources_(resources) {
@@ -211,9 +238,13 @@ QtWindow::QtWindow(const WindowSpec& spec, WindowProcedure& procedure, QtWindow*
                    QColor(spec.background.red, spec.background.green, spec.background.blue));
   client_->setPalette(palette);
   layout->addWidget(client_, 0, 0);
-  if (spec.minimumClient.width > 0 || spec.minimumClient.height > 0)
-    client_->setMinimumSize(std::max(0, spec.minimumClient.width),
-                            std::max(0, spec.minimumClient.height));
+  if (spec.minimumClient.width > 0 || spec.minimumClient.height > 0) {
+    // Never so narrow that the window's menu bar hides items behind its overflow arrow.
+    int width = std::max(0, spec.minimumClient.width);
+    if (auto* main = qobject_cast<QMainWindow*>(frame_.data()); main != nullptr && !spec.menuName.empty())
+      width = std::max(width, menuBarFullWidth(main->menuBar()));
+    client_->setMinimumSize(width, std::max(0, spec.minimumClient.height));
+  }
   for (int i = 0; i < 2; ++i) {
     const bool wanted = i == 0 ? spec.horizontalScrollBar : spec.verticalScrollBar;
     if (!wanted) continue;

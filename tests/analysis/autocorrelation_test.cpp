@@ -532,5 +532,50 @@ TEST_F(AutocorrelationTest, TheTableWindowMadeTallerAfterEndIsFilledToItsFoot) {
   EXPECT_EQ(enlarged, endAtThatSize);
 }
 
+// The graph at its smallest (three fifths of its opening size): no label over another or
+// past the window's edges; where the plot is too short the half marks lose their labels.
+TEST_F(AutocorrelationTest, TheGraphIsLegibleAtItsSmallestSize) {
+  addSeries("X", ar1Series());
+  platform.onDialog(kAutocorrelationDialog, [](HeadlessDialog& d) {
+    d.type(204, "20");
+    d.choose(3001, 0);
+    d.press(kIdOk);
+    d.press(kIdCancel);
+  });
+  RecordingCanvas canvas;
+  Size smallest;
+  platform.onModalWindow("autocorrelacion", [&](HeadlessWindow& table) {
+    platform.onModalWindow("autocorrelacion", [&](HeadlessWindow& graph) {
+      const Size opening = graph.clientSize();
+      smallest = {opening.width * 3 / 5, opening.height * 3 / 5};
+      graph.resize(smallest);
+      canvas = graph.paint();
+      graph.procedure().onCommand(graph, 2021);
+    });
+    table.procedure().onCommand(table, 2007);
+    table.procedure().onCommand(table, 2021);
+  });
+  EXPECT_EQ(openAutocorrelationTest(work, kNoWindow, 0, 399, kAutocorrelationCommand), 0);
+  std::vector<Rect> inks;
+  for (const auto& op : canvas.ops) {
+    if (op.kind != RecordingCanvas::OpKind::kText) continue;
+    const auto first = op.text.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    const int cw = (op.rect.right - op.rect.left) / static_cast<int>(op.text.size());
+    const Rect ink{op.rect.left + static_cast<int>(first) * cw, op.rect.top, op.rect.right,
+                   op.rect.bottom};
+    EXPECT_GE(ink.left, 1) << op.text;
+    EXPECT_LE(ink.right, smallest.width) << op.text;
+    EXPECT_LE(ink.bottom, smallest.height) << op.text;
+    for (const Rect& other : inks)
+      EXPECT_FALSE(ink.left < other.right && other.left < ink.right && ink.top < other.bottom &&
+                   other.top < ink.bottom)
+          << op.text;
+    inks.push_back(ink);
+  }
+  EXPECT_TRUE(canvas.hasText("   1"));
+  EXPECT_TRUE(canvas.hasText("  -1"));
+}
+
 }  // namespace
 }  // namespace tarsil

@@ -265,5 +265,47 @@ TEST_F(PredictionDiagramTest, OriginalValuesOfferNoDiagram) {
   EXPECT_EQ(platform.modalWindows.size(), 1u);
 }
 
+// At its smallest size (three fifths of its opening size) the diagram's labels neither overlap
+// nor leave the window: the Y scale shows fewer labels, every mark still drawn.
+TEST_F(PredictionDiagramTest, AtItsSmallestSizeNoLabelOverlapsAnother) {
+  for (const int intervals : {10, 20, 100}) {
+    SCOPED_TRACE(intervals);
+    platform.modalWindows.clear();
+    showDiagram([&](HeadlessWindow& w) {
+      const Size opening = w.clientSize();
+      const Size smallest = graphMinimumClient(Rect{0, 0, opening.width, opening.height});
+      w.resize(smallest);
+      predictionDiagram().settings.yIntervals = intervals;
+      const RecordingCanvas canvas = w.paint();
+      std::vector<Rect> inks;
+      for (const Op& op : canvas.ops) {
+        if (op.kind != OpKind::kText) continue;
+        const auto first = op.text.find_first_not_of(' ');
+        if (first == std::string::npos) continue;
+        const int cw = (op.rect.right - op.rect.left) / static_cast<int>(op.text.size());
+        const Rect ink{op.rect.left + static_cast<int>(first) * cw, op.rect.top, op.rect.right,
+                       op.rect.bottom};
+        EXPECT_GE(ink.left, 0) << op.text;
+        EXPECT_LE(ink.right, smallest.width) << op.text;
+        EXPECT_LE(ink.bottom, smallest.height) << op.text;
+        for (const Rect& other : inks)
+          EXPECT_FALSE(ink.left < other.right && other.left < ink.right &&
+                       ink.top < other.bottom && other.top < ink.bottom)
+              << op.text;
+        inks.push_back(ink);
+      }
+      // Every Y mark is drawn: 2n + 1 short lines across the vertical axis.
+      const GraphLayout& l = predictionDiagram().layout;
+      const int midX = l.plotLeft + (l.plotRight - l.plotLeft) / 2;
+      int marks = 0;
+      for (const Op& op : canvas.ops)
+        if (op.kind == OpKind::kLine && op.rect.left == midX - l.charWidth / 2 &&
+            op.rect.right == midX + l.charWidth / 2 && op.rect.top == op.rect.bottom)
+          ++marks;
+      EXPECT_EQ(marks, 2 * intervals + 1);
+    });
+  }
+}
+
 }  // namespace
 }  // namespace tarsil

@@ -441,6 +441,27 @@ TEST_F(HistogramTest, SaysHowManyValuesItCountedAndHowManyFellOutside) {
 // Class bounds and counts of any magnitude are written so that they fit and neighbours read
 // differently: bounds near 1e14 and 1e-13 take the exponent form, every label is distinct,
 // and no two X labels overlap.
+TEST_F(HistogramTest, TheCountLineIsWholeInTheSmallestWindow) {
+  std::vector<double> values;
+  for (int k = 0; k < 32; ++k) values.push_back(5.5 + k * (5.0 / 31));
+  for (int k = 0; k < 23; ++k) values.push_back(100 + k);
+  addSeries("X", values);
+  // Three fifths of the window's opening size of 820 x 510.
+  windowSize = Size{492, 306};
+  hist("HIST MINX 5.5 MAXX 10.5 X", 0, 54);
+  ASSERT_EQ(shown.size(), 1u);
+  bool found = false;
+  for (const Op& op : shown[0].paint.ops)
+    if (op.kind == RecordingCanvas::OpKind::kText &&
+        op.text == "Valores contados: 32 de 55    Fuera de los límites: 23") {
+      found = true;
+      EXPECT_GT(op.rect.left, 0);
+      EXPECT_LE(op.rect.right, 492);
+      EXPECT_LE(op.rect.bottom, 306);
+    }
+  EXPECT_TRUE(found);
+}
+
 TEST_F(HistogramTest, BoundsOfEveryMagnitudeAreReadable) {
   for (double unit : {1e14, 1e-13, 1e300, 1e-300}) {
     SCOPED_TRACE(unit);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -134,23 +135,28 @@ RecordingCanvas paintSeriesGraph(HeadlessPlatform& platform, Workspace& work, co
   return painted;
 }
 
-TEST(SeriesGraphTest, ConstantSeriesGetsAHundredthAboveIt) {
+TEST(SeriesGraphTest, ConstantSeriesStandsInTheMiddleOfItsAxis) {
   HeadlessPlatform platform;
   auto work = quarterlyWork();
   const RecordingCanvas canvas = paintSeriesGraph(platform, *work, "GRAF C");
-  EXPECT_DOUBLE_EQ(seriesGraph().yAxisMinimum, 5.0);
-  EXPECT_DOUBLE_EQ(seriesGraph().yAxisMaximum, 5.01);
-  // The series lies on the X axis: its seven segments in red at plotBottom; the eighth red
-  // line is the legend's sample.
+  // 5 widened by half a tenth of its power of ten each way.
+  EXPECT_DOUBLE_EQ(seriesGraph().yAxisMinimum, 4.95);
+  EXPECT_DOUBLE_EQ(seriesGraph().yAxisMaximum, 5.05);
+  // The series runs level across the middle of the plot: its seven segments in red at the
+  // height of 5; the eighth red line is the legend's sample.
   const GraphLayout& l = seriesGraph().layout;
-  int red = 0, onAxis = 0;
+  const int middle = toDevice(valueToY(l, 5.0, 4.95, 5.05));
+  EXPECT_GT(middle, l.plotTop + l.lineHeight);
+  EXPECT_LT(middle, l.plotBottom);
+  int red = 0, level = 0;
   for (const auto& op : canvas.ops)
     if (op.kind == OpKind::kLine && op.pen.colour == Colour{255, 0, 0}) {
       ++red;
-      if (op.rect.top == l.plotBottom && op.rect.bottom == l.plotBottom) ++onAxis;
+      if (op.rect.top == middle && op.rect.bottom == middle) ++level;
     }
   EXPECT_EQ(red, 8);
-  EXPECT_EQ(onAxis, 7);
+  EXPECT_EQ(level, 7);
+  EXPECT_TRUE(canvas.hasText("   5.00"));
 }
 
 TEST(SeriesGraphTest, MissingObservationBreaksTheLineAndAllMissingDrawsEmptyAxes) {
@@ -165,8 +171,9 @@ TEST(SeriesGraphTest, MissingObservationBreaksTheLineAndAllMissingDrawsEmptyAxes
   for (int t = 0; t < 8; ++t) work->seriesStore.presence[t][testing::seriesIndex(*work, "A")] = 0;
   canvas = paintSeriesGraph(platform, *work, "GRAF A");
   EXPECT_TRUE(platform.messages.empty());
-  EXPECT_DOUBLE_EQ(seriesGraph().yAxisMinimum, 0.0);
-  EXPECT_DOUBLE_EQ(seriesGraph().yAxisMaximum, 0.01);
+  // No value: the axis about zero.
+  EXPECT_DOUBLE_EQ(seriesGraph().yAxisMinimum, -0.05);
+  EXPECT_DOUBLE_EQ(seriesGraph().yAxisMaximum, 0.05);
 }
 
 TEST(SeriesGraphTest, QuarterlyMarksDropTheCenturyAndStartWhereAsked) {
@@ -499,7 +506,7 @@ TEST(FitGraphTest, WeightedRegressionUsesTheUnweightedResiduals) {
   EXPECT_DOUBLE_EQ(fitGraph().yMinimum, -6.0);  // an ordinary one subtracts "_RES"
 }
 
-TEST(FitGraphTest, EqualValuesGetATenthAndIntervalsAreRaised) {
+TEST(FitGraphTest, EqualValuesAreWidenedAboutTheirValueAndIntervalsAreRaised) {
   HeadlessPlatform platform;
   auto work = regressionWork({});
   setSeries(*work, "Y", 0, {4, 4, 4, 4, 4, 4, 4, 4});
@@ -516,8 +523,8 @@ TEST(FitGraphTest, EqualValuesGetATenthAndIntervalsAreRaised) {
   });
   openFitGraph(*work, kNoWindow, "Y", 0, 7, "", 8);
   const FitGraph& g = fitGraph();
-  EXPECT_DOUBLE_EQ(g.yMinimum, 4.0);
-  EXPECT_DOUBLE_EQ(g.yMaximum, 4.1);
+  EXPECT_DOUBLE_EQ(g.yMinimum, 3.95);
+  EXPECT_DOUBLE_EQ(g.yMaximum, 4.05);
   EXPECT_EQ(g.settings.yIntervals, 2);
   EXPECT_EQ(g.settings.xIntervals, 8);
 }
@@ -657,6 +664,215 @@ TEST(GraphPrintTest, EveryGraphPrintsWholeWhateverTheWindowSize) {
         EXPECT_EQ(legendBrushes(screen.ops, l.legendBox), std::vector<bool>{true});
         EXPECT_EQ(legendBrushes(printed.ops, printedLayout.legendBox), std::vector<bool>{true});
       }
+}
+
+// ------------------------------------------------------------- readable axes and labels
+
+// The text rectangles of a picture that overlap another, or leave `area`, named for the message.
+std::vector<std::string> crowdedTexts(const std::vector<RecordingCanvas::Op>& ops, Size area) {
+  std::vector<const RecordingCanvas::Op*> texts;
+  for (const auto& op : ops)
+    if (op.kind == OpKind::kText && op.text.find_first_not_of(' ') != std::string::npos)
+      texts.push_back(&op);
+  // A text's ink: its leading and trailing blanks are not drawn.
+  const auto ink = [](const RecordingCanvas::Op& op) {
+    const int cw = (op.rect.right - op.rect.left) / std::max<int>(1, graphTextLength(op.text));
+    const auto first = static_cast<int>(op.text.find_first_not_of(' '));
+    const auto last = static_cast<int>(op.text.find_last_not_of(' '));
+    return Rect{op.rect.left + first * cw, op.rect.top, op.rect.left + (last + 1) * cw,
+                op.rect.bottom};
+  };
+  std::vector<std::string> faults;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const Rect a = ink(*texts[i]);
+    if (a.left < 0 || a.top < 0 || a.right > area.width || a.bottom > area.height)
+      faults.push_back("outside: '" + texts[i]->text + "'");
+    for (std::size_t j = i + 1; j < texts.size(); ++j) {
+      const Rect b = ink(*texts[j]);
+      if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+        faults.push_back("'" + texts[i]->text + "' over '" + texts[j]->text + "'");
+    }
+  }
+  return faults;
+}
+
+// The Y scale as drawn: the heights of its marks and its labels (the texts that end left of
+// the axis and hold a digit).
+struct DrawnYScale {
+  std::vector<int> markYs;
+  std::vector<std::string> labels;
+  int rightmostLabelEnd = 0;
+};
+DrawnYScale drawnYScale(const std::vector<RecordingCanvas::Op>& ops, const GraphLayout& l) {
+  DrawnYScale scale;
+  for (const auto& op : ops) {
+    if (op.kind == OpKind::kLine && op.rect.left == l.plotLeft - l.charWidth &&
+        op.rect.right == l.plotLeft && op.rect.top == op.rect.bottom)
+      scale.markYs.push_back(op.rect.top);
+    if (op.kind == OpKind::kText && op.rect.left < l.plotLeft &&
+        op.text.find_first_of("0123456789") != std::string::npos) {
+      scale.labels.push_back(trimGraphText(op.text));
+      scale.rightmostLabelEnd = std::max(scale.rightmostLabelEnd, op.rect.right);
+    }
+  }
+  return scale;
+}
+
+template <typename T>
+bool allDistinct(std::vector<T> values) {
+  std::sort(values.begin(), values.end());
+  return std::adjacent_find(values.begin(), values.end()) == values.end();
+}
+
+// A constant at any magnitude, as a time graph (a level line) and as a scatter against itself
+// (a point): on the screen and on paper, eleven Y marks at distinct heights with distinct
+// labels left of the axis, and the line or the point inside the plot; the scatter's X labels
+// distinct and on the page.
+TEST(SeriesGraphTest, ConstantOfAnyMagnitudeGetsAReadableAxis) {
+  const double values[] = {0.0,  1e-300, -1e-300, 3e-310, 1e-13, 7.25,  -7.25,
+                           2e14, -2e14,  1e300,   -1e300};
+  for (const double value : values)
+    for (const bool scatter : {false, true}) {
+      char name[64];
+      std::snprintf(name, sizeof name, "%g %s", value, scatter ? "scatter" : "time");
+      SCOPED_TRACE(name);
+      HeadlessPlatform platform;
+      const Size page{2480, 3508};
+      platform.printerPageSize = page;
+      auto work = quarterlyWork();
+      setSeries(*work, "C", 0, std::vector<double>(8, value));
+      RecordingCanvas screen;
+      Size client;
+      platform.onModalWindow("Grafico", [&](HeadlessWindow& w) {
+        screen = w.paint();
+        client = w.clientSize();
+        w.procedure().onCommand(w, kGraphPrintCommand);
+      });
+      runGraphStatement(*work, kNoWindow, scatter ? "GRAF (C) C" : "GRAF C", 0, 7);
+      ASSERT_EQ(platform.documents.size(), 1u);
+      ASSERT_EQ(platform.documents[0].pages.size(), 1u);
+      SeriesGraph& g = seriesGraph();
+      EXPECT_LT(g.yAxisMinimum, value);
+      EXPECT_GT(g.yAxisMaximum, value);
+      if (scatter) {
+        EXPECT_LT(g.xAxisMinimum, value);
+        EXPECT_GT(g.xAxisMaximum, value);
+      }
+      const GraphLayout printedLayout = layoutPrintedGraph(
+          page, RecordingCanvas(page).textMetrics(), g.printOffsets, g.raisePrintedSpare(),
+          std::max(kPrintedGraphSideChars, g.longestYLabel() + 1 + kPrintedYLabelLeftChars));
+      const struct {
+        const char* where;
+        const std::vector<RecordingCanvas::Op>& ops;
+        const GraphLayout& l;
+        Size area;
+      } pictures[] = {{"screen", screen.ops, g.layout, client},
+                      {"paper", platform.documents[0].pages[0].ops, printedLayout, page}};
+      for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.where);
+        const GraphLayout& l = picture.l;
+        const DrawnYScale scale = drawnYScale(picture.ops, l);
+        EXPECT_EQ(scale.markYs.size(), 11u);
+        EXPECT_TRUE(allDistinct(scale.markYs));
+        EXPECT_EQ(scale.labels.size(), 11u);
+        EXPECT_TRUE(allDistinct(scale.labels)) << ::testing::PrintToString(scale.labels);
+        EXPECT_LE(scale.rightmostLabelEnd, l.plotLeft - l.charWidth);
+        EXPECT_EQ(crowdedTexts(picture.ops, picture.area), std::vector<std::string>{});
+        bool drawn = false;
+        std::vector<std::string> xLabels;
+        for (const auto& op : picture.ops) {
+          const bool red = op.pen.colour == Colour{255, 0, 0};
+          const bool insideHeight = l.plotTop < op.rect.top && op.rect.bottom < l.plotBottom;
+          if (!scatter && red && op.kind == OpKind::kLine && op.rect.left > l.plotLeft &&
+              op.rect.right < l.legendBox.left && op.rect.top == op.rect.bottom && insideHeight)
+            drawn = true;
+          if (scatter && red && op.kind == OpKind::kRectangle && op.rect.left > l.plotLeft &&
+              op.rect.right < l.plotRight && insideHeight)
+            drawn = true;
+          if (scatter && op.kind == OpKind::kText && op.rect.top == l.plotBottom + l.lineHeight / 2)
+            xLabels.push_back(op.text);
+        }
+        EXPECT_TRUE(drawn);
+        if (scatter) {
+          EXPECT_GE(xLabels.size(), 2u);
+          EXPECT_TRUE(allDistinct(xLabels)) << ::testing::PrintToString(xLabels);
+        }
+      }
+    }
+}
+
+// A wide window of values from -1e7 to 5e7 printed: every Y label stands left of the axis,
+// clear of the X labels, with the margin widened for the longest.
+TEST(GraphPrintTest, PrintedYLabelsStandLeftOfTheAxis) {
+  for (const PrintedGraphKind& kind : kPrintedGraphKinds) {
+    SCOPED_TRACE(kind.name);
+    HeadlessPlatform platform;
+    const Size page{2480, 3508};
+    platform.printerPageSize = page;
+    platform.setDefaultAnswer(MessageAnswer::kNo);
+    auto work = residualWork();
+    setSeries(*work, "A", 0, {1, 2, 3, 4, 5, 6, 7, 8});
+    setSeries(*work, "B", 0, {-1e7, 0, 1e7, 2e7, 3e7, 4e7, 5e7, 4.5e7});
+    setSeries(*work, "C", 0, {-1e7, 5e7, 1e7, 2e7, 3e7, 4e7, 5e7, 4.5e7});
+    setSeries(*work, "Y", 0, {-1e7, 0, 1e7, 2e7, 3e7, 4e7, 5e7, 4.5e7});
+    setSeries(*work, "_RES", 0, {-1e7, 0, 1e7, 2e7, -3e7, 4e7, -5e7, 4.5e7});
+    platform.onModalWindow(kind.windowClass, [&](HeadlessWindow& w) {
+      w.resize({1600, 500});
+      w.paint();
+      w.procedure().onCommand(w, kGraphPrintCommand);
+    });
+    kind.open(*work);
+    ASSERT_EQ(platform.documents.size(), 1u);
+    const auto& ops = platform.documents[0].pages[0].ops;
+    GraphInstance& g = kind.instance();
+    const GraphLayout l = layoutPrintedGraph(
+        page, RecordingCanvas(page).textMetrics(), g.printOffsets, g.raisePrintedSpare(),
+        std::max(kPrintedGraphSideChars, g.longestYLabel() + 1 + kPrintedYLabelLeftChars));
+    const DrawnYScale scale = drawnYScale(ops, l);
+    EXPECT_GE(scale.labels.size(), 3u);
+    EXPECT_GE(g.longestYLabel(), 11);  // "50000000.00" or its exponent form
+    EXPECT_LE(scale.rightmostLabelEnd, l.plotLeft - l.charWidth);
+    for (const auto& op : ops) {
+      if (op.kind == OpKind::kText && op.rect.left < l.plotLeft) {
+        EXPECT_GE(op.rect.left, 0);
+      }
+    }
+    EXPECT_EQ(crowdedTexts(ops, page), std::vector<std::string>{});
+  }
+}
+
+// Every graph window at its smallest: no label over another or past the window's edge, the
+// legend clear of the plot's middle, and the Y scale keeps its ends labelled.
+TEST(GraphWindowTest, EveryGraphIsLegibleAtItsSmallestSize) {
+  for (const PrintedGraphKind& kind : kPrintedGraphKinds)
+    for (const int yIntervals : {10, 20, 100}) {
+      SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(yIntervals) + " Y intervals");
+      HeadlessPlatform platform;
+      platform.setDefaultAnswer(MessageAnswer::kNo);
+      auto work = residualWork();
+      setSeries(*work, "A", 0, {1, 2, 3, 4, 5, 6, 7, 8});
+      setSeries(*work, "B", 0, {8, 6, 4, 2, 0, -2, -4, -6});
+      setSeries(*work, "C", 0, {5, 5, 5, 5, 5, 5, 5, 5});
+      RecordingCanvas screen;
+      Size smallest;
+      platform.onModalWindow(kind.windowClass, [&](HeadlessWindow& w) {
+        const Size opening = w.clientSize();
+        smallest = graphMinimumClient(Rect{0, 0, opening.width, opening.height});
+        w.resize(smallest);
+        GraphSettings& s = kind.instance().settings;
+        s.yIntervals = yIntervals;
+        s.legendVisible = true;
+        screen = w.paint();
+      });
+      kind.open(*work);
+      const GraphLayout& l = kind.instance().layout;
+      EXPECT_EQ(crowdedTexts(screen.ops, smallest), std::vector<std::string>{});
+      EXPECT_GE(l.legendBox.left, l.plotLeft + (l.plotRight - l.plotLeft) / 2);
+      EXPECT_LE(l.legendBox.right, smallest.width);
+      const DrawnYScale scale = drawnYScale(screen.ops, l);
+      EXPECT_EQ(scale.markYs.size(), static_cast<std::size_t>(yIntervals) + 1);
+      EXPECT_GE(scale.labels.size(), 3u);
+    }
 }
 
 }  // namespace
