@@ -58,13 +58,13 @@ double fTail(double x, double df1, double df2) {
   }
   // df1 infinite: F tends to df2 / chi-square(df2), so P(F > x) = P(chi2(df2) < df2 / x).
   if (infinite1) {
-    return computeLowerIncompleteGamma(df2 / 2.0,
-                                       static_cast<double>(static_cast<long double>(df2) / (2.0L * x)));
+    const long double bound = static_cast<long double>(df2) / (2.0L * x);
+    return computeLowerIncompleteGamma(df2 / 2.0, static_cast<double>(bound));
   }
   // df2 infinite: F tends to chi-square(df1) / df1.
   if (infinite2) {
-    return computeUpperIncompleteGamma(df1 / 2.0,
-                                       static_cast<double>(static_cast<long double>(df1) * x / 2.0L));
+    const long double bound = static_cast<long double>(df1) * x / 2.0L;
+    return computeUpperIncompleteGamma(df1 / 2.0, static_cast<double>(bound));
   }
   const long double n1 = df1;
   const long double n2 = df2;
