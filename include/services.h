@@ -70,7 +70,10 @@ int runMatrixStatement(Workspace& work, StatementLines& lines, int position, Win
 int computeProbability(char kind, double statistic, double df1, double df2, double* probability,
                        WindowHandle window);
 // Inverts the n x n matrix a into inverse: 1 done, 0 too large (> 17 x 17, after the
-// message "Demasiados regresores" over owner), 2 singular.
+// message "Demasiados regresores" over owner), 2 singular (also where a pivot or an element
+// of the inverse lies beyond a double's range), kInverseUndefinedValues when a holds an
+// infinite or undefined (NaN) value.
+inline constexpr int kInverseUndefinedValues = 3;
 int invertMatrix(const double* a, int n, double* inverse, WindowHandle owner = kNoWindow);
 int isExpressionChar(char c);
 int isDelimiterChar(char c);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -118,6 +119,7 @@ void applyReduction(StatementState& state, Function f, int entry) {
   int count = 0;
   double maximum = 0.0;
   double minimum = 0.0;
+  bool undefined = false;
   for (int t = rows.first; t <= rows.last; ++t) {
     if (stackValidity(state, t, entry) == 0) continue;
     const double x = stackValue(state, t, entry);
@@ -128,8 +130,15 @@ void applyReduction(StatementState& state, Function f, int entry) {
       maximum = std::max(maximum, x);
       minimum = std::min(minimum, x);
     }
+    undefined = undefined || std::isnan(x);
     sum += x;
     ++count;
+  }
+  // A value that is not a number has no place in an order: wherever it stands, the
+  // maximum and the minimum are not a number either.
+  if (undefined) {
+    maximum = std::numeric_limits<double>::quiet_NaN();
+    minimum = maximum;
   }
   double result = 0.0;
   switch (f) {
@@ -147,7 +156,9 @@ void applyReduction(StatementState& state, Function f, int entry) {
         const long double deviation = stackValue(state, t, entry) - mean;
         squares += deviation * deviation;
       }
-      result = std::sqrt(static_cast<double>(squares / count));  // divisor n
+      // Divisor n; the root is taken in long double, whose range holds the variance of
+      // values beyond 1e154 or below 1e-154, whose squares a double cannot.
+      result = static_cast<double>(std::sqrt(squares / count));
       break;
     }
     case Function::kMaximum:
@@ -179,20 +190,28 @@ void applyRandom(StatementState& state, Function f, int entry) {
   }
 }
 
-// POT, TEND, PROG: the result stands where the first argument stood.
+// POT, TEND, PROG: the result stands where the first argument stood, present where both
+// arguments are. The running sum or product of TEND and PROG is a at the first sample row
+// and takes b from each later row: from a missing start or a missing later b on, every row
+// is missing, so that no row is built on a value that is not there.
 void applyBinaryFunction(StatementState& state, Function f, int a, int b) {
   const RowRange rows = sampleRows(state);
+  bool broken = false;
   for (int t = rows.first; t <= rows.last; ++t) {
     double& left = stackValue(state, t, a);
     const double right = stackValue(state, t, b);
+    int8_t& valid = stackValidity(state, t, a);
+    const bool rightValid = stackValidity(state, t, b) != 0;
     if (f == Function::kPower) {
       left = std::pow(left, right);
-    } else if (t > rows.first) {
+    } else if (t == rows.first) {
+      broken = valid == 0;
+    } else {
+      broken = broken || !rightValid;
       const double previous = stackValue(state, t - 1, a);
       left = f == Function::kTrend ? previous + right : previous * right;
     }
-    int8_t& valid = stackValidity(state, t, a);
-    valid = valid != 0 && stackValidity(state, t, b) != 0 ? 1 : 0;
+    valid = valid != 0 && rightValid && !broken ? 1 : 0;
   }
 }
 
@@ -451,6 +470,11 @@ int applyProbability(Workspace& work, std::string_view name) {
     double probability = 0.0;
     computeProbability(kind, x, df1, df2, &probability, state.evaluatorOwner);
     stackValue(state, t, statistic) = probability;
+    // Present only where every argument is present.
+    int8_t& valid = stackValidity(state, t, statistic);
+    for (int entry = statistic + 1; entry <= top; ++entry) {
+      if (stackValidity(state, t, entry) == 0) valid = 0;
+    }
   }
   state.evaluatorDepth -= arguments - 1;
   return 1;

@@ -407,6 +407,9 @@ int applyInversion(MatrixEvaluation& ev, int point) {
   if (result == 0 && a.rows > kMaxInverseOrder) return 0;
   if (result == 0) return refuseMatrix(ev.owner, "Error en inversa", 401);
   if (result == 2) return refuseMatrix(ev.owner, "Matriz singular", 402);
+  if (result == kInverseUndefinedValues) {
+    return refuseMatrix(ev.owner, "La matriz tiene valores infinitos o indefinidos", 403);
+  }
   a.values.swap(inverse);
   return 1;
 }

@@ -41,8 +41,15 @@ bool computeNumber(std::string_view name, MatrixTemporary& a, double& value) {
     value = static_cast<double>(sum);
   } else if (name == "DET" || name == "LNDET") {
     if (r != c) return false;
-    const double det = r == 0 ? 1.0 : computeDeterminant(a.values.data(), r);
-    value = name == "DET" ? det : (det <= 0.0 ? 0.0 : std::log(det));
+    if (name == "DET") {
+      value = r == 0 ? 1.0 : computeDeterminant(a.values.data(), r);
+    } else {
+      // From the pivots, so that a positive determinant beyond a double's range still has
+      // its finite logarithm; a determinant of 0 or below gives 0.
+      int sign = 1;
+      const double logarithm = r == 0 ? 0.0 : computeLogDeterminant(a.values.data(), r, &sign);
+      value = std::isnan(logarithm) ? logarithm : (sign > 0 ? logarithm : 0.0);
+    }
   } else if (name == "TRAZA") {
     if (r != c) return false;
     long double sum = 0.0L;

@@ -1,5 +1,6 @@
 // The one matrix inverse: LU decomposition with implicit row scaling and partial pivoting
 // (Crout), then one solution per column of the identity, all in extended precision.
+#include <cfloat>
 #include <cmath>
 
 #include "platform/message_box.h"
@@ -26,7 +27,8 @@ int decomposeLU(LuMatrix& a, int n, int* pivots, long double& parity, long doubl
       if (!std::isfinite(magnitude)) return 1;
       if (magnitude > big) big = magnitude;
     }
-    if (big == 0.0L) return 1;
+    // A row of zeros, or of subnormal doubles only, whose inverse a double cannot hold.
+    if (big < static_cast<long double>(DBL_MIN)) return 1;
     scale[i] = 1.0L / big;
   }
   for (int j = 1; j <= n; ++j) {
@@ -61,6 +63,9 @@ int decomposeLU(LuMatrix& a, int n, int* pivots, long double& parity, long doubl
     pivots[j] = pivotRow;
     rowScale[j] = scale[j];
     if (!(big >= kRelativeTolerance)) return 2;  // also NaN
+    // A pivot in the subnormal range, against a row of normal size, is rounding residue:
+    // its reciprocal would overflow a double.
+    if (!(std::fabs(a[j][j]) >= static_cast<long double>(DBL_MIN))) return 2;
     if (j < n) {
       const long double reciprocal = 1.0L / a[j][j];
       for (int i = j + 1; i <= n; ++i) a[i][j] *= reciprocal;
@@ -98,6 +103,9 @@ int invertMatrix(const double* a, int n, double* inverse, WindowHandle owner) {
     showMessage(owner, "Demasiados regresores", "Proceso Cancelado", MessageIcon::kInformation);
     return 0;
   }
+  for (int k = 0; k < n * n; ++k) {
+    if (!std::isfinite(a[k])) return kInverseUndefinedValues;
+  }
   LuMatrix work{};
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) work[i][j] = a[(i - 1) * n + (j - 1)];
@@ -110,7 +118,12 @@ int invertMatrix(const double* a, int n, double* inverse, WindowHandle owner) {
     long double b[kMaxInverseOrder + 1] = {};
     b[j] = 1.0L;
     if (solveLU(work, n, pivots, rowScale, b) == 0) return 0;
-    for (int i = 1; i <= n; ++i) inverse[(i - 1) * n + (j - 1)] = static_cast<double>(b[i]);
+    for (int i = 1; i <= n; ++i) {
+      const double element = static_cast<double>(b[i]);
+      // An inverse beyond a double's range is that of a matrix singular in doubles.
+      if (!std::isfinite(element)) return 2;
+      inverse[(i - 1) * n + (j - 1)] = element;
+    }
   }
   return 1;
 }

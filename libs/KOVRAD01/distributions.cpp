@@ -42,10 +42,28 @@ double computeIncompleteBeta(double a, double b, double x) {
   return boost::math::ibeta(a, b, x, QuietPolicy());
 }
 
+long double computeIncompleteBetaExtended(long double a, long double b, long double x) {
+  if (!(a > 0.0L) || !(b > 0.0L) || !(x >= 0.0L && x <= 1.0L)) return notANumber;
+  if (std::isinf(a) || std::isinf(b)) return notANumber;
+  return boost::math::ibeta(a, b, x, QuietPolicy());
+}
+
+double computeIncompleteBetaComplement(double a, double b, double x) {
+  if (!(a > 0.0) || !(b > 0.0) || !(x >= 0.0 && x <= 1.0)) return notANumber;
+  if (std::isinf(a) || std::isinf(b)) return notANumber;
+  return boost::math::ibetac(a, b, x, QuietPolicy());
+}
+
 double computeUpperIncompleteGamma(double a, double x) {
   if (!(a > 0.0) || std::isinf(a) || !(x >= 0.0)) return notANumber;
   if (std::isinf(x)) return 0.0;
   return boost::math::gamma_q(a, x, QuietPolicy());
+}
+
+double computeLowerIncompleteGamma(double a, double x) {
+  if (!(a > 0.0) || std::isinf(a) || !(x >= 0.0)) return notANumber;
+  if (std::isinf(x)) return 1.0;
+  return boost::math::gamma_p(a, x, QuietPolicy());
 }
 
 }  // namespace tarsil

@@ -1,6 +1,7 @@
 // Row-major matrix arithmetic: products, scaling, sums, transposition and determinants.
 #include "kovrad01.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -54,12 +55,21 @@ void transposeMatrix(const double* a, int rows, int cols, double* c) {
   }
 }
 
-double computeDeterminant(double* a, int n) {
-  if (a == nullptr || n < 1) return std::numeric_limits<double>::quiet_NaN();
+namespace {
+
+// The product of the pivots of an LU decomposition with partial pivoting, kept as
+// sign * fraction * 2^exponent with the fraction in [0.5, 1): no product of pivots can
+// overflow or underflow, and each step rounds exactly as the plain product would.
+struct PivotProduct {
+  int sign = 1;  // 0 for a zero pivot
+  long double fraction = 0.5L;  // the empty product 0.5 * 2^1
+  long long exponent = 1;
+  bool undefined = false;  // a pivot that is not a number
+};
+
+PivotProduct multiplyPivots(double* a, int n) {
+  PivotProduct product;
   const auto size = static_cast<std::size_t>(n);
-  // The product of pivots runs in long double, whose wider exponent keeps intermediate
-  // products of large or small pivots from overflowing or underflowing.
-  long double determinant = 1.0L;
   for (std::size_t k = 0; k < size; ++k) {
     std::size_t pivotRow = k;
     double largest = std::fabs(a[k * size + k]);
@@ -71,12 +81,27 @@ double computeDeterminant(double* a, int n) {
       }
     }
     const double pivot = a[pivotRow * size + k];
-    if (pivot == 0.0) return 0.0;
+    if (std::isnan(pivot)) {
+      product.undefined = true;
+      return product;
+    }
+    if (pivot == 0.0) {
+      product.sign = 0;
+      return product;
+    }
     if (pivotRow != k) {
       for (std::size_t j = 0; j < size; ++j) std::swap(a[k * size + j], a[pivotRow * size + j]);
-      determinant = -determinant;
+      product.sign = -product.sign;
     }
-    determinant *= pivot;
+    if (pivot < 0.0) product.sign = -product.sign;
+    const long double scaled = product.fraction * std::fabs(static_cast<long double>(pivot));
+    if (std::isfinite(scaled)) {
+      int exponent = 0;
+      product.fraction = std::frexp(scaled, &exponent);
+      product.exponent += exponent;
+    } else {
+      product.fraction = scaled;  // an infinite pivot makes the product infinite
+    }
     for (std::size_t i = k + 1; i < size; ++i) {
       const long double factor = static_cast<long double>(a[i * size + k]) / pivot;
       a[i * size + k] = 0.0;
@@ -85,7 +110,32 @@ double computeDeterminant(double* a, int n) {
       }
     }
   }
-  return static_cast<double>(determinant);
+  return product;
+}
+
+}  // namespace
+
+double computeDeterminant(double* a, int n) {
+  if (a == nullptr || n < 1) return std::numeric_limits<double>::quiet_NaN();
+  const PivotProduct product = multiplyPivots(a, n);
+  if (product.undefined) return std::numeric_limits<double>::quiet_NaN();
+  if (product.sign == 0) return 0.0;
+  // Beyond a double's range the determinant is +-infinity or 0, as its rounding demands.
+  const long long exponent = std::clamp<long long>(product.exponent, -20000, 20000);
+  const long double magnitude = std::ldexp(product.fraction, static_cast<int>(exponent));
+  return static_cast<double>(product.sign < 0 ? -magnitude : magnitude);
+}
+
+double computeLogDeterminant(double* a, int n, int* sign) {
+  if (sign != nullptr) *sign = 0;
+  if (a == nullptr || n < 1) return std::numeric_limits<double>::quiet_NaN();
+  const PivotProduct product = multiplyPivots(a, n);
+  if (product.undefined) return std::numeric_limits<double>::quiet_NaN();
+  if (sign != nullptr) *sign = product.sign;
+  if (product.sign == 0) return -std::numeric_limits<double>::infinity();
+  constexpr long double kLn2 = 0.693147180559945309417232121458176568L;
+  return static_cast<double>(std::log(product.fraction) +
+                             static_cast<long double>(product.exponent) * kLn2);
 }
 
 }  // namespace tarsil

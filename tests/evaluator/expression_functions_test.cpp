@@ -112,6 +112,56 @@ TEST_F(FunctionTest, SampleReductions) {
   });
 }
 
+// The deviation of values whose squares a double cannot hold: sqrt(1.25) times the scale,
+// neither infinite nor 0.
+TEST_F(FunctionTest, DeviationBeyondTheRangeOfSquares) {
+  struct Case {
+    double scale;
+    double tolerance;
+  };
+  int k = 0;
+  for (const Case& c : {Case{1e155, 1e-15}, Case{1e-170, 1e-15}, Case{1e300, 1e-15},
+                        Case{4e-320, 1e-3}}) {  // subnormal values keep few digits
+    SCOPED_TRACE(c.scale);
+    const std::string name = "H" + std::to_string(++k);
+    addSeries(name, {1 * c.scale, 2 * c.scale, 3 * c.scale, 4 * c.scale, kMissing});
+    ASSERT_EQ(evaluate("DESSER(" + name + ")"), 1);
+    const Column column = top();
+    ASSERT_TRUE(column[0].has_value());
+    const double expected = std::sqrt(1.25) * c.scale;
+    EXPECT_NEAR(*column[0] / expected, 1.0, c.tolerance) << *column[0];
+  }
+  // The mean of values near the largest double does not overflow on the way.
+  addSeries("B", {1.5e308, 1.7e308, kMissing, 1.6e308, kMissing});
+  ASSERT_EQ(evaluate("MEDSER(B)"), 1);
+  EXPECT_NEAR(*top()[0] / 1.6e308, 1.0, 1e-15);
+}
+
+// A NaN present in the sample makes the maximum and the minimum NaN wherever it stands;
+// outside the sample, or in a missing row, it plays no part.
+TEST_F(FunctionTest, MaximumAndMinimumOfASampleHoldingNaN) {
+  const double nan = std::nan("");
+  const Column nans = {nan, nan, nan, nan, nan};
+  for (int at = 0; at < 5; ++at) {
+    SCOPED_TRACE(at);
+    Column values = {3, -1, 7, 2, 5};
+    values[static_cast<std::size_t>(at)] = nan;
+    const std::string name = "Q" + std::to_string(at);
+    addSeries(name, values);
+    for (const std::string& text : {"MAXSER(" + name + ")", "MINSER(" + name + ")"}) {
+      ASSERT_EQ(evaluate(text), 1) << text;
+      EXPECT_TRUE(sameColumn(top(), nans)) << text;
+      EXPECT_TRUE(std::isnan(*top()[0])) << text;
+    }
+  }
+  const int q = addSeries("Q", {3, -1, kMissing, 2, 5, nan});
+  work().seriesStore.values[2][q] = nan;  // the missing row's stored value
+  expectAll({
+      {"MAXSER(Q)", {5, 5, kMissing, 5, 5}},
+      {"MINSER(Q)", {-1, -1, kMissing, -1, -1}},
+  });
+}
+
 TEST_F(FunctionTest, ReductionsAcceptSeriesWhereSeriesAreRefused) {
   resetEvaluatorState(state());
   state().seriesNamesAllowed = 0;
@@ -146,6 +196,56 @@ TEST_F(FunctionTest, ProbabilityFunctions) {
   // The probability keeps the statistic's flags.
   ASSERT_EQ(evaluate("PROBT(D, 10)"), 1);
   EXPECT_FALSE(top()[4].has_value());
+}
+
+// A row where any argument of a probability function is missing is missing, whichever
+// argument it is; a picked missing observation leaves every row missing.
+TEST_F(FunctionTest, ProbabilitiesAreMissingWhereAnyArgumentIs) {
+  const int z = addSeries("Z", {1, kMissing, 3, 4, 5});
+  work().seriesStore.values[1][z] = 7.0;  // a gap's stored value is never read
+  const double t2 = 0.073388034770740365618;   // PROBT(2, 10)
+  const double f1 = 0.5;                        // PROBF(1, 5, 5)
+  const double c1 = 0.050043521248705103189;   // PROBC(3.84, 1)
+  const Column none = {kMissing, kMissing, kMissing, kMissing, kMissing};
+  expectAll({
+      {"PROBT(2, Z * 0 + 10)", {t2, kMissing, t2, t2, t2}},
+      {"PROBT(Z * 0 + 2, 10)", {t2, kMissing, t2, t2, t2}},
+      {"PROBF(1, Z * 0 + 5, 5)", {f1, kMissing, f1, f1, f1}},
+      {"PROBF(1, 5, Z * 0 + 5)", {f1, kMissing, f1, f1, f1}},
+      {"PROBC(3.84, Z * 0 + 1)", {c1, kMissing, c1, c1, c1}},
+      {"PROBN(Z * 0 + 1.96)", {0.049995790296440872426, kMissing, 0.049995790296440872426,
+                               0.049995790296440872426, 0.049995790296440872426}},
+      {"PROBT(2, Z[1991])", none},
+      {"PROBF(1, 5, Z[1991])", none},
+      {"PROBC(3.84, Z[1991])", none},
+      {"PROBT(2, Z[1992] * 0 + 10)", {t2, t2, t2, t2, t2}},
+  });
+}
+
+// TEND and PROG are running sums and products: from a missing term on, every later row is
+// missing, and no row carries a gap's stored value. The first row holds a, present unless a
+// or b is missing there.
+TEST_F(FunctionTest, RunningSumsAndProductsStopAtAMissingTerm) {
+  const int z = addSeries("Z", {1, kMissing, 3, 4, 5});
+  addSeries("W", {kMissing, 2, 3, 4, 5});
+  addSeries("V", {1, 2, 3, 4, kMissing});
+  addSeries("O", {10, 20, 30, 40, 50});
+  work().seriesStore.values[1][z] = 1000.0;  // the gap's stored value
+  const Column none = {kMissing, kMissing, kMissing, kMissing, kMissing};
+  expectAll({
+      {"TEND(0, Z)", {0, kMissing, kMissing, kMissing, kMissing}},
+      {"PROG(1, Z)", {1, kMissing, kMissing, kMissing, kMissing}},
+      {"TEND(0, O + Z * 100)", {0, kMissing, kMissing, kMissing, kMissing}},
+      {"TEND(0, V)", {0, 2, 5, 9, kMissing}},
+      {"PROG(2, V)", {2, 4, 12, 48, kMissing}},
+      // The first row's b is no term of the sum: only that row is missing.
+      {"TEND(0, W)", {kMissing, 2, 5, 9, 14}},
+      // A missing start leaves nothing to add to.
+      {"TEND(W, 1)", none},
+      {"PROG(W, 2)", none},
+      // Over a sample that begins after the gap, the sum is whole.
+      {"TEND(0, Z)", {0, 4, 9}, 2, 4},
+  });
 }
 
 TEST_F(FunctionTest, RandomDrawsRunOnAcrossEvaluations) {

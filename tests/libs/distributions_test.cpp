@@ -116,6 +116,58 @@ TEST(ComputeIncompleteBeta, OutOfDomainGivesNotANumber) {
   }
 }
 
+// The complement 1 - I_x(a, b) keeps its relative accuracy where I_x(a, b) is next to 1:
+// I_x(1, b) = 1 - (1 - x)^b and I_x(a, 1) = x^a give the complements (1 - x)^b and 1 - x^a.
+TEST(ComputeIncompleteBetaComplement, ClosedFormsWhereTheBetaIsNearOne) {
+  struct Case {
+    double a;
+    double b;
+    double x;
+    double expected;
+  };
+  const Case cases[] = {
+      {1.0, 40.0, 0.5, std::pow(0.5, 40.0)},                   // I is 1 - 9e-13
+      {1.0, 3.0, 0.999, std::pow(1.0 - 0.999, 3.0)},  // about 1e-9; 1 - x is exact
+      {2.5, 1.0, 1e-8, -std::expm1(2.5 * std::log(1e-8))},
+      {1.0, 5e16, 4e-17, std::exp(5e16 * std::log1p(-4e-17))},  // about exp(-2)
+      {0.5, 0.5, 0.5, 0.5},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(relativelyClose(computeIncompleteBetaComplement(c.a, c.b, c.x), c.expected))
+        << "a = " << c.a << " b = " << c.b << " x = " << c.x;
+  }
+  EXPECT_EQ(computeIncompleteBetaComplement(2.0, 3.0, 0.0), 1.0);
+  EXPECT_EQ(computeIncompleteBetaComplement(2.0, 3.0, 1.0), 0.0);
+  EXPECT_TRUE(std::isnan(computeIncompleteBetaComplement(0.0, 1.0, 0.5)));
+  EXPECT_TRUE(std::isnan(computeIncompleteBetaComplement(1.0, infinity, 0.5)));
+  EXPECT_TRUE(std::isnan(computeIncompleteBetaComplement(1.0, 1.0, notANumber)));
+}
+
+// Below the smallest double the argument stays in long double: I_x(1/2, 1/2) is
+// (2/pi) asin(sqrt x), i.e. (2/pi) sqrt(x) there.
+TEST(ComputeIncompleteBetaExtended, ArgumentsBelowTheSmallestDouble) {
+  for (long double x : {1e-320L, 1e-400L, 1e-600L}) {
+    const long double expected = 2.0L / std::numbers::pi_v<long double> * std::sqrt(x);
+    EXPECT_NEAR(static_cast<double>(computeIncompleteBetaExtended(0.5L, 0.5L, x) / expected),
+                1.0, 1e-13)
+        << static_cast<double>(std::log10(x));
+  }
+  EXPECT_TRUE(std::isnan(static_cast<double>(computeIncompleteBetaExtended(0.5L, 0.5L, -1.0L))));
+}
+
+// P(a, x) = 1 - Q(a, x), kept accurate where it is small: P(1, x) = 1 - e^-x.
+TEST(ComputeLowerIncompleteGamma, ClosedFormsAndLimits) {
+  for (double x : {1e-12, 1e-3, 1.0, 30.0}) {
+    EXPECT_TRUE(relativelyClose(computeLowerIncompleteGamma(1.0, x), -std::expm1(-x))) << x;
+  }
+  EXPECT_TRUE(relativelyClose(computeLowerIncompleteGamma(0.5, 0.25), std::erf(0.5)));
+  EXPECT_EQ(computeLowerIncompleteGamma(3.0, 0.0), 0.0);
+  EXPECT_EQ(computeLowerIncompleteGamma(3.0, infinity), 1.0);
+  EXPECT_TRUE(std::isnan(computeLowerIncompleteGamma(0.0, 1.0)));
+  EXPECT_TRUE(std::isnan(computeLowerIncompleteGamma(1.0, -1.0)));
+  EXPECT_TRUE(std::isnan(computeLowerIncompleteGamma(infinity, 1.0)));
+}
+
 TEST(ComputeUpperIncompleteGamma, ClosedForms) {
   // Q(n, x) = e^-x sum_{k<n} x^k / k! (Poisson sums), Q(1, x) = e^-x,
   // Q(1/2, x) = erfc(sqrt x) (the chi-square tail of one degree of freedom).

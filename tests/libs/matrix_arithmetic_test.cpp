@@ -1,7 +1,9 @@
 // Matrix products, scaling, sums, transposition and determinants on small known matrices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "kovrad01.h"
@@ -125,6 +127,69 @@ TEST(ComputeDeterminant, HilbertMatrixOfOrderFive) {
   }
   const double expected = 1.0 / 266716800000.0;
   EXPECT_NEAR(computeDeterminant(h.data(), 5) / expected, 1.0, 1e-9);
+}
+
+// Beyond a double's range the determinant is +-infinity or 0 as its rounding demands, and
+// partial products that leave even a long double's range do not spoil a result within it.
+TEST(ComputeDeterminant, BeyondTheRangeOfADouble) {
+  const double inf = std::numeric_limits<double>::infinity();
+  Matrix big = {1e200, 0, 0, 1e200};
+  EXPECT_EQ(computeDeterminant(big.data(), 2), inf);
+  Matrix negative = {0, 1e200, 1e200, 0};
+  EXPECT_EQ(computeDeterminant(negative.data(), 2), -inf);
+  Matrix small = {1e-200, 0, 0, 1e-200};
+  EXPECT_EQ(computeDeterminant(small.data(), 2), 0.0);
+  // 30 pivots of 1e300, then 30 of 1e-300: 1e9000 on the way, 1 at the end.
+  const int n = 60;
+  Matrix mixed(static_cast<std::size_t>(n * n), 0.0);
+  for (int i = 0; i < n; ++i) mixed[static_cast<std::size_t>(i * n + i)] = i < 30 ? 1e300 : 1e-300;
+  Matrix copy = mixed;
+  EXPECT_NEAR(computeDeterminant(mixed.data(), n), 1.0, 1e-12);
+  int sign = 0;
+  EXPECT_NEAR(computeLogDeterminant(copy.data(), n, &sign), 0.0, 1e-9);
+  EXPECT_EQ(sign, 1);
+}
+
+// ln|det A| from the pivots, with the determinant's sign: finite beyond a double's range.
+// Expected values: n ln(c) + ln|det A| for c * A.
+TEST(ComputeLogDeterminant, SignAndLogarithmOfTheMagnitude) {
+  struct Case {
+    Matrix a;
+    int n;
+    double logarithm;
+    int sign;
+  };
+  const double ln1e200 = std::log(1e200);
+  const Case cases[] = {
+      {{5}, 1, std::log(5.0), 1},
+      {{3, 8, 4, 6}, 2, std::log(14.0), -1},
+      {{0, 1, 1, 0}, 2, 0.0, -1},
+      {{6, 1, 1, 4, -2, 5, 2, 8, 7}, 3, std::log(306.0), -1},
+      {{1e200, 0, 0, 1e200}, 2, 2 * ln1e200, 1},
+      {{1e-200, 0, 0, 1e-200}, 2, 2 * std::log(1e-200), 1},
+      {{0, -1e200, 1e200, 0}, 2, 2 * ln1e200, 1},
+      {{-1e200, 0, 0, 1e200}, 2, 2 * ln1e200, -1},
+      {{3e150, 8e150, 4e150, 6e150}, 2, std::log(14.0) + 2 * std::log(1e150), -1},
+  };
+  for (const auto& c : cases) {
+    Matrix scratch = c.a;
+    int sign = 7;
+    const double logarithm = computeLogDeterminant(scratch.data(), c.n, &sign);
+    EXPECT_NEAR(logarithm, c.logarithm, 1e-13 * std::max(1.0, std::fabs(c.logarithm)))
+        << "n = " << c.n << " " << c.a[0];
+    EXPECT_EQ(sign, c.sign) << "n = " << c.n << " " << c.a[0];
+  }
+  Matrix singular = {1, 2, 2, 4};
+  int sign = 7;
+  EXPECT_EQ(computeLogDeterminant(singular.data(), 2, &sign),
+            -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(sign, 0);
+  Matrix undefined = {1, 0, 0, std::nan("")};
+  EXPECT_TRUE(std::isnan(computeLogDeterminant(undefined.data(), 2, &sign)));
+  EXPECT_EQ(sign, 0);
+  EXPECT_TRUE(std::isnan(computeLogDeterminant(nullptr, 2, nullptr)));
+  Matrix one = {2};
+  EXPECT_NEAR(computeLogDeterminant(one.data(), 1, nullptr), std::log(2.0), 1e-15);
 }
 
 TEST(ComputeDeterminant, RefusesEmptyOrNegativeOrder) {

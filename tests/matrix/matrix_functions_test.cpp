@@ -1,6 +1,8 @@
 // Matrix functions as numbers of the column evaluator and inside matrix formulas, and the
 // element pick M[i,j].
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,100 @@ TEST_F(MatrixFunctionsTest, SingularInverseInsideAFunctionIsShown) {
   int position = 0;
   EXPECT_EQ(pushFunction("DET(S$)", position), 0);
   EXPECT_EQ(messages(), std::vector<std::string>{"Matriz singular. Pto 402"});
+}
+
+// A matrix holding an infinite or undefined value is refused by "$" with a message that
+// says so, not as singular.
+TEST_F(MatrixFunctionsTest, InverseOfInfiniteOrUndefinedValuesIsRefusedAsSuch) {
+  setMatrix("U", 2, 2, {1, std::numeric_limits<double>::infinity(), 0, 1});
+  setMatrix("W", 2, 2, {1, 0, std::nan(""), 1});
+  for (const char* text : {"DET(U$)", "DET(W$)", "SUMA(2 * W$)"}) {
+    platform.messages.clear();
+    int position = 0;
+    EXPECT_EQ(pushFunction(text, position), 0) << text;
+    EXPECT_EQ(messages(),
+              std::vector<std::string>{"La matriz tiene valores infinitos o indefinidos. Pto 403"})
+        << text;
+  }
+  // A subnormal pivot is the singular case.
+  setMatrix("T", 2, 2, {1e-310, 0, 0, 1});
+  platform.messages.clear();
+  int position = 0;
+  EXPECT_EQ(pushFunction("DET(T$)", position), 0);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Matriz singular. Pto 402"});
+}
+
+// The log-determinant comes from the pivots, finite wherever the determinant is positive,
+// also where the determinant itself is beyond a double (DET then gives +-inf or 0).
+// Expected values: n ln(c) + ln det(A) for DET and LNDET of c * A.
+TEST_F(MatrixFunctionsTest, LogDeterminantBeyondTheRangeOfTheDeterminant) {
+  const double inf = std::numeric_limits<double>::infinity();
+  setMatrix("H", 2, 2, {1e200, 0, 0, 1e200});
+  setMatrix("L", 2, 2, {1e-200, 0, 0, 1e-200});
+  setMatrix("M", 2, 2, {-1e200, 0, 0, 1e200});
+  setMatrix("P", 2, 2, {0, 1e200, 1e200, 0});  // one interchange: determinant -1e400
+  setMatrix("Q2", 2, 2, {0, -1e200, 1e200, 0});  // one interchange: determinant +1e400
+  setMatrix("VH", 200, 1, std::vector<double>(200, 1e200));
+  setMatrix("VL", 200, 1, std::vector<double>(200, 1e-200));
+  // 100 pivots of 1e300 and 100 of 1e-300: a determinant of 1 whose partial products
+  // leave even a long double's range.
+  std::vector<double> mixed(200, 1e300);
+  std::fill(mixed.begin() + 100, mixed.end(), 1e-300);
+  setMatrix("VM", 200, 1, mixed);
+  // A full 200 x 200 matrix: 4 on the diagonal, 1 beside it (tridiagonal), whose
+  // determinant follows d(k) = 4 d(k-1) - d(k-2), d(0) = 1, d(1) = 4: about 3.73^200.
+  std::vector<double> band(200 * 200, 0.0);
+  for (int i = 0; i < 200; ++i) {
+    band[static_cast<std::size_t>(i * 200 + i)] = 4;
+    if (i > 0) band[static_cast<std::size_t>(i * 200 + i - 1)] = 1;
+    if (i < 199) band[static_cast<std::size_t>(i * 200 + i + 1)] = 1;
+  }
+  setMatrix("BD", 200, 200, band);
+  // ln d(200) as the sum of the logs of the ratios r(k) = d(k) / d(k-1) = 4 - 1 / r(k-1).
+  long double logDet = 0.0L;
+  long double ratio = 4.0L;
+  for (int k = 1; k <= 200; ++k) {
+    logDet += std::log(ratio);
+    ratio = 4.0L - 1.0L / ratio;
+  }
+  addScalar("C10", 1e10);
+  addScalar("CM10", 1e-10);
+  const double ln1e200 = std::log(1e200);
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+      {"LNDET(H)", 2 * ln1e200},
+      {"LNDET(L)", 2 * std::log(1e-200)},
+      {"LNDET(M)", 0},   // a negative determinant gives 0
+      {"LNDET(P)", 0},
+      {"LNDET(Q2)", 2 * ln1e200},
+      {"LNDET(DIAG(VH))", 200 * ln1e200},
+      {"LNDET(DIAG(VL))", 200 * std::log(1e-200)},
+      {"LNDET(DIAG(VM))", 100 * std::log(1e300) + 100 * std::log(1e-300)},
+      {"DET(DIAG(VM))", 1},
+      {"LNDET(BD)", static_cast<double>(logDet)},
+      {"LNDET(C10 * BD)", static_cast<double>(logDet) + 200 * std::log(1e10)},
+      {"LNDET(CM10 * BD)", static_cast<double>(logDet) + 200 * std::log(1e-10)},
+      {"DET(H)", inf},
+      {"DET(L)", 0},  // 1e-400
+      {"DET(M)", -inf},
+      {"DET(P)", -inf},
+      {"DET(DIAG(VH))", inf},
+      {"DET(DIAG(VL))", 0},
+  };
+  for (const Case& c : cases) {
+    int position = 0;
+    ASSERT_EQ(pushFunction(c.text, position), 1) << c.text << ": " << lastMessage();
+    const double value = topValue(0);
+    if (std::isinf(c.value)) {
+      EXPECT_EQ(value, c.value) << c.text;
+    } else {
+      EXPECT_NEAR(value, c.value, 1e-12 * std::max(1.0, std::fabs(c.value))) << c.text;
+    }
+  }
+  EXPECT_TRUE(platform.messages.empty());
 }
 
 TEST_F(MatrixFunctionsTest, AFullStackRefusesThePush) {

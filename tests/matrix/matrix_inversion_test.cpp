@@ -1,6 +1,7 @@
 // The LU inverse: small cases, accuracy on random and Hilbert matrices, size limit and
 // singular matrices.
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -43,12 +44,33 @@ TEST_F(InversionTest, SingularMatricesGiveTwo) {
       {"two equal rows", 3, {1, 2, 3, 1, 2, 3, 4, 5, 7}, {}},
       {"third row the sum of the others", 3, {0.1, 0.7, 0.3, 0.2, 0.9, 1.1, 0.3, 1.6, 1.4}, {}},
       {"zero matrix", 2, {0, 0, 0, 0}, {}},
-      {"not finite", 2, {1, NAN, 0, 1}, {}},
+      // A subnormal pivot: its reciprocal is beyond a double.
+      {"subnormal diagonal", 2, {1e-310, 0, 0, 1}, {}},
+      {"subnormal row", 2, {1, 2, 4e-320, 1e-315}, {}},
   };
   for (const InverseCase& c : cases) {
     std::vector<double> out(c.a.size());
     EXPECT_EQ(invertMatrix(c.a.data(), c.n, out.data()), 2) << c.what;
   }
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+// A matrix holding an infinite or undefined value is no case of singularity: it is named
+// by its own result, wherever the value stands.
+TEST_F(InversionTest, InfiniteOrUndefinedValuesHaveTheirOwnResult) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double value : {inf, -inf, std::nan("")}) {
+    for (std::size_t at = 0; at < 4; ++at) {
+      std::vector<double> a = {2, 1, 1, 3};
+      a[at] = value;
+      std::vector<double> out(4, -99.0);
+      EXPECT_EQ(invertMatrix(a.data(), 2, out.data()), kInverseUndefinedValues) << value << at;
+    }
+  }
+  // Outside the order's n x n elements nothing is read.
+  const double a[] = {2, 0, 0, 2, NAN};
+  double out[4] = {};
+  EXPECT_EQ(invertMatrix(a, 2, out), 1);
   EXPECT_TRUE(platform.messages.empty());
 }
 
