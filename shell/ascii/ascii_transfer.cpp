@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "KOVRAD44/safe_file_writer.h"
 #include "fixed_text.h"
 #include "platform/platform.h"
 #include "shell/app/text_files.h"
@@ -329,6 +330,12 @@ void exportFile(Workspace& work, WindowHandle owner, const AsciiTransferState& s
       break;
     case TextFileWrite::kCannotCreate:
       refuse(owner, text::kCannotOpen);
+      break;
+    case TextFileWrite::kFolderNotWritable:
+      refuse(owner, withValue(text::kFolderNotWritable, workfile::folderOfPath(path)));
+      break;
+    case TextFileWrite::kIsFolder:
+      refuse(owner, withValue(text::kIsFolder, path));
       break;
     case TextFileWrite::kWriteFailed:
       refuse(owner, withValue(text::kWriteError, path));
