@@ -37,11 +37,12 @@ enum class TextEncoding { kUtf8, kWindows1252 };
 // that nothing need be kept. A file that is valid UTF-8 (plain ASCII among them), or that
 // begins with the UTF-8 byte-order mark, is UTF-8. Any other is UTF-8 only when its valid
 // multi-byte sequences clearly outnumber its stray bytes (kClearMajority times as many): a
-// Windows-1252 text can hold pairs that are valid UTF-8 ("Ú”" is DA 94), and is then read as
-// Windows-1252 whole.
+// Windows-1252 text can hold pairs that are valid UTF-8 ("Ú”" is DA 94), but only where an
+// accented capital meets one of a few signs, so that its other accented letters, stray bytes
+// all, are more; it is read as Windows-1252 whole.
 class TextEncodingGuess {
  public:
-  static constexpr std::uint64_t kClearMajority = 4;
+  static constexpr std::uint64_t kClearMajority = 2;
 
   // Counts the sequences of `bytes`, the file's next piece, and returns how many bytes it
   // took: a sequence cut by the end of the piece is left for the next one (at most 3 bytes,

@@ -309,6 +309,12 @@ void importFile(Workspace& work, WindowHandle owner, const AsciiTransferState& s
 
 void exportFile(Workspace& work, WindowHandle owner, const AsciiTransferState& state,
                 const std::string& path, int first, int last) {
+  // A folder of that name is said at once, not offered for overwriting.
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    refuse(owner, withValue(text::kIsFolder, path));
+    return;
+  }
   if (fileExists(path) &&
       showMessage(owner, text::kOverwrite, text::kWarning, MessageIcon::kStop,
                   MessageButtons::kOkCancel) != MessageAnswer::kOk)

@@ -45,9 +45,8 @@ TEST(TextFiles, DecodesAndSplitsLines) {
       {"CarriageReturnAlone", "1,2\r3,4\r", {"1,2", "3,4"}},
       {"AllLineEnds", "a\r\n\r\nb\rc\n\nd", {"a", "", "b", "c", "", "d"}},
       // Each UTF-8 sequence is UTF-8, each stray byte Windows-1252: one stray byte does not
-      // turn the other characters of a clearly UTF-8 file into two each.
-      {"Utf8WithStrayByte", "C\xC3\xA1" "diz;Le\xF3n\nM\xC3\xA1laga;Almer\xC3\xAD" "a;C\xC3\xB3rdoba;Ja\xC3\xA9n",
-       {"Cádiz;León", "Málaga;Almería;Córdoba;Jaén"}},
+      // turn the other characters of the file into two each.
+      {"Utf8WithStrayByte", "C\xC3\xA1" "diz;Le\xF3n\nM\xC3\xA1laga", {"Cádiz;León", "Málaga"}},
       {"CutUtf8IsWindows1252", "caf\xC3", {"cafÃ"}},
       {"OverlongIsWindows1252", "\xC0\xAF" "a\xED\xA0\x80", {"À¯aí\u00A0€"}},
       {"FinalCtrlZ", "1,2\r\n3,4\r\n\x1A", {"1,2", "3,4"}},
@@ -87,10 +86,11 @@ TEST(TextFiles, EncodingIsDecidedPerFile) {
        {"Cádiz;Málaga;Almería", "Córdoba;Jaén;León"}},
       // "Ú”" (DA 94) is a valid UTF-8 pair; with one stray "ñ" it does not make the file UTF-8.
       {"Windows1252WithAUtf8LookingPair", "B\xDA\x94;X\nA\xF1o;1\n", {"BÚ”;X", "Año;1"}},
-      // Three such pairs ("Ú°") against one stray byte are not a clear majority either.
-      {"Windows1252WithSeveralPairs", "N\xDA\xB0 1;N\xDA\xB0 2;N\xDA\xB0 3\nA\xF1o\n",
-       {"NÚ° 1;NÚ° 2;NÚ° 3", "Año"}},
-      // Four pairs against one stray byte are: read as UTF-8, the stray byte as Windows-1252.
+      // Three such pairs ("Ú°") against two stray bytes are not a clear majority either.
+      {"Windows1252WithSeveralPairs", "N\xDA\xB0 1;N\xDA\xB0 2;N\xDA\xB0 3\nA\xF1o;Regi\xF3n\n",
+       {"NÚ° 1;NÚ° 2;NÚ° 3", "Año;Región"}},
+      // Twice as many pairs as stray bytes are: read as UTF-8, each stray byte as Windows-1252.
+      {"TwiceAsManyPairs", "\xC3\xA1\xC3\xA9 \xF1\n", {"áé ñ"}},
       {"ClearMajorityOfPairs", "\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3 \xF1\n", {"áéíó ñ"}},
       // The byte-order mark declares UTF-8, whatever the counts.
       {"ByteOrderMarkDecides", "\xEF\xBB\xBF" "\xDA\x94\xF1\n", {"\xDA\x94ñ"}},
@@ -280,9 +280,13 @@ TEST(TextFiles, SafeWriteAtTheFileSystemsEdges) {
   EXPECT_EQ(writeTextFileSafely(folder + "/carpeta.txt", "x"), TextFileWrite::kIsFolder);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}), 2);
   EXPECT_TRUE(fs::is_empty(folder + "/carpeta.txt"));
+}
 
-  // A folder that may not be written (permissions do not bind root).
-  if (geteuid() == 0) GTEST_SKIP() << "root writes any folder";
+// A writable file in a folder that may not be written: the folder is the cause. (The work-file
+// tests show the same as an unprivileged user when run as root.)
+TEST(TextFiles, SafeWriteInAFolderThatCannotBeWritten) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  const std::string folder = temporaryFolder("text_files_closed");
   const std::string closed = folder + "/cerrada";
   fs::create_directory(closed);
   writeFile(closed + "/datos.txt", "old\n");
