@@ -175,6 +175,7 @@ void appendDecodedText(std::string& out, std::string_view bytes, TextEncoding en
 std::string decodeTextFile(std::string_view bytes) {
   TextEncodingGuess guess;
   guess.add(bytes, true);
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   std::string text;
   text.reserve(bytes.size());
   appendDecodedText(text, bytes, guess.decide());

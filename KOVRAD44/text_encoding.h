@@ -63,8 +63,8 @@ class TextEncodingGuess {
 // Appends the UTF-8 text of `bytes`, read in `encoding`, to `out`.
 void appendDecodedText(std::string& out, std::string_view bytes, TextEncoding encoding);
 
-// The UTF-8 text of a whole text file held in memory, its encoding decided as above. A
-// leading byte-order mark is kept as read.
+// The UTF-8 text of a whole text file held in memory, its encoding decided as above; a
+// leading byte-order mark is dropped.
 std::string decodeTextFile(std::string_view bytes);
 
 }  // namespace tarsil::workfile

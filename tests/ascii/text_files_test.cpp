@@ -105,9 +105,7 @@ TEST(TextFiles, EncodingIsDecidedPerFile) {
     EXPECT_EQ(lines, c.lines) << c.name;
     std::string whole;
     for (const std::string& line : c.lines) whole += line + "\n";
-    std::string decoded = workfile::decodeTextFile(c.bytes);
-    if (decoded.rfind("\xEF\xBB\xBF", 0) == 0) decoded.erase(0, 3);
-    EXPECT_EQ(decoded, whole) << c.name;
+    EXPECT_EQ(workfile::decodeTextFile(c.bytes), whole) << c.name;
   }
 }
 
