@@ -58,10 +58,12 @@ void removeLeftTemporaries(const std::string& folder, const std::string& prefix)
   while (const dirent* entry = readdir(dir)) {
     const char* name = entry->d_name;
     if (!isTemporaryName(name, prefix)) continue;
+    // Only a regular file is opened: opening a device or a pipe could act on it.
+    struct stat named;
+    if (fstatat(at, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) continue;
     const int file = openat(at, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (file < 0) continue;
     struct stat opened;
-    struct stat named;
     if (fstat(file, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == geteuid() &&
         opened.st_nlink == 1 && flock(file, LOCK_EX | LOCK_NB) == 0 &&
         fstatat(at, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
