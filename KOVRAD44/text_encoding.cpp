@@ -102,6 +102,86 @@ std::string utf8ToWindows1252(std::string_view text) {
   return out;
 }
 
+std::size_t validUtf8Length(std::string_view bytes) {
+  if (bytes.empty()) return 0;
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  if (lead < 0x80) return 1;
+  if (lead < 0xC2 || lead > 0xF4) return 0;
+  char32_t c = 0;
+  return decodeUtf8(bytes, 0, c);
+}
+
+std::size_t TextEncodingGuess::add(std::string_view bytes, bool last) {
+  if (!started_ && (bytes.size() >= 3 || last)) {
+    started_ = true;
+    byteOrderMark_ = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+  }
+  std::size_t i = 0;
+  const std::size_t size = bytes.size();
+  while (i < size) {
+    // ASCII runs are most of a text file.
+    while (i < size && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+    if (i == size) break;
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    const std::size_t wanted = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (wanted != 0 && !last && i + wanted > size) {
+      // Cut by the end of the piece: left for the next one if what is here may continue.
+      bool continues = true;
+      for (std::size_t k = i + 1; k < size; ++k)
+        continues = continues && (static_cast<unsigned char>(bytes[k]) & 0xC0u) == 0x80u;
+      if (continues) return i;
+    }
+    const std::size_t length = wanted != 0 ? validUtf8Length(bytes.substr(i)) : 0;
+    if (length > 1) {
+      ++sequences_;
+      i += length;
+    } else {
+      ++stray_;
+      ++i;
+    }
+  }
+  return size;
+}
+
+TextEncoding TextEncodingGuess::decide() const {
+  if (stray_ == 0 || byteOrderMark_) return TextEncoding::kUtf8;
+  return sequences_ >= kClearMajority * stray_ ? TextEncoding::kUtf8 : TextEncoding::kWindows1252;
+}
+
+void appendDecodedText(std::string& out, std::string_view bytes, TextEncoding encoding) {
+  std::size_t i = 0;
+  const std::size_t size = bytes.size();
+  while (i < size) {
+    std::size_t plain = i;
+    while (plain < size && static_cast<unsigned char>(bytes[plain]) < 0x80) ++plain;
+    out.append(bytes.substr(i, plain - i));
+    i = plain;
+    if (i == size) break;
+    const std::size_t length =
+        encoding == TextEncoding::kUtf8 ? validUtf8Length(bytes.substr(i)) : 0;
+    if (length > 1) {
+      out.append(bytes.substr(i, length));
+      i += length;
+    } else {
+      appendUtf8(out, codePointOfByte(static_cast<unsigned char>(bytes[i])));
+      ++i;
+    }
+  }
+}
+
+std::string decodeTextFile(std::string_view bytes) {
+  TextEncodingGuess guess;
+  guess.add(bytes, true);
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  std::string text;
+  text.reserve(bytes.size());
+  appendDecodedText(text, bytes, guess.decide());
+  return text;
+}
+
 void copyIntoField(std::string_view text, char* field, std::size_t fieldSize) {
   if (fieldSize == 0) return;
   std::size_t length = text.size();

@@ -1,7 +1,9 @@
 // Text fields of work files: single-byte Windows-1252 in the file, UTF-8 inside the program.
+// Also the encoding of the user's text files (statement files, ASCII data), decided per file.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,5 +23,48 @@ void copyIntoField(std::string_view text, char* field, std::size_t fieldSize);
 
 // The text of a field that may lack its terminator: at most fieldSize bytes.
 std::string_view fieldText(const char* field, std::size_t fieldSize);
+
+// The length of the valid UTF-8 sequence at the start of `bytes` (1 for an ASCII byte), or 0
+// when there is none: a lead byte, its continuation bytes, and no overlong form, surrogate or
+// code point past U+10FFFF.
+std::size_t validUtf8Length(std::string_view bytes);
+
+// How a text file's bytes are read. kUtf8: each valid UTF-8 sequence is its character and any
+// other byte is taken as Windows-1252. kWindows1252: every byte is a Windows-1252 character.
+enum class TextEncoding { kUtf8, kWindows1252 };
+
+// Decides a text file's encoding from all of its bytes, given in pieces as they are read, so
+// that nothing need be kept. A file that is valid UTF-8 (plain ASCII among them), or that
+// begins with the UTF-8 byte-order mark, is UTF-8. Any other is UTF-8 only when its valid
+// multi-byte sequences clearly outnumber its stray bytes (kClearMajority times as many): a
+// Windows-1252 text can hold pairs that are valid UTF-8 ("Ú”" is DA 94), but only where an
+// accented capital meets one of a few signs, so that its other accented letters, stray bytes
+// all, are more; it is read as Windows-1252 whole.
+class TextEncodingGuess {
+ public:
+  static constexpr std::uint64_t kClearMajority = 2;
+
+  // Counts the sequences of `bytes`, the file's next piece, and returns how many bytes it
+  // took: a sequence cut by the end of the piece is left for the next one (at most 3 bytes,
+  // to be given again at its start) unless `last`.
+  std::size_t add(std::string_view bytes, bool last);
+  TextEncoding decide() const;
+
+  std::uint64_t sequences() const { return sequences_; }
+  std::uint64_t strayBytes() const { return stray_; }
+
+ private:
+  std::uint64_t sequences_ = 0;  // valid multi-byte UTF-8 sequences
+  std::uint64_t stray_ = 0;      // bytes from 0x80 on outside any valid sequence
+  bool started_ = false;
+  bool byteOrderMark_ = false;
+};
+
+// Appends the UTF-8 text of `bytes`, read in `encoding`, to `out`.
+void appendDecodedText(std::string& out, std::string_view bytes, TextEncoding encoding);
+
+// The UTF-8 text of a whole text file held in memory, its encoding decided as above; a
+// leading byte-order mark is dropped.
+std::string decodeTextFile(std::string_view bytes);
 
 }  // namespace tarsil::workfile

@@ -325,7 +325,18 @@ int writeWorkFile(Workspace& work, const std::string& path, WindowHandle owner) 
   SafeFileWriter file;
   if (!file.create(path)) {
     beep();
-    showPathMessage(owner, kCannotCreate, path);
+    switch (file.refusal()) {
+      case SaveRefusal::kFolderNotWritable:
+        showPathMessage(owner, kFolderNotWritable, folderOfPath(path));
+        break;
+      case SaveRefusal::kIsFolder:
+        showPathMessage(owner, kIsFolder, path);
+        break;
+      case SaveRefusal::kNone:
+      case SaveRefusal::kCannotCreate:
+        showPathMessage(owner, kCannotCreate, path);
+        break;
+    }
     return 0;
   }
   setCursor(CursorShape::kHourglass);

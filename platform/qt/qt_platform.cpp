@@ -163,6 +163,47 @@ void fitLines(QMessageBox& box) {
   label->setMinimumWidth(wanted);
 }
 
+// A word longer than a box's line (a path, a long file name) is given places to break, as
+// the spaces between words are: after each "/" or "\" in it, and within any piece of it still
+// longer than kPiece characters. They are zero-width spaces, so the user reads the same text.
+QString withBreaksInLongWords(const QString& text) {
+  constexpr int kLongWord = 40;
+  constexpr int kPiece = 40;
+  constexpr QChar kBreak(0x200B);
+  QString out;
+  out.reserve(text.size() + text.size() / 8);
+  qsizetype at = 0;
+  while (at < text.size()) {
+    if (text[at].isSpace()) {
+      out += text[at++];
+      continue;
+    }
+    qsizetype end = at;
+    while (end < text.size() && !text[end].isSpace()) ++end;
+    if (end - at <= kLongWord) {
+      out += QStringView(text).mid(at, end - at);
+      at = end;
+      continue;
+    }
+    int piece = 0;
+    for (; at < end; ++at) {
+      const QChar c = text[at];
+      // Never between the two halves of a character outside the basic plane.
+      if (piece >= kPiece && !c.isLowSurrogate()) {
+        out += kBreak;
+        piece = 0;
+      }
+      out += c;
+      ++piece;
+      if ((c == '/' || c == '\\') && at + 1 < end) {
+        out += kBreak;
+        piece = 0;
+      }
+    }
+  }
+  return out;
+}
+
 // The file dialog's type and date columns in Spanish: Qt writes them from the system's
 // locale and its own English words ("Folder", "14 Dec 2026").
 class SpanishFileColumns final : public QIdentityProxyModel {
@@ -221,7 +262,8 @@ MessageAnswer QtPlatform::showMessage(WindowHandle owner, std::string_view text,
                                       std::string_view caption, MessageIcon icon,
                                       MessageButtons buttons) {
   const ModalFocus focus(widgetOf(owner));
-  QMessageBox box(iconOf(icon), toQString(caption), toQString(text), QMessageBox::NoButton,
+  QMessageBox box(iconOf(icon), toQString(caption), withBreaksInLongWords(toQString(text)),
+                  QMessageBox::NoButton,
                   widgetOf(owner));
   QPushButton* yes = nullptr;
   QPushButton* no = nullptr;

@@ -1,5 +1,6 @@
 #include "shell/app/file_dialogs.h"
 
+#include "KOVRAD44/text_encoding.h"
 #include "shell/app/text_files.h"
 
 namespace tarsil {
@@ -44,7 +45,8 @@ int loadTextFileIntoWindow(EditControl& window, const std::string& path) {
   }
   std::fclose(file);
   if (!complete) return 0;
-  window.setText(text);
+  // Decoded as every text file of the user is.
+  window.setText(workfile::decodeTextFile(text));
   return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,42 +16,6 @@ namespace tarsil {
 namespace {
 
 constexpr std::size_t kBufferBytes = std::size_t{1} << 16;
-
-// The length of the valid UTF-8 sequence at the start of `bytes`, or 0 when there is none:
-// a lead byte, its continuation bytes, and no overlong form, surrogate or code point past
-// U+10FFFF.
-std::size_t utf8SequenceLength(std::string_view bytes) {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  std::size_t extra = 0;
-  unsigned int code = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) extra = 1, code = lead & 0x1Fu;
-  else if (lead >= 0xE0 && lead <= 0xEF) extra = 2, code = lead & 0x0Fu;
-  else if (lead >= 0xF0 && lead <= 0xF4) extra = 3, code = lead & 0x07u;
-  else return 0;
-  if (extra >= bytes.size()) return 0;
-  for (std::size_t k = 1; k <= extra; ++k) {
-    const auto next = static_cast<unsigned char>(bytes[k]);
-    if ((next & 0xC0u) != 0x80u) return 0;
-    code = (code << 6) | (next & 0x3Fu);
-  }
-  if ((extra == 2 && code < 0x800) || (extra == 3 && code < 0x10000) ||
-      (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
-    return 0;
-  return extra + 1;
-}
-
-// The UTF-8 text of each Windows-1252 byte from 0x80 on.
-const std::string& windows1252Character(unsigned char byte) {
-  static const std::vector<std::string> table = [] {
-    std::vector<std::string> characters;
-    for (int b = 0x80; b <= 0xFF; ++b) {
-      const char c = static_cast<char>(b);
-      characters.push_back(workfile::windows1252ToUtf8(std::string_view(&c, 1)));
-    }
-    return characters;
-  }();
-  return table[byte - 0x80];
-}
 
 bool isTextByte(unsigned char byte) {
   return byte >= 0x20 || byte == '\t' || byte == '\f';
@@ -101,6 +66,29 @@ TextFileReader::TextFileReader(const std::string& path, bool refuseBinary)
     return;
   }
   buffer_.resize(kBufferBytes);
+  decideEncoding();
+}
+
+// A first pass over the whole file, keeping nothing, decides how all of its lines are read.
+void TextFileReader::decideEncoding() {
+  workfile::TextEncodingGuess guess;
+  std::size_t carried = 0;  // the start of a sequence cut by the last read
+  for (;;) {
+    const std::size_t got =
+        std::fread(buffer_.data() + carried, 1, buffer_.size() - carried, file_.get());
+    const bool last = got == 0;
+    const std::size_t held = carried + got;
+    const std::size_t taken = guess.add(std::string_view(buffer_.data(), held), last);
+    if (last) break;
+    carried = held - taken;
+    std::memmove(buffer_.data(), buffer_.data() + taken, carried);
+  }
+  encoding_ = guess.decide();
+  if (std::ferror(file_.get()) || std::fseek(file_.get(), 0, SEEK_SET) != 0) {
+    status_ = TextFileRead::kCannotOpen;
+    file_.reset();
+    ended_ = true;
+  }
 }
 
 TextFileReader::~TextFileReader() = default;
@@ -198,7 +186,7 @@ bool TextFileReader::nextLine(std::string& line) {
 }
 
 void TextFileReader::decodeLine(std::string& line) {
-  if (cut_) {
+  if (cut_ && encoding_ == workfile::TextEncoding::kUtf8) {
     // A character cut by the limit is left out whole.
     std::size_t back = 0;
     while (back < 3 && back < raw_.size() &&
@@ -206,7 +194,7 @@ void TextFileReader::decodeLine(std::string& line) {
       ++back;
     const std::size_t lead = raw_.size() - 1 - std::min(back, raw_.size() - 1);
     if ((static_cast<unsigned char>(raw_[lead]) & 0xC0u) == 0xC0u &&
-        utf8SequenceLength(std::string_view(raw_).substr(lead)) == 0)
+        workfile::validUtf8Length(std::string_view(raw_).substr(lead)) == 0)
       raw_.resize(lead);
   }
   const std::string_view bytes(raw_);
@@ -217,21 +205,7 @@ void TextFileReader::decodeLine(std::string& line) {
     return;
   }
   line.reserve(raw_.size() + raw_.size() / 2);
-  line.append(bytes.substr(0, i));
-  while (i < bytes.size()) {
-    std::size_t plain = i;
-    while (plain < bytes.size() && static_cast<unsigned char>(bytes[plain]) < 0x80) ++plain;
-    line.append(bytes.substr(i, plain - i));
-    i = plain;
-    if (i == bytes.size()) break;
-    if (const std::size_t length = utf8SequenceLength(bytes.substr(i)); length > 0) {
-      line.append(bytes.substr(i, length));
-      i += length;
-    } else {
-      line.append(windows1252Character(static_cast<unsigned char>(bytes[i])));
-      ++i;
-    }
-  }
+  workfile::appendDecodedText(line, bytes, encoding_);
 }
 
 void TextFileReader::readToEnd() {
@@ -256,7 +230,18 @@ std::vector<std::string_view> splitLines(std::string_view text) {
 
 TextFileWrite writeTextFileSafely(const std::string& path, std::string_view bytes) {
   workfile::SafeFileWriter writer;
-  if (!writer.create(path)) return TextFileWrite::kCannotCreate;
+  if (!writer.create(path)) {
+    switch (writer.refusal()) {
+      case workfile::SaveRefusal::kFolderNotWritable:
+        return TextFileWrite::kFolderNotWritable;
+      case workfile::SaveRefusal::kIsFolder:
+        return TextFileWrite::kIsFolder;
+      case workfile::SaveRefusal::kNone:
+      case workfile::SaveRefusal::kCannotCreate:
+        break;
+    }
+    return TextFileWrite::kCannotCreate;
+  }
   if (!writer.write(bytes.data(), bytes.size()) || !writer.commit())
     return TextFileWrite::kWriteFailed;
   return TextFileWrite::kWritten;

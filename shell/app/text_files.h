@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "KOVRAD44/text_encoding.h"
+
 namespace tarsil {
 
 enum class TextFileRead { kRead, kCannotOpen, kNotText };
@@ -34,8 +36,9 @@ class TextLines final : public TextLineSource {
 };
 
 // The lines of a file, read as they are asked for, so that the memory held does not grow with
-// the file. Each line is decoded to UTF-8 on its own: a valid UTF-8 sequence is kept, any other
-// byte is taken as Windows-1252. A leading byte-order mark is dropped; LF, CR LF and CR alone
+// the file. Its encoding is decided once for the whole file, in a first pass that keeps
+// nothing (workfile::TextEncodingGuess): valid UTF-8, or clearly UTF-8 with a few stray bytes
+// (each taken as Windows-1252), or else Windows-1252 throughout. A leading byte-order mark is dropped; LF, CR LF and CR alone
 // end a line; Ctrl-Z (0x1A) at the end of the file, once or repeated, ends the text. A line
 // longer than kMaxLineBytes keeps its first bytes (whole characters) and says lineCut().
 // With `refuseBinary`, a file that is not text stops the reading with kNotText: a byte-order
@@ -57,8 +60,10 @@ class TextFileReader final : public TextLineSource {
   // kCannotOpen for a missing file, a folder or a failed read, kNotText once a byte that is
   // not text was met (refuseBinary), else kRead.
   TextFileRead status() const { return status_; }
+  workfile::TextEncoding encoding() const { return encoding_; }
 
  private:
+  void decideEncoding();
   bool fill();
   bool refuse();
   void decodeLine(std::string& line);
@@ -68,6 +73,7 @@ class TextFileReader final : public TextLineSource {
   };
   std::unique_ptr<std::FILE, FileCloser> file_;
   bool refuseBinary_;
+  workfile::TextEncoding encoding_ = workfile::TextEncoding::kUtf8;
   TextFileRead status_ = TextFileRead::kRead;
   std::vector<char> buffer_;
   std::size_t at_ = 0;
@@ -84,11 +90,13 @@ class TextFileReader final : public TextLineSource {
 // a line end is a line; a text ending with a line end has no empty tail.
 std::vector<std::string_view> splitLines(std::string_view text);
 
-enum class TextFileWrite { kWritten, kCannotCreate, kWriteFailed };
+enum class TextFileWrite { kWritten, kCannotCreate, kFolderNotWritable, kIsFolder, kWriteFailed };
 
 // Replaces (or creates) the file at `path` by `bytes`: written to a temporary file beside it,
 // every write and the close checked, renamed over it at the end. On any failure the old file
-// is untouched: kCannotCreate when the temporary file could not be made, else kWriteFailed.
+// is untouched: before anything is written, kIsFolder when `path` is a folder,
+// kFolderNotWritable when its folder may not be written, kCannotCreate when the temporary file
+// could not be made otherwise (or the file may not be written); else kWriteFailed.
 TextFileWrite writeTextFileSafely(const std::string& path, std::string_view bytes);
 
 // The name part of a path, after its last "/" or "\".

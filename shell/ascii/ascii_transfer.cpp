@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "KOVRAD44/safe_file_writer.h"
 #include "fixed_text.h"
 #include "platform/platform.h"
 #include "shell/app/text_files.h"
@@ -308,6 +309,12 @@ void importFile(Workspace& work, WindowHandle owner, const AsciiTransferState& s
 
 void exportFile(Workspace& work, WindowHandle owner, const AsciiTransferState& state,
                 const std::string& path, int first, int last) {
+  // A folder of that name is said at once, not offered for overwriting.
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    refuse(owner, withValue(text::kIsFolder, path));
+    return;
+  }
   if (fileExists(path) &&
       showMessage(owner, text::kOverwrite, text::kWarning, MessageIcon::kStop,
                   MessageButtons::kOkCancel) != MessageAnswer::kOk)
@@ -329,6 +336,12 @@ void exportFile(Workspace& work, WindowHandle owner, const AsciiTransferState& s
       break;
     case TextFileWrite::kCannotCreate:
       refuse(owner, text::kCannotOpen);
+      break;
+    case TextFileWrite::kFolderNotWritable:
+      refuse(owner, withValue(text::kFolderNotWritable, workfile::folderOfPath(path)));
+      break;
+    case TextFileWrite::kIsFolder:
+      refuse(owner, withValue(text::kIsFolder, path));
       break;
     case TextFileWrite::kWriteFailed:
       refuse(owner, withValue(text::kWriteError, path));

@@ -362,6 +362,15 @@ TEST(AsciiTransfer, ExportNeverHarmsAnExistingFile) {
   t.chooseVariable(t.folder + "/no/such/folder.txt");
   t.run(1);
   EXPECT_EQ(t.messageTexts().back(), "Error al abrir el archivo");
+  // A folder named like the file is said before anything is asked or written.
+  const std::string folderPath = t.folder + "/carpeta.txt";
+  std::filesystem::create_directory(folderPath);
+  const std::size_t shown = t.platform.messages.size();
+  t.chooseVariable(folderPath);
+  t.run(1);
+  ASSERT_EQ(t.platform.messages.size(), shown + 1);
+  EXPECT_EQ(t.messageTexts().back(), "Es una carpeta, no un fichero: " + folderPath);
+  EXPECT_TRUE(std::filesystem::is_empty(folderPath));
 }
 
 // Free format (a blank separator, no delimiter) with labels in the first field: the stored

@@ -4,6 +4,8 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "shell/app/text_files.h"
 #include "tests/ascii/ascii_test_work.h"
@@ -62,6 +64,65 @@ TEST(TextFiles, DecodesAndSplitsLines) {
     Lines lines{"old"};
     EXPECT_EQ(readLines(path, lines), TextFileRead::kRead) << c.name;
     EXPECT_EQ(lines, c.lines) << c.name;
+  }
+}
+
+// The encoding is decided for the whole file: the same text whether the file is read line by
+// line or decoded whole in memory.
+TEST(TextFiles, EncodingIsDecidedPerFile) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"Empty", "", {}},
+      {"AsciiOnly", "A;B\n1;2\n", {"A;B", "1;2"}},
+      {"PureWindows1252", "A\xF1o;Regi\xF3n\n\x80 1\n", {"Año;Región", "€ 1"}},
+      {"PureUtf8", "A\xC3\xB1o;Regi\xC3\xB3n\n\xE2\x82\xAC 1\n", {"Año;Región", "€ 1"}},
+      // Clearly UTF-8 (five sequences) with one stray byte: each sequence is its character.
+      {"Utf8WithOneStrayByte",
+       "C\xC3\xA1" "diz;M\xC3\xA1laga;Almer\xC3\xAD" "a\nC\xC3\xB3rdoba;Ja\xC3\xA9n;Le\xF3n\n",
+       {"Cádiz;Málaga;Almería", "Córdoba;Jaén;León"}},
+      // "Ú”" (DA 94) is a valid UTF-8 pair; with one stray "ñ" it does not make the file UTF-8.
+      {"Windows1252WithAUtf8LookingPair", "B\xDA\x94;X\nA\xF1o;1\n", {"BÚ”;X", "Año;1"}},
+      // Three such pairs ("Ú°") against two stray bytes are not a clear majority either.
+      {"Windows1252WithSeveralPairs", "N\xDA\xB0 1;N\xDA\xB0 2;N\xDA\xB0 3\nA\xF1o;Regi\xF3n\n",
+       {"NÚ° 1;NÚ° 2;NÚ° 3", "Año;Región"}},
+      // Twice as many pairs as stray bytes are: read as UTF-8, each stray byte as Windows-1252.
+      {"TwiceAsManyPairs", "\xC3\xA1\xC3\xA9 \xF1\n", {"áé ñ"}},
+      {"ClearMajorityOfPairs", "\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3 \xF1\n", {"áéíó ñ"}},
+      // The byte-order mark declares UTF-8, whatever the counts.
+      {"ByteOrderMarkDecides", "\xEF\xBB\xBF" "\xDA\x94\xF1\n", {"\xDA\x94ñ"}},
+      {"ByteOrderMarkUtf8", "\xEF\xBB\xBF" "A\xC3\xB1o\n", {"Año"}},
+  };
+  const std::string folder = temporaryFolder("text_files_encoding");
+  for (const Case& c : cases) {
+    const std::string path = folder + "/" + c.name + ".txt";
+    writeFile(path, c.bytes);
+    Lines lines{"old"};
+    EXPECT_EQ(readLines(path, lines), TextFileRead::kRead) << c.name;
+    EXPECT_EQ(lines, c.lines) << c.name;
+    std::string whole;
+    for (const std::string& line : c.lines) whole += line + "\n";
+    EXPECT_EQ(workfile::decodeTextFile(c.bytes), whole) << c.name;
+  }
+}
+
+// The first pass that decides the encoding sees a sequence cut between two of its reads whole,
+// and so does the reading of the lines.
+TEST(TextFiles, EncodingDecisionAcrossTheReadingBuffer) {
+  const std::string folder = temporaryFolder("text_files_encoding_buffer");
+  for (std::size_t lead = 65532; lead <= 65536; ++lead) {
+    // Five pairs, one cut at the buffer's end, and one stray byte: clearly UTF-8.
+    std::string bytes(lead, 'x');
+    bytes += "\xC3\xB1\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3 \xF1\n";
+    writeFile(folder + "/cut.txt", bytes);
+    TextFileReader reader(folder + "/cut.txt", true);
+    EXPECT_EQ(reader.encoding(), workfile::TextEncoding::kUtf8) << lead;
+    std::string line;
+    ASSERT_TRUE(reader.nextLine(line)) << lead;
+    EXPECT_EQ(line, std::string(lead, 'x') + "ñáéíó ñ") << lead;
   }
 }
 
@@ -203,6 +264,35 @@ TEST(TextFiles, SafeWriteReplacesWholeOrNotAtAll) {
 
   EXPECT_EQ(writeTextFileSafely(folder + "/no/such/folder.txt", "x"), TextFileWrite::kCannotCreate);
   EXPECT_EQ(writeTextFileSafely(path + "/below_a_file.txt", "x"), TextFileWrite::kCannotCreate);
+}
+
+// Statement files and exports at the file system's edges: a name of 255 bytes saves, a folder
+// of the same name is said before anything is written.
+TEST(TextFiles, SafeWriteAtTheFileSystemsEdges) {
+  const std::string folder = temporaryFolder("text_files_edges");
+  const std::string longName = std::string(251, 'd') + ".TXT";
+  EXPECT_EQ(writeTextFileSafely(folder + "/" + longName, "1\n"), TextFileWrite::kWritten);
+  EXPECT_EQ(writeTextFileSafely(folder + "/" + longName, "2\n"), TextFileWrite::kWritten);
+  EXPECT_EQ(readFile(folder + "/" + longName), "2\n");
+  fs::create_directory(folder + "/carpeta.txt");
+  EXPECT_EQ(writeTextFileSafely(folder + "/carpeta.txt", "x"), TextFileWrite::kIsFolder);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}), 2);
+  EXPECT_TRUE(fs::is_empty(folder + "/carpeta.txt"));
+}
+
+// A writable file in a folder that may not be written: the folder is the cause. (The work-file
+// tests show the same as an unprivileged user when run as root.)
+TEST(TextFiles, SafeWriteInAFolderThatCannotBeWritten) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  const std::string folder = temporaryFolder("text_files_closed");
+  const std::string closed = folder + "/cerrada";
+  fs::create_directory(closed);
+  writeFile(closed + "/datos.txt", "old\n");
+  chmod(closed.c_str(), 0555);
+  const TextFileWrite result = writeTextFileSafely(closed + "/datos.txt", "new\n");
+  chmod(closed.c_str(), 0755);
+  EXPECT_EQ(result, TextFileWrite::kFolderNotWritable);
+  EXPECT_EQ(readFile(closed + "/datos.txt"), "old\n");
 }
 
 }  // namespace

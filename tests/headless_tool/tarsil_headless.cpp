@@ -31,6 +31,7 @@
 #include "tests/support/headless_platform.h"
 #include "workspace.h"
 
+#include "KOVRAD44/text_encoding.h"
 #include "KOVRAD44/work_file_library.h"
 #include "shell/app/text_files.h"
 #include "shell/ascii/ascii_import.h"
@@ -167,7 +168,8 @@ int runTool(const Options& options) {
   if (!in) return usage("cannot read " + options.statementsFile);
   std::ostringstream content;
   content << in.rdbuf();
-  const std::string statements = content.str();
+  // Decoded as the program reads a statement file.
+  const std::string statements = workfile::decodeTextFile(content.str());
 
   HeadlessPlatform platform;
   platform.setDefaultAnswer(options.answerNo ? MessageAnswer::kNo : MessageAnswer::kYes);

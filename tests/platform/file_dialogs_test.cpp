@@ -82,6 +82,14 @@ TEST(FileDialogs, WholeFileTransfers) {
   edit.setText("");
   EXPECT_EQ(loadTextFileIntoWindow(edit, full), 1);
   EXPECT_EQ(edit.text(), "SER X = LOG(Y)\nCAL 2 ** 10\n");
+  // Decoded as every text file: a Windows-1252 file whose "Ú”" looks like a UTF-8 pair.
+  const std::string windows = (folder / "ventana.txt").string();
+  file = std::fopen(windows.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("B\xDA\x94\nA\xF1o\n", file);
+  std::fclose(file);
+  EXPECT_EQ(loadTextFileIntoWindow(edit, windows), 1);
+  EXPECT_EQ(edit.text(), "BÚ”\nAño\n");
   EXPECT_EQ(loadTextFileIntoWindow(edit, (folder / "no_existe.txt").string()), 0);
   EXPECT_EQ(saveWindowTextToFile(edit, (folder / "no" / "dir.txt").string()), 0);
 

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 #include <QWheelEvent>
@@ -426,6 +427,49 @@ TEST_F(QtOffscreen, MessageBoxIsWideEnoughForItsCaption) {
     bold.setBold(true);
     EXPECT_GT(width, QFontMetrics(bold).horizontalAdvance(caption) + 60) << caption;
   }
+}
+
+// A path without spaces, longer than a box's line, wraps as words do: every line of the text
+// stands whole inside the label, and the box inside the screen. (With TARSIL_SHOTS set to a
+// folder, the box is saved there as long_path_box.png.)
+TEST_F(QtOffscreen, ALongPathWrapsInsideItsBox) {
+  QtPlatform platform(resources);
+  const std::string name = std::string(120, 'n') + "ñ" + std::string(120, 'o') + ".TR2";
+  const std::string path = "/home/usuario/datos/series_trimestrales_de_la_contabilidad/" + name;
+  int labelWidth = 0;
+  int textWidth = 0;
+  int lines = 0;
+  int boxRight = 0;
+  int screenWidth = 0;
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+    if (label != nullptr) {
+      const QRect room = label->contentsRect();
+      const QRect used = label->fontMetrics().boundingRect(room, Qt::TextWordWrap, label->text());
+      labelWidth = room.width();
+      textWidth = used.width();
+      lines = used.height() / label->fontMetrics().lineSpacing();
+      shown = label->text();
+      boxRight = box->mapToGlobal(label->geometry().topRight()).x();
+    }
+    screenWidth = box->screen()->availableGeometry().right();
+    if (const QByteArray folder = qgetenv("TARSIL_SHOTS"); !folder.isEmpty())
+      box->grab().save(QString::fromLocal8Bit(folder) + "/long_path_box.png");
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(box, &press);
+  });
+  platform.showMessage(kNoWindow, "Error de escritura: " + path, "Acceso a ficheros de trabajo",
+                       MessageIcon::kError, MessageButtons::kOk);
+  ASSERT_GT(labelWidth, 0);
+  EXPECT_LE(textWidth, labelWidth);
+  EXPECT_GE(lines, 3);
+  EXPECT_LE(boxRight, screenWidth);
+  // The same characters are read, only with places to break.
+  shown.remove(QChar(0x200B));
+  EXPECT_EQ(shown.toStdString(), "Error de escritura: " + path);
 }
 
 TEST_F(QtOffscreen, StandardDialogsSpeakSpanish) {

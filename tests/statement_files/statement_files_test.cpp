@@ -63,7 +63,11 @@ TEST_F(StatementFiles, OpenReplacesTheWholeText) {
       {"WindowsLineEnds", "A\r\nB\r\nC\r\n", "A\nB\nC"},
       {"ByteOrderMark", "\xEF\xBB\xBFSER X = 1\n", "SER X = 1"},
       {"Windows1252", "CAL 1 \xB7 2\n", "CAL 1 · 2"},
-      {"Utf8WithStrayByte", "SER C\xC3\xA1" "diz = 1 \xB7 2\n", "SER Cádiz = 1 · 2"},
+      // Clearly UTF-8 (two sequences to one stray byte): each sequence is its character.
+      {"Utf8WithStrayByte", "SER C\xC3\xA1" "diz = 1 \xB7 2\nSER M\xC3\xA1laga = 3\n",
+       "SER Cádiz = 1 · 2\nSER Málaga = 3"},
+      // Not clearly UTF-8: Windows-1252 throughout, though "Ú”" (DA 94) is a valid pair.
+      {"Windows1252WithAUtf8LookingPair", "' B\xDA\x94\nSER A\xF1o = 1\n", "' BÚ”\nSER Año = 1"},
       {"CarriageReturnsAlone", "A\rB\r\rC\r", "A\nB\n\nC"},
       {"FinalCtrlZ", "A\r\nB\r\n\x1A", "A\nB"},
       {"Empty", "", ""},
@@ -186,6 +190,23 @@ TEST_F(StatementFiles, AFileThatIsNotTextIsRefused) {
   }
   ASSERT_FALSE(platform.messages.empty());
   EXPECT_EQ(platform.messages.back().caption, "Proceso cancelado");
+}
+
+// A name of 255 bytes saves (again over itself too); a folder named like the file is said
+// before anything is written.
+TEST_F(StatementFiles, SavesAtTheFileSystemsEdges) {
+  const std::string path = folder + "/" + std::string(251, 'e') + ".txt";
+  edit.setText("SER X = 1");
+  run(kCommandSaveStatements, path);
+  run(kCommandSaveStatements, path);
+  EXPECT_EQ(readFile(path), "SER X = 1\n");
+  EXPECT_TRUE(messages().empty());
+  const std::string named = folder + "/carpeta.txt";
+  fs::create_directory(named);
+  run(kCommandSaveStatements, named);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Es una carpeta, no un fichero: " + named});
+  EXPECT_TRUE(fs::is_empty(named));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}), 2);
 }
 
 TEST_F(StatementFiles, ASaveThatFailsKeepsTheOldFile) {
