@@ -111,6 +111,21 @@ std::size_t validUtf8Length(std::string_view bytes) {
   return decodeUtf8(bytes, 0, c);
 }
 
+namespace {
+
+// How strongly a valid sequence speaks for UTF-8. The letters and signs of Western text (Latin-1
+// and Latin Extended, general punctuation, the euro and trade marks) are what a UTF-8 file of
+// this program's users holds: two votes. A Windows-1252 text makes a valid pair only where an
+// accented capital meets a sign, and that pair decodes to another script (DA 94 is an Arabic
+// letter): one vote. C1 controls are never text: none.
+unsigned utf8Votes(char32_t c) {
+  if (c < 0xA0) return 0;
+  if (c <= 0x24F || (c >= 0x2000 && c <= 0x214F)) return 2;
+  return 1;
+}
+
+}  // namespace
+
 std::size_t TextEncodingGuess::add(std::string_view bytes, bool last) {
   if (!started_ && (bytes.size() >= 3 || last)) {
     started_ = true;
@@ -134,9 +149,11 @@ std::size_t TextEncodingGuess::add(std::string_view bytes, bool last) {
         continues = continues && (static_cast<unsigned char>(bytes[k]) & 0xC0u) == 0x80u;
       if (continues) return i;
     }
-    const std::size_t length = wanted != 0 ? validUtf8Length(bytes.substr(i)) : 0;
+    char32_t c = 0;
+    const std::size_t length = wanted != 0 ? decodeUtf8(bytes, i, c) : 0;
     if (length > 1) {
       ++sequences_;
+      votes_ += utf8Votes(c);
       i += length;
     } else {
       ++stray_;
@@ -148,7 +165,7 @@ std::size_t TextEncodingGuess::add(std::string_view bytes, bool last) {
 
 TextEncoding TextEncodingGuess::decide() const {
   if (stray_ == 0 || byteOrderMark_) return TextEncoding::kUtf8;
-  return sequences_ >= kClearMajority * stray_ ? TextEncoding::kUtf8 : TextEncoding::kWindows1252;
+  return votes_ >= kClearMajority * stray_ ? TextEncoding::kUtf8 : TextEncoding::kWindows1252;
 }
 
 void appendDecodedText(std::string& out, std::string_view bytes, TextEncoding encoding) {

@@ -36,10 +36,12 @@ enum class TextEncoding { kUtf8, kWindows1252 };
 // Decides a text file's encoding from all of its bytes, given in pieces as they are read, so
 // that nothing need be kept. A file that is valid UTF-8 (plain ASCII among them), or that
 // begins with the UTF-8 byte-order mark, is UTF-8. Any other is UTF-8 only when its valid
-// multi-byte sequences clearly outnumber its stray bytes (kClearMajority times as many): a
-// Windows-1252 text can hold pairs that are valid UTF-8 ("Ú”" is DA 94), but only where an
-// accented capital meets one of a few signs, so that its other accented letters, stray bytes
-// all, are more; it is read as Windows-1252 whole.
+// multi-byte sequences clearly outnumber its stray bytes: their votes are at least
+// kClearMajority per stray byte, a Western letter or sign giving two votes and a character of
+// another script one. A Windows-1252 text can hold pairs that are valid UTF-8 ("Ú”" is DA 94),
+// but only where an accented capital meets one of a few signs, and such a pair decodes to
+// another script; its other accented letters are stray bytes, so it is read as Windows-1252
+// whole. "Cádiz" with one stray byte stays UTF-8.
 class TextEncodingGuess {
  public:
   static constexpr std::uint64_t kClearMajority = 2;
@@ -55,6 +57,7 @@ class TextEncodingGuess {
 
  private:
   std::uint64_t sequences_ = 0;  // valid multi-byte UTF-8 sequences
+  std::uint64_t votes_ = 0;      // what they say for UTF-8 (see above)
   std::uint64_t stray_ = 0;      // bytes from 0x80 on outside any valid sequence
   bool started_ = false;
   bool byteOrderMark_ = false;

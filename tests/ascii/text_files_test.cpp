@@ -89,6 +89,10 @@ TEST(TextFiles, EncodingIsDecidedPerFile) {
       // Three such pairs ("Ú°") against two stray bytes are not a clear majority either.
       {"Windows1252WithSeveralPairs", "N\xDA\xB0 1;N\xDA\xB0 2;N\xDA\xB0 3\nA\xF1o;Regi\xF3n\n",
        {"NÚ° 1;NÚ° 2;NÚ° 3", "Año;Región"}},
+      // One accented letter and one stray byte: the letter is Western text, so still UTF-8.
+      {"OneLetterAndOneStrayByte", "C\xC3\xA1" "diz \xB7 2\n", {"Cádiz · 2"}},
+      // A C1 control as a pair ("Â" then a sign below 0xA0) says nothing for UTF-8.
+      {"ControlPairIsNoVote", "\xC2\x80\xC2\x93 \xF1\n", {"Â€Â“ ñ"}},
       // Twice as many pairs as stray bytes are: read as UTF-8, each stray byte as Windows-1252.
       {"TwiceAsManyPairs", "\xC3\xA1\xC3\xA9 \xF1\n", {"áé ñ"}},
       {"ClearMajorityOfPairs", "\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3 \xF1\n", {"áéíó ñ"}},

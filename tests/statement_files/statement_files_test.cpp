@@ -63,9 +63,8 @@ TEST_F(StatementFiles, OpenReplacesTheWholeText) {
       {"WindowsLineEnds", "A\r\nB\r\nC\r\n", "A\nB\nC"},
       {"ByteOrderMark", "\xEF\xBB\xBFSER X = 1\n", "SER X = 1"},
       {"Windows1252", "CAL 1 \xB7 2\n", "CAL 1 · 2"},
-      // Clearly UTF-8 (two sequences to one stray byte): each sequence is its character.
-      {"Utf8WithStrayByte", "SER C\xC3\xA1" "diz = 1 \xB7 2\nSER M\xC3\xA1laga = 3\n",
-       "SER Cádiz = 1 · 2\nSER Málaga = 3"},
+      // Clearly UTF-8: each sequence is its character, the stray byte Windows-1252.
+      {"Utf8WithStrayByte", "SER C\xC3\xA1" "diz = 1 \xB7 2\n", "SER Cádiz = 1 · 2"},
       // Not clearly UTF-8: Windows-1252 throughout, though "Ú”" (DA 94) is a valid pair.
       {"Windows1252WithAUtf8LookingPair", "' B\xDA\x94\nSER A\xF1o = 1\n", "' BÚ”\nSER Año = 1"},
       {"CarriageReturnsAlone", "A\rB\r\rC\r", "A\nB\n\nC"},
