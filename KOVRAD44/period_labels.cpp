@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -359,6 +360,36 @@ int buildFileAxis(int dataType, char* rangeText, const PanelStructure& panel, bo
   LabelBuilder labels(nullptr, &entries, limit < 0 ? 0 : limit);
   if (!buildAxis(dataType, rangeText, panel, withLabels, labels)) return -1;
   return labels.count();
+}
+
+bool rangeTextReadsAsBuilt(int dataType, std::string_view rangeText) {
+  struct Span {
+    int first, last;
+  };
+  static constexpr Span kAnnualSpans[] = {{0, 3}, {5, 8}};
+  static constexpr Span kQuarterSpans[] = {{0, 3}, {5, 5}, {7, 10}, {12, 12}};
+  static constexpr Span kMonthSpans[] = {{0, 3}, {5, 6}, {8, 11}, {13, 14}};
+  std::span<const Span> spans;
+  switch (dataType) {
+    case kAnnual: spans = kAnnualSpans; break;
+    case kQuarterly: spans = kQuarterSpans; break;
+    case kMonthly: spans = kMonthSpans; break;
+    default: return true;
+  }
+  if (rangeText.size() >= static_cast<std::size_t>(kRangeTextSize)) return false;
+  char text[kRangeTextSize] = {};
+  std::memcpy(text, rangeText.data(), rangeText.size());
+  char built[kRangeTextSize];
+  std::memcpy(built, text, sizeof built);
+  static const PanelStructure kNoPanel{};  // a dated axis reads no panel
+  LabelBuilder labels(nullptr, nullptr, 0);
+  buildAxis(dataType, built, kNoPanel, false, labels);
+  for (const Span& span : spans) {
+    for (int at = span.first; at <= span.last; ++at) {
+      if (text[at] != built[at]) return false;
+    }
+  }
+  return true;
 }
 
 int rangeObservationCount(int dataType, const char* rangeText, const PanelStructure& panel) {
