@@ -505,11 +505,11 @@ class RecordPass {
     EquationList& list = work_.equationList;
     int k = c_.equation;
     if (sub == 'a') {
-      // A code is kept blank-filled to 12 characters, without leading blanks, once in the list.
-      // The program holds it in 12 bytes of its own text.
+      // A code is kept blank-filled to 12 characters of the file, without leading blanks, once
+      // in the list.
       auto code = readText(r, 9, kRecordSize, kNameLength);
-      if (!code || code->empty() || code->front() == ' ' || !isPrintableText(*code) ||
-          windows1252ToUtf8(*code).size() != static_cast<std::size_t>(kNameLength)) {
+      if (!code || code->size() != static_cast<std::size_t>(kNameLength) || code->front() == ' ' ||
+          !isPrintableText(*code)) {
         return false;
       }
       if constexpr (!kApply) {
@@ -517,21 +517,14 @@ class RecordPass {
           if (other == *code) return false;
         }
         equationCodes_.emplace_back(*code);
-        equationText_.clear();
       }
-      if constexpr (kApply) setField(list.codes[k], kNameFieldSize, *code);
+      if constexpr (kApply) setField(list.codes[k], kEquationCodeSize, *code);
       return true;
     }
     // The text is saved blank-filled to 99 characters: ten pieces of ten, the last of nine.
+    // The program's field holds 99 characters of the file whatever they are.
     auto piece = readText(r, 9, 20, 10);
     if (!piece || piece->size() != (sub == 'k' ? 9u : 10u)) return false;
-    if constexpr (!kApply) {
-      equationText_ += *piece;
-      // The text must fit its field as the program holds it.
-      if (sub == 'k' && windows1252ToUtf8(equationText_).size() > kEquationTextSize - 1) {
-        return false;
-      }
-    }
     if constexpr (kApply) {
       if (sub == 'b') {
         setField(list.texts[k], kEquationTextSize, *piece);
@@ -662,7 +655,6 @@ class RecordPass {
   std::unique_ptr<PanelStructure> panel_;
   // What only the check keeps: the names read so far, and the axis of the file's range.
   std::vector<std::string> seriesNames_, matrixNames_, scalarNames_, equationCodes_;
-  std::string equationText_;
   std::string rangeBytes_;
   std::vector<FileAxisEntry> axis_;
   int axisLimit_ = 0;

@@ -181,17 +181,16 @@ bool writeScalars(RecordWriter& out, const Workspace& work) {
 bool writeEquations(RecordWriter& out, Workspace& work) {
   EquationList& list = work.equationList;
   for (int k = 0; k < list.count; ++k) {
-    // The stored text keeps the blank-filled form it is saved in.
-    padWithBlanks(list.texts[k], kEquationTextSize);
-    // The code as the program keeps it, blank-filled to its 12 bytes.
-    std::string code = fileTextOf(list.codes[k], kNameFieldSize);
-    const std::size_t held = windows1252ToUtf8(code).size();
-    if (held < static_cast<std::size_t>(kNameLength)) code.append(kNameLength - held, ' ');
+    // The stored text keeps the blank-filled form it is saved in: 99 characters.
+    padFieldToCharacters(list.texts[k], kEquationTextSize, kEquationTextLength);
+    // The code blank-filled to its 12 characters, as the file holds them.
+    std::string code = fileTextOf(list.codes[k], kEquationCodeSize);
+    code.resize(kNameLength, ' ');
     unsigned char* r = out.start('a', 'a');
     writeText(r, 9, code, kNameLength);
     if (!out.emit()) return false;
     std::string text = fileTextOf(list.texts[k], kEquationTextSize);
-    text.resize(kEquationTextSize - 1, ' ');
+    text.resize(kEquationTextLength, ' ');
     for (int piece = 0; piece < 10; ++piece) {
       r = out.start('a', static_cast<char>('b' + piece));
       std::string_view slice = std::string_view(text).substr(10 * piece, 10);
