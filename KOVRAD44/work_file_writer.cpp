@@ -84,8 +84,9 @@ bool isBlankLabel(const char* label) {
 
 // The time axis the file holds: the range text in the form the reader's label builder gives
 // it, and the period labels (with a panel's observation labels) that range gives. The reader
-// rebuilds these after a read and refuses a file whose labels or range disagree with them,
-// so they are written as built, whatever the stores hold.
+// rebuilds these after a read and refuses a file whose period labels disagree with them; a
+// labelled panel's observation labels are its individuals' once opened. They are written as
+// built, whatever the stores hold: today's form of the work.
 struct WrittenAxis {
   char rangeText[kRangeTextSize];
   std::vector<FileAxisEntry> entries;

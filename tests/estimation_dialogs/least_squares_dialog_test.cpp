@@ -55,7 +55,10 @@ TEST_P(ComposedStatement, RunsTheStatementItComposes) {
   const ComposeCase& c = GetParam();
   std::snprintf(work.equationList.codes[0], kNameFieldSize, "%-12s", "EQ1");
   std::snprintf(work.equationList.texts[0], kEquationTextSize, "Y 1 X2");
-  work.equationList.count = 1;
+  // A code of accented letters, blank-filled to 12 characters (14 bytes).
+  std::snprintf(work.equationList.codes[1], kEquationCodeSize, "%s", "ÑANDÚ       ");
+  std::snprintf(work.equationList.texts[1], kEquationTextSize, "Y 1 X1 X2");
+  work.equationList.count = 2;
   const Script script = [&c](HeadlessDialog& d) {
     if (c.dialog == kWeightedDialog) d.type(kWeightEdit, c.weight);
     d.type(kEquationEdit, c.equation);
@@ -93,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "MCP ( LOG(W)/2 ) Y 1 X1"},
         ComposeCase{"WeightedNamedEquation", kWeightedDialog, "W", "", "EQ1", false,
                     "MCP ( W ) Y 1 X2"},
+        ComposeCase{"WeightedNamedAccentedCode", kWeightedDialog, "W", "", "ÑANDÚ", false,
+                    "MCP ( W ) Y 1 X1 X2"},
         ComposeCase{"RestrictedModel", kRestrictedModelDialog, "", " Y 1 X1 ", "", false,
                     "CR  Y 1 X1"},
         // The equation boxes upper-case what is typed, as the code and weight boxes do.
