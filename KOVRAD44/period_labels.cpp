@@ -2,8 +2,8 @@
 // with the default start year 2000.
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
