@@ -1,5 +1,6 @@
 // varini3: rebuilds the time axis of the work after a read, by the rules of a new work,
 // with the default start year 2000.
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -366,9 +367,14 @@ bool rangeTextReadsAsBuilt(int dataType, std::string_view rangeText) {
   struct Span {
     int first, last;
   };
-  static constexpr Span kAnnualSpans[] = {{0, 3}, {5, 8}};
-  static constexpr Span kQuarterSpans[] = {{0, 3}, {5, 5}, {7, 10}, {12, 12}};
-  static constexpr Span kMonthSpans[] = {{0, 3}, {5, 6}, {8, 11}, {13, 14}};
+  auto subPeriodSpans = [](const SubPeriodLayout& l) {
+    return std::array<Span, 4>{Span{0, 3}, Span{l.startSubAt, l.startSubEnd},
+                               Span{l.endYearAt, l.endYearEnd}, Span{l.endSubAt, l.endSubEnd}};
+  };
+  // The places the builders read: the annual one its two years, the others their layouts.
+  static constexpr std::array<Span, 2> kAnnualSpans{Span{0, 3}, Span{5, 8}};
+  static const std::array<Span, 4> kQuarterSpans = subPeriodSpans(kQuarterLayout);
+  static const std::array<Span, 4> kMonthSpans = subPeriodSpans(kMonthLayout);
   std::span<const Span> spans;
   switch (dataType) {
     case kAnnual: spans = kAnnualSpans; break;
