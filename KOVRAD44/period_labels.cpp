@@ -1,7 +1,9 @@
 // varini3: rebuilds the time axis of the work after a read, by the rules of a new work,
 // with the default start year 2000.
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -359,6 +361,41 @@ int buildFileAxis(int dataType, char* rangeText, const PanelStructure& panel, bo
   LabelBuilder labels(nullptr, &entries, limit < 0 ? 0 : limit);
   if (!buildAxis(dataType, rangeText, panel, withLabels, labels)) return -1;
   return labels.count();
+}
+
+bool rangeTextReadsAsBuilt(int dataType, std::string_view rangeText) {
+  struct Span {
+    int first, last;
+  };
+  auto subPeriodSpans = [](const SubPeriodLayout& l) {
+    return std::array<Span, 4>{Span{0, 3}, Span{l.startSubAt, l.startSubEnd},
+                               Span{l.endYearAt, l.endYearEnd}, Span{l.endSubAt, l.endSubEnd}};
+  };
+  // The places the builders read: the annual one its two years, the others their layouts.
+  static constexpr std::array<Span, 2> kAnnualSpans{Span{0, 3}, Span{5, 8}};
+  static const std::array<Span, 4> kQuarterSpans = subPeriodSpans(kQuarterLayout);
+  static const std::array<Span, 4> kMonthSpans = subPeriodSpans(kMonthLayout);
+  std::span<const Span> spans;
+  switch (dataType) {
+    case kAnnual: spans = kAnnualSpans; break;
+    case kQuarterly: spans = kQuarterSpans; break;
+    case kMonthly: spans = kMonthSpans; break;
+    default: return true;
+  }
+  if (rangeText.size() >= static_cast<std::size_t>(kRangeTextSize)) return false;
+  char text[kRangeTextSize] = {};
+  std::memcpy(text, rangeText.data(), rangeText.size());
+  char built[kRangeTextSize];
+  std::memcpy(built, text, sizeof built);
+  static const PanelStructure kNoPanel{};  // a dated axis reads no panel
+  LabelBuilder labels(nullptr, nullptr, 0);
+  buildAxis(dataType, built, kNoPanel, false, labels);
+  for (const Span& span : spans) {
+    for (int at = span.first; at <= span.last; ++at) {
+      if (text[at] != built[at]) return false;
+    }
+  }
+  return true;
 }
 
 int rangeObservationCount(int dataType, const char* rangeText, const PanelStructure& panel) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/window_handle.h"
@@ -38,6 +39,12 @@ struct FileAxisEntry {
 // when the range holds that many or more), -1 for a data type without a time axis.
 int buildFileAxis(int dataType, char* rangeText, const PanelStructure& panel, bool withLabels,
                   int limit, std::vector<FileAxisEntry>& entries);
+
+// Whether a range text read from a work file holds, at every place the axis builder reads for
+// this data type, the characters of the form the builder gives it: the data-type dialogs and
+// a new work leave that form there, whatever follows it. Always true for an undated work (its
+// text says nothing) and a panel (its text is its own).
+bool rangeTextReadsAsBuilt(int dataType, std::string_view rangeText);
 
 // Saves the work to `path` without a dialog. The work first takes the file's base name.
 // The old file is replaced only by a complete new one. 1 written, 0 failed (after its message).

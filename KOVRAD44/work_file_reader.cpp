@@ -116,7 +116,6 @@ struct Cursors {
   int32_t groupPeriodCount = 0;
   int groupsRead = 0;
   int rangeLength = 0;
-  int lastRangePiece = 10;
   int16_t dataType = 0;
   int32_t labelsFlag = 0;
   PanelPart panelPart = PanelPart::kNone;
@@ -174,17 +173,11 @@ class RecordPass {
     // The writer always writes the work name, the three settings records and the matrix count.
     if (c_.record < 5) return false;
     if (!closeSections(kUnknownRecord)) return false;
-    // The writer stops at the last observation that holds data, a value or a label: where
-    // the axis gives labels of its own (a panel's individuals), no later one holds one.
+    // The writers stop at the last observation that holds data, a value or a label. A panel
+    // with observation labels may end before its range does: the labels of its individuals,
+    // which opening gives every observation, are not data of the file.
     if (c_.observation >= 0 && !c_.observationHoldsData) return false;
-    if constexpr (!kApply) {
-      if (c_.observation < 0 && !buildAxis()) return false;
-      for (std::size_t t = static_cast<std::size_t>(c_.observation + 1); t < axis_.size(); ++t) {
-        const FileAxisEntry& entry = axis_[t];
-        std::string label = fileFormOf(entry.observationLabel, kObservationLabelSize, kLabelLength);
-        if (entry.ownObservationLabel && !isBlankText(label)) return false;
-      }
-    }
+    if (c_.observation < 0 && !buildAxis()) return false;
     return true;
   }
 
@@ -272,6 +265,9 @@ class RecordPass {
     return true;
   }
 
+  // The range text is read as the pieces of the three settings records appended, each up to
+  // its NUL: the data-type dialogs fill the field with blanks under their text, so a piece may
+  // follow one that ended early.
   bool settingsRecord(const unsigned char* r, bool first) {
     auto piece = readText(r, 20, 31, 10);
     if (!piece) return false;
@@ -284,17 +280,16 @@ class RecordPass {
       c_.dataType = static_cast<int16_t>(dataType);
       c_.labelsFlag = labelsFlag;
       c_.rangeLength = 0;
-    } else {
-      // The three records carry one data type and one labels flag, and the range text runs
-      // on from one record into the next only when the one before is full.
-      if (dataType != c_.dataType || labelsFlag != c_.labelsFlag) return false;
-      if (c_.lastRangePiece < 10 && !piece->empty()) return false;
+    } else if (dataType != c_.dataType || labelsFlag != c_.labelsFlag) {
+      // The three records carry one data type and one labels flag.
+      return false;
     }
-    c_.lastRangePiece = static_cast<int>(piece->size());
     rangeBytes_ = first ? std::string(*piece) : rangeBytes_ + std::string(*piece);
-    if (!fitsField(rangeBytes_, kRangeTextSize)) return false;
     c_.rangeLength += static_cast<int>(piece->size());
     if (c_.rangeLength > kRangeTextSize - 1 || !isPrintableText(*piece)) return false;
+    // A panel keeps its range text as it stands: it must fit the program's field whole. The
+    // others take the form the axis gives them when the work opens.
+    if (c_.dataType == kPanel && !fitsField(rangeBytes_, kRangeTextSize)) return false;
     if (first) {
       setField(rangeText(), kRangeTextSize, *piece);
     } else {
@@ -307,15 +302,12 @@ class RecordPass {
     return true;
   }
 
-  // A dated work's range text is kept in the form the axis gives it: another form was not
-  // written by a save.
+  // Whether the range text says what its axis says: a dated work's text holds, at the places
+  // the axis builder reads, the form the builder writes there when a work is made. An undated
+  // work has 4000 observations whatever its text says, and a panel's text is its own.
+  // The text is judged as the program holds it, where the builder reads it.
   bool rangeTextIsKept() {
-    if (c_.dataType == kPanel) return true;
-    char normal[kRangeTextSize];
-    std::memcpy(normal, rangeText(), sizeof normal);
-    std::vector<FileAxisEntry> none;
-    buildFileAxis(c_.dataType, normal, panel(), false, 0, none);
-    return std::strcmp(normal, rangeText()) == 0;
+    return rangeTextReadsAsBuilt(c_.dataType, fieldText(rangeText(), kRangeTextSize));
   }
 
   bool seriesRecord(const unsigned char* r, char sub) {
@@ -350,14 +342,6 @@ class RecordPass {
         if (!label || c_.nextObservationPiece != 'd' || !isPrintableText(*label)) return false;
         c_.nextObservationPiece = 'v';
         if (!isBlankText(*label)) c_.observationHoldsData = true;
-        if constexpr (!kApply) {
-          // A panel work with observation labels has its individuals' labels there.
-          const FileAxisEntry& entry = axis_[static_cast<std::size_t>(c_.observation)];
-          if (entry.ownObservationLabel &&
-              *label != fileFormOf(entry.observationLabel, kObservationLabelSize, kLabelLength)) {
-            return false;
-          }
-        }
         if constexpr (kApply) {
           setField(store.observationLabels[c_.observation], kObservationLabelSize, *label);
         }
@@ -435,10 +419,8 @@ class RecordPass {
     if constexpr (!kApply) {
       char range[kRangeTextSize];
       std::memcpy(range, rangeText(), sizeof range);
-      // A panel's own observation labels are checked to the end of its axis.
-      const bool ownLabels = c_.dataType == kPanel && c_.labelsFlag != 0;
-      axisCount_ = buildFileAxis(c_.dataType, range, panel(), ownLabels,
-                                 ownLabels ? kMaxObservations : axisLimit_, axis_);
+      // The observation labels a panel's axis gives replace the file's when the work opens.
+      axisCount_ = buildFileAxis(c_.dataType, range, panel(), false, axisLimit_, axis_);
       return axisCount_ >= 0;
     }
     return true;
@@ -523,11 +505,11 @@ class RecordPass {
     EquationList& list = work_.equationList;
     int k = c_.equation;
     if (sub == 'a') {
-      // A code is kept blank-filled to 12 characters, without leading blanks, once in the list.
-      // The program holds it in 12 bytes of its own text.
+      // A code is kept blank-filled to 12 characters of the file, without leading blanks, once
+      // in the list.
       auto code = readText(r, 9, kRecordSize, kNameLength);
-      if (!code || code->empty() || code->front() == ' ' || !isPrintableText(*code) ||
-          windows1252ToUtf8(*code).size() != static_cast<std::size_t>(kNameLength)) {
+      if (!code || code->size() != static_cast<std::size_t>(kNameLength) || code->front() == ' ' ||
+          !isPrintableText(*code)) {
         return false;
       }
       if constexpr (!kApply) {
@@ -535,21 +517,14 @@ class RecordPass {
           if (other == *code) return false;
         }
         equationCodes_.emplace_back(*code);
-        equationText_.clear();
       }
-      if constexpr (kApply) setField(list.codes[k], kNameFieldSize, *code);
+      if constexpr (kApply) setField(list.codes[k], kEquationCodeSize, *code);
       return true;
     }
     // The text is saved blank-filled to 99 characters: ten pieces of ten, the last of nine.
+    // The program's field holds 99 characters of the file whatever they are.
     auto piece = readText(r, 9, 20, 10);
     if (!piece || piece->size() != (sub == 'k' ? 9u : 10u)) return false;
-    if constexpr (!kApply) {
-      equationText_ += *piece;
-      // The text must fit its field as the program holds it.
-      if (sub == 'k' && windows1252ToUtf8(equationText_).size() > kEquationTextSize - 1) {
-        return false;
-      }
-    }
     if constexpr (kApply) {
       if (sub == 'b') {
         setField(list.texts[k], kEquationTextSize, *piece);
@@ -680,7 +655,6 @@ class RecordPass {
   std::unique_ptr<PanelStructure> panel_;
   // What only the check keeps: the names read so far, and the axis of the file's range.
   std::vector<std::string> seriesNames_, matrixNames_, scalarNames_, equationCodes_;
-  std::string equationText_;
   std::string rangeBytes_;
   std::vector<FileAxisEntry> axis_;
   int axisLimit_ = 0;

@@ -84,8 +84,9 @@ bool isBlankLabel(const char* label) {
 
 // The time axis the file holds: the range text in the form the reader's label builder gives
 // it, and the period labels (with a panel's observation labels) that range gives. The reader
-// rebuilds these after a read and refuses a file whose labels or range disagree with them,
-// so they are written as built, whatever the stores hold.
+// rebuilds these after a read and refuses a file whose period labels disagree with them; a
+// labelled panel's observation labels are its individuals' once opened. They are written as
+// built, whatever the stores hold: today's form of the work.
 struct WrittenAxis {
   char rangeText[kRangeTextSize];
   std::vector<FileAxisEntry> entries;
@@ -181,17 +182,16 @@ bool writeScalars(RecordWriter& out, const Workspace& work) {
 bool writeEquations(RecordWriter& out, Workspace& work) {
   EquationList& list = work.equationList;
   for (int k = 0; k < list.count; ++k) {
-    // The stored text keeps the blank-filled form it is saved in.
-    padWithBlanks(list.texts[k], kEquationTextSize);
-    // The code as the program keeps it, blank-filled to its 12 bytes.
-    std::string code = fileTextOf(list.codes[k], kNameFieldSize);
-    const std::size_t held = windows1252ToUtf8(code).size();
-    if (held < static_cast<std::size_t>(kNameLength)) code.append(kNameLength - held, ' ');
+    // The stored text keeps the blank-filled form it is saved in: 99 characters.
+    padFieldToCharacters(list.texts[k], kEquationTextSize, kEquationTextLength);
+    // The code blank-filled to its 12 characters, as the file holds them.
+    std::string code = fileTextOf(list.codes[k], kEquationCodeSize);
+    code.resize(kNameLength, ' ');
     unsigned char* r = out.start('a', 'a');
     writeText(r, 9, code, kNameLength);
     if (!out.emit()) return false;
     std::string text = fileTextOf(list.texts[k], kEquationTextSize);
-    text.resize(kEquationTextSize - 1, ' ');
+    text.resize(kEquationTextLength, ' ');
     for (int piece = 0; piece < 10; ++piece) {
       r = out.start('a', static_cast<char>('b' + piece));
       std::string_view slice = std::string_view(text).substr(10 * piece, 10);

@@ -45,7 +45,7 @@ void fill(Workspace& work) {
   }
   work.scalarCount = kMaxScalars;
   for (int k = 0; k < kMaxEquations; ++k) {
-    std::snprintf(work.equationList.codes[k], kNameFieldSize, "EQ%-10d", k);
+    std::snprintf(work.equationList.codes[k], kEquationCodeSize, "EQ%-10d", k);
     std::strcpy(work.equationList.texts[k], "MC Y C X");
   }
   work.equationList.count = kMaxEquations;

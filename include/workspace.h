@@ -27,7 +27,6 @@ inline constexpr int kScalarSlots = 60;
 inline constexpr int kMaxScalars = 59;
 inline constexpr int kEquationSlots = 20;
 inline constexpr int kMaxEquations = 19;
-inline constexpr int kEquationTextSize = 100;
 inline constexpr int kPanelIndividuals = 50;
 inline constexpr int kPanelGroupPeriods = 25;
 inline constexpr int kNameFieldSize = 13;  // 12 characters and the terminator
@@ -41,6 +40,11 @@ inline constexpr int kObservationLabelSize = kLabelFieldSize;
 inline constexpr int kWorkNameLength = 9;
 inline constexpr int kWorkNameSize = kWorkNameLength * kMaxCharBytes + 1;
 inline constexpr int kRangeTextSize = 30;
+// A named equation's code (12 characters, blank-filled) and text (99) count characters of the
+// work files' single-byte set, as the labels do.
+inline constexpr int kEquationCodeSize = kNameLength * kMaxCharBytes + 1;
+inline constexpr int kEquationTextLength = 99;
+inline constexpr int kEquationTextSize = kEquationTextLength * kMaxCharBytes + 1;
 inline constexpr int kMaxRegressors = 17;
 
 using NameField = char[kNameFieldSize];
@@ -211,8 +215,8 @@ struct ScalarTable {
 
 struct EquationList {
   int16_t count;
-  char* texts[kEquationSlots];  // 100 bytes each
-  char codes[kEquationSlots][kNameFieldSize];
+  char* texts[kEquationSlots];  // kEquationTextSize bytes each
+  char codes[kEquationSlots][kEquationCodeSize];
 };
 
 struct PanelPeriodEntry {

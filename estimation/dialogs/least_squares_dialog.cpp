@@ -25,21 +25,17 @@ constexpr int kEquationRead = 249;
 
 LeastSquaresDialogContext& context = leastSquaresContext();
 
+// The code as the list keeps it: at most 12 characters, blank-filled to 12.
 std::string paddedCode(std::string_view code) {
   std::string padded = firstCharacters(trimmedText(code), kNameLength);
-  // The code field holds 12 bytes of UTF-8: a cut never splits a character.
-  std::size_t end = std::min(padded.size(), static_cast<std::size_t>(kNameLength));
-  if (end < padded.size())
-    while (end > 0 && (static_cast<unsigned char>(padded[end]) & 0xC0) == 0x80) --end;
-  padded.resize(end);
-  padded.resize(static_cast<std::size_t>(kNameLength), ' ');
+  padded.append(static_cast<std::size_t>(kNameLength) - countCharacters(padded), ' ');
   return padded;
 }
 
 int findCode(const EquationList& list, std::string_view code) {
   const std::string padded = paddedCode(code);
   for (int i = 0; i < list.count && i < kEquationSlots; ++i)
-    if (std::strncmp(list.codes[i], padded.c_str(), kNameLength) == 0) return i;
+    if (textOfField(list.codes[i], kEquationCodeSize) == padded) return i;
   return -1;
 }
 
@@ -153,7 +149,7 @@ void fillNamedEquations(DialogControls& dialog, const EquationList& list) {
   dialog.clearItems(kCodeList);
   dialog.clearItems(kEquationList);
   for (int i = 0; i < list.count && i < kEquationSlots; ++i) {
-    dialog.addItem(kCodeList, storedText(list.codes[i], kNameFieldSize));
+    dialog.addItem(kCodeList, storedText(list.codes[i], kEquationCodeSize));
     dialog.addItem(kEquationList,
                    list.texts[i] != nullptr ? storedText(list.texts[i], kEquationTextSize) : "");
   }
@@ -270,15 +266,15 @@ std::string appendToEquation(std::string_view equation, std::string_view item, b
 
 bool addNamedEquation(EquationList& list, std::string_view code, std::string_view text) {
   const std::string trimmedCode = firstCharacters(trimmedText(code), kNameLength);
-  const std::string equation = firstCharacters(trimmedText(text), kEquationTextSize - 1);
+  const std::string equation = firstCharacters(trimmedText(text), kEquationTextLength);
   if (trimmedCode.empty() || equation.empty()) return false;
   if (!workFileHolds(trimmedCode) || !workFileHolds(equation)) return false;
   if (findCode(list, trimmedCode) >= 0) return false;
   if (list.count < 0 || list.count >= kMaxEquations || list.texts[list.count] == nullptr)
     return false;
   const int slot = list.count;
-  std::snprintf(list.codes[slot], kNameFieldSize, "%s", paddedCode(trimmedCode).c_str());
-  std::snprintf(list.texts[slot], kEquationTextSize, "%s", equation.c_str());
+  setTextField(list.codes[slot], kEquationCodeSize, paddedCode(trimmedCode), kNameLength);
+  setTextField(list.texts[slot], kEquationTextSize, equation, kEquationTextLength);
   ++list.count;
   return true;
 }
@@ -287,12 +283,12 @@ bool deleteNamedEquation(EquationList& list, std::string_view code) {
   const int found = findCode(list, code);
   if (found < 0) return false;
   for (int i = found; i + 1 < list.count && i + 1 < kEquationSlots; ++i) {
-    std::memcpy(list.codes[i], list.codes[i + 1], kNameFieldSize);
+    std::memcpy(list.codes[i], list.codes[i + 1], kEquationCodeSize);
     if (list.texts[i] != nullptr && list.texts[i + 1] != nullptr)
       std::memcpy(list.texts[i], list.texts[i + 1], kEquationTextSize);
   }
   --list.count;
-  std::memset(list.codes[list.count], 0, kNameFieldSize);
+  std::memset(list.codes[list.count], 0, kEquationCodeSize);
   if (list.texts[list.count] != nullptr) std::memset(list.texts[list.count], 0, kEquationTextSize);
   return true;
 }

@@ -58,10 +58,13 @@ class WeightedDialogProcedure final : public DialogProcedure {
       // An empty equation runs the named equation whose code is in the code box.
       const std::string code = editText(dialog, kCodeEdit, kNameLength);
       const EquationList& list = work_.equationList;
+      // Codes are kept blank-filled to 12 characters.
       std::string padded = code;
-      padded.resize(static_cast<std::size_t>(kNameLength), ' ');
+      const std::size_t characters = countCharacters(padded);
+      if (characters < static_cast<std::size_t>(kNameLength))
+        padded.append(static_cast<std::size_t>(kNameLength) - characters, ' ');
       for (int i = 0; !code.empty() && i < list.count && i < kEquationSlots; ++i) {
-        if (std::string_view(list.codes[i], kNameLength) == padded && list.texts[i] != nullptr) {
+        if (textOfField(list.codes[i], kEquationCodeSize) == padded && list.texts[i] != nullptr) {
           equation = trimmedText(std::string_view(
               list.texts[i], strnlen(list.texts[i], static_cast<std::size_t>(kEquationTextSize))));
           break;

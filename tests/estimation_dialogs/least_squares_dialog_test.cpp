@@ -55,7 +55,10 @@ TEST_P(ComposedStatement, RunsTheStatementItComposes) {
   const ComposeCase& c = GetParam();
   std::snprintf(work.equationList.codes[0], kNameFieldSize, "%-12s", "EQ1");
   std::snprintf(work.equationList.texts[0], kEquationTextSize, "Y 1 X2");
-  work.equationList.count = 1;
+  // A code of accented letters, blank-filled to 12 characters (14 bytes).
+  std::snprintf(work.equationList.codes[1], kEquationCodeSize, "%s", "ÑANDÚ       ");
+  std::snprintf(work.equationList.texts[1], kEquationTextSize, "Y 1 X1 X2");
+  work.equationList.count = 2;
   const Script script = [&c](HeadlessDialog& d) {
     if (c.dialog == kWeightedDialog) d.type(kWeightEdit, c.weight);
     d.type(kEquationEdit, c.equation);
@@ -93,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "MCP ( LOG(W)/2 ) Y 1 X1"},
         ComposeCase{"WeightedNamedEquation", kWeightedDialog, "W", "", "EQ1", false,
                     "MCP ( W ) Y 1 X2"},
+        ComposeCase{"WeightedNamedAccentedCode", kWeightedDialog, "W", "", "ÑANDÚ", false,
+                    "MCP ( W ) Y 1 X1 X2"},
         ComposeCase{"RestrictedModel", kRestrictedModelDialog, "", " Y 1 X1 ", "", false,
                     "CR  Y 1 X1"},
         // The equation boxes upper-case what is typed, as the code and weight boxes do.
@@ -208,12 +213,33 @@ TEST_F(LeastSquaresDialogTest, NamedEquationsTheWorkFileCannotHoldAreRefused) {
   EXPECT_FALSE(addNamedEquation(work.equationList, "DOS", "Y 1 北"));
 }
 
-// The code field holds 12 bytes: a two-byte character at the cut goes whole, never in half.
-TEST_F(LeastSquaresDialogTest, ACodeCutAtTwelveBytesKeepsWholeCharacters) {
+// Codes and texts count characters of the work file, accented ones as one: a code of 12
+// characters and a text of 99 are kept whole, blank-filled to 12, and come back so from a
+// save and an open.
+TEST_F(LeastSquaresDialogTest, AccentedCodesAndTextsKeepTheirCharacters) {
   ASSERT_TRUE(addNamedEquation(work.equationList, "ABCDEFGHIJKÑ", "Y 1 X1"));
-  EXPECT_STREQ(work.equationList.codes[0], "ABCDEFGHIJK ");
-  ASSERT_TRUE(addNamedEquation(work.equationList, "AÑO", "Y 1 X2"));
-  EXPECT_STREQ(work.equationList.codes[1], "AÑO        ");
+  EXPECT_STREQ(work.equationList.codes[0], "ABCDEFGHIJKÑ");
+  ASSERT_TRUE(addNamedEquation(work.equationList, "ñandú", "Y C X ; versión"));
+  EXPECT_STREQ(work.equationList.codes[1], "ñandú       ");
+  const std::string longText = "Ñ" + std::string(97, 'A') + "ó";  // 99 characters
+  ASSERT_TRUE(addNamedEquation(work.equationList, "LARGA", longText + "ZZ"));
+  EXPECT_EQ(std::string(work.equationList.texts[2]), longText);
+  // The code typed again, however it is padded, is the same code.
+  EXPECT_FALSE(addNamedEquation(work.equationList, " ñandú ", "Y 1 X3"));
+
+  const std::string path = ::testing::TempDir() + "accented_equations.TR2";
+  ASSERT_EQ(writeWorkFile(work, path, kNoWindow), 1);
+  auto reread = std::make_unique<Workspace>();
+  ASSERT_TRUE(createWorkStores(*reread, kNoWindow));
+  initWorkSession(*reread);
+  ASSERT_EQ(openWorkFile(*reread, path, kNoWindow), 1);
+  ASSERT_EQ(reread->equationList.count, 3);
+  EXPECT_STREQ(reread->equationList.codes[0], "ABCDEFGHIJKÑ");
+  EXPECT_STREQ(reread->equationList.codes[1], "ñandú       ");
+  EXPECT_EQ(std::string(reread->equationList.texts[1]), "Y C X ; versión" + std::string(84, ' '));
+  EXPECT_EQ(std::string(reread->equationList.texts[2]), longText);
+  EXPECT_TRUE(deleteNamedEquation(reread->equationList, "ñandú"));
+  std::remove(path.c_str());
 }
 
 TEST_F(LeastSquaresDialogTest, NineteenNamedEquationsAtMost) {

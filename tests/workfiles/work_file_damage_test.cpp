@@ -1,7 +1,10 @@
 // Work files damaged byte by byte and record by record. Whatever the damage, the reader either
 // refuses the file with "Error de lectura" and leaves the work as it was, or opens a work that
 // saves back to the damaged file itself: then the file is one the writer makes, and what was
-// changed (a digit of a value, a name into another valid name) no reader could know.
+// changed (a digit of a value, a name into another valid name) no reader could know. Saved
+// again, a file comes back in today's form where the format lets an earlier form stand for
+// the same work: a range text outside the places its axis reads, and a labelled panel's
+// observation labels, which opening takes from its individuals.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -105,6 +108,53 @@ struct Tally {
   int openedChanged = 0;
 };
 
+// The range text as the reader takes it: the texts of s/c, s/y and s/z appended.
+std::string rangeAsRead(const Bytes& file) {
+  std::string range;
+  for (std::size_t at = kRecord; at <= 3 * kRecord && at + kRecord <= file.size(); at += kRecord) {
+    const char* piece = reinterpret_cast<const char*>(file.data() + at + 20);
+    range.append(piece, strnlen(piece, 11));
+  }
+  return range;
+}
+
+// Whether two files' range texts say the same: a panel's as a whole; a dated work's at the
+// places its axis is read from ("%4d#%4d", "%4d.%1d#%4d.%1d", "%4d.%2d#%4d.%2d"); an undated
+// work's text says nothing.
+bool rangeReadsTheSame(int dataType, const Bytes& damaged, const Bytes& saved) {
+  const std::string a = rangeAsRead(damaged);
+  const std::string b = rangeAsRead(saved);
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  switch (dataType) {
+    case kAnnual: spans = {{0, 4}, {5, 9}}; break;
+    case kQuarterly: spans = {{0, 4}, {5, 6}, {7, 11}, {12, 13}}; break;
+    case kMonthly: spans = {{0, 4}, {5, 7}, {8, 12}, {13, 15}}; break;
+    case kPanel: return a == b;
+    default: return true;
+  }
+  for (const auto& [from, to] : spans) {
+    if (a.substr(std::min(from, a.size()), to - from) != b.substr(std::min(from, b.size()), to - from)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether the file goes on after `end` bytes with observations that hold no value. A labelled
+// panel is saved up to the last observation its individuals' labels fill: one cut before the
+// end of its range is saved longer, one whose last individuals lost their labels shorter.
+bool onlyLabelsFollow(const Bytes& saved, std::size_t end) {
+  if (saved.size() <= end) return false;
+  for (std::size_t at = end; at < saved.size(); at += kRecord) {
+    if (saved[at] != 's' || std::string_view("pqrdv").find(static_cast<char>(saved[at + 8])) ==
+                                std::string_view::npos) {
+      return false;
+    }
+    if (saved[at + 8] == 'v' && saved[at + 16] != 0) return false;
+  }
+  return saved[end] == 's' && saved[end + 8] == 'p';
+}
+
 // Opens `damaged` and holds the outcome to the rule above; false (after a failure) when it
 // breaks it.
 bool holdsTheRule(const ScratchFolder& folder, const Bytes& original, const Bytes& damaged,
@@ -136,9 +186,18 @@ bool holdsTheRule(const ScratchFolder& folder, const Bytes& original, const Byte
     return false;
   }
   Bytes saved = fileBytes(again);
-  if (saved.size() != damaged.size()) {
+  const int dataType = damaged.size() >= 2 * kRecord ? damaged[kRecord + 16] : -1;
+  const bool labelledPanel = dataType == kPanel && damaged[kRecord + 32] == 1;
+  if (saved.size() != damaged.size() &&
+      !(labelledPanel && (onlyLabelsFollow(saved, damaged.size()) ||
+                          onlyLabelsFollow(damaged, saved.size())))) {
     ADD_FAILURE() << "opened as a work of " << saved.size() / kRecord << " records, not "
                   << damaged.size() / kRecord;
+    return false;
+  }
+  if (!rangeReadsTheSame(dataType, damaged, saved)) {
+    ADD_FAILURE() << "opened with the range '" << rangeAsRead(saved) << "' from '"
+                  << rangeAsRead(damaged) << "'";
     return false;
   }
   // The work name: as the file holds it.
@@ -148,8 +207,14 @@ bool holdsTheRule(const ScratchFolder& folder, const Bytes& original, const Byte
     ADD_FAILURE() << "opened with the work name '" << name << "'";
     return false;
   }
-  for (std::size_t at = kRecord; at < damaged.size(); at += kRecord) {
-    const std::vector<bool> used = meaningfulBytes(damaged.data() + at);
+  for (std::size_t at = kRecord; at < std::min(damaged.size(), saved.size()); at += kRecord) {
+    std::vector<bool> used = meaningfulBytes(damaged.data() + at);
+    // The range text is compared above, as it is read.
+    if (at <= 3 * kRecord) std::fill(used.begin() + 20, used.begin() + 31, false);
+    // A labelled panel's observation labels are its individuals'.
+    if (labelledPanel && damaged[at] == 's' && damaged[at + 8] == 'd') {
+      std::fill(used.begin() + 16, used.end(), false);
+    }
     for (std::size_t i = 0; i < kRecord; ++i) {
       if (used[i] && saved[at + i] != damaged[at + i]) {
         ADD_FAILURE() << "record " << at / kRecord << " ('" << damaged[at] << "'/'"

@@ -605,7 +605,13 @@ TEST(WorkFileReader, TheSettingsRecordsAgree) {
       {"a range not as the program writes it", {kAnnual, kAnnual, kAnnual}, {0, 0, 0},
        "1990 # 1995", false},
       {"an undated range", {kUndated, kUndated, kUndated}, {0, 0, 0}, "   1#4000", true},
-      {"an undated range of 50", {kUndated, kUndated, kUndated}, {0, 0, 0}, " 1 # 50", false},
+      // An undated work has 4000 observations whatever its range text says.
+      {"an undated range of 50", {kUndated, kUndated, kUndated}, {0, 0, 0}, " 1 # 50", true},
+      {"an empty undated range", {kUndated, kUndated, kUndated}, {0, 0, 0}, "", true},
+      {"a range blank-filled under its text", {kAnnual, kAnnual, kAnnual}, {0, 0, 0},
+       "1990#1995                    ", true},
+      {"a range of 30 characters", {kUndated, kUndated, kUndated}, {0, 0, 0},
+       "   1#4000                     ", false},
   };
   HeadlessPlatform platform;
   TemporaryFolder folder;
