@@ -506,19 +506,23 @@ class RecordPass {
     int k = c_.equation;
     if (sub == 'a') {
       // A code is kept blank-filled to 12 characters of the file, without leading blanks, once
-      // in the list.
-      auto code = readText(r, 9, kRecordSize, kNameLength);
-      if (!code || code->size() != static_cast<std::size_t>(kNameLength) || code->front() == ' ' ||
-          !isPrintableText(*code)) {
+      // in the list. Earlier versions filled an accented code to 12 bytes of UTF-8, so it has
+      // fewer characters in the file ("ñandú" and five blanks): it is filled up to 12 here.
+      auto read = readText(r, 9, kRecordSize, kNameLength);
+      if (!read || read->empty() || read->front() == ' ' || !isPrintableText(*read)) return false;
+      if (read->size() != static_cast<std::size_t>(kNameLength) &&
+          windows1252ToUtf8(*read).size() != static_cast<std::size_t>(kNameLength)) {
         return false;
       }
+      std::string code(*read);
+      code.resize(kNameLength, ' ');
       if constexpr (!kApply) {
         for (const std::string& other : equationCodes_) {
-          if (other == *code) return false;
+          if (other == code) return false;
         }
-        equationCodes_.emplace_back(*code);
+        equationCodes_.emplace_back(code);
       }
-      if constexpr (kApply) setField(list.codes[k], kEquationCodeSize, *code);
+      if constexpr (kApply) setField(list.codes[k], kEquationCodeSize, code);
       return true;
     }
     // The text is saved blank-filled to 99 characters: ten pieces of ten, the last of nine.

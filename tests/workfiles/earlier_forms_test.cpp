@@ -740,6 +740,7 @@ TEST(FormsOfTheLayout, FormsNoVersionWritesAreRefused) {
        [](Bytes& f) { f[recordAt(f, 's', 'p', 1) + 19] = '7'; }},
       {"a control character in an observation label", annual,
        [](Bytes& f) { f[recordAt(f, 's', 'd', 2) + 16] = 0x07; }},
+      // Only an accented code filled to 12 bytes of UTF-8, as earlier versions did, is shorter.
       {"an equation code not blank-filled to 12",
        [] { return withEquations(undated(rangeField(" 1 # 4000"))); },
        [](Bytes& f) { f[recordAt(f, 'a', 'a') + 9 + 11] = 0; }},
