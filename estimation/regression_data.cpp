@@ -217,7 +217,30 @@ bool rowsReadChanged(const Workspace& work) {
   if (walked.empty()) return false;
   const std::size_t count = walked.size();
   const GatheredRead* reads = walked.data();
+  // The store's rows lie far apart, which the processor does not foresee: the cells of the
+  // lowest and highest columns a few rows ahead (of the earliest and latest rows read) are
+  // asked for early.
+  constexpr int kAhead = 16;
+  int lowest = reads[0].column;
+  int highest = reads[0].column;
+  int earliest = reads[0].firstRow;
+  int latest = reads[0].firstRow;
+  for (std::size_t e = 1; e < count; ++e) {
+    lowest = std::min(lowest, reads[e].column);
+    highest = std::max(highest, reads[e].column);
+    earliest = std::min(earliest, reads[e].firstRow);
+    latest = std::max(latest, reads[e].firstRow);
+  }
+  const auto askFor = [&store, lowest, highest](int t) {
+    if (t >= kMaxObservations) return;
+    __builtin_prefetch(&store.values[t][lowest]);
+    __builtin_prefetch(&store.values[t][highest]);
+    __builtin_prefetch(&store.presence[t][lowest]);
+    __builtin_prefetch(&store.presence[t][highest]);
+  };
   for (int i = 0; i < read.rows; ++i) {
+    askFor(earliest + i + kAhead);
+    if (latest != earliest) askFor(latest + i + kAhead);
     // Every gathered value was present; the differences of a row gathered without a branch.
     std::uint64_t differs = 0;
     for (std::size_t e = 0; e < count; ++e) {
