@@ -105,6 +105,21 @@ void BM_WhiteTestPass(benchmark::State& state, int n) {
 BENCHMARK_CAPTURE(BM_WhiteTestPass, n500, 500)->Arg(1)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WhiteTestPass, n3600, 3600)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// A regression over all 4000 observations with the test that reads its series again after it,
+// both in the loop: the test first makes sure the regression's data are unchanged. MC on the
+// constant and 4 regressors alone; MC on the constant and 9 regressors with the restricted
+// model of 8; MC on the constant and 4 regressors with White's test.
+void BM_RegressionAndTestPass(benchmark::State& state, const std::string& body) {
+  runLoop(state, kMaxObservations, body, "");
+}
+BENCHMARK_CAPTURE(BM_RegressionAndTestPass, mc_k5, "MC " + equation(5))
+    ->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RegressionAndTestPass, mc_k10_cr,
+                  "MC " + equation(10) + "\nCR " + equation(9))
+    ->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RegressionAndTestPass, mc_k5_cwh, "MC " + equation(5) + "\nCWH")
+    ->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+
 // A series statement with a function and a lag over n observations.
 void BM_SeriesStatementPass(benchmark::State& state, int n) {
   runLoop(state, n, "SER Z = LOG(Y(-1)) + Y * 2", "");

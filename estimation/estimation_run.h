@@ -22,6 +22,7 @@ struct SeriesTermRead {
   std::string series;
   int shift = 0;
   int fixedRow = kSampleRows;
+  int term = -1;  // the term's column in the regressor matrix
 };
 
 struct EstimationRun {
@@ -49,6 +50,10 @@ struct EstimationRun {
   // The last generated matrix statement copied its data straight from the store and found
   // every value finite.
   bool builtFinite = false;
+  // The dependent's and the regressors' matrices were copied straight from the store: they
+  // hold the very values the estimation read.
+  bool dependentGathered = false;
+  bool regressorsGathered = false;
 
   int termCount() const { return static_cast<int>(termNames.size()); }
   std::string& text() { return lines.current(); }

@@ -159,6 +159,7 @@ int copyIntoSeries(Workspace& work, StatementLines& lines, const std::string& te
     }
   }
   finishSeriesStore(work, stored);
+  noteEngineOutputSeries(work, target);
   present = true;
   return 1;
 }

@@ -161,16 +161,19 @@ int weightData(EstimationRun& run, CoreData& data) {
   const int column = findSeries(work, "_VORD");
   if (column < 0) return failWith(run, text::kInvalidSequence, 6528);
   const int first = work.settings.estimationSampleFirst;
+  // The weights gathered once from the store: the regression keeps them as read.
+  double* weights = weightsReadBuffer(data.n);
   for (int i = 0; i < data.n; ++i) {
     if (work.seriesStore.presence[first + i][column] == 0 ||
         !std::isfinite(work.seriesStore.values[first + i][column])) {
       return failWith(run, text::kMissingValues, 8511);
     }
+    weights[i] = work.seriesStore.values[first + i][column];
   }
   double* ydep = work.matrixTable.entries[findMatrix(work, "_YDEP")].values;
   double* xind = work.matrixTable.entries[findMatrix(work, "_XIND")].values;
   for (int i = 0; i < data.n; ++i) {
-    const double w = work.seriesStore.values[first + i][column];
+    const double w = weights[i];
     data.y[i] *= w;
     ydep[i] = data.y[i];
     for (int j = 0; j < data.k; ++j) xind[static_cast<std::size_t>(i) * data.k + j] *= w;
@@ -188,6 +191,7 @@ int buildDataMatrices(EstimationRun& run, CoreData& data) {
     if (!runGeneratedDataMatrix(run, "{" + run.dependentName + "} ", "_YDEP")) {
       return failWith(run, formatMessage(text::kInvalidSequenceOf, run.dependentName), 363);
     }
+    run.dependentGathered = run.builtFinite;
   }
   run.listText += "} ";
   if (run.termCount() < 1) return failWith(run, text::kEnterRegressors, 869);
@@ -196,6 +200,7 @@ int buildDataMatrices(EstimationRun& run, CoreData& data) {
   if (!runGeneratedDataMatrix(run, run.listText, "_XIND")) {
     return failWith(run, formatMessage(text::kInvalidSequenceOf, run.listText), 651);
   }
+  run.regressorsGathered = run.builtFinite;
   MatrixView y;
   MatrixView x;
   if (!viewMatrix(work, "_YDEP", y)) return failWith(run, text::kInvalidSequence, 86);
@@ -208,6 +213,11 @@ int buildDataMatrices(EstimationRun& run, CoreData& data) {
   }
   data.y.assign(y.values, y.values + data.n);
   data.x = x.values;
+  // What the regression read, before the weights multiply it: the tests that read its series
+  // again compare them with it.
+  if (run.methodCode == kStatementMc || run.methodCode == kStatementMcp) {
+    copyRowsRead(run, data.y.data(), data.x, data.n, data.k);
+  }
   if (weighted(run) && !weightData(run, data)) return 0;
   return 1;
 }
@@ -594,7 +604,6 @@ int estimateRegression(EstimationRun& run) {
   data.sum = data.mean = data.waldStatistic = 0.0;
   data.waldCount = 0;
   if (!buildDataMatrices(run, data)) return 0;
-  if (run.methodCode == kStatementMc || run.methodCode == kStatementMcp) copyRowsRead(run);
   if (!computeCore(run, data)) return 0;
   if (!computeStatistics(run, data)) return 0;
   if (run.methodCode == kStatementMgd && !storeGoldfeldQuandtStatistic(run)) return 0;

@@ -255,7 +255,7 @@ int deleteTypedNumeratorTemporaries(Workspace& work) {
   constexpr int kind = kStatementMgn;
   Removal r{work};
   removeAll(r, Store::kMatrix, kMatrices);
-  r.result(Store::kMatrix, kResultDte, kind);
+  // The standard errors ("_DTEGN") are a result, kept with the coefficients and covariance.
   withVariant(kind, true, [&r](const KnownName& name) { r.remove(Store::kMatrix, name); });
   r.remove(Store::kScalar, kStatisticScalar);
   for (int i = 1; i <= kMaxSeries; ++i) {

@@ -1,12 +1,16 @@
-// The rows the last regression read, copied when it completes and compared by the tests that
-// read its series again.
+// The data the last regression read, kept when it completes and compared by the tests that
+// read its series again. The values come from what the regression gathered for its fit (its
+// contiguous matrices), so keeping them costs a copy of memory that is already at hand, not a
+// second read of the store; the comparison walks the store row by row, every series of a row
+// together.
 #include "estimation/regression_data.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "estimation/messages.h"
@@ -16,12 +20,6 @@
 namespace tarsil {
 namespace {
 
-struct SpanRead {
-  std::string name;
-  int first = 0;
-  int last = -1;
-};
-
 std::string trimmedName(std::string_view name) {
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
@@ -30,108 +28,231 @@ std::string trimmedName(std::string_view name) {
   return upper;
 }
 
-// The spans each series was read over, those of one series that overlap or touch made one.
-std::vector<SpanRead> spansRead(const EstimationRun& run) {
-  const Workspace& work = run.work;
-  const int first = work.settings.estimationSampleFirst;
-  const int last = work.settings.estimationSampleLast;
-  const int rows = work.seriesStore.observationCount > 0
-                       ? std::min(work.seriesStore.observationCount, kMaxObservations)
-                       : kMaxObservations;
-  std::vector<SpanRead> spans;
-  spans.push_back({trimmedName(run.dependentName), first, last});
-  for (const SeriesTermRead& term : run.seriesRead) {
-    SpanRead span{trimmedName(term.series), first + term.shift, last + term.shift};
-    if (term.fixedRow >= 0) span.first = span.last = term.fixedRow;
-    if (term.fixedRow == SeriesTermRead::kEveryRow) {
-      span.first = 0;
-      span.last = rows - 1;
-    }
-    spans.push_back(span);
-  }
-  if (work.lastRegression.weightedRegression == 1) spans.push_back({"_VORD", first, last});
-  std::sort(spans.begin(), spans.end(), [](const SpanRead& a, const SpanRead& b) {
-    return std::tie(a.name, a.first) < std::tie(b.name, b.first);
-  });
-  std::vector<SpanRead> merged;
-  for (SpanRead& span : spans) {
-    span.first = std::max(span.first, 0);
-    span.last = std::min(span.last, kMaxObservations - 1);
-    if (span.last < span.first) continue;
-    if (!merged.empty() && merged.back().name == span.name &&
-        span.first <= merged.back().last + 1) {
-      merged.back().last = std::max(merged.back().last, span.last);
-    } else {
-      merged.push_back(std::move(span));
-    }
-  }
-  return merged;
-}
-
 // The copy of the regression under way until it completes, kept from one regression to the
 // next so that its blocks keep their memory.
-struct RowsReadStage {
-  std::vector<SeriesRowsRead> rows;
-  std::size_t used = 0;
-};
-
-RowsReadStage& rowsReadStage() {
-  static thread_local RowsReadStage stage;
+RegressionDataRead& dataReadStage() {
+  static thread_local RegressionDataRead stage;
   return stage;
 }
 
+// The next entry of the stage, its own copy emptied.
+SeriesRowsRead& nextEntry(RegressionDataRead& stage, const std::string& name, int first, int last,
+                          int32_t source) {
+  if (stage.series.size() <= stage.seriesUsed) stage.series.resize(stage.seriesUsed + 1);
+  SeriesRowsRead& entry = stage.series[stage.seriesUsed++];
+  entry.name = name;
+  entry.first = first;
+  entry.last = last;
+  entry.source = source;
+  entry.values.clear();
+  entry.presence.clear();
+  return entry;
+}
+
+// Rows first..last of the series in `column` copied from the store, for data the regression
+// did not gather itself.
+void copyFromStore(const SeriesStore& store, int column, SeriesRowsRead& entry) {
+  const std::size_t count = static_cast<std::size_t>(entry.last - entry.first + 1);
+  entry.values.resize(count);
+  entry.presence.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const int t = entry.first + static_cast<int>(i);
+    entry.values[i] = store.values[t][column];
+    entry.presence[i] = store.presence[t][column] != 0;
+  }
+}
+
+bool sameBits(double a, double b) {
+  std::uint64_t x;
+  std::uint64_t y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
+
+// An entry whose values the regression gathered, ready for the walk down the rows: the store
+// row of the walk's row 0, the store column, and where its value of walk row i lies.
+struct GatheredRead {
+  int firstRow;
+  int column;
+  const double* values;
+  std::ptrdiff_t stride;
+};
+
 }  // namespace
 
-void copyRowsRead(const EstimationRun& run) {
+void copyRowsRead(const EstimationRun& run, const double* dependent, const double* regressors,
+                  int rows, int columns) {
   const Workspace& work = run.work;
-  RowsReadStage& stage = rowsReadStage();
-  const std::vector<SpanRead> spans = spansRead(run);
-  if (stage.rows.size() < spans.size()) stage.rows.resize(spans.size());
-  stage.used = 0;
+  RegressionDataRead& stage = dataReadStage();
+  stage.seriesUsed = 0;
+  const int first = work.settings.estimationSampleFirst;
+  const int last = work.settings.estimationSampleLast;
+  // The gathered matrices hold the sample's rows, one a row: anything else is copied from the
+  // store instead.
+  const bool rowsMatch = rows == last - first + 1 && rows >= 1 && first >= 0 &&
+                         last < kMaxObservations && columns >= 0;
+  const bool dependentGathered = rowsMatch && run.dependentGathered && dependent != nullptr;
+  const bool regressorsGathered = rowsMatch && run.regressorsGathered && regressors != nullptr;
+  stage.rows = rowsMatch ? rows : 0;
+  stage.columns = regressorsGathered ? columns : 0;
+  if (dependentGathered) {
+    stage.dependent.assign(dependent, dependent + rows);
+  } else {
+    stage.dependent.clear();
+  }
+  if (regressorsGathered) {
+    stage.regressors.assign(regressors, regressors + static_cast<std::size_t>(rows) * columns);
+  } else {
+    stage.regressors.clear();
+  }
+  stage.weights.clear();
+
   const SeriesStore& store = work.seriesStore;
-  for (const SpanRead& span : spans) {
-    const int column = findSeries(work, span.name);
-    if (column < 0) continue;
-    SeriesRowsRead& copy = stage.rows[stage.used++];
-    copy.name = span.name;
-    copy.first = span.first;
-    copy.last = span.last;
-    const std::size_t count = static_cast<std::size_t>(span.last - span.first + 1);
-    copy.values.resize(count);
-    copy.presence.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      const int t = span.first + static_cast<int>(i);
-      copy.values[i] = store.values[t][column];
-      copy.presence[i] = store.presence[t][column] != 0;
+  const int storeRows = store.observationCount > 0
+                            ? std::min(store.observationCount, kMaxObservations)
+                            : kMaxObservations;
+  const auto ownCopy = [&](const std::string& name, int from, int to) {
+    from = std::max(from, 0);
+    to = std::min(to, kMaxObservations - 1);
+    if (to < from) return;
+    const int column = findSeries(work, name);
+    if (column < 0) return;
+    copyFromStore(store, column, nextEntry(stage, name, from, to, SeriesRowsRead::kOwnCopy));
+  };
+
+  const std::string dependentName = trimmedName(run.dependentName);
+  if (dependentGathered) {
+    nextEntry(stage, dependentName, first, last, SeriesRowsRead::kFromDependent);
+  } else {
+    ownCopy(dependentName, first, last);
+  }
+  for (const SeriesTermRead& term : run.seriesRead) {
+    const std::string name = trimmedName(term.series);
+    if (term.fixedRow == SeriesTermRead::kEveryRow) {
+      ownCopy(name, 0, storeRows - 1);
+      continue;
+    }
+    const bool single = term.fixedRow >= 0;
+    const int from = single ? term.fixedRow : first + term.shift;
+    const int to = single ? term.fixedRow : last + term.shift;
+    if (regressorsGathered && term.term >= 0 && term.term < columns && from >= 0 &&
+        to < kMaxObservations) {
+      nextEntry(stage, name, from, to, term.term);
+    } else {
+      ownCopy(name, from, to);
+    }
+  }
+  // The weights are gathered as they are read (weightsReadBuffer), before the weighting.
+  if (work.lastRegression.weightedRegression == 1) {
+    if (rowsMatch) {
+      stage.weights.resize(static_cast<std::size_t>(rows));
+      nextEntry(stage, "_VORD", first, last, SeriesRowsRead::kFromWeights);
+    } else {
+      ownCopy("_VORD", first, last);
     }
   }
 }
 
+double* weightsReadBuffer(int rows) {
+  RegressionDataRead& stage = dataReadStage();
+  if (stage.weights.size() < static_cast<std::size_t>(std::max(rows, 0))) {
+    stage.weights.resize(static_cast<std::size_t>(std::max(rows, 0)));
+  }
+  return stage.weights.data();
+}
+
 void keepRowsRead(Workspace& work) {
-  LastRegression& last = work.lastRegression;
-  RowsReadStage& stage = rowsReadStage();
-  last.rowsRead.swap(stage.rows);
-  last.rowsReadUsed = stage.used;
-  stage.used = 0;
+  RegressionDataRead& stage = dataReadStage();
+  std::swap(work.lastRegression.dataRead, stage);
+  stage.seriesUsed = 0;
 }
 
 bool rowsReadChanged(const Workspace& work) {
-  const LastRegression& last = work.lastRegression;
+  const RegressionDataRead& read = work.lastRegression.dataRead;
   const SeriesStore& store = work.seriesStore;
-  for (std::size_t e = 0; e < last.rowsReadUsed && e < last.rowsRead.size(); ++e) {
-    const SeriesRowsRead& copy = last.rowsRead[e];
-    const int column = findSeries(work, copy.name);
-    if (column < 0) continue;
-    for (int t = copy.first; t <= copy.last; ++t) {
-      const std::size_t i = static_cast<std::size_t>(t - copy.first);
-      const int32_t present = store.presence[t][column] != 0;
-      // Compared by their bits: a value changed for another with the same number (-0 for 0,
-      // another NaN) is a change all the same.
-      if (present != copy.presence[i] ||
-          std::memcmp(&store.values[t][column], &copy.values[i], sizeof(double)) != 0) {
-        return true;
-      }
+  const std::size_t used = std::min(read.seriesUsed, read.series.size());
+  // Gathered values walked down the rows together: each store row's cells of every series
+  // are read at once.
+  std::vector<GatheredRead> walked;
+  walked.reserve(used);
+  for (std::size_t e = 0; e < used; ++e) {
+    const SeriesRowsRead& entry = read.series[e];
+    const int column = findSeries(work, entry.name);
+    if (column < 0) continue;  // left to the test's own refusal
+    const double* values = nullptr;
+    std::ptrdiff_t stride = 1;
+    switch (entry.source) {
+      case SeriesRowsRead::kOwnCopy:
+        for (int t = entry.first; t <= entry.last; ++t) {
+          const std::size_t i = static_cast<std::size_t>(t - entry.first);
+          const int32_t present = store.presence[t][column] != 0;
+          // Compared by their bits: a value changed for another with the same number (-0 for
+          // 0, another NaN) is a change all the same.
+          if (present != entry.presence[i] || !sameBits(store.values[t][column], entry.values[i]))
+            return true;
+        }
+        continue;
+      case SeriesRowsRead::kFromDependent:
+        values = read.dependent.data();
+        break;
+      case SeriesRowsRead::kFromWeights:
+        values = read.weights.data();
+        break;
+      default:
+        values = read.regressors.data() + entry.source;
+        stride = read.columns;
+        break;
     }
+    if (entry.first == entry.last && read.rows > 1 && entry.source >= 0) {
+      // One observation read into every row of its column.
+      const int t = entry.first;
+      if (store.presence[t][column] == 0 || !sameBits(store.values[t][column], values[0]))
+        return true;
+      continue;
+    }
+    if (entry.last - entry.first + 1 != read.rows) return true;  // never so: taken as changed
+    walked.push_back({entry.first, column, values, stride});
+  }
+  if (walked.empty()) return false;
+  const std::size_t count = walked.size();
+  const GatheredRead* reads = walked.data();
+  // The store's rows lie far apart, which the processor does not foresee: the cells of the
+  // lowest and highest columns a few rows ahead (of the earliest and latest rows read) are
+  // asked for early.
+  constexpr int kAhead = 16;
+  int lowest = reads[0].column;
+  int highest = reads[0].column;
+  int earliest = reads[0].firstRow;
+  int latest = reads[0].firstRow;
+  for (std::size_t e = 1; e < count; ++e) {
+    lowest = std::min(lowest, reads[e].column);
+    highest = std::max(highest, reads[e].column);
+    earliest = std::min(earliest, reads[e].firstRow);
+    latest = std::max(latest, reads[e].firstRow);
+  }
+  const auto askFor = [&store, lowest, highest](int t) {
+    if (t >= kMaxObservations) return;
+    __builtin_prefetch(&store.values[t][lowest]);
+    __builtin_prefetch(&store.values[t][highest]);
+    __builtin_prefetch(&store.presence[t][lowest]);
+    __builtin_prefetch(&store.presence[t][highest]);
+  };
+  for (int i = 0; i < read.rows; ++i) {
+    askFor(earliest + i + kAhead);
+    if (latest != earliest) askFor(latest + i + kAhead);
+    // Every gathered value was present; the differences of a row gathered without a branch.
+    std::uint64_t differs = 0;
+    for (std::size_t e = 0; e < count; ++e) {
+      const GatheredRead& r = reads[e];
+      const int t = r.firstRow + i;
+      std::uint64_t now;
+      std::uint64_t then;
+      std::memcpy(&now, &store.values[t][r.column], sizeof now);
+      std::memcpy(&then, r.values + i * r.stride, sizeof then);
+      differs |= (now ^ then) | static_cast<std::uint64_t>(store.presence[t][r.column] == 0);
+    }
+    if (differs != 0) return true;
   }
   return false;
 }

@@ -9,10 +9,16 @@
 
 namespace tarsil {
 
-// Copies the rows of the dependent, of each regressor term's series and of the weights
+// Keeps the rows of the dependent, of each regressor term's series and of the weights
 // ("_VORD", a weighted regression) that the regression under way has just read over the
-// estimation sample, as they stand before its results are stored.
-void copyRowsRead(const EstimationRun& run);
+// estimation sample, as they stand before its results are stored: `dependent` (`rows` values)
+// and `regressors` (`rows` x `columns`, row by row) are the matrices it gathered, before any
+// weighting; where they were not copied straight from the store, the store's rows are copied.
+void copyRowsRead(const EstimationRun& run, const double* dependent, const double* regressors,
+                  int rows, int columns);
+// Where the weighting puts the `rows` weights it reads, after copyRowsRead: the regression
+// keeps them with the rest.
+double* weightsReadBuffer(int rows);
 // The copy becomes that of the last regression, which has completed.
 void keepRowsRead(Workspace& work);
 

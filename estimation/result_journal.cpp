@@ -80,6 +80,8 @@ void rollBack(Workspace& work) {
     const ResultJournalEntry& entry = journal.entries[i];
     if (!entry.existed) continue;
     restoreObject(work, entry);
+    // Whose the series is goes back too: a user's series the statement wrote is the user's.
+    if (entry.store == Store::kSeries) setEngineOutputSeries(work, entry.name, entry.engineOutput);
     if (entry.made) {
       noteReservedObjectMade(work, entry.name);
     } else {
@@ -168,6 +170,7 @@ void noteObject(Workspace& work, Store store, const UpperName& upper, int slot) 
   if (entry.keyed) addKeyedNote(journal, index);
   entry.made = isReservedObjectMade(work, upper);
   entry.existed = false;
+  entry.engineOutput = false;
   switch (store) {
     case Store::kScalar: {
       if (slot == kSlotUnknown) slot = findScalar(work, key);
@@ -196,6 +199,7 @@ void noteObject(Workspace& work, Store store, const UpperName& upper, int slot) 
       const int column = slot == kSlotUnknown ? findSeries(work, key) : slot;
       if (column < 0) break;
       entry.existed = true;
+      entry.engineOutput = isEngineOutputSeries(work, key);
       // A column holds nothing outside its known rows.
       const SeriesStore& store = work.seriesStore;
       int first = 0;

@@ -161,7 +161,7 @@ int readShiftedTerm(EstimationRun& run, const std::string& series) {
   const std::string generated = series + "(" + std::to_string(shift) + ")";
   // A shift of 0 is the series itself; the language reads shifts only when they move.
   if (!makeTermTemporary(run, shift == 0 ? series : generated, shift)) return 0;
-  run.seriesRead.push_back({series, shift, SeriesTermRead::kSampleRows});
+  run.seriesRead.push_back({series, shift, SeriesTermRead::kSampleRows, run.termCount()});
   const int m = run.methodCode;
   // Durbin's h needs the lagged dependent: the term Y(-k), k >= 1, with the smallest lag.
   if ((m == kStatementMc || m == kStatementMcp) && shift <= -1 && series == run.dependentName) {
@@ -186,7 +186,8 @@ int readObservationTerm(EstimationRun& run, const std::string& series) {
   int last = 0;
   termRange(run, 0, first, last);
   const int row = findObservationRow(run.work, label, first, last);
-  run.seriesRead.push_back({series, 0, row >= 0 ? row : SeriesTermRead::kEveryRow});
+  run.seriesRead.push_back(
+      {series, 0, row >= 0 ? row : SeriesTermRead::kEveryRow, run.termCount()});
   const std::string temporary = run.word;
   if (!readStatementWord(run)) return 0;
   if (run.word != "]") return failWith(run, text::kInvalidSequence, 664);
@@ -218,7 +219,7 @@ int readTerms(EstimationRun& run) {
       continue;
     }
     appendTerm(run, series, series);
-    run.seriesRead.push_back({series, 0, SeriesTermRead::kSampleRows});
+    run.seriesRead.push_back({series, 0, SeriesTermRead::kSampleRows, run.termCount() - 1});
     ++run.work.lastRegression.regressorCountByMethod[run.methodCode];
   }
   // J: the last word.
@@ -231,7 +232,7 @@ int readTerms(EstimationRun& run) {
     if (run.termCount() >= kMaxTermNames) return refuseTooManyRegressors(run);
     appendTerm(run, word, word);
     if (isSeries(run, word)) {
-      run.seriesRead.push_back({word, 0, SeriesTermRead::kSampleRows});
+      run.seriesRead.push_back({word, 0, SeriesTermRead::kSampleRows, run.termCount() - 1});
       ++run.work.lastRegression.regressorCountByMethod[run.methodCode];
     }
   }
@@ -758,6 +759,7 @@ int readEstimationStatement(EstimationRun& run) {
   if (!runGeneratedDataMatrix(run, "{" + run.dependentName + "} ", "_YDEP")) {
     return failWith(run, formatMessage(text::kInvalidSequenceOf, run.dependentName), 363);
   }
+  run.dependentGathered = run.builtFinite;
   if (!readTerms(run)) return 0;
   if (m == kStatementCwh && !expandWhiteRegressors(run)) return 0;
   if (run.narrowsSample) {

@@ -25,6 +25,7 @@ int evaluateIntoSeries(Workspace& work, StatementLines& lines, const std::string
   // to evaluate: there is nothing to store.
   if (result == 1 && state.evaluatorDepth < 1) result = 0;
   if (result == 1 && storeSeriesResult(work) == 0) result = -1;
+  if (result == 1) noteEngineOutputSeries(work, target);
   return result;
 }
 

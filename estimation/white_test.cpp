@@ -196,21 +196,25 @@ SquareMemory& squareMemory() {
   return memory;
 }
 
-// The size of a series over first..last: its largest absolute value (0 for a zero series).
-double seriesSize(const Workspace& work, int column, int first, int last) {
-  double size = 0.0;
+// The size of each series over first..last: its largest absolute value (0 for a zero series,
+// nothing for a term without a series). One walk down the rows for all of them: a row holds
+// every series' cell, and the store's rows lie far apart.
+void seriesSizes(const Workspace& work, const std::vector<int>& columns, int first, int last,
+                 std::vector<double>& sizes) {
+  sizes.assign(columns.size(), 0.0);
   for (int t = first; t <= last; ++t) {
-    size = std::max(size, std::fabs(work.seriesStore.values[t][column]));
+    const double* row = work.seriesStore.values[t];
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+      if (columns[k] >= 0) sizes[k] = std::max(sizes[k], std::fabs(row[columns[k]]));
+    }
   }
-  return size;
 }
 
 // Two series are equal when each, divided by its own size, lies within kEqualWithin of the
 // other at every row: a 0/1 dummy and its square are one term in any units, and distinct
 // regressors of small values stay distinct.
-bool equalSeries(const Workspace& work, int a, int b, int first, int last) {
-  const double sizeA = seriesSize(work, a, first, last);
-  const double sizeB = seriesSize(work, b, first, last);
+bool equalSeries(const Workspace& work, int a, double sizeA, int b, double sizeB, int first,
+                 int last) {
   if (!std::isfinite(sizeA) || !std::isfinite(sizeB)) return false;
   for (int t = first; t <= last; ++t) {
     const double x = sizeA > 0 ? work.seriesStore.values[t][a] / sizeA : 0.0;
@@ -222,7 +226,8 @@ bool equalSeries(const Workspace& work, int a, int b, int first, int last) {
 
 // Drops every regressor whose series equals an earlier one's; a temporary made by this test
 // goes with it. Each regressor's store column is looked up once, and again only after a
-// series was blanked or the store compacted, the only changes here to what a name finds.
+// series was blanked or the store compacted, the only changes here to what a name finds; its
+// size is measured once, as no value changes here.
 void dropEqualRegressors(EstimationRun& run, std::vector<std::string>& display) {
   Workspace& work = run.work;
   const int first = work.settings.estimationSampleFirst;
@@ -232,6 +237,8 @@ void dropEqualRegressors(EstimationRun& run, std::vector<std::string>& display) 
     for (std::size_t k = 0; k < columns.size(); ++k) columns[k] = findSeries(work, run.listNames[k]);
   };
   lookUp();
+  std::vector<double> sizes;
+  seriesSizes(work, columns, first, last, sizes);
   int removed = 0;
   for (std::size_t i = 0; i + 1 < run.listNames.size(); ++i) {
     const int a = columns[i];
@@ -239,7 +246,7 @@ void dropEqualRegressors(EstimationRun& run, std::vector<std::string>& display) 
       std::size_t j = i + 1;
       while (j < run.listNames.size()) {
         const int b = columns[j];
-        if (b < 0 || !equalSeries(work, a, b, first, last)) {
+        if (b < 0 || !equalSeries(work, a, sizes[i], b, sizes[j], first, last)) {
           ++j;
           continue;
         }
@@ -254,6 +261,7 @@ void dropEqualRegressors(EstimationRun& run, std::vector<std::string>& display) 
         run.listNames.erase(run.listNames.begin() + static_cast<std::ptrdiff_t>(j));
         display.erase(display.begin() + static_cast<std::ptrdiff_t>(j));
         columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(j));
+        sizes.erase(sizes.begin() + static_cast<std::ptrdiff_t>(j));
         if (blanked) lookUp();
       }
     }

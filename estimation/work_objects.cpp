@@ -421,6 +421,8 @@ void storeCheckedResultSeries(Workspace& work, WindowHandle owner, std::string_v
     writeRows(store, column, std::max(from, presentLast + 1), to, to, blank);
   }
   noteHeldRows(store, column, presentFirst, presentLast);
+  // The engine's write is now the newest to the series: a result, leaving the sample alone.
+  noteEngineOutputSeries(work, name);
   fillSeriesGrid(work, owner);
 }
 
@@ -436,6 +438,7 @@ bool blankSeriesNamed(Workspace& work, const KnownName& name) {
   noteBeforeChangeAt(work, ResultJournalEntry::Store::kSeries, name, column);
   std::memset(work.seriesStore.seriesNames[column], ' ', kNameLength);
   work.seriesStore.seriesNames[column][kNameLength] = '\0';
+  forgetEngineOutputSeries(work, name.text);
   return true;
 }
 

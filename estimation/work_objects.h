@@ -100,8 +100,8 @@ void forgetReservedObject(Workspace& work, const KnownName& name);
 
 // --- Clean-up --------------------------------------------------------------------------------
 // The end of an MGN statement typed by the user: its temporaries and the series of one value
-// per coefficient go; its coefficients, covariance, residuals and scalars stay for the MGD
-// that follows, until that MGD or the next MC or MCP removes them.
+// per coefficient go; its coefficients, covariance, standard errors, residuals and scalars
+// stay for the MGD that follows, until that MGD or the next MC or MCP removes them.
 int deleteTypedNumeratorTemporaries(Workspace& work);
 
 // --- All or nothing -------------------------------------------------------------------------

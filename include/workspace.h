@@ -1,6 +1,7 @@
 // The work: every store the program keeps, at full capacity, in one aggregate.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -375,13 +376,35 @@ struct LastRegressionFields {
 // A member with a copy of its own would make the block copy wrong without a word.
 static_assert(std::is_trivially_copyable_v<LastRegressionFields>);
 
-// Rows first..last of one series as an estimation read them: their values and presence flags.
+// Rows first..last of one series as an estimation read them. Where their values are kept:
+// column `source` (0 and up) of the regressor matrix the estimation gathered, or the dependent
+// or the weights it gathered, every row present; a term of one observation (first == last)
+// read one value into every row of its column. Or, for data the estimation did not gather
+// itself (kOwnCopy), `values` and `presence` copied from the store.
 struct SeriesRowsRead {
+  static constexpr int32_t kOwnCopy = -1;
+  static constexpr int32_t kFromDependent = -2;
+  static constexpr int32_t kFromWeights = -3;
   std::string name;  // as the store holds it, without trailing blanks
   int32_t first = 0;
   int32_t last = -1;
+  int32_t source = kOwnCopy;
   std::vector<double> values;
   std::vector<int32_t> presence;
+};
+
+// The data an estimation read: which rows of which series (`series`, `seriesUsed` entries in
+// use, the others keeping their memory), and the values it gathered from them for its fit,
+// before any weighting: `rows` rows of the regressors (`columns` a row) and of the dependent
+// and the weights.
+struct RegressionDataRead {
+  std::vector<SeriesRowsRead> series;
+  std::size_t seriesUsed = 0;
+  int32_t rows = 0;
+  int32_t columns = 0;
+  std::vector<double> regressors;
+  std::vector<double> dependent;
+  std::vector<double> weights;
 };
 
 struct LastRegression : LastRegressionFields {
@@ -390,10 +413,8 @@ struct LastRegression : LastRegressionFields {
   ReservedNameSet reservedObjectsMade;
   // The data the last regression read (its dependent, its regressors' series at the rows each
   // term read, its weights), as they stood when it ran: the tests that read those series again
-  // compare them with these first. `rowsReadUsed` entries are in use; the others keep their
-  // memory for the next regression.
-  std::vector<SeriesRowsRead> rowsRead;
-  std::size_t rowsReadUsed = 0;
+  // compare them with these first.
+  RegressionDataRead dataRead;
 };
 
 // What the estimation statement or test under way has changed so far: each result object's
@@ -409,6 +430,7 @@ struct ResultJournalEntry {
   bool keyed = false;
   bool existed = false;
   bool made = false;  // recorded as made by an estimation or test
+  bool engineOutput = false;  // a series whose newest write was the engine's
   double value = 0.0;
   int32_t rows = 0;
   int32_t cols = 0;
@@ -508,9 +530,10 @@ struct Workspace {
   WindowHandle mainWindow = kNoWindow;
   StatementState statementState;  // the statement language's run state
   EditorCells editorCells;
-  // Series the engine wrote as its results under names the user chose (a forecast's outputs),
-  // by their names without blanks. Like the engine's own "_" series they leave the current
-  // sample to the user's data; a user's write to one makes it the user's series again.
+  // The series whose newest write is the engine's (its residuals, weights, t ratios, a
+  // forecast's outputs), whatever their names, by their names without blanks, upper-cased. They
+  // leave the default sample to the user's data; a user's write to one makes it the user's
+  // series again, and an opened work's series are all the user's.
   std::vector<std::string> engineOutputSeries;
 
   Workspace();
@@ -519,32 +542,58 @@ struct Workspace {
   Workspace& operator=(const Workspace&) = delete;
 };
 
-// The engine's record of the series it wrote as results under the user's names.
-inline std::string engineSeriesKey(std::string_view name) {
+// The engine's record of the series whose newest write is its own. A name is kept without
+// the blanks around it (and without what follows a NUL), upper-cased.
+inline std::string_view engineSeriesName(std::string_view name) {
+  const auto end = name.find('\0');
+  if (end != std::string_view::npos) name = name.substr(0, end);
   const auto first = name.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
-  std::string key(name.substr(first, name.find_last_not_of(' ') - first + 1));
-  const auto end = key.find('\0');
-  if (end != std::string::npos) key.erase(end);
+  return name.substr(first, name.find_last_not_of(' ') - first + 1);
+}
+inline std::string engineSeriesKey(std::string_view name) {
+  std::string key(engineSeriesName(name));
   for (char& c : key) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return key;
 }
+// Where the list holds `name`, compared without a copy: writers call this at every store.
+inline std::vector<std::string>::const_iterator findEngineOutputSeries(const Workspace& work,
+                                                                       std::string_view name) {
+  const std::string_view bare = engineSeriesName(name);
+  return std::find_if(work.engineOutputSeries.begin(), work.engineOutputSeries.end(),
+                      [bare](const std::string& key) {
+                        if (key.size() != bare.size()) return false;
+                        for (std::size_t i = 0; i < bare.size(); ++i) {
+                          char c = bare[i];
+                          if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+                          if (c != key[i]) return false;
+                        }
+                        return true;
+                      });
+}
 inline bool isEngineOutputSeries(const Workspace& work, std::string_view name) {
-  const std::string key = engineSeriesKey(name);
-  for (const std::string& kept : work.engineOutputSeries) {
-    if (kept == key) return true;
-  }
-  return false;
+  if (work.engineOutputSeries.empty()) return false;
+  return findEngineOutputSeries(work, name) != work.engineOutputSeries.end();
 }
+// The engine has just written the series `name`: it is a result until someone else writes it.
 inline void noteEngineOutputSeries(Workspace& work, std::string_view name) {
-  if (!isEngineOutputSeries(work, name)) work.engineOutputSeries.push_back(engineSeriesKey(name));
+  if (engineSeriesName(name).empty() || isEngineOutputSeries(work, name)) return;
+  work.engineOutputSeries.push_back(engineSeriesKey(name));
 }
+// The user has written the series `name` (or it is gone): it is no result of the engine.
 inline void forgetEngineOutputSeries(Workspace& work, std::string_view name) {
   if (work.engineOutputSeries.empty()) return;
-  const std::string key = engineSeriesKey(name);
-  std::erase(work.engineOutputSeries, key);
+  const auto at = findEngineOutputSeries(work, name);
+  if (at != work.engineOutputSeries.end()) work.engineOutputSeries.erase(at);
+}
+inline void setEngineOutputSeries(Workspace& work, std::string_view name, bool engine) {
+  if (engine) {
+    noteEngineOutputSeries(work, name);
+  } else {
+    forgetEngineOutputSeries(work, name);
+  }
 }
 
 // Test seam: answers false for the (step, index) whose allocation is to fail.

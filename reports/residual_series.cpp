@@ -72,6 +72,7 @@ int computeResidualSeries(Workspace& work, WindowHandle owner, std::string_view 
     lastPresent = t;
   }
   noteHeldRows(store, target, firstPresent, lastPresent);
+  noteEngineOutputSeries(work, "_RESN");
   store.firstObservation[target] = static_cast<int16_t>(firstPresent);
   store.lastObservation[target] = static_cast<int16_t>(std::max(lastPresent, 0));
   return 0;

@@ -205,6 +205,8 @@ bool plansAllowed(const StatementState& state, int first, int last) {
   }
   state.evaluatorDepth = 0;
   widenHeldRows(store, plan.target, storeRow);
+  // A series the user writes is the user's data, whoever wrote it before.
+  forgetEngineOutputSeries(work, std::string_view(store.seriesNames[plan.target], kNameLength));
   store.values[storeRow][plan.target] = result;
   store.presence[storeRow][plan.target] = 1;
   // The first store refreshes the grid (which may rewrite names in their stored form, so the

@@ -49,6 +49,7 @@ bool deleteSeriesNamed(Workspace& work, std::string_view name, WindowHandle owne
   const int column = findSeriesColumn(work, name);
   if (column < 0) return false;
   SeriesStore& store = work.seriesStore;
+  forgetEngineOutputSeries(work, std::string_view(store.seriesNames[column], kNameLength));
   writeNameField(store.seriesNames[column], "");
   store.seriesCount = static_cast<uint16_t>(store.seriesCount - 1);
   forgetHeldRows(store, column);

@@ -310,7 +310,11 @@ int MenuCommands::runWorkFileCommand(int id) {
     s.lastWorkFileName = workNameOf(store);
   }
 
+  // Whose each series is: an opened work's series are all the user's, while a work no file
+  // replaced keeps its own record of the engine's results.
+  std::vector<std::string> engineOutputs;
   if (id == kCommandOpenWork) {
+    engineOutputs = work_.engineOutputSeries;
     forgetLastRegression(work_);
     if (services_.resetLeastSquaresMemory) services_.resetLeastSquaresMemory();
   }
@@ -326,6 +330,7 @@ int MenuCommands::runWorkFileCommand(int id) {
   else showNotAssembled(main);
   // Only a file actually read names the file the next save may write to without asking.
   if (id == kCommandOpenWork && result == 1) s.lastWorkFileName = workNameOf(store);
+  if (id == kCommandOpenWork && result != 1) work_.engineOutputSeries = std::move(engineOutputs);
   recompute();
   if (services_.clearSampleBounds) services_.clearSampleBounds(work_);
   setTitle();

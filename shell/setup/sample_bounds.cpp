@@ -190,11 +190,9 @@ int clearSampleBounds(Workspace& work) {
 }
 
 bool isResultSeries(const Workspace& work, int column) {
-  if (column < 0 || column >= kMaxSeries) return false;
+  if (column < 0 || column >= kMaxSeries || work.engineOutputSeries.empty()) return false;
   const std::string_view name = fieldText(work.seriesStore.seriesNames[column], kNameFieldSize);
-  const auto first = name.find_first_not_of(' ');
-  if (first == std::string_view::npos) return false;
-  return name[first] == '_' || isEngineOutputSeries(work, name);
+  return isEngineOutputSeries(work, name);
 }
 
 int recomputeSample(Workspace& work) {
@@ -202,7 +200,8 @@ int recomputeSample(Workspace& work) {
   int first = 0;
   int last = 0;
   // The default sample is the run the user's data cover: the engine's results (residuals of a
-  // lagged regression, a forecast's outputs over its period) would narrow it otherwise.
+  // lagged regression, a forecast's outputs over its period) would narrow it otherwise. A
+  // series is a result while the engine's write is the newest to it, whatever its name.
   std::array<bool, kMaxSeries> results{};
   const int count = std::min<int>(work.seriesStore.seriesCount, kMaxSeries);
   for (int j = 0; j < count; ++j) results[static_cast<std::size_t>(j)] = isResultSeries(work, j);

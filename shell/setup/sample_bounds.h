@@ -16,8 +16,8 @@ int computeSampleBounds(const SeriesStore& store, int& sampleFirst, int startYea
                         std::string_view startLabel, std::string_view endLabel,
                         const bool* resultSeries = nullptr);
 
-// Whether the work's series in `column` holds results the engine wrote: a name of the
-// engine's own (beginning with "_") or one of its outputs under a name the user chose.
+// Whether the work's series in `column` holds results the engine wrote: the engine's write is
+// the newest to it (whatever its name; a series the user wrote last is the user's).
 bool isResultSeries(const Workspace& work, int column);
 
 // Which side of the sample a typed bound sets.

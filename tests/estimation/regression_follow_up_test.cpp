@@ -171,6 +171,39 @@ TEST_F(FollowUpTest, TestsThatReadTheRegressionsSeriesAgainRefuseChangedData) {
        [](FollowUpTest& t) { t.setValue("_VORD", 12, 2.0); }, "CR Y 1 X", true, 0},
       {"the weight's own series", "SER W = 1 + X / 10\nMCP (W) Y 1 X Z", 29,
        [](FollowUpTest& t) { ASSERT_TRUE(t.runText("SER W = 1")); }, "CR Y 1 X", false, NAN},
+      // What the regression kept is what it read, to the bit: minus zero read as such through
+      // the dependent, a regressor, a lag and the weights is no change.
+      {"minus zero read and left", "MC Y 1 X Z", 29,
+       [](FollowUpTest& t) {
+         t.setValue("Y", 6, -0.0);
+         t.setValue("Z", 4, -0.0);
+         ASSERT_TRUE(t.runText("MC Y 1 X Z"));
+       },
+       "CR Y 1 X", false, NAN},
+      {"minus zero read through a lag and left", "MC Y 1 X(-1) Z", 29,
+       [](FollowUpTest& t) {
+         t.setValue("X", 4, -0.0);
+         ASSERT_TRUE(t.runText("MC Y 1 X(-1) Z"));
+       },
+       "CR Y 1 X(-1)", false, NAN},
+      {"minus zero read as a weight and left", "SER W = 1 + X / 10\nMCP (W) Y 1 X Z", 29,
+       [](FollowUpTest& t) {
+         t.setValue("W", 8, -0.0);
+         ASSERT_TRUE(t.runText("MCP (W) Y 1 X Z"));
+       },
+       "CR Y 1 X", false, NAN},
+      // A list the matrix language builds itself (a scalar term) is compared as well.
+      {"a regressor of a list with a scalar term", "ESC K = 2\nMC Y K X Z", 29,
+       [](FollowUpTest& t) { ASSERT_TRUE(t.runText("SER X = LOG(X)")); }, "CR Y K X", true, 0},
+      {"a list with a scalar term, unchanged", "ESC K = 2\nMC Y K X Z", 29,
+       [](FollowUpTest&) {}, "CR Y K X", false, NAN},
+      // The dependent read twice, as itself and lagged.
+      {"the row the dependent's lag read", "MC Y 1 Y(-1) X", 29,
+       [](FollowUpTest& t) { t.setValue("Y", 0, 3.0); }, "CR Y 1 Y(-1)", true, 0},
+      {"the same series as two regressors, unchanged", "MC Y 1 X X(-2) Z", 29,
+       [](FollowUpTest&) {}, "CR Y 1 X X(-2)", false, NAN},
+      {"the row only the second of two lags read", "MC Y 1 X X(-2) Z", 29,
+       [](FollowUpTest& t) { t.setValue("X", 0, 3.0); }, "CR Y 1 X X(-2)", true, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -276,6 +309,17 @@ TEST_F(FollowUpTest, ATypedNumeratorKeepsItsResultsForTheDenominatorOrTheNextReg
   const std::vector<std::string> scalars = namesOf(work, 'c');
   const std::vector<std::string> matrices = namesOf(work, 'm');
   EXPECT_TRUE(holds(matrices, "_BETAGN") && holds(matrices, "_COVGN"));
+  // Its standard errors are a result like its coefficients: the square roots of the
+  // covariance's diagonal.
+  ASSERT_TRUE(holds(matrices, "_DTEGN"));
+  {
+    const MatrixEntry& errors = work.matrixTable.entries[findMatrix(work, "_DTEGN")];
+    const MatrixEntry& covariance = work.matrixTable.entries[findMatrix(work, "_COVGN")];
+    ASSERT_EQ(errors.rows * errors.cols, 3);
+    ASSERT_EQ(covariance.rows, 3);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_DOUBLE_EQ(errors.values[i], std::sqrt(covariance.values[i * 3 + i])) << i;
+  }
   EXPECT_TRUE(holds(series, "_RESGN"));
   for (const char* kept : {"_NREGGN", "_SCRGN", "_NOREGN", "_DTRGN", "_FORLAGN", "_ESTFGN",
                            "_DWGN", "_RCGN", "_MVDGN"}) {
@@ -284,7 +328,7 @@ TEST_F(FollowUpTest, ATypedNumeratorKeepsItsResultsForTheDenominatorOrTheNextReg
   // Its temporaries and the series of one value per coefficient, which would narrow every later
   // sample, go at once.
   for (const char* gone : {"_DIVGN", "_PROBTGN"}) EXPECT_FALSE(holds(series, gone)) << gone;
-  for (const char* gone : {"_YDEP", "_XIND", "_RESM", "_DTEGN"}) {
+  for (const char* gone : {"_YDEP", "_XIND", "_RESM"}) {
     EXPECT_FALSE(holds(matrices, gone)) << gone;
   }
   // e <- resid(lm(Y ~ X + Z, d)): the typed statement estimated over the regression's sample.
@@ -297,10 +341,16 @@ TEST_F(FollowUpTest, ATypedNumeratorKeepsItsResultsForTheDenominatorOrTheNextReg
   ASSERT_TRUE(runText("MCP (X) Y 1 Z")) << lastMessage();
   EXPECT_FALSE(hasScalar("_SCRGN"));
   EXPECT_LT(findMatrix(work, "_BETAGN"), 0);
+  EXPECT_LT(findMatrix(work, "_DTEGN"), 0);
   EXPECT_LT(findSeries(work, "_RESGN"), 0);
   ASSERT_TRUE(runText("MC Y 1 X Z\nMGN Y 1 X Z\nMC Y 1 X")) << lastMessage();
   EXPECT_FALSE(hasScalar("_NREGGN"));
+  EXPECT_LT(findMatrix(work, "_DTEGN"), 0);
   EXPECT_LT(findSeries(work, "_RESGN"), 0);
+  // The denominator removes them all, the standard errors with the rest.
+  ASSERT_TRUE(runText("MC Y 1 X Z\nMGN Y 1 X Z\nMGD Y 1 X")) << lastMessage();
+  for (const char* gone : {"_BETAGN", "_COVGN", "_DTEGN"}) EXPECT_LT(findMatrix(work, gone), 0);
+  EXPECT_FALSE(hasScalar("_SCRGN"));
 }
 
 TEST_F(FollowUpTest, ATypedDenominatorComparesItselfWithTheTypedNumerator) {

@@ -225,5 +225,70 @@ TEST_F(EndToEndTest, ResultSeriesLeaveTheDefaultSampleAlone) {
   EXPECT_EQ(observationsShown(), 4);
 }
 
+// A series is the engine's result while the engine's write is the newest to it, whatever its
+// name; a series the user wrote last, "_" name or not, narrows the default sample as any
+// user's series does. On a work of 60 undated observations, each case from a fresh work: the
+// runs of `setup` (one "Procesar" each; "!" first: a run that must fail), then `statement`,
+// which must run over `observations` observations without a word.
+TEST_F(EndToEndTest, ASeriesIsAResultWhileTheEnginesWriteIsItsNewest) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> setup;
+    const char* statement;
+    int observations;
+  };
+  const Case cases[] = {
+      {"a user's series named with _ narrows", {"MUEST 10 50\nSER _MIO = X1\nMUEST"},
+       "MC Y 1 X2", 41},
+      {"a user's series named with _ is a dependent like any other",
+       {"MUEST 10 50\nSER _MIO = X1\nMUEST"}, "MC _MIO 1 X2", 41},
+      {"residuals of a lagged regression do not narrow", {"MC C 1 C(-1)"}, "MC Y 1 X1", 60},
+      {"residuals the user rewrote with SER narrow", {"MC C 1 C(-1)\nSER _RES = _RES * 1"},
+       "MC C 1 X1", 59},
+      {"residuals the user wrote one value of with OBS narrow",
+       {"MC C 1 C(-1)\nOBS _RES[60] = 1"}, "MC C 1 X1", 59},
+      {"residuals the engine wrote again after the user are a result again",
+       {"MC C 1 C(-1)\nSER _RES = _RES * 1\nMC C 1 C(-1)"}, "MC Y 1 X1", 60},
+      {"weighted residuals, unweighted residuals and the weight copy do not narrow",
+       {"MCP (X1) C 1 C(-1)"}, "MC Y 1 X1", 60},
+      {"a user's weight copy narrows", {"MUEST 10 50\nSER _VORD = X1\nMUEST"}, "MC Y 1 X2",
+       41},
+      // The failed statement wrote the weights and gave them back: they are the user's still.
+      {"a failed weighted regression leaves the user's weight copy the user's",
+       {"MUEST 10 50\nSER _VORD = X1\nMUEST", "!MCP (X1) Y X1 X1"}, "MC Y 1 X2", 41},
+      {"a typed sub-sample regression's residuals do not narrow",
+       {"MC C 1 C(-1)\nMGN C 1 C(-1)"}, "MC Y 1 X1", 60},
+  };
+  constexpr int n = 60;
+  std::vector<double> x1(n), x2(n), y(n), c(n);
+  for (int t = 0; t < n; ++t) {
+    x1[t] = t + 1;
+    x2[t] = (t * 7) % 11 + 0.3 * t;
+    y[t] = 2 + 0.5 * x1[t] + 1.5 * x2[t] + 0.1 * ((t * 13) % 7 - 3);
+    c[t] = (t == 0 ? 0.0 : 0.6 * c[t - 1]) + ((t * 5) % 9 - 4);
+  }
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    work.seriesStore.observationCount = n;
+    std::snprintf(work.seriesStore.rangeText, sizeof work.seriesStore.rangeText, " 1 # %d", n);
+    initNewWork(work, kNoWindow);
+    addSeries("X1", x1);
+    addSeries("X2", x2);
+    addSeries("Y", y);
+    addSeries("C", c);
+    for (const std::string& setup : k.setup) {
+      const bool fails = setup[0] == '!';
+      EXPECT_EQ(run(fails ? setup.substr(1) : setup), !fails)
+          << setup << ::testing::PrintToString(messages());
+    }
+    platform.messages.clear();
+    shown.clear();
+    ASSERT_TRUE(run(k.statement)) << ::testing::PrintToString(messages());
+    // Nothing but the report's own question.
+    for (const std::string& message : messages()) EXPECT_EQ(message, "¿Desea ver la regresion?");
+    EXPECT_EQ(observationsShown(), k.observations);
+  }
+}
+
 }  // namespace
 }  // namespace tarsil::testing

@@ -202,6 +202,25 @@ TEST(WorkFileRule, OpenForgetsTheLastRegressionEvenWhenCancelled) {
   EXPECT_EQ(r.shell->title(), "Tarsil: VENTAS");
 }
 
+// The series of an opened work are all the user's: none is taken as a result of the engine
+// (which would leave the default sample to the others). A cancelled open replaces no series,
+// and the engine's results stay its results.
+TEST(WorkFileRule, AnOpenedWorksSeriesAreAllTheUsers) {
+  RuleShell r;
+  r.newWork("VENTAS");
+  noteEngineOutputSeries(r.work(), "_RES");
+  noteEngineOutputSeries(r.work(), "PRED");
+  r.library.files = {""};
+  r.command(kOpen);
+  EXPECT_TRUE(isEngineOutputSeries(r.work(), "_RES"));
+  EXPECT_TRUE(isEngineOutputSeries(r.work(), "pred"));
+  r.library.files = {"OTRA"};
+  r.command(kOpen);
+  EXPECT_FALSE(isEngineOutputSeries(r.work(), "_RES"));
+  EXPECT_FALSE(isEngineOutputSeries(r.work(), "PRED"));
+  EXPECT_TRUE(r.work().engineOutputSeries.empty());
+}
+
 // The closing question's Yes runs the save; a save that did not write keeps the program.
 TEST(WorkFileRule, ClosingSavesThroughTheSameRule) {
   for (const bool written : {true, false}) {
