@@ -337,6 +337,8 @@ TEST(SafeSave, AFolderThatCannotBeWrittenIsNamed) {
   chmod(path.c_str(), 0666);
   chmod(folder.c_str(), 0555);
   chmod(top.path().c_str(), 0755);
+  // The test run's own folder above, so that the child can reach the folder when run alone.
+  chmod(std::filesystem::path(top.path()).parent_path().c_str(), 0711);
   // In a child process, so that root can give up its rights for the save.
   const pid_t child = fork();
   ASSERT_GE(child, 0);
