@@ -111,6 +111,21 @@ start_window_manager() {
   for _ in $(seq 50); do wm_running && break; sleep 0.1; done
 }
 
+# Spare keycodes of the server carry the Spanish small letters and signs, so that xdotool types
+# them as keys the program already knows: a keycode remapped in the middle of the typing can
+# lose its first key press ("Función" came out as "Funcin").
+spanish_keys() {
+  command -v xmodmap >/dev/null 2>&1 || return 0
+  local code=230 pair args=()
+  for pair in "aacute Aacute" "eacute Eacute" "iacute Iacute" "oacute Oacute" "uacute Uacute" \
+              "ntilde Ntilde" "udiaeresis Udiaeresis" "questiondown questiondown" \
+              "exclamdown exclamdown" "masculine masculine" "ordfeminine ordfeminine"; do
+    args+=(-e "keycode $code = $pair")
+    code=$((code + 1))
+  done
+  xmodmap "${args[@]}" 2>/dev/null || true
+}
+
 # Starts the program, its output in the folder's file named (tarsil.log when none is), and
 # waits for its main window. What the toolkit keeps between runs (the file dialog's settings)
 # and its runtime files stay in the folder.
@@ -260,6 +275,7 @@ start_session() {
   need_display_and_tools "${tools[@]}"
   [ -z "$queue" ] || setup_pdf_printer "$queue"
   start_window_manager $wm_mode
+  spanish_keys
   start_program
 }
 
