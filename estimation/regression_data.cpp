@@ -166,7 +166,8 @@ void copyRowsRead(const EstimationRun& run, const double* dependent, const doubl
     } else {
       ownCopy("_VORD", first, last);
     }
-  }  // Where each series stood and how often its column had been written when it was read: a
+  }
+  // Where each series stood and how often its column had been written when it was read: a
   // check that finds them all as they were need not compare a value.
   stage.storeEpoch = store.writeCounts.epoch;
   for (std::size_t e = 0; e < stage.seriesUsed; ++e) {
