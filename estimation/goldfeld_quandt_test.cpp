@@ -364,6 +364,7 @@ void GoldfeldQuandtRun::sortCopies(const std::vector<int>& columns) {
     const int j = columns[c];
     for (std::size_t p = 0; p < order.size(); ++p) column[p] = values[first_ + order[p]][j];
     for (std::size_t p = 0; p < order.size(); ++p) values[first_ + p][j] = column[p];
+    noteSeriesWritten(work_.seriesStore, j);
   }
 }
 

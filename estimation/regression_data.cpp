@@ -1,8 +1,9 @@
 // The data the last regression read, kept when it completes and compared by the tests that
 // read its series again. The values come from what the regression gathered for its fit (its
 // contiguous matrices), so keeping them costs a copy of memory that is already at hand, not a
-// second read of the store; the comparison walks the store row by row, every series of a row
-// together.
+// second read of the store. The store's write counts, kept with them, spare the comparison
+// when nothing has written the series since; otherwise it walks the store row by row, every
+// series of a row together.
 #include "estimation/regression_data.h"
 
 #include <algorithm>
@@ -79,6 +80,20 @@ struct GatheredRead {
   std::ptrdiff_t stride;
 };
 
+// True when no series the regression read has been written since, nor moved, nor the store
+// rewritten as a whole: what it read is surely still there. Any write, even of the same
+// values, leaves the answer to the comparison of the values.
+bool nothingWrittenSince(const Workspace& work, const RegressionDataRead& read, std::size_t used) {
+  const SeriesWriteCounts& counts = work.seriesStore.writeCounts;
+  if (read.storeEpoch != counts.epoch) return false;
+  for (std::size_t e = 0; e < used; ++e) {
+    const SeriesRowsRead& entry = read.series[e];
+    if (entry.column < 0 || findSeries(work, entry.name) != entry.column) return false;
+    if (counts.column[static_cast<std::size_t>(entry.column)] != entry.writes) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void copyRowsRead(const EstimationRun& run, const double* dependent, const double* regressors,
@@ -152,6 +167,16 @@ void copyRowsRead(const EstimationRun& run, const double* dependent, const doubl
       ownCopy("_VORD", first, last);
     }
   }
+  // Where each series stood and how often its column had been written when it was read: a
+  // check that finds them all as they were need not compare a value.
+  stage.storeEpoch = store.writeCounts.epoch;
+  for (std::size_t e = 0; e < stage.seriesUsed; ++e) {
+    SeriesRowsRead& entry = stage.series[e];
+    entry.column = findSeries(work, entry.name);
+    entry.writes = entry.column >= 0
+                       ? store.writeCounts.column[static_cast<std::size_t>(entry.column)]
+                       : 0;
+  }
 }
 
 double* weightsReadBuffer(int rows) {
@@ -172,6 +197,7 @@ bool rowsReadChanged(const Workspace& work) {
   const RegressionDataRead& read = work.lastRegression.dataRead;
   const SeriesStore& store = work.seriesStore;
   const std::size_t used = std::min(read.seriesUsed, read.series.size());
+  if (nothingWrittenSince(work, read, used)) return false;
   // Gathered values walked down the rows together: each store row's cells of every series
   // are read at once.
   std::vector<GatheredRead> walked;

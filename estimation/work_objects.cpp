@@ -492,6 +492,7 @@ void compactSeriesStore(Workspace& work, WindowHandle owner) {
   for (int s = 0; s < stepCount; ++s) {
     const ColumnStep step = steps[s];
     if (step.to >= 0) {
+      noteSeriesWritten(store, step.to);
       held.known[step.to] = held.known[step.from];
       held.first[step.to] = held.first[step.from];
       held.last[step.to] = held.last[step.from];

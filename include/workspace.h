@@ -102,11 +102,22 @@ enum MatrixBlockState : int {
 // undo touches only those rows, not all 4000. A column not known may hold something at any row.
 // Every writer into the store keeps this true: a store that knows the rows it leaves filled
 // records them, a writer of single rows widens them, and any other writer forgets the column
-// (or every column). A column beyond the last series is empty; its rows are not known.
+// (or every column). Each of these notes also counts as a write to the column (or the store)
+// in its write counts. A column beyond the last series is empty; its rows are not known.
 struct SeriesHeldRows {
   std::array<bool, kMaxSeries> known{};
   std::array<int16_t, kMaxSeries> first{};
   std::array<int16_t, kMaxSeries> last{};
+};
+
+// How often each column of the series store has been written, so that a reader that kept
+// what it read can tell at once that nothing has touched it since: every write to a column's
+// values or presence counts in `column` (the held-rows notes below count it, and writers that
+// note no rows count it themselves), and a writer that rewrites rows or columns wholesale (a
+// work opened, a new work, rows removed or sorted, an import) counts in `epoch` instead.
+struct SeriesWriteCounts {
+  std::array<uint64_t, kMaxSeries> column{};
+  uint64_t epoch = 0;
 };
 
 // Series: per observation a row of 100 values and presence flags; column j is series j.
@@ -124,7 +135,18 @@ struct SeriesStore {
   int16_t firstObservation[kMaxSeries];
   int16_t lastObservation[kMaxSeries];
   SeriesHeldRows heldRows;
+  SeriesWriteCounts writeCounts;
 };
+
+// A write to the column's values or presence: whatever it read there before is no longer
+// known to be there.
+inline void noteSeriesWritten(SeriesStore& store, int column) {
+  if (column < 0 || column >= kMaxSeries) return;
+  ++store.writeCounts.column[static_cast<std::size_t>(column)];
+}
+
+// A write to rows or columns of the whole store: nothing read from it is known to be there.
+inline void noteSeriesStoreRewritten(SeriesStore& store) { ++store.writeCounts.epoch; }
 
 // The rows a series' column may hold something in: its known rows, else all of them. A column
 // beyond the last series is taken as a whole: whoever adds a series there writes it as it likes.
@@ -144,6 +166,7 @@ inline RowSpan heldRowsOf(const SeriesStore& store, int column) {
 // The column holds nothing outside first..last (empty when last < first).
 inline void noteHeldRows(SeriesStore& store, int column, int first, int last) {
   if (column < 0 || column >= kMaxSeries) return;
+  noteSeriesWritten(store, column);
   const auto j = static_cast<std::size_t>(column);
   first = first < 0 ? 0 : first;
   last = last >= kMaxObservations ? kMaxObservations - 1 : last;
@@ -159,6 +182,7 @@ inline void noteHeldRows(SeriesStore& store, int column, int first, int last) {
 // A writer of one row keeps a known column's rows true by taking that row in.
 inline void widenHeldRows(SeriesStore& store, int column, int row) {
   if (column < 0 || column >= kMaxSeries) return;
+  noteSeriesWritten(store, column);
   const auto j = static_cast<std::size_t>(column);
   if (!store.heldRows.known[j]) return;
   if (row < 0 || row >= kMaxObservations) {
@@ -176,11 +200,15 @@ inline void widenHeldRows(SeriesStore& store, int column, int row) {
 
 // The column's rows are no longer known: it may hold something at any row.
 inline void forgetHeldRows(SeriesStore& store, int column) {
+  noteSeriesWritten(store, column);
   if (column >= 0 && column < kMaxSeries) store.heldRows.known[static_cast<std::size_t>(column)] = false;
 }
 
 // Every column's rows forgotten: for writers that move rows or columns wholesale.
-inline void forgetAllHeldRows(SeriesStore& store) { store.heldRows.known.fill(false); }
+inline void forgetAllHeldRows(SeriesStore& store) {
+  noteSeriesStoreRewritten(store);
+  store.heldRows.known.fill(false);
+}
 
 struct MatrixEntry {
   double* values;  // row-major: element (i, j) at i * cols + j; the slot's block
@@ -391,6 +419,9 @@ struct SeriesRowsRead {
   int32_t source = kOwnCopy;
   std::vector<double> values;
   std::vector<int32_t> presence;
+  // The store column the series stood in when it was read, and that column's write count then.
+  int32_t column = -1;
+  uint64_t writes = 0;
 };
 
 // The data an estimation read: which rows of which series (`series`, `seriesUsed` entries in
@@ -405,6 +436,8 @@ struct RegressionDataRead {
   std::vector<double> regressors;
   std::vector<double> dependent;
   std::vector<double> weights;
+  // The store's wholesale write count when the data was read.
+  uint64_t storeEpoch = 0;
 };
 
 struct LastRegression : LastRegressionFields {

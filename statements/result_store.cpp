@@ -159,6 +159,7 @@ bool findSeriesTarget(Workspace& work, SeriesTarget& target) {
 
 void writeSeriesRows(SeriesStore& store, int column, const double* values, const int8_t* valid,
                      int begin, int end) {
+  noteSeriesWritten(store, column);
   double(*target)[kMaxSeries] = store.values;
   int32_t(*present)[kMaxSeries] = store.presence;
   for (int row = begin; row <= end; ++row) {

@@ -375,6 +375,7 @@ void operateWithSeriesRows(char op, const double (*from)[kMaxSeries],
 
 void runRowExpression(const RowProgram& program, SeriesStore& store, StatementState& state,
                       int first, int last, int storeColumn) {
+  if (storeColumn >= 0) noteSeriesWritten(store, storeColumn);
   double* const stackValues = state.evaluatorValues.data();
   int8_t* const stackValid = state.evaluatorValidity.data();
   const double(*from)[kMaxSeries] = store.values;

@@ -210,7 +210,12 @@ class SeriesStoreBackup {
       takeRow(periodLabels_, t, store.periodLabels[t]);
       takeRow(observationLabels_, t, store.observationLabels[t]);
     }
-    store = store_;  // the counts, names and row bounds; the blocks are the same
+    // The counts, names and row bounds; the blocks are the same. The write counts go on from
+    // where they are: the store has been written again.
+    const SeriesWriteCounts writes = store.writeCounts;
+    store = store_;
+    store.writeCounts = writes;
+    noteSeriesStoreRewritten(store);
     work.settings.observationLabelsFlag = labelsFlag_;
   }
 

@@ -190,5 +190,36 @@ TEST_F(TransformationDialogTest, TheSeriesChosenBeforeIsUsedAgainEvenIntoItself)
     EXPECT_NEAR(work.seriesStore.values[t][a], (std::sqrt(x[t]) - 1) / 0.5, 1e-15);
 }
 
+// A transformation stored over a series the last regression read is a change to its data: the
+// test that reads it again refuses; one stored under another name leaves it alone.
+TEST_F(TransformationDialogTest, StoringOverARegressionsSeriesIsAChangeToItsData) {
+  work.seriesStore.dataType = kUndated;
+  std::vector<double> y(12), a(12);
+  for (int t = 0; t < 12; ++t) {
+    a[t] = 1.0 + t * t % 7;
+    y[t] = 2.0 + 0.5 * a[t] + (t % 3) * 0.25;
+  }
+  addSeries("A", a);
+  addSeries("Y", y);
+  for (const bool intoItself : {false, true}) {
+    SCOPED_TRACE(intoItself ? "into A" : "into another series");
+    runStatements(work, kNoWindow, 0, "MC Y 1 A", 0, 11);
+    ASSERT_EQ(work.statementState.statementRunFailed, 0) << lastMessage();
+    runWith(12, [intoItself](HeadlessDialog& d) {
+      d.choose(3001, 0);
+      d.press(4001);
+      d.type(190, "0.5");
+      d.type(189, intoItself ? "A" : "B");
+      d.press(kIdOk);
+    });
+    platform.messages.clear();
+    runStatements(work, kNoWindow, 0, "CR Y 1", 0, 11);
+    EXPECT_EQ(work.statementState.statementRunFailed != 0, intoItself) << lastMessage();
+    EXPECT_EQ(lastMessage(), intoItself ? "Los datos de la última regresión han cambiado. "
+                                          "Repita la regresión"
+                                        : "");
+  }
+}
+
 }  // namespace
 }  // namespace tarsil

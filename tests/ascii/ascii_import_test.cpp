@@ -146,6 +146,40 @@ TEST(AsciiImport, CodeRecordNamesTheSeriesAndTabsSeparate) {
   expectColumn(w, 1, 0, {2, 4});
 }
 
+// An import that rewrites the series the last regression read changes its data unless it
+// brings back the very values read; one that only adds a series leaves them alone.
+TEST(AsciiImport, ReplacingARegressionsSeriesIsAChangeToItsDataUnlessTheValuesAreTheSame) {
+  const std::string read = "X,Y\n1,2.5\n2,2.75\n4,5.5\n3,3.75\n6,8.25\n5,6\n";
+  const struct {
+    const char* name;
+    std::string text;
+    bool replace;
+    bool refused;
+  } cases[] = {
+      {"the same values", read, true, false},
+      {"one value changed", "X,Y\n1,2.5\n2,2.75\n4,5.5\n3,3.75\n6,8.5\n5,6\n", true, true},
+      {"a series added", "Z\n7\n8\n", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AsciiWork w(6);
+    AsciiTransferOptions options = variable();
+    options.firstRecordCodes = 1;
+    importAsciiText(w.work, options, {}, read, true, 0, 5);
+    runStatements(w.work, kNoWindow, 0, "MC Y 1 X", 0, 5);
+    ASSERT_EQ(w.work.statementState.statementRunFailed, 0);
+    importAsciiText(w.work, options, {}, c.text, c.replace, 0, 5);
+    w.platform.messages.clear();
+    runStatements(w.work, kNoWindow, 0, "CR Y 1", 0, 5);
+    EXPECT_EQ(w.work.statementState.statementRunFailed != 0, c.refused);
+    ASSERT_EQ(w.platform.messages.empty(), !c.refused);
+    if (c.refused) {
+      EXPECT_EQ(w.platform.messages.back().text,
+                "Los datos de la última regresión han cambiado. Repita la regresión");
+    }
+  }
+}
+
 TEST(AsciiImport, BlankCodeEndsTheCodeRecordAndItsDataAreToldLeftOut) {
   AsciiWork w(20);
   AsciiTransferOptions options = variable();

@@ -122,6 +122,39 @@ TEST(EditorEntry, TypingOvertypesTheCellsFullTextAndEnterStoresIt) {
   }
 }
 
+// A value typed into a series the last regression read is a change to its data at a row it
+// read; at a row outside its sample it is not.
+TEST(EditorEntry, TypingIntoARegressionsSeriesIsAChangeToItsDataAtTheRowsItRead) {
+  const struct {
+    int first;  // of the regression's sample
+    bool refused;
+  } cases[] = {{0, true}, {1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    EditorWork w;
+    std::vector<double> x(24), y(24);
+    for (int t = 0; t < 24; ++t) {
+      x[t] = 1.0 + (t * 5) % 11;
+      y[t] = 3.0 - 0.5 * x[t] + (t % 4) * 0.125;
+    }
+    w.addSeries("X", x);
+    w.addSeries("Y", y);
+    runStatements(w.work, kNoWindow, 0, "MC Y 1 X", c.first, 23);
+    ASSERT_EQ(w.work.statementState.statementRunFailed, 0);
+    w.click(18);  // X at the first observation
+    w.enter("5");
+    ASSERT_DOUBLE_EQ(w.value(0, 0), 5.0);
+    w.platform.messages.clear();
+    runStatements(w.work, kNoWindow, 0, "CR Y 1", c.first, 23);
+    EXPECT_EQ(w.work.statementState.statementRunFailed != 0, c.refused);
+    ASSERT_EQ(w.platform.messages.empty(), !c.refused);
+    if (c.refused) {
+      EXPECT_EQ(w.platform.messages.back().text,
+                "Los datos de la última regresión han cambiado. Repita la regresión");
+    }
+  }
+}
+
 TEST(EditorEntry, ValuePositionsKeepOnlyDigitsPointsAndMinus) {
   struct Case {
     const char* typed;

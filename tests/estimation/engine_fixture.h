@@ -55,8 +55,11 @@ class EngineTest : public ::testing::Test {
     store.firstObservation[column] = static_cast<int16_t>(first);
     store.lastObservation[column] = static_cast<int16_t>(first + values.size() - 1);
   }
+  // Counted as a write, as every writer of the program counts its own.
   void setMissing(const std::string& name, int t) {
-    work.seriesStore.presence[t][findSeries(work, name)] = 0;
+    const int column = findSeries(work, name);
+    work.seriesStore.presence[t][column] = 0;
+    noteSeriesWritten(work.seriesStore, column);
   }
   void addScalar(const std::string& name, double value) {
     ScalarEntry& entry = work.scalarTable.entries[work.scalarCount++];

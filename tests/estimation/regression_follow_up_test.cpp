@@ -3,10 +3,12 @@
 // changed since it ran, the series a weighted regression keeps, and sub-sample statements typed
 // by the user. Reference values from R on the same file (commands in each comment):
 //   d <- read.csv("changed.csv")
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 
 #include "estimation/work_objects.h"
@@ -81,10 +83,14 @@ class FollowUpTest : public EngineTest {
     EXPECT_NE(found, lastReport().scalars.end()) << name;
     return found == lastReport().scalars.end() ? NAN : found->second;
   }
+  // A write into the store by hand counts as a write, as every writer of the program's does.
   void setValue(const std::string& series, int t, double value) {
-    work.seriesStore.values[t][findSeries(work, series)] = value;
+    const int column = findSeries(work, series);
+    work.seriesStore.values[t][column] = value;
+    noteSeriesWritten(work.seriesStore, column);
   }
   using EngineTest::setMissing;
+  Workspace& workspace() { return work; }
 };
 
 // --- Tests on data changed since the regression ran ---------------------------------------------
@@ -226,6 +232,123 @@ TEST_F(FollowUpTest, TestsThatReadTheRegressionsSeriesAgainRefuseChangedData) {
       }
     } else if (!std::isnan(c.f)) {
       EXPECT_NEAR(reported("_FORLAR"), c.f, 1e-8);
+    }
+  }
+}
+
+// The check skips comparing values while no series the regression read has been written since:
+// every way of writing a series must count, or a change would go unseen. Each path writes
+// either a series the regression read (refused, unless it put back the very values read) or
+// another series (goes on).
+TEST_F(FollowUpTest, EveryWayOfWritingARegressionsSeriesReachesTheChangedDataCheck) {
+  const auto storeX = [](FollowUpTest& t, double add) {
+    std::vector<double> values(30);
+    bool valid[30];
+    std::fill(std::begin(valid), std::end(valid), true);
+    const int x = findSeries(t.workspace(), "X");
+    for (int r = 0; r < 30; ++r) values[r] = t.workspace().seriesStore.values[r][x] + add;
+    ASSERT_EQ(storeResultSeries(t.workspace(), kNoWindow, "X", 0, 30, values.data(), valid), 0);
+  };
+  const struct {
+    const char* name;
+    const char* regression;
+    std::function<void(FollowUpTest&)> change;
+    const char* test;
+    bool refused;
+  } cases[] = {
+      {"nothing written", "MC Y 1 X Z", [](FollowUpTest&) {}, "CR Y 1 X", false},
+      {"OBS into a regressor", "MC Y 1 X Z",
+       [](FollowUpTest& t) { ASSERT_TRUE(t.runText("OBS Z[5] = 3")); }, "CR Y 1 X", true},
+      {"OBS into the dependent", "MC Y 1 X Z",
+       [](FollowUpTest& t) { ASSERT_TRUE(t.runText("OBS Y[30] = 3")); }, "CWH", true},
+      {"OBS of the value read", "MC Y 1 X Z",
+       [](FollowUpTest& t) { ASSERT_TRUE(t.runText("OBS X[5] = X[5]")); }, "CR Y 1 X", false},
+      {"OBS into another series", "MC Y 1 X Z",
+       [](FollowUpTest& t) { ASSERT_TRUE(t.runText("SER W = X\nOBS W[5] = 3")); }, "CR Y 1 X",
+       false},
+      {"OBS inside a loop", "MC Y 1 X Z",
+       [](FollowUpTest& t) {
+         ASSERT_TRUE(t.runText("REPITE I DESDE 1 HASTA 3\nOBS X[I] = X[I] + I\nFINREPITE"));
+       },
+       "CR Y 1 X", true},
+      {"OBS inside a loop into another series", "MC Y 1 X Z",
+       [](FollowUpTest& t) {
+         ASSERT_TRUE(t.runText("SER W = 0\nREPITE I DESDE 1 HASTA 3\nOBS W[I] = X[I] + I\n"
+                               "FINREPITE"));
+       },
+       "CR Y 1 X", false},
+      {"SER inside a loop", "MC Y 1 X Z",
+       [](FollowUpTest& t) {
+         ASSERT_TRUE(t.runText("REPITE I DESDE 1 HASTA 2\nSER Z = Z + I\nFINREPITE"));
+       },
+       "CR Y 1 X", true},
+      {"a lagged SER into a regressor", "MC Y 1 X Z",
+       [](FollowUpTest& t) { ASSERT_TRUE(t.runText("SER Z = Z(-1)")); }, "CR Y 1 X", true},
+      {"a matrix stored as a regressor", "MC Y 1 X Z",
+       [](FollowUpTest& t) {
+         ASSERT_TRUE(t.runText("MAT M = _BETA"));
+         ASSERT_EQ(copyColumnMatrixToSeries(t.workspace(), kNoWindow, "M", "X"), 1);
+       },
+       "CR Y 1 X", true},
+      {"a result series stored over a regressor", "MC Y 1 X Z",
+       [&storeX](FollowUpTest& t) { storeX(t, 1.0); }, "CR Y 1 X", true},
+      // A statement that fails puts back what it wrote: the values read are there again.
+      {"a write rolled back", "MC Y 1 X Z",
+       [&storeX](FollowUpTest& t) {
+         ResultTransaction failed(t.workspace());
+         storeX(t, 1.0);
+       },
+       "CR Y 1 X", false},
+      {"a write committed", "MC Y 1 X Z",
+       [&storeX](FollowUpTest& t) {
+         ResultTransaction done(t.workspace());
+         storeX(t, 1.0);
+         done.commit();
+       },
+       "CR Y 1 X", true},
+      // The regression wrote the series it read as its dependent.
+      {"the dependent the regression rewrote", "MC Y 1 X Z\nMC _RES 1 X", [](FollowUpTest&) {},
+       "CR _RES 1", true},
+      // The result series the regression wrote after reading are not what it read.
+      {"the regression's own results", "MC Y 1 X Z", [](FollowUpTest&) {}, "CWH", false},
+      // A series removed before the ones read moves them down a column: the values are the
+      // same, and so is the answer; written after the move, they have changed.
+      {"series read moved down", "SER W = 1\nMC Y 1 X Z",
+       [](FollowUpTest& t) {
+         ASSERT_TRUE(blankSeriesNamed(t.workspace(), "Y"));
+         compactSeriesStore(t.workspace(), kNoWindow);
+         ASSERT_TRUE(t.runText("SER Y = X * 2 + Z"));
+       },
+       "CR Y 1 X", true},
+      {"series read moved down, unchanged", "MC X 1 Z",
+       [](FollowUpTest& t) {
+         ASSERT_TRUE(blankSeriesNamed(t.workspace(), "Y"));
+         compactSeriesStore(t.workspace(), kNoWindow);
+       },
+       "CR X 1", false},
+      {"a series moved into a column read", "MC X 1 Z",
+       [](FollowUpTest& t) {
+         // Y leaves its column and X is taken away, then a new X is made where the old one
+         // stood: its own values, not those read.
+         ASSERT_TRUE(blankSeriesNamed(t.workspace(), "Y"));
+         ASSERT_TRUE(blankSeriesNamed(t.workspace(), "X"));
+         compactSeriesStore(t.workspace(), kNoWindow);
+         ASSERT_TRUE(t.runText("SER X = Z * 3"));
+       },
+       "CR X 1", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    ASSERT_TRUE(runText(c.regression)) << lastMessage();
+    c.change(*this);
+    platform.messages.clear();
+    const bool ran = runText(c.test);
+    if (c.refused) {
+      EXPECT_FALSE(ran);
+      EXPECT_EQ(lastMessage(), kDataChanged);
+    } else {
+      EXPECT_TRUE(ran) << lastMessage();
     }
   }
 }

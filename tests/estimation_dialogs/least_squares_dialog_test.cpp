@@ -397,7 +397,11 @@ TEST_F(LeastSquaresDialogTest, OutputsReadingTheSeriesAgainRefuseChangedData) {
       {"a new series", statement("SER V = Y + 1"), false},
       // Last: the regression could not run again on the row gone.
       {"a value of the dependent gone missing",
-       [this] { work.seriesStore.presence[11][findSeries(work, "Y")] = 0; }, true},
+       [this] {
+         const int y = findSeries(work, "Y");
+         work.seriesStore.presence[11][y] = 0;
+         noteSeriesWritten(work.seriesStore, y);
+       }, true},
   };
   int fitGraphs = 0, residualGraphs = 0;
   platform.onModalWindow("GraficoAjuste", [&](HeadlessWindow& w) {
