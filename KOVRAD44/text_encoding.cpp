@@ -118,6 +118,20 @@ namespace {
 // this program's users holds: two votes. A Windows-1252 text makes a valid pair only where an
 // accented capital meets a sign, and that pair decodes to another script (DA 94 is an Arabic
 // letter): one vote. C1 controls are never text: none.
+// The first byte from `i` on that is not ASCII, or `size`. Eight bytes a step: text files are
+// nearly all ASCII, and both the encoding's first pass and the decoding walk every byte.
+std::size_t skipAscii(std::string_view bytes, std::size_t i) {
+  const std::size_t size = bytes.size();
+  while (i + 8 <= size) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    if ((word & 0x8080808080808080ull) != 0) break;
+    i += 8;
+  }
+  while (i < size && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  return i;
+}
+
 unsigned utf8Votes(char32_t c) {
   if (c < 0xA0) return 0;
   if (c <= 0x24F || (c >= 0x2000 && c <= 0x214F)) return 2;
@@ -135,7 +149,7 @@ std::size_t TextEncodingGuess::add(std::string_view bytes, bool last) {
   const std::size_t size = bytes.size();
   while (i < size) {
     // ASCII runs are most of a text file.
-    while (i < size && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+    i = skipAscii(bytes, i);
     if (i == size) break;
     const auto lead = static_cast<unsigned char>(bytes[i]);
     const std::size_t wanted = lead >= 0xC2 && lead <= 0xDF   ? 2
@@ -172,8 +186,7 @@ void appendDecodedText(std::string& out, std::string_view bytes, TextEncoding en
   std::size_t i = 0;
   const std::size_t size = bytes.size();
   while (i < size) {
-    std::size_t plain = i;
-    while (plain < size && static_cast<unsigned char>(bytes[plain]) < 0x80) ++plain;
+    const std::size_t plain = skipAscii(bytes, i);
     out.append(bytes.substr(i, plain - i));
     i = plain;
     if (i == size) break;

@@ -1,6 +1,10 @@
 #include "shell/app/text_files.h"
 
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdio>
@@ -66,32 +70,36 @@ TextFileReader::TextFileReader(const std::string& path, bool refuseBinary)
     return;
   }
   buffer_.resize(kBufferBytes);
-  decideEncoding();
+  fd_ = fcntl(fileno(file_.get()), F_DUPFD_CLOEXEC, 0);
 }
 
-// A first pass over the whole file, keeping nothing, decides how all of its lines are read.
+// A pass over the whole file, keeping nothing, decides how all of its lines are read. It is
+// made when the first byte outside ASCII is to be decoded, by reads at their own offsets, so
+// the reading goes on where it stands; a file of ASCII alone is read once.
 void TextFileReader::decideEncoding() {
+  decided_ = true;
+  if (fd_ < 0) return;
   workfile::TextEncodingGuess guess;
+  std::vector<char> piece(kBufferBytes);
   std::size_t carried = 0;  // the start of a sequence cut by the last read
+  off_t offset = 0;
   for (;;) {
-    const std::size_t got =
-        std::fread(buffer_.data() + carried, 1, buffer_.size() - carried, file_.get());
-    const bool last = got == 0;
-    const std::size_t held = carried + got;
-    const std::size_t taken = guess.add(std::string_view(buffer_.data(), held), last);
+    const ssize_t got = pread(fd_, piece.data() + carried, piece.size() - carried, offset);
+    if (got < 0 && errno == EINTR) continue;
+    const bool last = got <= 0;
+    const std::size_t held = carried + static_cast<std::size_t>(std::max<ssize_t>(got, 0));
+    const std::size_t taken = guess.add(std::string_view(piece.data(), held), last);
     if (last) break;
+    offset += got;
     carried = held - taken;
-    std::memmove(buffer_.data(), buffer_.data() + taken, carried);
+    std::memmove(piece.data(), piece.data() + taken, carried);
   }
   encoding_ = guess.decide();
-  if (std::ferror(file_.get()) || std::fseek(file_.get(), 0, SEEK_SET) != 0) {
-    status_ = TextFileRead::kCannotOpen;
-    file_.reset();
-    ended_ = true;
-  }
 }
 
-TextFileReader::~TextFileReader() = default;
+TextFileReader::~TextFileReader() {
+  if (fd_ >= 0) close(fd_);
+}
 
 // More bytes into the buffer; false at the end of the file or on a failed read.
 bool TextFileReader::fill() {
@@ -186,6 +194,14 @@ bool TextFileReader::nextLine(std::string& line) {
 }
 
 void TextFileReader::decodeLine(std::string& line) {
+  const std::string_view bytes(raw_);
+  std::size_t i = 0;
+  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  if (i == bytes.size()) {
+    line.swap(raw_);  // plain ASCII: the bytes are the text
+    return;
+  }
+  if (!decided_) decideEncoding();
   if (cut_ && encoding_ == workfile::TextEncoding::kUtf8) {
     // A character cut by the limit is left out whole.
     std::size_t back = 0;
@@ -197,15 +213,8 @@ void TextFileReader::decodeLine(std::string& line) {
         workfile::validUtf8Length(std::string_view(raw_).substr(lead)) == 0)
       raw_.resize(lead);
   }
-  const std::string_view bytes(raw_);
-  std::size_t i = 0;
-  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
-  if (i == bytes.size()) {
-    line.swap(raw_);  // plain ASCII: the bytes are the text
-    return;
-  }
   line.reserve(raw_.size() + raw_.size() / 2);
-  workfile::appendDecodedText(line, bytes, encoding_);
+  workfile::appendDecodedText(line, raw_, encoding_);
 }
 
 void TextFileReader::readToEnd() {

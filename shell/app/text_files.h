@@ -60,7 +60,11 @@ class TextFileReader final : public TextLineSource {
   // kCannotOpen for a missing file, a folder or a failed read, kNotText once a byte that is
   // not text was met (refuseBinary), else kRead.
   TextFileRead status() const { return status_; }
-  workfile::TextEncoding encoding() const { return encoding_; }
+  // Decided at the first byte outside ASCII (a file of ASCII alone reads the same either way).
+  workfile::TextEncoding encoding() {
+    if (!decided_) decideEncoding();
+    return encoding_;
+  }
 
  private:
   void decideEncoding();
@@ -73,6 +77,8 @@ class TextFileReader final : public TextLineSource {
   };
   std::unique_ptr<std::FILE, FileCloser> file_;
   bool refuseBinary_;
+  int fd_ = -1;  // the file again, for the pass that decides the encoding
+  bool decided_ = false;
   workfile::TextEncoding encoding_ = workfile::TextEncoding::kUtf8;
   TextFileRead status_ = TextFileRead::kRead;
   std::vector<char> buffer_;
