@@ -28,6 +28,9 @@ using testing::addSeries;
 using testing::fileBytes;
 using testing::makeWork;
 using testing::meaningfulBytes;
+using testing::onlyLabelsFollow;
+using testing::rangeAsRead;
+using testing::rangeReadsTheSame;
 using testing::setText;
 using testing::setValue;
 using testing::writeBytes;
@@ -107,53 +110,6 @@ struct Tally {
   int openedEqual = 0;
   int openedChanged = 0;
 };
-
-// The range text as the reader takes it: the texts of s/c, s/y and s/z appended.
-std::string rangeAsRead(const Bytes& file) {
-  std::string range;
-  for (std::size_t at = kRecord; at <= 3 * kRecord && at + kRecord <= file.size(); at += kRecord) {
-    const char* piece = reinterpret_cast<const char*>(file.data() + at + 20);
-    range.append(piece, strnlen(piece, 11));
-  }
-  return range;
-}
-
-// Whether two files' range texts say the same: a panel's as a whole; a dated work's at the
-// places its axis is read from ("%4d#%4d", "%4d.%1d#%4d.%1d", "%4d.%2d#%4d.%2d"); an undated
-// work's text says nothing.
-bool rangeReadsTheSame(int dataType, const Bytes& damaged, const Bytes& saved) {
-  const std::string a = rangeAsRead(damaged);
-  const std::string b = rangeAsRead(saved);
-  std::vector<std::pair<std::size_t, std::size_t>> spans;
-  switch (dataType) {
-    case kAnnual: spans = {{0, 4}, {5, 9}}; break;
-    case kQuarterly: spans = {{0, 4}, {5, 6}, {7, 11}, {12, 13}}; break;
-    case kMonthly: spans = {{0, 4}, {5, 7}, {8, 12}, {13, 15}}; break;
-    case kPanel: return a == b;
-    default: return true;
-  }
-  for (const auto& [from, to] : spans) {
-    if (a.substr(std::min(from, a.size()), to - from) != b.substr(std::min(from, b.size()), to - from)) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Whether the file goes on after `end` bytes with observations that hold no value. A labelled
-// panel is saved up to the last observation its individuals' labels fill: one cut before the
-// end of its range is saved longer, one whose last individuals lost their labels shorter.
-bool onlyLabelsFollow(const Bytes& saved, std::size_t end) {
-  if (saved.size() <= end) return false;
-  for (std::size_t at = end; at < saved.size(); at += kRecord) {
-    if (saved[at] != 's' || std::string_view("pqrdv").find(static_cast<char>(saved[at + 8])) ==
-                                std::string_view::npos) {
-      return false;
-    }
-    if (saved[at + 8] == 'v' && saved[at + 16] != 0) return false;
-  }
-  return saved[end] == 's' && saved[end + 8] == 'p';
-}
 
 // Opens `damaged` and holds the outcome to the rule above; false (after a failure) when it
 // breaks it.

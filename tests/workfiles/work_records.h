@@ -2,8 +2,15 @@
 // the file it was read from.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#include "workspace.h"
 
 namespace tarsil::testing {
 
@@ -55,6 +62,53 @@ inline std::vector<bool> meaningfulBytes(const unsigned char* r) {
     default: break;
   }
   return used;
+}
+
+// The range text as the reader takes it: the texts of s/c, s/y and s/z appended.
+inline std::string rangeAsRead(const std::vector<unsigned char>& file) {
+  std::string range;
+  for (std::size_t at = kRecordBytes; at <= 3 * kRecordBytes && at + kRecordBytes <= file.size(); at += kRecordBytes) {
+    const char* piece = reinterpret_cast<const char*>(file.data() + at + 20);
+    range.append(piece, strnlen(piece, 11));
+  }
+  return range;
+}
+
+// Whether two files' range texts say the same: a panel's as a whole; a dated work's at the
+// places its axis is read from ("%4d#%4d", "%4d.%1d#%4d.%1d", "%4d.%2d#%4d.%2d"); an undated
+// work's text says nothing.
+inline bool rangeReadsTheSame(int dataType, const std::vector<unsigned char>& damaged, const std::vector<unsigned char>& saved) {
+  const std::string a = rangeAsRead(damaged);
+  const std::string b = rangeAsRead(saved);
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  switch (dataType) {
+    case kAnnual: spans = {{0, 4}, {5, 9}}; break;
+    case kQuarterly: spans = {{0, 4}, {5, 6}, {7, 11}, {12, 13}}; break;
+    case kMonthly: spans = {{0, 4}, {5, 7}, {8, 12}, {13, 15}}; break;
+    case kPanel: return a == b;
+    default: return true;
+  }
+  for (const auto& [from, to] : spans) {
+    if (a.substr(std::min(from, a.size()), to - from) != b.substr(std::min(from, b.size()), to - from)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether the file goes on after `end` bytes with observations that hold no value. A labelled
+// panel is saved up to the last observation its individuals' labels fill: one cut before the
+// end of its range is saved longer, one whose last individuals lost their labels shorter.
+inline bool onlyLabelsFollow(const std::vector<unsigned char>& saved, std::size_t end) {
+  if (saved.size() <= end) return false;
+  for (std::size_t at = end; at < saved.size(); at += kRecordBytes) {
+    if (saved[at] != 's' || std::string_view("pqrdv").find(static_cast<char>(saved[at + 8])) ==
+                                std::string_view::npos) {
+      return false;
+    }
+    if (saved[at + 8] == 'v' && saved[at + 16] != 0) return false;
+  }
+  return saved[end] == 's' && saved[end + 8] == 'p';
 }
 
 }  // namespace tarsil::testing
