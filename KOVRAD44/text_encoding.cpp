@@ -113,11 +113,6 @@ std::size_t validUtf8Length(std::string_view bytes) {
 
 namespace {
 
-// How strongly a valid sequence speaks for UTF-8. The letters and signs of Western text (Latin-1
-// and Latin Extended, general punctuation, the euro and trade marks) are what a UTF-8 file of
-// this program's users holds: two votes. A Windows-1252 text makes a valid pair only where an
-// accented capital meets a sign, and that pair decodes to another script (DA 94 is an Arabic
-// letter): one vote. C1 controls are never text: none.
 // The first byte from `i` on that is not ASCII, or `size`. Eight bytes a step: text files are
 // nearly all ASCII, and both the encoding's first pass and the decoding walk every byte.
 std::size_t skipAscii(std::string_view bytes, std::size_t i) {
@@ -130,12 +125,6 @@ std::size_t skipAscii(std::string_view bytes, std::size_t i) {
   }
   while (i < size && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
   return i;
-}
-
-unsigned utf8Votes(char32_t c) {
-  if (c < 0xA0) return 0;
-  if (c <= 0x24F || (c >= 0x2000 && c <= 0x214F)) return 2;
-  return 1;
 }
 
 }  // namespace
@@ -166,8 +155,7 @@ std::size_t TextEncodingGuess::add(std::string_view bytes, bool last) {
     char32_t c = 0;
     const std::size_t length = wanted != 0 ? decodeUtf8(bytes, i, c) : 0;
     if (length > 1) {
-      ++sequences_;
-      votes_ += utf8Votes(c);
+      if (c >= 0xA0) ++sequences_;
       i += length;
     } else {
       ++stray_;
@@ -179,7 +167,9 @@ std::size_t TextEncodingGuess::add(std::string_view bytes, bool last) {
 
 TextEncoding TextEncodingGuess::decide() const {
   if (stray_ == 0 || byteOrderMark_) return TextEncoding::kUtf8;
-  return votes_ >= kClearMajority * stray_ ? TextEncoding::kUtf8 : TextEncoding::kWindows1252;
+  return sequences_ >= kFewestSequences && sequences_ >= kSequencesPerStrayByte * stray_
+             ? TextEncoding::kUtf8
+             : TextEncoding::kWindows1252;
 }
 
 void appendDecodedText(std::string& out, std::string_view bytes, TextEncoding encoding) {

@@ -35,16 +35,23 @@ enum class TextEncoding { kUtf8, kWindows1252 };
 
 // Decides a text file's encoding from all of its bytes, given in pieces as they are read, so
 // that nothing need be kept. A file that is valid UTF-8 (plain ASCII among them), or that
-// begins with the UTF-8 byte-order mark, is UTF-8. Any other is UTF-8 only when its valid
-// multi-byte sequences clearly outnumber its stray bytes: their votes are at least
-// kClearMajority per stray byte, a Western letter or sign giving two votes and a character of
-// another script one. A Windows-1252 text can hold pairs that are valid UTF-8 ("Ú”" is DA 94),
-// but only where an accented capital meets one of a few signs, and such a pair decodes to
-// another script; its other accented letters are stray bytes, so it is read as Windows-1252
-// whole. "Cádiz" with one stray byte stays UTF-8.
+// begins with the UTF-8 byte-order mark, is UTF-8. A stray byte is certain evidence against
+// UTF-8: no UTF-8 writer makes one. A valid multi-byte sequence is only weak evidence for it:
+// Windows-1252 text makes one by chance where an accented capital meets a sign ("Ú”" is DA 94,
+// "É…" is C9 85). So a file with stray bytes is UTF-8 (each stray byte then read as
+// Windows-1252) only when its sequences are at least kFewestSequences and at least
+// kSequencesPerStrayByte times its stray bytes; otherwise it is Windows-1252 whole.
+// A sequence that decodes to a C1 control (C2 80 to C2 9F: "Â" before a Windows-1252 sign)
+// is not text and counts for neither.
 class TextEncodingGuess {
  public:
-  static constexpr std::uint64_t kClearMajority = 2;
+  // "Several": one pair, or a few, can all be chance pairs of a Windows-1252 text, so they
+  // never decide, however few the stray bytes.
+  static constexpr std::uint64_t kFewestSequences = 4;
+  // "Several times": a file that is mostly UTF-8 with a pasted Windows-1252 word or two; a
+  // Windows-1252 text holds fewer chance pairs than stray bytes, as its lower-case accented
+  // letters and most signs are stray.
+  static constexpr std::uint64_t kSequencesPerStrayByte = 3;
 
   // Counts the sequences of `bytes`, the file's next piece, and returns how many bytes it
   // took: a sequence cut by the end of the piece is left for the next one (at most 3 bytes,
@@ -56,8 +63,7 @@ class TextEncodingGuess {
   std::uint64_t strayBytes() const { return stray_; }
 
  private:
-  std::uint64_t sequences_ = 0;  // valid multi-byte UTF-8 sequences
-  std::uint64_t votes_ = 0;      // what they say for UTF-8 (see above)
+  std::uint64_t sequences_ = 0;  // valid multi-byte UTF-8 sequences, C1 controls left out
   std::uint64_t stray_ = 0;      // bytes from 0x80 on outside any valid sequence
   bool started_ = false;
   bool byteOrderMark_ = false;

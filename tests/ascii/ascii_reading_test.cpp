@@ -57,21 +57,49 @@ TEST(AsciiReading, EveryLineEndAndAFinalCtrlZ) {
 }
 
 TEST(AsciiReading, Utf8LabelsBesideAStrayByte) {
-  AsciiWork w(3);
+  // Four UTF-8 characters against one stray byte: clearly UTF-8, the stray byte read as
+  // Windows-1252.
+  AsciiWork w(5);
   const std::string path = temporaryFolder("ascii_reading_labels") + "/d.txt";
-  writeFile(path, "C\xC3\xA1" "diz,1\nLe\xF3n,2\n\xE2\x82\xAC" "uro,3\n");
+  writeFile(path, "C\xC3\xA1" "diz,1\nLe\xF3n,2\n\xE2\x82\xAC" "uro,3\nM\xC3\xA1laga,4\n"
+                  "C\xC3\xB3rdoba,5\n");
   AsciiTransferOptions options;
   options.variableFormat = 1;
   options.separator = ',';
   options.labelsField = 1;
   TextFileReader reader(path, true);
-  const AsciiRecords records = gatherAsciiRecords(w.work, options, {}, reader, true, 0, 2);
+  const AsciiRecords records = gatherAsciiRecords(w.work, options, {}, reader, true, 0, 4);
   ASSERT_EQ(reader.status(), TextFileRead::kRead);
-  EXPECT_EQ(importAsciiRecords(w.work, options, {}, records, true, 0, 2).outcome,
+  EXPECT_EQ(importAsciiRecords(w.work, options, {}, records, true, 0, 4).outcome,
             AsciiImportResult::Outcome::kImported);
-  EXPECT_EQ(w.label(0).substr(0, w.label(0).find_last_not_of(' ') + 1), "Cádiz");
-  EXPECT_EQ(w.label(1).substr(0, w.label(1).find_last_not_of(' ') + 1), "León");
-  EXPECT_EQ(w.label(2).substr(0, w.label(2).find_last_not_of(' ') + 1), "€uro");
+  const auto label = [&w](int row) {
+    const std::string text = w.label(row);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  };
+  EXPECT_EQ(label(0), "Cádiz");
+  EXPECT_EQ(label(1), "León");
+  EXPECT_EQ(label(2), "€uro");
+  EXPECT_EQ(label(3), "Málaga");
+  EXPECT_EQ(label(4), "Córdoba");
+}
+
+TEST(AsciiReading, AChancePairBesideAStrayByteIsWindows1252) {
+  // A Windows-1252 file where "É…" (C9 85) is a valid UTF-8 pair: the file reads as
+  // Windows-1252 whole.
+  AsciiWork w(2);
+  const std::string path = temporaryFolder("ascii_reading_chance_pair") + "/d.txt";
+  writeFile(path, "JOS\xC9\x85,1\nMar\xED" "a,2\n");
+  AsciiTransferOptions options;
+  options.variableFormat = 1;
+  options.separator = ',';
+  options.labelsField = 1;
+  TextFileReader reader(path, true);
+  const AsciiRecords records = gatherAsciiRecords(w.work, options, {}, reader, true, 0, 1);
+  ASSERT_EQ(reader.status(), TextFileRead::kRead);
+  EXPECT_EQ(importAsciiRecords(w.work, options, {}, records, true, 0, 1).outcome,
+            AsciiImportResult::Outcome::kImported);
+  EXPECT_EQ(w.label(0).substr(0, w.label(0).find_last_not_of(' ') + 1), "JOSÉ…");
+  EXPECT_EQ(w.label(1).substr(0, w.label(1).find_last_not_of(' ') + 1), "María");
 }
 
 TEST(AsciiReading, AFileLargerThanTheWorkKeepsWhatTheWorkCanUse) {

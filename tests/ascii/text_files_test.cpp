@@ -46,7 +46,8 @@ TEST(TextFiles, DecodesAndSplitsLines) {
       {"AllLineEnds", "a\r\n\r\nb\rc\n\nd", {"a", "", "b", "c", "", "d"}},
       // Each UTF-8 sequence is UTF-8, each stray byte Windows-1252: one stray byte does not
       // turn the other characters of the file into two each.
-      {"Utf8WithStrayByte", "C\xC3\xA1" "diz;Le\xF3n\nM\xC3\xA1laga", {"Cádiz;León", "Málaga"}},
+      {"Utf8WithStrayByte", "C\xC3\xA1" "diz;Le\xF3n\nM\xC3\xA1laga;Almer\xC3\xAD" "a;C\xC3\xB3rdoba",
+       {"Cádiz;León", "Málaga;Almería;Córdoba"}},
       {"CutUtf8IsWindows1252", "caf\xC3", {"cafÃ"}},
       {"OverlongIsWindows1252", "\xC0\xAF" "a\xED\xA0\x80", {"À¯aí\u00A0€"}},
       {"FinalCtrlZ", "1,2\r\n3,4\r\n\x1A", {"1,2", "3,4"}},
@@ -89,13 +90,25 @@ TEST(TextFiles, EncodingIsDecidedPerFile) {
       // Three such pairs ("Ú°") against two stray bytes are not a clear majority either.
       {"Windows1252WithSeveralPairs", "N\xDA\xB0 1;N\xDA\xB0 2;N\xDA\xB0 3\nA\xF1o;Regi\xF3n\n",
        {"NÚ° 1;NÚ° 2;NÚ° 3", "Año;Región"}},
-      // One accented letter and one stray byte: the letter is Western text, so still UTF-8.
-      {"OneLetterAndOneStrayByte", "C\xC3\xA1" "diz \xB7 2\n", {"Cádiz · 2"}},
-      // A C1 control as a pair ("Â" then a sign below 0xA0) says nothing for UTF-8.
-      {"ControlPairIsNoVote", "\xC2\x80\xC2\x93 \xF1\n", {"Â€Â“ ñ"}},
-      // Twice as many pairs as stray bytes are: read as UTF-8, each stray byte as Windows-1252.
-      {"TwiceAsManyPairs", "\xC3\xA1\xC3\xA9 \xF1\n", {"áé ñ"}},
-      {"ClearMajorityOfPairs", "\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3 \xF1\n", {"áéíó ñ"}},
+      // Pairs that Windows-1252 text makes by chance, each beside a stray byte: a capital
+      // "Â" to "É" before a sign is a valid pair, but the file is Windows-1252 whole.
+      {"ChancePairBesideAStrayByte", "JOS\xC9\x85;Mar\xED" "a\n", {"JOSÉ…;María"}},
+      {"ChancePairInQuotes", "\x93" "CAFF\xC8\x94\n", {"“CAFFÈ”"}},
+      {"ChancePairAfterAnAccentedCapital", "MA\xC7\xC3\x94\n", {"MAÇÃ”"}},
+      {"ChancePairBetweenQuotes", "\x94P\xC5\x94\n", {"”PÅ”"}},
+      // One accented letter, or two, with one stray byte: too few pairs to decide.
+      {"OneLetterAndOneStrayByte", "C\xC3\xA1" "diz \xB7 2\n", {"CÃ¡diz · 2"}},
+      {"TwoPairsAreTooFew", "\xC3\xA1\xC3\xA9 \xF1\n", {"Ã¡Ã© ñ"}},
+      {"ThreePairsAreTooFew", "\xC3\xA1\xC3\xA9\xC3\xAD \xF1\n", {"Ã¡Ã©Ã\u00AD ñ"}},
+      // C1 controls as pairs ("Â" then a sign below 0xA0) are not text: four of them beside a
+      // stray byte say nothing for UTF-8.
+      {"ControlPairsAreNoEvidence", "\xC2\x80\xC2\x93\xC2\x94\xC2\x85 \xF1\n", {"Â€Â“Â”Â… ñ"}},
+      // Four pairs and at least three per stray byte: UTF-8, each stray byte Windows-1252.
+      {"FourPairsAndOneStrayByte", "\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3 \xF1\n", {"áéíó ñ"}},
+      {"SixPairsAndTwoStrayBytes", "\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3\xC3\xBA\xC3\xB1 \xF1\xE9\n",
+       {"áéíóúñ ñé"}},
+      {"FivePairsAndTwoStrayBytes", "\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3\xC3\xBA \xF1\xE9\n",
+       {"Ã¡Ã©Ã\u00ADÃ³Ãº ñé"}},
       // The byte-order mark declares UTF-8, whatever the counts.
       {"ByteOrderMarkDecides", "\xEF\xBB\xBF" "\xDA\x94\xF1\n", {"\xDA\x94ñ"}},
       {"ByteOrderMarkUtf8", "\xEF\xBB\xBF" "A\xC3\xB1o\n", {"Año"}},
