@@ -23,7 +23,9 @@ int main(int argc, char** argv) {
     resources = &tarsil::programResources();
   } catch (const tarsil::ResourceError& error) {
     std::fprintf(stderr, "tarsil: %s\n", error.what());
-    QMessageBox::critical(nullptr, "Tarsil", QString::fromUtf8(error.what()));
+    QMessageBox box(QMessageBox::Critical, "Tarsil", QString::fromUtf8(error.what()));
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
     return 1;
   }
   QApplication::setWindowIcon(

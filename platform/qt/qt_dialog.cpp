@@ -158,6 +158,7 @@ QWidget* QtDialog::makeControl(const ControlTemplate& spec) {
   switch (spec.kind) {
     case ControlKind::kStatic: {
       auto* label = new QLabel(labelText(spec.text), this);
+      label->setTextFormat(Qt::PlainText);  // a name set into it shows as written
       label->setWordWrap(true);
       label->setAlignment(alignmentOf(spec));
       return label;

@@ -204,6 +204,24 @@ QString withBreaksInLongWords(const QString& text) {
   return out;
 }
 
+// Every message box shows its text as written: a name that looks like markup ("<b>x</b>")
+// is shown as its characters, never drawn bold. The program's own boxes are made so; this
+// filter, on the whole application, also catches the boxes Qt makes itself (the file
+// dialog's, which name the file the user typed) as they are shown.
+class PlainTextMessageBoxes final : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+        box->setTextFormat(Qt::PlainText);
+        if (auto* more = box->findChild<QLabel*>("qt_msgbox_informativelabel"))
+          more->setTextFormat(Qt::PlainText);
+      }
+    }
+    return false;
+  }
+};
+
 // The file dialog's type and date columns in Spanish: Qt writes them from the system's
 // locale and its own English words ("Folder", "14 Dec 2026").
 class SpanishFileColumns final : public QIdentityProxyModel {
@@ -250,11 +268,14 @@ QtPlatform::QtPlatform(const ResourceSet& resources) : resources_(resources) {
     QApplication::installTranslator(translator_.get());
   else
     translator_.reset();
+  plainTextMessageBoxes_ = std::make_unique<PlainTextMessageBoxes>();
+  QApplication::instance()->installEventFilter(plainTextMessageBoxes_.get());
   installPlatform(this);
 }
 
 QtPlatform::~QtPlatform() {
   installPlatform(nullptr);
+  QApplication::instance()->removeEventFilter(plainTextMessageBoxes_.get());
   if (translator_) QApplication::removeTranslator(translator_.get());
 }
 
@@ -265,6 +286,7 @@ MessageAnswer QtPlatform::showMessage(WindowHandle owner, std::string_view text,
   QMessageBox box(iconOf(icon), toQString(caption), withBreaksInLongWords(toQString(text)),
                   QMessageBox::NoButton,
                   widgetOf(owner));
+  box.setTextFormat(Qt::PlainText);  // names the user gave are shown as they are written
   QPushButton* yes = nullptr;
   QPushButton* no = nullptr;
   QPushButton* ok = nullptr;

@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 
+class QObject;
 class QTranslator;
 
 namespace tarsil {
@@ -41,6 +42,7 @@ class QtPlatform final : public Platform {
                                          bool save);
   const ResourceSet& resources_;
   std::unique_ptr<QTranslator> translator_;  // Qt's own texts in Spanish, when installed
+  std::unique_ptr<QObject> plainTextMessageBoxes_;  // Qt's own boxes shown as plain text
   bool hourglass_ = false;
 };
 

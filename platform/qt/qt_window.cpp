@@ -284,6 +284,7 @@ QtWindow::QtWindow(const WindowSpec& spec, WindowProcedure& procedure, QtWindow*
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     childCaption_ = new QLabel(toQString(spec.caption), header);
+    childCaption_->setTextFormat(Qt::PlainText);  // a caption naming a series shows as written
     childCaption_->setAutoFillBackground(true);
     childCaption_->setContentsMargins(6, 2, 6, 2);
     QPalette captionPalette = childCaption_->palette();

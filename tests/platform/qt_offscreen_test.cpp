@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QImage>
@@ -470,6 +471,85 @@ TEST_F(QtOffscreen, ALongPathWrapsInsideItsBox) {
   // The same characters are read, only with places to break.
   shown.remove(QChar(0x200B));
   EXPECT_EQ(shown.toStdString(), "Error de escritura: " + path);
+}
+
+// What a label shows of a text that looks like markup: its width as laid out, against the
+// width of its characters as written (drawn as markup, "<b>x</b>" would be one bold "x").
+struct ShownText {
+  QString text;
+  Qt::TextFormat format = Qt::AutoText;
+  int width = 0;
+  int writtenWidth = 0;
+};
+
+ShownText shownText(const QLabel* label, const QString& written) {
+  return {label->text(), label->textFormat(), label->sizeHint().width(),
+          label->fontMetrics().horizontalAdvance(written)};
+}
+
+// A folder or series code named like markup is shown as its characters, in every message
+// box: the program's own, and those Qt makes itself (the file dialog's, naming the file the
+// user typed).
+TEST_F(QtOffscreen, MessageBoxesShowMarkupAsWritten) {
+  QtPlatform platform(resources);
+  for (const QString& text : {QString("Código de serie no válido:<b>A</b>"),
+                             QString("<b>x</b>\nNo se puede crear el fichero")}) {
+    ShownText shown;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      if (auto* label = box->findChild<QLabel*>("qt_msgbox_label"))
+        shown = shownText(label, text.section('\n', 0, 0));
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(box, &press);
+    });
+    platform.showMessage(kNoWindow, text.toStdString(), "Proceso cancelado",
+                         MessageIcon::kInformation, MessageButtons::kOk);
+    EXPECT_EQ(shown.format, Qt::PlainText) << text.toStdString();
+    EXPECT_EQ(shown.text, text) << text.toStdString();
+    EXPECT_GE(shown.width, shown.writtenWidth) << text.toStdString();
+  }
+
+  // A name typed in the open dialog that names no file: Qt's own box says so.
+  ShownText shown;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (name == nullptr) return dialog->reject();
+    name->setText("<b>x");
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      if (auto* label = box->findChild<QLabel*>("qt_msgbox_label"))
+        shown = shownText(label, "<b>x");
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(box, &press);
+    });
+    static_cast<QDialog*>(dialog)->accept();  // as "Abrir" does: the box runs and ends within
+    dialog->reject();
+  });
+  FileDialogRequest request;
+  request.filters = {{"Archivos de texto (*.TXT)", "*.txt"}};
+  EXPECT_EQ(platform.askOpenFileName(kNoWindow, request), std::nullopt);
+  EXPECT_TRUE(shown.text.startsWith("<b>x\n")) << shown.text.toStdString();
+  EXPECT_EQ(shown.format, Qt::PlainText);
+  EXPECT_GE(shown.width, shown.writtenWidth);
+}
+
+// A dialog's text set to a name shows the name as written.
+TEST_F(QtOffscreen, DialogTextsShowMarkupAsWritten) {
+  QtPlatform platform(resources);
+  LambdaDialogProcedure procedure([](DialogControls&) {},
+                                  [](DialogControls&, int, Notification) { return false; });
+  QtDialog dialog(nullptr, *resources.findDialog(955), procedure, resources);
+  dialog.setText(21, "<b>PIB</b>");
+  auto* label = qobject_cast<QLabel*>(dialog.control(21));
+  ASSERT_NE(label, nullptr);
+  const ShownText shown = shownText(label, "<b>PIB</b>");
+  EXPECT_EQ(shown.text, "<b>PIB</b>");
+  EXPECT_EQ(shown.format, Qt::PlainText);
+  EXPECT_GE(shown.width, shown.writtenWidth);
 }
 
 TEST_F(QtOffscreen, StandardDialogsSpeakSpanish) {
