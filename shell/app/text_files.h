@@ -38,9 +38,10 @@ class TextLines final : public TextLineSource {
 // The lines of a file, read as they are asked for, so that the memory held does not grow with
 // the file. Its encoding is decided once for the whole file, in a first pass that keeps
 // nothing (workfile::TextEncodingGuess): valid UTF-8, or clearly UTF-8 with a few stray bytes
-// (each taken as Windows-1252), or else Windows-1252 throughout. A leading byte-order mark is dropped; LF, CR LF and CR alone
-// end a line; Ctrl-Z (0x1A) at the end of the file, once or repeated, ends the text. A line
-// longer than kMaxLineBytes keeps its first bytes (whole characters) and says lineCut().
+// (each taken as Windows-1252), or else Windows-1252 throughout. A leading byte-order mark is
+// dropped; LF, CR LF and CR alone end a line; Ctrl-Z (0x1A) at the end of the file, once or
+// repeated, ends the text. A line longer than kMaxLineBytes keeps its first bytes (whole
+// characters) and says lineCut().
 // With `refuseBinary`, a file that is not text stops the reading with kNotText: a byte-order
 // mark of UTF-16 or UTF-32 at its start, NUL bytes or control characters other than tab, line
 // ends and page breaks (a Ctrl-Z with other text after it among them).
