@@ -50,7 +50,7 @@ bool followLinks(const std::string& path, std::string& file) {
     if (followed == kMaxLinksFollowed) return false;
     std::vector<char> text(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : PATH_MAX);
     const ssize_t length = readlink(file.c_str(), text.data(), text.size());
-    if (length < 0 || static_cast<std::size_t>(length) >= text.size()) return false;
+    if (length <= 0 || static_cast<std::size_t>(length) >= text.size()) return false;
     const std::string target(text.data(), static_cast<std::size_t>(length));
     file = target.front() == '/' ? target : folderPrefixOf(file) + target;
   }
