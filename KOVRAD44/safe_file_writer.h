@@ -13,13 +13,33 @@
 
 namespace tarsil::workfile {
 
-// Why create() refused.
+// Why a save is refused before anything is written.
 enum class SaveRefusal {
   kNone,
-  kCannotCreate,       // the target may not be written, or the folder does not exist
+  kCannotCreate,       // the target may not be written, or its folder does not exist
   kFolderNotWritable,  // the folder may not be written (or is on a read-only file system)
   kIsFolder,           // the target is a folder
+  kIsPipe,             // the target is a named pipe, a device or a socket: a save would
+  kIsDevice,           // replace the node by a file (or, opened, act on it), so it is
+  kIsSocket,           // left as it is
+  kOtherOwnersFile,    // another user's file in a folder whose sticky bit forbids replacing it
 };
+
+// What a save to a path meets, found without writing anything.
+struct SaveTarget {
+  // The file written: the path itself, or the file its symbolic links name (which need not
+  // exist yet), so that a link stays a link.
+  std::string file;
+  SaveRefusal refusal = SaveRefusal::kNone;
+  // What a refusal names: the folder that refused, or the file or node itself.
+  std::string named;
+};
+
+SaveTarget checkSaveTarget(const std::string& path);
+
+// The text of a refusal that names what refused (every one but kCannotCreate, whose text is
+// each caller's), with `named` filled in.
+std::string saveRefusalText(SaveRefusal refusal, const std::string& named);
 
 // The folder part of a path: up to its last "/", "." when it has none.
 std::string folderOfPath(const std::string& path);
@@ -35,12 +55,15 @@ class SafeFileWriter {
   SafeFileWriter(const SafeFileWriter&) = delete;
   SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
-  // Creates the temporary file in the target's folder, after removing the temporaries that
-  // earlier saves of the same target left (regular files of this user that no save holds
-  // open); false, saying why in refusal(), when the target is a folder, when it exists and
-  // the user may not write it, or when the temporary cannot be created.
+  // Creates the temporary file in the folder of the file the target names (checkSaveTarget),
+  // after removing the temporaries that earlier saves of the same file left (regular files of
+  // this user that no save holds locked); false, saying why in refusal() and refusalNamed(),
+  // when checkSaveTarget refuses or the temporary cannot be created. The temporary is locked
+  // from its creation until the rename is done. A new file is created as the kernel makes
+  // one (the umask or the folder's default access-control list).
   bool create(const std::string& target);
   SaveRefusal refusal() const { return refusal_; }
+  const std::string& refusalNamed() const { return refusalNamed_; }
   // Buffers the bytes; false once any write has failed. Small pieces (a record) only go to
   // the buffer, which is written out each time it fills.
   bool write(const void* data, std::size_t size) {
@@ -73,9 +96,11 @@ class SafeFileWriter {
   bool flush() { return ok() && flushBuffer(); }
   const std::string& temporaryPath() const { return temporary_; }
 
-  // Writes what is buffered, gives the file the owner, group and permissions of the file it
-  // replaces (the owner and group where the user may), syncs, closes and renames over the
-  // target; false on failure, in which case the target is untouched and the temporary removed.
+  // Writes what is buffered, gives the file the owner, group, permissions, access-control
+  // list and other extended attributes of the file it replaces (the owner and group where the
+  // user may; attributes the file system refuses to this user are left out), syncs, closes
+  // and renames over the target; false on failure, in which case the target is untouched and
+  // the temporary removed.
   bool commit();
 
  private:
@@ -85,11 +110,12 @@ class SafeFileWriter {
   bool flushBuffer();
   void discard();
 
-  std::string target_;
+  std::string target_;  // the file written, its links followed
   std::string temporary_;
   int descriptor_ = -1;
   bool failed_ = false;
   SaveRefusal refusal_ = SaveRefusal::kNone;
+  std::string refusalNamed_;
   std::unique_ptr<unsigned char[]> buffer_;  // kBufferSize bytes, of which used_ hold data
   std::size_t used_ = 0;
   unsigned char scratch_[kMaxPiece];

@@ -325,17 +325,12 @@ int writeWorkFile(Workspace& work, const std::string& path, WindowHandle owner) 
   SafeFileWriter file;
   if (!file.create(path)) {
     beep();
-    switch (file.refusal()) {
-      case SaveRefusal::kFolderNotWritable:
-        showPathMessage(owner, kFolderNotWritable, folderOfPath(path));
-        break;
-      case SaveRefusal::kIsFolder:
-        showPathMessage(owner, kIsFolder, path);
-        break;
-      case SaveRefusal::kNone:
-      case SaveRefusal::kCannotCreate:
-        showPathMessage(owner, kCannotCreate, path);
-        break;
+    if (file.refusal() == SaveRefusal::kCannotCreate || file.refusal() == SaveRefusal::kNone) {
+      showPathMessage(owner, kCannotCreate, path);
+    } else {
+      // Names what refused: the folder, or the node at the name (through links as well).
+      showMessage(owner, saveRefusalText(file.refusal(), file.refusalNamed()), kFileCaption,
+                  MessageIcon::kError, MessageButtons::kOk);
     }
     return 0;
   }

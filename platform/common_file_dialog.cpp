@@ -18,18 +18,20 @@ void CommonFileDialog::prepare(WindowHandle owner, FileKind kind) {
 }
 
 int CommonFileDialog::askOpen(WindowHandle owner, std::string& path, std::string& title) {
-  return ask(owner, path, title, false);
+  return ask(owner, path, title, false, false);
 }
 
-int CommonFileDialog::askSave(WindowHandle owner, std::string& path, std::string& title) {
-  return ask(owner, path, title, true);
+int CommonFileDialog::askSave(WindowHandle owner, std::string& path, std::string& title,
+                              bool confirmOverwrite) {
+  return ask(owner, path, title, true, confirmOverwrite);
 }
 
-int CommonFileDialog::ask(WindowHandle owner, std::string& path, std::string& title, bool save) {
+int CommonFileDialog::ask(WindowHandle owner, std::string& path, std::string& title, bool save,
+                          bool confirmOverwrite) {
   owner_ = owner;
   request_.proposedName = path;
   request_.askCreate = !save;          // open: a missing file may be created
-  request_.confirmOverwrite = save;    // save: an existing file is asked about
+  request_.confirmOverwrite = save && confirmOverwrite;  // save: an existing file is asked about
   auto chosen = save ? platform().askSaveFileName(owner, request_)
                      : platform().askOpenFileName(owner, request_);
   if (!chosen || chosen->empty()) return 0;

@@ -19,14 +19,18 @@ class CommonFileDialog {
   // Nonzero when the user chose a file: `path` gets its full path and `title` its name
   // without folder; a typed name without extension gets the kind's. Cancelled: 0 and
   // both strings unchanged. `path` holds on entry the name or pattern to propose.
+  // The save dialog asks before it accepts an existing file, unless `confirmOverwrite` is
+  // false: for a caller that asks itself, so that the user is asked once.
   int askOpen(WindowHandle owner, std::string& path, std::string& title);
-  int askSave(WindowHandle owner, std::string& path, std::string& title);
+  int askSave(WindowHandle owner, std::string& path, std::string& title,
+              bool confirmOverwrite = true);
 
   const FileDialogRequest& request() const { return request_; }
   WindowHandle owner() const { return owner_; }
 
  private:
-  int ask(WindowHandle owner, std::string& path, std::string& title, bool save);
+  int ask(WindowHandle owner, std::string& path, std::string& title, bool save,
+          bool confirmOverwrite);
 
   WindowHandle owner_ = kNoWindow;
   FileDialogRequest request_;

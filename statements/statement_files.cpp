@@ -4,7 +4,6 @@
 #include <new>
 #include <string>
 
-#include "KOVRAD44/safe_file_writer.h"
 #include "platform/platform.h"
 #include "shell/app/file_dialogs.h"
 #include "shell/app/text_files.h"
@@ -16,8 +15,6 @@ constexpr std::string_view kCancelled = "Proceso cancelado";
 constexpr std::string_view kBadFileName = "Nombre archivo incorrecto";
 constexpr std::string_view kCannotOpen = "Error al abrir el archivo";
 constexpr std::string_view kWriteError = "Error de escritura: ";
-constexpr std::string_view kFolderNotWritable = "No se puede escribir en la carpeta: ";
-constexpr std::string_view kIsFolder = "Es una carpeta, no un fichero: ";
 constexpr std::string_view kIncomplete = "No se puede leer el fichero completo";
 constexpr std::string_view kOutOfMemory = "Falta memoria";
 // The import's refusal of a file that is not text, for the same test of what is text.
@@ -44,17 +41,18 @@ struct BusyCursor {
 
 // Saves the edit text, every line followed by a line feed. 1 when written.
 int saveStatements(WindowHandle owner, const std::string& path, const std::string& text) {
-  switch (writeTextFileSafely(path, text + "\n")) {
+  std::string refusal;
+  switch (writeTextFileSafely(path, text + "\n", &refusal)) {
     case TextFileWrite::kWritten:
       return 1;
     case TextFileWrite::kCannotCreate:
       refuse(owner, kCannotOpen);
       return 0;
     case TextFileWrite::kFolderNotWritable:
-      refuse(owner, std::string(kFolderNotWritable) + workfile::folderOfPath(path));
-      return 0;
     case TextFileWrite::kIsFolder:
-      refuse(owner, std::string(kIsFolder) + path);
+    case TextFileWrite::kNotAFile:
+    case TextFileWrite::kOtherOwnersFile:
+      refuse(owner, refusal);
       return 0;
     case TextFileWrite::kWriteFailed:
       refuse(owner, std::string(kWriteError) + path);

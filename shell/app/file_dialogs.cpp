@@ -21,8 +21,9 @@ int askOpenFileName(WindowHandle owner, std::string& file, std::string& fileTitl
   return mainFileDialog().askOpen(owner, file, fileTitle);
 }
 
-int askSaveFileName(WindowHandle owner, std::string& file, std::string& fileTitle) {
-  return mainFileDialog().askSave(owner, file, fileTitle);
+int askSaveFileName(WindowHandle owner, std::string& file, std::string& fileTitle,
+                    bool confirmOverwrite) {
+  return mainFileDialog().askSave(owner, file, fileTitle, confirmOverwrite);
 }
 
 long fileLength(std::FILE* file) {

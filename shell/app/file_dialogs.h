@@ -14,7 +14,10 @@ void prepareFileDialog(WindowHandle owner, int kind);
 // Nonzero when a file was chosen: `file` holds its full path, `fileTitle` its name.
 // Cancelled: 0 and nothing changes. `file` holds the proposed name on entry.
 int askOpenFileName(WindowHandle owner, std::string& file, std::string& fileTitle);
-int askSaveFileName(WindowHandle owner, std::string& file, std::string& fileTitle);
+// The save dialog asks about an existing file, unless the caller asks itself
+// (`confirmOverwrite` false).
+int askSaveFileName(WindowHandle owner, std::string& file, std::string& fileTitle,
+                    bool confirmOverwrite = true);
 
 // Whole-file transfers between a file and an edit control's text.
 int loadTextFileIntoWindow(EditControl& window, const std::string& path);

@@ -237,19 +237,25 @@ std::vector<std::string_view> splitLines(std::string_view text) {
   return lines;
 }
 
-TextFileWrite writeTextFileSafely(const std::string& path, std::string_view bytes) {
+TextFileWrite writeTextFileSafely(const std::string& path, std::string_view bytes,
+                                  std::string* refusal) {
   workfile::SafeFileWriter writer;
   if (!writer.create(path)) {
-    switch (writer.refusal()) {
-      case workfile::SaveRefusal::kFolderNotWritable:
+    using workfile::SaveRefusal;
+    const SaveRefusal why = writer.refusal();
+    if (why == SaveRefusal::kNone || why == SaveRefusal::kCannotCreate)
+      return TextFileWrite::kCannotCreate;
+    if (refusal != nullptr) *refusal = workfile::saveRefusalText(why, writer.refusalNamed());
+    switch (why) {
+      case SaveRefusal::kFolderNotWritable:
         return TextFileWrite::kFolderNotWritable;
-      case workfile::SaveRefusal::kIsFolder:
+      case SaveRefusal::kIsFolder:
         return TextFileWrite::kIsFolder;
-      case workfile::SaveRefusal::kNone:
-      case workfile::SaveRefusal::kCannotCreate:
-        break;
+      case SaveRefusal::kOtherOwnersFile:
+        return TextFileWrite::kOtherOwnersFile;
+      default:
+        return TextFileWrite::kNotAFile;
     }
-    return TextFileWrite::kCannotCreate;
   }
   if (!writer.write(bytes.data(), bytes.size()) || !writer.commit())
     return TextFileWrite::kWriteFailed;

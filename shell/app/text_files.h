@@ -97,14 +97,27 @@ class TextFileReader final : public TextLineSource {
 // a line end is a line; a text ending with a line end has no empty tail.
 std::vector<std::string_view> splitLines(std::string_view text);
 
-enum class TextFileWrite { kWritten, kCannotCreate, kFolderNotWritable, kIsFolder, kWriteFailed };
+enum class TextFileWrite {
+  kWritten,
+  kCannotCreate,
+  kFolderNotWritable,
+  kIsFolder,
+  kNotAFile,         // a named pipe, a device or a socket: the node stays
+  kOtherOwnersFile,  // another user's file that the folder's sticky bit keeps
+  kWriteFailed,
+};
 
 // Replaces (or creates) the file at `path` by `bytes`: written to a temporary file beside it,
-// every write and the close checked, renamed over it at the end. On any failure the old file
-// is untouched: before anything is written, kIsFolder when `path` is a folder,
-// kFolderNotWritable when its folder may not be written, kCannotCreate when the temporary file
-// could not be made otherwise (or the file may not be written); else kWriteFailed.
-TextFileWrite writeTextFileSafely(const std::string& path, std::string_view bytes);
+// every write and the close checked, renamed over it at the end. A symbolic link is followed:
+// the file it names is written, in that file's folder, and the link stays. On any failure the
+// old file is untouched: before anything is written, kIsFolder or kNotAFile when the name is a
+// folder's or another node's, kFolderNotWritable when the folder may not be written,
+// kOtherOwnersFile when the folder lets only owners replace their files, kCannotCreate when
+// the temporary file could not be made otherwise (or the file may not be written); else
+// kWriteFailed. For the refusals that name what refused (all but kCannotCreate), `refusal`
+// receives the text to show.
+TextFileWrite writeTextFileSafely(const std::string& path, std::string_view bytes,
+                                  std::string* refusal = nullptr);
 
 // The name part of a path, after its last "/" or "\".
 std::string_view fileNamePart(std::string_view path);

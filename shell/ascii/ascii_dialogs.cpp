@@ -161,9 +161,10 @@ bool AsciiChooserDialogProc::onCommand(DialogControls& dialog, int id, Notificat
       options.fileName = "*.txt";
       std::string path = options.fileName;
       std::string title;
+      // An export asks about an existing file itself, once it knows the file can be written.
       const int chosen = options.importMode != 0
                              ? askOpenFileName(dialog.handle(), path, title)
-                             : askSaveFileName(dialog.handle(), path, title);
+                             : askSaveFileName(dialog.handle(), path, title, false);
       if (chosen == 0) {
         options.dialogAccepted = 0;
         dialog.endDialog(kIdCancel);

@@ -14,10 +14,6 @@ inline constexpr std::string_view kBadFileName = "Nombre archivo incorrecto";
 inline constexpr std::string_view kCannotOpen = "Error al abrir el archivo";
 inline constexpr std::string_view kOverwrite = "El archivo ya existe ¿Sobreescribir?";
 inline constexpr std::string_view kWriteError = "Error de escritura: %s";
-// An export refused before anything is written: the folder (%s) may not be written, or the
-// name (%s the path) is a folder's.
-inline constexpr std::string_view kFolderNotWritable = "No se puede escribir en la carpeta: %s";
-inline constexpr std::string_view kIsFolder = "Es una carpeta, no un fichero: %s";
 inline constexpr std::string_view kValueTooWide = "Valor demasiado grande para el campo: %s";
 inline constexpr std::string_view kNotText = "El archivo no es de texto";
 inline constexpr std::string_view kNoData = "No hay datos";

@@ -314,13 +314,20 @@ void importFile(Workspace& work, WindowHandle owner, const AsciiTransferState& s
 
 void exportFile(Workspace& work, WindowHandle owner, const AsciiTransferState& state,
                 const std::string& path, int first, int last) {
-  // A folder of that name is said at once, not offered for overwriting.
-  struct stat info;
-  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    refuse(owner, withValue(text::kIsFolder, path));
-    return;
+  // What refuses the file (a folder or another node at the name, a folder that may not be
+  // written) is said at once, before the file is offered for overwriting.
+  const workfile::SaveTarget target = workfile::checkSaveTarget(path);
+  switch (target.refusal) {
+    case workfile::SaveRefusal::kNone:
+      break;
+    case workfile::SaveRefusal::kCannotCreate:
+      refuse(owner, text::kCannotOpen);
+      return;
+    default:
+      refuse(owner, workfile::saveRefusalText(target.refusal, target.named));
+      return;
   }
-  if (fileExists(path) &&
+  if (fileExists(target.file) &&
       showMessage(owner, text::kOverwrite, text::kWarning, MessageIcon::kStop,
                   MessageButtons::kOkCancel) != MessageAnswer::kOk)
     return;
@@ -336,17 +343,18 @@ void exportFile(Workspace& work, WindowHandle owner, const AsciiTransferState& s
     refuse(owner, withValue(format, refusal.what));
     return;
   }
-  switch (writeTextFileSafely(path, content)) {
+  std::string refused;
+  switch (writeTextFileSafely(path, content, &refused)) {
     case TextFileWrite::kWritten:
       break;
     case TextFileWrite::kCannotCreate:
       refuse(owner, text::kCannotOpen);
       break;
     case TextFileWrite::kFolderNotWritable:
-      refuse(owner, withValue(text::kFolderNotWritable, workfile::folderOfPath(path)));
-      break;
     case TextFileWrite::kIsFolder:
-      refuse(owner, withValue(text::kIsFolder, path));
+    case TextFileWrite::kNotAFile:
+    case TextFileWrite::kOtherOwnersFile:
+      refuse(owner, refused);
       break;
     case TextFileWrite::kWriteFailed:
       refuse(owner, withValue(text::kWriteError, path));

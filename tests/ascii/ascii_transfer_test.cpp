@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "KOVRAD44/work_file_library.h"
 #include "fixed_text.h"
@@ -371,6 +375,73 @@ TEST(AsciiTransfer, ExportNeverHarmsAnExistingFile) {
   ASSERT_EQ(t.platform.messages.size(), shown + 1);
   EXPECT_EQ(t.messageTexts().back(), "Es una carpeta, no un fichero: " + folderPath);
   EXPECT_TRUE(std::filesystem::is_empty(folderPath));
+}
+
+// Over an existing file the export asks once, itself: its file dialog does not ask as well.
+// What refuses the file is said before that question: a node that is no file (which stays), a
+// folder that may not be written.
+TEST(AsciiTransfer, AnExportAsksOnceAndOnlyAfterWhatRefusesTheFile) {
+  {
+    Transfer t("transfer_export_one_question");
+    t.addSeries("A", {1, 2});
+    const std::string path = t.folder + "/datos.txt";
+    writeFile(path, "old\n");
+    t.chooseVariable(path);
+    t.platform.queueAnswer(MessageAnswer::kOk);
+    t.run(1);
+    ASSERT_EQ(t.platform.fileDialogs.size(), 1u);
+    EXPECT_TRUE(t.platform.fileDialogs[0].save);
+    EXPECT_FALSE(t.platform.fileDialogs[0].request.confirmOverwrite);
+    EXPECT_EQ(t.messageTexts(), std::vector<std::string>{"El archivo ya existe ¿Sobreescribir?"});
+    EXPECT_EQ(readFile(path).substr(0, 20), "                 A \n");
+  }
+  {
+    Transfer t("transfer_export_fifo");
+    t.addSeries("A", {1, 2});
+    const std::string fifo = t.folder + "/tubo.txt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    t.chooseVariable(fifo);
+    t.run(1);
+    EXPECT_EQ(t.messageTexts(), std::vector<std::string>{"Es una tubería, no un fichero: " + fifo});
+    EXPECT_EQ(t.platform.messages.back().caption, "Proceso cancelado");
+    EXPECT_EQ(t.platform.messages.back().icon, MessageIcon::kInformation);
+    struct stat info;
+    ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  }
+  // A file in a folder that may not be written, exported to by a user bound by the folder's
+  // permissions (root acts as "nobody" in a child process).
+  Transfer t("transfer_export_closed");
+  t.addSeries("A", {1, 2});
+  const std::string closed = t.folder + "/cerrada";
+  std::filesystem::create_directory(closed);
+  const std::string path = closed + "/datos.txt";
+  writeFile(path, "old\n");
+  chmod(path.c_str(), 0666);
+  chmod(closed.c_str(), 0555);
+  for (std::filesystem::path at = t.folder; at.has_parent_path() && at != "/tmp" && at != "/";
+       at = at.parent_path()) {
+    struct stat info;
+    if (stat(at.c_str(), &info) == 0 && info.st_uid == geteuid()) chmod(at.c_str(), info.st_mode | 0711);
+  }
+  t.chooseVariable(path);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(77);
+    t.run(1);
+    _exit(t.messageTexts() == std::vector<std::string>{"No se puede escribir en la carpeta: " + closed}
+              ? 0
+              : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  chmod(closed.c_str(), 0755);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no unprivileged user to act as";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the folder's refusal, and no question before it";
+  EXPECT_EQ(readFile(path), "old\n");
 }
 
 // Free format (a blank separator, no delimiter) with labels in the first field: the stored

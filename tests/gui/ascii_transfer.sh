@@ -3,7 +3,7 @@
 # "Importar de ASCII" from the "Util." menu, the variable format with ";" as the separator
 # and the codes in the first record, a CSV file picked in the file dialog, OK; then "MC Y 1 X"
 # on the imported series shows its report. Then "Exportar a ASCII" in the fixed format writes
-# the two series to a file.
+# the two series to a file, and again over that file: one question, the export's own.
 #
 # Last, a file whose codes the name rule refuses is imported: one refusal box names them.
 #
@@ -111,6 +111,30 @@ case "$first" in
   *) fail "the exported file starts with '$first', not the first Y" ;;
 esac
 [ "$(wc -l <"$exported")" -eq 12 ] || fail "the export has $(wc -l <"$exported") lines, not 12"
+
+# The same export again, over the file just written: the save dialog takes the name without a
+# question of its own, and the export asks once whether to overwrite it.
+: >"$exported"
+menu u e
+chooser=$(wait_window '^Exportación de Series$' "the export chooser again")
+focus "$chooser"
+keys Tab space
+format=$(wait_window '^Exportación de Series: Formato fijo$' "the fixed-format dialog again")
+close_window "$format" Return '^Exportación de Series: Formato fijo$' "closing the fixed-format dialog again"
+focus "$chooser"
+keys Tab space
+saver=$(wait_window '^Guardar' "the save dialog again")
+focus "$saver"
+typed "$exported"
+keys Return
+wait_gone '^Guardar' "the save dialog, which asks nothing over an existing file"
+focus "$chooser"
+keys Return
+wait_gone '^Exportación de Series$' "the export chooser again"
+question=$(wait_window '^Aviso$' "the export's question over the existing file")
+close_window "$question" Return '^Aviso$' "overwriting"
+sleep 1
+[ "$(wc -l <"$exported")" -eq 12 ] || fail "the second export has $(wc -l <"$exported") lines, not 12"
 
 # A file whose first record holds 38 codes that the name rule refuses: one refusal box that
 # names them, its lines whole, and the work as it was.

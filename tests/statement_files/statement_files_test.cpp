@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "statements/statement_files.h"
 #include "tests/support/headless_platform.h"
@@ -228,6 +229,34 @@ TEST_F(StatementFiles, ASaveThatFailsKeepsTheOldFile) {
   signal(SIGXFSZ, previous);
   EXPECT_EQ(messages(), std::vector<std::string>{"Error de escritura: " + path});
   EXPECT_EQ(readFile(path), "old statements\n");
+}
+
+// A save through a link writes the file the link names, also one not made yet, and the link
+// stays; a named pipe at the name is refused with its name and stays a pipe. The save dialog
+// asks about an existing file itself, the only question.
+TEST_F(StatementFiles, SavesFollowLinksAndRefuseNodesThatAreNoFiles) {
+  fs::create_directory(folder + "/otra");
+  const std::string link = folder + "/enlace.txt";
+  fs::create_symlink("otra/sentencias.txt", link);
+  edit.setText("SER X = 1");
+  run(kCommandSaveStatements, link);
+  EXPECT_TRUE(messages().empty());
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(readFile(folder + "/otra/sentencias.txt"), "SER X = 1\n");
+  edit.setText("SER X = 2");
+  run(kCommandSaveStatements, link);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(readFile(folder + "/otra/sentencias.txt"), "SER X = 2\n");
+  ASSERT_FALSE(platform.fileDialogs.empty());
+  EXPECT_TRUE(platform.fileDialogs.back().request.confirmOverwrite);
+
+  const std::string fifo = folder + "/tubo.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  run(kCommandSaveStatements, fifo);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Es una tubería, no un fichero: " + fifo});
+  EXPECT_EQ(platform.messages.back().caption, "Proceso cancelado");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}), 3);
 }
 
 }  // namespace
