@@ -69,7 +69,8 @@ int32_t int32At(const std::vector<unsigned char>& bytes, std::size_t at) {
 //   characters: the blanks that end a label (bytes 16-28 of an s/d record) become NUL.
 // - A named equation's code (a/a) and text (a/b to a/k, ten bytes each from byte 9) are
 //   blank-filled to 12 and 99 characters; an earlier version filled them by the UTF-8 bytes of
-//   an accented code or text, leaving fewer blanks: the blanks that end each become NUL.
+//   an accented code or text, and of one whose letters outside the 8-bit set it wrote as "?",
+//   leaving fewer blanks: the blanks that end each become NUL.
 void blanksToNul(unsigned char* first, unsigned char* last, bool& ended) {
   for (unsigned char* p = last; p >= first && !ended; --p) {
     if (*p == ' ' || *p == 0) *p = 0;
