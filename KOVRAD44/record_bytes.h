@@ -48,6 +48,21 @@ inline std::optional<std::string_view> readText(const unsigned char* record, int
   return std::string_view(start, length);
 }
 
+// A text field whose writer may have filled it with blanks past its length: the text up to
+// its NUL, which lies before `end`. Blanks after the first `maxLength` characters, any number
+// of them, are padding and dropped; any other character there makes the field unreadable.
+inline std::optional<std::string_view> readPaddedText(const unsigned char* record, int offset,
+                                                      int end, int maxLength) {
+  auto text = readText(record, offset, end, end - offset - 1);
+  if (!text) return std::nullopt;
+  const std::size_t length = static_cast<std::size_t>(maxLength);
+  if (text->size() > length) {
+    if (text->find_first_not_of(' ', length) != std::string_view::npos) return std::nullopt;
+    text = text->substr(0, length);
+  }
+  return text;
+}
+
 // Writes single-byte text at `offset`, at most `maxLength` characters, and its NUL.
 inline void writeText(unsigned char* record, int offset, std::string_view bytes, int maxLength) {
   std::size_t length = bytes.size() < static_cast<std::size_t>(maxLength)

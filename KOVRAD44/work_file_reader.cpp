@@ -100,6 +100,8 @@ struct Cursors {
   Section section = kWorkNameSection;
   int equation = 0;
   char nextEquationPiece = 'a';
+  // The equation's text ended in a piece before this one.
+  bool equationTextEnded = false;
   int scalarSlot = -1;
   int matrixSlot = -1;
   int matrixCount = 0;
@@ -338,7 +340,7 @@ class RecordPass {
       case 'q': return periodRecord(r, 1);
       case 'r': return periodRecord(r, 2);
       case 'd': {
-        auto label = readText(r, 16, kRecordSize, kLabelLength);
+        auto label = readPaddedText(r, 16, kRecordSize, kLabelLength);
         if (!label || c_.nextObservationPiece != 'd' || !isPrintableText(*label)) return false;
         c_.nextObservationPiece = 'v';
         if (!isBlankText(*label)) c_.observationHoldsData = true;
@@ -505,30 +507,36 @@ class RecordPass {
     EquationList& list = work_.equationList;
     int k = c_.equation;
     if (sub == 'a') {
-      // A code is kept blank-filled to 12 characters of the file, without leading blanks, once
-      // in the list. Earlier versions filled an accented code to 12 bytes of UTF-8, so it has
-      // fewer characters in the file ("ñandú" and five blanks): it is filled up to 12 here.
-      auto read = readText(r, 9, kRecordSize, kNameLength);
+      // A code is kept blank-filled to 12 characters of the file, without leading blanks. A
+      // shorter one, however it was filled, is filled up to 12 here: earlier versions filled
+      // an accented code to 12 bytes of UTF-8 ("ñandú" and five blanks), and wrote "?" for a
+      // letter outside the file's 8-bit set ("Łódź" as "?ód?" and five blanks).
+      auto read = readPaddedText(r, 9, kRecordSize, kNameLength);
       if (!read || read->empty() || read->front() == ' ' || !isPrintableText(*read)) return false;
-      if (read->size() != static_cast<std::size_t>(kNameLength) &&
-          windows1252ToUtf8(*read).size() != static_cast<std::size_t>(kNameLength)) {
-        return false;
-      }
       std::string code(*read);
       code.resize(kNameLength, ' ');
       if constexpr (!kApply) {
-        for (const std::string& other : equationCodes_) {
-          if (other == code) return false;
+        // Codes are once each in the list; two that held different letters outside the 8-bit
+        // set may both have been written with "?" in their place.
+        if (code.find('?') == std::string::npos) {
+          for (const std::string& other : equationCodes_) {
+            if (other == code) return false;
+          }
         }
         equationCodes_.emplace_back(code);
       }
       if constexpr (kApply) setField(list.codes[k], kEquationCodeSize, code);
+      c_.equationTextEnded = false;
       return true;
     }
     // The text is saved blank-filled to 99 characters: ten pieces of ten, the last of nine.
-    // The program's field holds 99 characters of the file whatever they are.
-    auto piece = readText(r, 9, 20, 10);
-    if (!piece || piece->size() != (sub == 'k' ? 9u : 10u)) return false;
+    // The program's field holds 99 characters of the file whatever they are. A text that ends
+    // early (a piece cut by its NUL) is blank after its end: the pieces after it hold blanks
+    // or nothing.
+    auto piece = readPaddedText(r, 9, 20, sub == 'k' ? 9 : 10);
+    if (!piece || !isPrintableText(*piece)) return false;
+    if (c_.equationTextEnded && !isBlankText(*piece)) return false;
+    if (piece->size() != (sub == 'k' ? 9u : 10u)) c_.equationTextEnded = true;
     if constexpr (kApply) {
       if (sub == 'b') {
         setField(list.texts[k], kEquationTextSize, *piece);
@@ -561,7 +569,7 @@ class RecordPass {
         return true;
       }
       case PanelPart::kIndividualLabels: {
-        auto label = readText(r, 12, kRecordSize, kLabelLength);
+        auto label = readPaddedText(r, 12, kRecordSize, kLabelLength);
         if (sub != 'e' || !label || !isPrintableText(*label)) return false;
         setField(panel.individualLabels[c_.individualLabel], kLabelFieldSize, *label);
         if (++c_.individualLabel == kPanelIndividuals) c_.panelPart = PanelPart::kOrganisation;

@@ -28,17 +28,21 @@ class RecordFile {
   // False when the path is not a regular file that can be read whole, or is too large.
   bool open(const std::string& path, int recordSize);
 
+  // What a last piece shorter than a record means: a cut file, or the fill some programs
+  // wrote up to the end of a disk block (Ctrl-Z or NUL bytes), which holds nothing.
+  enum class ShortEnd { kRefused, kIgnored };
+
   // Calls visit(record) for each whole record from the start; false when visit refuses one
-  // or when the file ends inside a record.
+  // or when the file ends inside a record that `shortEnd` refuses.
   template <typename Visit>
-  bool forEach(Visit visit) const {
+  bool forEach(Visit visit, ShortEnd shortEnd = ShortEnd::kRefused) const {
     const std::size_t size = static_cast<std::size_t>(recordSize_);
     if (size == 0) return false;
     const std::size_t whole = size_ - size_ % size;
     for (std::size_t at = 0; at < whole; at += size) {
       if (!visit(bytes_ + at)) return false;
     }
-    return whole == size_;
+    return whole == size_ || shortEnd == ShortEnd::kIgnored;
   }
 
  private:

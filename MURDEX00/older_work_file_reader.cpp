@@ -59,7 +59,12 @@ class OlderRecordPass {
   }
 
   bool run(RecordFile& file) {
-    if (!file.forEach([this](const unsigned char* record) { return apply(record); })) return false;
+    // A last piece shorter than a record is not read: files of this format were often
+    // filled up to their last disk block.
+    if (!file.forEach([this](const unsigned char* record) { return apply(record); },
+                      RecordFile::ShortEnd::kIgnored)) {
+      return false;
+    }
     // Only s/c gives the work its data type and empties the old one: a file without it (an
     // empty file among them) would mix its records into the work in memory.
     if (!s_.dataTypeRead) return false;
@@ -95,7 +100,7 @@ class OlderRecordPass {
     switch (r[0]) {
       case 'c': {
         // One work name, as printable text.
-        auto name = readText(r, 8, kRecordSize, kWorkNameLength);
+        auto name = readPaddedText(r, 8, kRecordSize, kWorkNameLength);
         if (!name || s_.workNameRead || !isPrintableText(*name)) return false;
         s_.workNameRead = true;
         if constexpr (kApply) setField(work_.seriesStore.workName, kWorkNameSize, *name);
@@ -112,7 +117,7 @@ class OlderRecordPass {
     SeriesStore& store = work_.seriesStore;
     switch (sub) {
       case 'c': {
-        auto range = readText(r, 20, 52, kRangeTextSize - 1);
+        auto range = readPaddedText(r, 20, 52, kRangeTextSize - 1);
         const int32_t labelsFlag = readInt32(r, 52);
         if (!range || s_.dataTypeRead || !isPrintableText(*range)) return false;
         if (labelsFlag != 0 && labelsFlag != 1) return false;
@@ -121,9 +126,11 @@ class OlderRecordPass {
         setField(s_.rangeText, kRangeTextSize, *range);
         s_.lastHeldObservation = -1;
         if constexpr (kApply) {
-          // The period labels of every type above the known ones are built as monthly; the
-          // work keeps the type it was built as, which the rest of the program knows.
-          store.dataType = s_.dataType > kPanel ? int16_t{kMonthly} : s_.dataType;
+          // The period labels of a panel and of every type above the known ones are built as
+          // monthly; the work keeps the type it was built as, which the rest of the program
+          // knows. A panel stays none: this format holds no panel description, and a panel
+          // without one has no observations to save.
+          store.dataType = s_.dataType >= kPanel ? int16_t{kMonthly} : s_.dataType;
           setField(store.rangeText, kRangeTextSize, *range);
           work_.settings.observationLabelsFlag = readInt32(r, 52);
           clearSeriesStoreOld(work_);
@@ -142,7 +149,7 @@ class OlderRecordPass {
       }
       case 'e': {
         int32_t i = readInt32(r, 16);
-        auto name = readText(r, 20, kRecordSize, kNameLength);
+        auto name = readPaddedText(r, 20, kRecordSize, kNameLength);
         if (!name || i < 0 || i >= kMaxSeries || s_.seriesCount >= kMaxSeries) return false;
         auto ruled = fileNameByRule(*name);
         if (!ruled || s_.seriesNamed[i]) return false;
@@ -160,7 +167,7 @@ class OlderRecordPass {
       }
       case 'd': {
         int32_t t = readInt32(r, 16);
-        auto label = readText(r, 20, kRecordSize, kLabelLength);
+        auto label = readPaddedText(r, 20, kRecordSize, kLabelLength);
         if (!label || t < 0 || t >= kMaxObservations || !isPrintableText(*label)) return false;
         if (!isBlankText(*label) && t > s_.lastHeldObservation) s_.lastHeldObservation = t;
         if constexpr (kApply) setField(store.observationLabels[t], kObservationLabelSize, *label);
@@ -196,7 +203,7 @@ class OlderRecordPass {
         return true;
       }
       case 'e': {
-        auto name = readText(r, 16, 32, static_cast<int>(sizeof(MatrixEntry::name)) - 1);
+        auto name = readPaddedText(r, 16, 32, kNameLength);
         int32_t rows = readInt32(r, 32);
         int32_t cols = readInt32(r, 36);
         if (!name || s_.matrixSlot + 1 >= kMatrixSlots) return false;
@@ -241,7 +248,7 @@ class OlderRecordPass {
   }
 
   bool scalarRecord(const unsigned char* r) {
-    auto name = readText(r, 8, 24, static_cast<int>(sizeof(ScalarEntry::name)) - 1);
+    auto name = readPaddedText(r, 8, 24, kNameLength);
     if (!name || s_.scalarSlot + 1 >= kScalarSlots) return false;
     auto ruled = fileNameByRule(*name);
     if (!ruled) return false;

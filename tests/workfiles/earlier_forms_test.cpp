@@ -691,6 +691,12 @@ struct RefusedCase {
   std::function<void(Bytes&)> change;
 };
 
+// Writes `text` and its NUL at `at`, the rest of a field of `width` bytes zero.
+void putText(Bytes& file, std::size_t at, const std::string& text, std::size_t width) {
+  std::memset(file.data() + at, 0, width);
+  std::memcpy(file.data() + at, text.data(), text.size());
+}
+
 // Forms that no version of the program writes and no routine leaves: each is refused, the
 // work unchanged.
 TEST(FormsOfTheLayout, FormsNoVersionWritesAreRefused) {
@@ -740,10 +746,23 @@ TEST(FormsOfTheLayout, FormsNoVersionWritesAreRefused) {
        [](Bytes& f) { f[recordAt(f, 's', 'p', 1) + 19] = '7'; }},
       {"a control character in an observation label", annual,
        [](Bytes& f) { f[recordAt(f, 's', 'd', 2) + 16] = 0x07; }},
-      // Only an accented code filled to 12 bytes of UTF-8, as earlier versions did, is shorter.
-      {"an equation code not blank-filled to 12",
+      {"an equation code of 13 characters",
        [] { return withEquations(undated(rangeField(" 1 # 4000"))); },
-       [](Bytes& f) { f[recordAt(f, 'a', 'a') + 9 + 11] = 0; }},
+       [](Bytes& f) { putText(f, recordAt(f, 'a', 'a') + 9, "ABCDEFGHIJKLM", 31); }},
+      {"an equation code twice",
+       [] { return withEquations(undated(rangeField(" 1 # 4000"))); },
+       [](Bytes& f) { putText(f, recordAt(f, 'a', 'a', 1) + 9, "\xF1" "and\xFA", 31); }},
+      {"an equation text that goes on after its end",
+       [] { return withEquations(undated(rangeField(" 1 # 4000"))); },
+       [](Bytes& f) {
+         putText(f, recordAt(f, 'a', 'b') + 9, "Y2", 11);
+         putText(f, recordAt(f, 'a', 'c') + 9, "C X", 11);
+       }},
+      {"a control character in an equation text",
+       [] { return withEquations(undated(rangeField(" 1 # 4000"))); },
+       [](Bytes& f) { f[recordAt(f, 'a', 'b') + 11] = '\t'; }},
+      {"an observation label of 13 characters", annual,
+       [](Bytes& f) { putText(f, recordAt(f, 's', 'd', 2) + 16, "ABCDEFGHIJKLM", 24); }},
       {"an equation code with a leading blank",
        [] { return withEquations(undated(rangeField(" 1 # 4000"))); },
        [](Bytes& f) { f[recordAt(f, 'a', 'a') + 9] = ' '; }},
@@ -778,6 +797,89 @@ TEST(FormsOfTheLayout, FormsNoVersionWritesAreRefused) {
     EXPECT_EQ(platform.messages[0].text, "Error de lectura");
     EXPECT_STREQ(work->seriesStore.rangeText, "1950#1960");
     EXPECT_EQ(work->seriesStore.observationCount, 11);
+  }
+}
+
+}  // namespace
+}  // namespace tarsil
+
+namespace tarsil {
+namespace {
+
+// A code, a text or a label that ends before its field does opens, whatever its characters
+// and however many blanks fill it (none included): earlier versions counted the fill in UTF-8
+// bytes and wrote "?" for each letter outside the file's 8-bit set ("Łódź" as "?ód?").
+TEST(FormsOfTheLayout, TextsThatEndBeforeTheirFieldOpen) {
+  struct Case {
+    const char* name;
+    std::function<void(Bytes&)> change;
+    std::function<void(const Workspace&)> check;
+  };
+  const Case cases[] = {
+      {"a code with a letter outside the 8-bit set, filled by its UTF-8 bytes",
+       [](Bytes& f) { putText(f, recordAt(f, 'a', 'a') + 9, "?\xF3" "d?     ", 31); },
+       [](const Workspace& w) { EXPECT_STREQ(w.equationList.codes[0], "?ód?        "); }},
+      {"a code without fill",
+       [](Bytes& f) { putText(f, recordAt(f, 'a', 'a') + 9, "EQ", 31); },
+       [](const Workspace& w) { EXPECT_STREQ(w.equationList.codes[0], "EQ          "); }},
+      {"a code with more fill than its field",
+       [](Bytes& f) { putText(f, recordAt(f, 'a', 'a') + 9, "EQ" + std::string(28, ' '), 31); },
+       [](const Workspace& w) { EXPECT_STREQ(w.equationList.codes[0], "EQ          "); }},
+      {"two codes that held different letters outside the 8-bit set",
+       [](Bytes& f) {
+         putText(f, recordAt(f, 'a', 'a', 0) + 9, "Y?X       ", 31);
+         putText(f, recordAt(f, 'a', 'a', 1) + 9, "Y?X       ", 31);
+       },
+       [](const Workspace& w) {
+         EXPECT_STREQ(w.equationList.codes[0], "Y?X         ");
+         EXPECT_STREQ(w.equationList.codes[1], "Y?X         ");
+       }},
+      {"a text that ends in its first piece, the pieces after it empty or blank",
+       [](Bytes& f) {
+         putText(f, recordAt(f, 'a', 'b') + 9, "Y?X", 11);
+         for (int piece = 1; piece < 10; ++piece) {
+           const std::size_t at = recordAt(f, 'a', static_cast<char>('b' + piece));
+           putText(f, at + 9, piece % 2 == 0 ? "" : "    ", 11);
+         }
+       },
+       [](const Workspace& w) {
+         EXPECT_EQ(trimmed(w.equationList.texts[0]), "Y?X");
+         EXPECT_EQ(trimmed(w.equationList.texts[1]), "Y2 C X ; versión");
+       }},
+      {"an observation label with more fill than its field",
+       [](Bytes& f) { putText(f, recordAt(f, 's', 'd', 1) + 16, "Uno" + std::string(20, ' '), 24); },
+       [](const Workspace& w) {
+         EXPECT_STREQ(w.seriesStore.observationLabels[1], "Uno         ");
+       }},
+  };
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  PartWriter writer;
+  const std::string path = folder.file("filled.TR2");
+  const std::string again = folder.file("again.TR2");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormWork form = withEquations(undated(rangeField(" 1 # 4000")));
+    form.observationLabels.resize(form.values.size());
+    form.observationLabels[1] = "Uno";
+    Bytes bytes = writer.write(form);
+    c.change(bytes);
+    writeBytes(path, bytes);
+    auto work = makeWork();
+    platform.messages.clear();
+    ASSERT_EQ(openWorkFile(*work, path, kNoWindow), 1);
+    EXPECT_TRUE(platform.messages.empty());
+    ASSERT_EQ(work->equationList.count, 3);
+    c.check(*work);
+    // Saved and opened again, the work is the same.
+    ASSERT_EQ(writeWorkFile(*work, again, kNoWindow), 1);
+    auto reopened = makeWork();
+    ASSERT_EQ(openWorkFile(*reopened, again, kNoWindow), 1);
+    c.check(*reopened);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_STREQ(reopened->equationList.codes[k], work->equationList.codes[k]);
+      EXPECT_EQ(trimmed(reopened->equationList.texts[k]), trimmed(work->equationList.texts[k]));
+    }
   }
 }
 

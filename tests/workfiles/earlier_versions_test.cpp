@@ -69,7 +69,8 @@ int32_t int32At(const std::vector<unsigned char>& bytes, std::size_t at) {
 //   characters: the blanks that end a label (bytes 16-28 of an s/d record) become NUL.
 // - A named equation's code (a/a) and text (a/b to a/k, ten bytes each from byte 9) are
 //   blank-filled to 12 and 99 characters; an earlier version filled them by the UTF-8 bytes of
-//   an accented code or text, leaving fewer blanks: the blanks that end each become NUL.
+//   an accented code or text, and of one whose letters outside the 8-bit set it wrote as "?",
+//   leaving fewer blanks: the blanks that end each become NUL.
 void blanksToNul(unsigned char* first, unsigned char* last, bool& ended) {
   for (unsigned char* p = last; p >= first && !ended; --p) {
     if (*p == ' ' || *p == 0) *p = 0;
@@ -152,8 +153,14 @@ std::string caseName(const ::testing::TestParamInfo<EarlierWork>& info) {
 INSTANTIATE_TEST_SUITE_P(Corpus, EarlierVersionWork, ::testing::ValuesIn(earlierWorks()),
                          caseName);
 
+// Whether a work is one of the random works ("r<number>_<form>_<labels>").
+bool isRandomWork(const std::string& stem) {
+  return stem.size() > 5 && stem[0] == 'r' && std::isdigit(static_cast<unsigned char>(stem[1]));
+}
+
 // The corpus is there: at least two versions, each with works of every data type and a panel
-// of every organisation, each with its ref.
+// of every organisation, each with its ref. A version of random works holds every form with
+// every kind of labels.
 TEST(EarlierVersionCorpus, HoldsEveryVersionsWorksWithTheirRefs) {
   const std::vector<EarlierWork> works = earlierWorks();
   std::vector<std::string> versions;
@@ -170,6 +177,20 @@ TEST(EarlierVersionCorpus, HoldsEveryVersionsWorksWithTheirRefs) {
       if (w.version != version) continue;
       stems.push_back(w.work.stem().string());
       EXPECT_TRUE(fs::exists(w.ref)) << w.ref;
+    }
+    ASSERT_FALSE(stems.empty());
+    if (isRandomWork(stems[0])) {
+      for (const char* form : {"u", "a", "q", "m", "pca", "pcq", "pcm", "ppf", "pif"}) {
+        for (const char* labels : {"none", "typed", "imported"}) {
+          const std::string ending = std::string("_") + form + "_" + labels;
+          EXPECT_TRUE(std::any_of(stems.begin(), stems.end(), [&ending](const std::string& stem) {
+            return isRandomWork(stem) && stem.size() > ending.size() &&
+                   stem.compare(stem.size() - ending.size(), ending.size(), ending) == 0 &&
+                   stem.find('_') == stem.size() - ending.size();
+          })) << ending;
+        }
+      }
+      continue;
     }
     for (const char* needed : {"u_plain", "a_plain", "q_plain", "m_plain", "pc_a", "ppf", "pif",
                                "pc_a_lab", "ppf_lab", "pif_lab", "matrices", "equations"}) {

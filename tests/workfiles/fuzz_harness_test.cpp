@@ -33,10 +33,13 @@ TEST(FuzzHarness, HandsOverWholeRecordsAndLeavesNoFileBehind) {
   const std::vector<uint8_t> second(40, 'b');
   fuzzWorkFile(first.data(), first.size(), 40, reader);
   fuzzWorkFile(second.data(), second.size(), 40, reader);
+  // A reader that reads past a short last piece is handed the whole input.
+  fuzzWorkFile(first.data(), first.size(), 40, reader, true);
 
-  ASSERT_EQ(seen.size(), 2u);
+  ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0], std::vector<unsigned char>(80, 'a'));
   EXPECT_EQ(seen[1], std::vector<unsigned char>(40, 'b'));  // the earlier input is gone
+  EXPECT_EQ(seen[2], std::vector<unsigned char>(100, 'a'));
   EXPECT_EQ(harnessFiles(), before);
 }
 

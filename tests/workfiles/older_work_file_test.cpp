@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "KOVRAD44/work_file_library.h"
 #include "MURDEX00/older_work_file.h"
 #include "tests/workfiles/work_fixture.h"
 
@@ -246,7 +247,6 @@ INSTANTIATE_TEST_SUITE_P(
 struct BadOlderFile {
   const char* name;
   std::function<void(RecordBuilder&)> build;
-  int trailingBytes = 0;
 };
 
 class OlderWorkFileRefusal : public ::testing::TestWithParam<BadOlderFile> {};
@@ -267,7 +267,6 @@ TEST_P(OlderWorkFileRefusal, LeavesTheWorkAsItWas) {
   r.record('c').text(8, "MAL");
   r.record('s', 'c').i32(16, kUndated);
   bad.build(r);
-  r.bytes().resize(r.bytes().size() + bad.trailingBytes, 'x');
   std::string path = folder.file("bad.dat");
   writeBytes(path, r.bytes());
 
@@ -287,7 +286,6 @@ TEST_P(OlderWorkFileRefusal, LeavesTheWorkAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     EveryBreach, OlderWorkFileRefusal,
     ::testing::Values(
-        BadOlderFile{"PartialRecord", [](RecordBuilder&) {}, 20},
         BadOlderFile{"SeriesNumberOutside",
                      [](RecordBuilder& r) { r.record('s', 'e').i32(16, 100).text(20, "A"); }},
         BadOlderFile{"NegativeSeriesNumber",
@@ -410,8 +408,9 @@ TEST(OlderWorkFile, SkipsRecordsOfKindsItDoesNotKnow) {
   }
 }
 
-// Every data type above the known ones is built as monthly, and the work is monthly; the type
-// is the low 16 bits of its field, and none below undated has an axis.
+// A panel (this format holds no panel description) and every data type above the known ones
+// are built as monthly, and the work is monthly; the type is the low 16 bits of its field,
+// and none below undated has an axis.
 TEST(OlderWorkFile, DataTypesAboveTheKnownOnesAreBuiltAsMonthly) {
   struct Case {
     int32_t field;
@@ -419,7 +418,7 @@ TEST(OlderWorkFile, DataTypesAboveTheKnownOnesAreBuiltAsMonthly) {
     int16_t dataType;
   };
   const Case cases[] = {
-      {kMonthly, true, kMonthly},  {kPanel, true, kPanel},     {5, true, kMonthly},
+      {kMonthly, true, kMonthly},  {kPanel, true, kMonthly},   {5, true, kMonthly},
       {7, true, kMonthly},         {INT16_MAX, true, kMonthly}, {0x10005, true, kMonthly},
       {0x10003, true, kMonthly},   {0x20000, true, kUndated},   {-1, false, 0},
       {0xFFFF, false, 0},          {INT32_MIN + 1, false, 0},
@@ -562,6 +561,123 @@ TEST(OlderWorkFile, AFileWithoutASettingsRecordIsRefused) {
     EXPECT_EQ(work->scalarTable.entries[0].value, 1.0);
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].text, "Error de lectura");
+  }
+}
+
+// Programs of this format's time filled a file up to its last 128-byte block with Ctrl-Z or
+// NUL bytes: the last piece, shorter than a record, is not read, whatever it holds, and a
+// whole record of fill is one of a kind the reader skips.
+TEST(OlderWorkFile, APieceShorterThanARecordAtTheEndIsNotRead) {
+  for (const unsigned char fill : {0x1A, 0x00, 0x78}) {
+    for (const int extraRecords : {0, 1}) {
+      SCOPED_TRACE(std::to_string(fill) + (extraRecords != 0 ? ", one more record" : ""));
+      HeadlessPlatform platform;
+      TemporaryFolder folder;
+      RecordBuilder r(56);
+      r.record('c').text(8, "VIEJO");
+      r.record('s', 'c').i32(16, kAnnual).text(20, "1990#1993");
+      r.record('s', 'e').i32(16, 0).text(20, "A");
+      r.record('s', 'v').i32(16, 1).f64(24, 2.5).i32(32, 3).i32(36, 0);
+      for (int k = 0; k < extraRecords; ++k) r.record('e').text(8, "K").f64(24, 9.0);
+      std::vector<unsigned char> bytes = r.bytes();
+      bytes.resize((bytes.size() / 128 + 1) * 128, fill);
+      ASSERT_NE(bytes.size() % 56, 0u);
+      const std::string path = folder.file("relleno.dat");
+      writeBytes(path, bytes);
+      auto work = makeWork();
+      ASSERT_EQ(Leefichatrabajo(*work, path, kNoWindow), 1);
+      EXPECT_TRUE(platform.messages.empty());
+      const SeriesStore& store = work->seriesStore;
+      ASSERT_EQ(store.seriesCount, 1);
+      EXPECT_EQ(store.values[3][0], 2.5);
+      EXPECT_EQ(store.presence[3][0], 1);
+      EXPECT_EQ(work->scalarCount, extraRecords);
+    }
+  }
+}
+
+// A work of this format opened as a panel would have no panel description, and so no
+// observations to save: it opens as monthly, and a TR2 save keeps every value and label.
+TEST(OlderWorkFile, APanelWorkSavesEveryValue) {
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  RecordBuilder r(56);
+  r.record('c').text(8, "PANEL");
+  r.record('s', 'c').i32(16, kPanel).text(20, "1995#11#1996#02").i32(52, 1);
+  r.record('s', 'e').i32(16, 0).text(20, "A");
+  r.record('s', 'e').i32(16, 1).text(20, "B");
+  for (int t = 0; t < 4; ++t) {
+    r.record('s', 'v').i32(16, 1).f64(24, 10.0 + t).i32(32, t).i32(36, 0);
+    r.record('s', 'v').i32(16, t == 2 ? 0 : 1).f64(24, -1.0 * t).i32(32, t).i32(36, 1);
+  }
+  r.record('s', 'd').i32(16, 3).text(20, "Febrero");
+  const std::string path = folder.file("panel.dat");
+  writeBytes(path, r.bytes());
+  auto work = makeWork();
+  work->panelStructure.count = 0;
+  ASSERT_EQ(Leefichatrabajo(*work, path, kNoWindow), 1);
+  EXPECT_EQ(work->seriesStore.dataType, kMonthly);
+
+  const std::string saved = folder.file("PANEL.TR2");
+  ASSERT_EQ(writeWorkFile(*work, saved, kNoWindow), 1);
+  auto again = makeWork();
+  ASSERT_EQ(openWorkFile(*again, saved, kNoWindow), 1);
+  const SeriesStore& store = again->seriesStore;
+  EXPECT_EQ(store.dataType, kMonthly);
+  ASSERT_EQ(store.observationCount, 4);
+  EXPECT_EQ(trimmed(store.periodLabels[0]), "1995.11");
+  EXPECT_EQ(trimmed(store.periodLabels[3]), "1996.02");
+  ASSERT_EQ(store.seriesCount, 2);
+  for (int t = 0; t < 4; ++t) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(store.values[t][0], 10.0 + t);
+    EXPECT_EQ(store.presence[t][0], 1);
+    EXPECT_EQ(store.presence[t][1], t == 2 ? 0 : 1);
+    if (t != 2) {
+      EXPECT_EQ(store.values[t][1], -1.0 * t);
+    }
+  }
+  EXPECT_EQ(trimmed(store.observationLabels[3]), "Febrero");
+}
+
+// A text field filled with blanks past its length, as some writers filled a field to its
+// end, is its text; any other character there is refused.
+TEST(OlderWorkFile, TextsFilledPastTheirLengthAreTheirText) {
+  const std::string blanks(20, ' ');
+  struct Case {
+    const char* name;
+    std::string label;
+    std::string scalar;
+    bool read;
+  };
+  const Case cases[] = {
+      {"filled with blanks", "Enero" + blanks, "K" + blanks.substr(0, 14), true},
+      {"filled to the end of the record", "Enero" + std::string(30, ' '), "K", true},
+      {"a label of 13 characters", "ABCDEFGHIJKLM", "K", false},
+      {"a name that goes on after its blanks", "Enero", "K            X", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessPlatform platform;
+    TemporaryFolder folder;
+    RecordBuilder r(56);
+    r.record('c').text(8, "VIEJO" + blanks);
+    r.record('s', 'c').i32(16, kAnnual).text(20, "1990#1993" + blanks);
+    r.record('s', 'e').i32(16, 0).text(20, "A" + blanks);
+    r.record('s', 'd').i32(16, 1).text(20, c.label);
+    r.record('e').text(8, c.scalar).f64(24, 1.5);
+    const std::string path = folder.file("texto.dat");
+    writeBytes(path, r.bytes());
+    auto work = makeWork();
+    ASSERT_EQ(Leefichatrabajo(*work, path, kNoWindow), c.read ? 1 : 0);
+    if (!c.read) continue;
+    const SeriesStore& store = work->seriesStore;
+    EXPECT_STREQ(store.workName, "VIEJO    ");
+    EXPECT_EQ(trimmed(store.rangeText), "1990#1993");
+    EXPECT_EQ(store.observationCount, 4);
+    EXPECT_STREQ(store.seriesNames[0], "A           ");
+    EXPECT_STREQ(store.observationLabels[1], "Enero       ");
+    EXPECT_STREQ(work->scalarTable.entries[0].name, "K           ");
   }
 }
 

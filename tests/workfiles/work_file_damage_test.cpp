@@ -26,6 +26,7 @@ using testing::addMatrix;
 using testing::addScalar;
 using testing::addSeries;
 using testing::fileBytes;
+using testing::filledTextSpan;
 using testing::makeWork;
 using testing::meaningfulBytes;
 using testing::onlyLabelsFollow;
@@ -33,6 +34,7 @@ using testing::rangeAsRead;
 using testing::rangeReadsTheSame;
 using testing::setText;
 using testing::setValue;
+using testing::textWithoutFill;
 using testing::writeBytes;
 
 using Bytes = std::vector<unsigned char>;
@@ -170,6 +172,20 @@ bool holdsTheRule(const ScratchFolder& folder, const Bytes& original, const Byte
     // A labelled panel's observation labels are its individuals'.
     if (labelledPanel && damaged[at] == 's' && damaged[at + 8] == 'd') {
       std::fill(used.begin() + 16, used.end(), false);
+    }
+    // A text that ends in blanks: the same text, whatever its fill.
+    const auto span = filledTextSpan(damaged.data() + at);
+    if (span.second > span.first && used[span.first]) {
+      const std::string filled = textWithoutFill(damaged.data() + at, span);
+      const std::string written = textWithoutFill(saved.data() + at, span);
+      if (filled != written) {
+        ADD_FAILURE() << "record " << at / kRecord << " ('" << damaged[at] << "'/'"
+                      << damaged[at + 8] << "') opened with the text '" << written
+                      << "' from '" << filled << "'";
+        return false;
+      }
+      std::fill(used.begin() + static_cast<std::ptrdiff_t>(span.first),
+                used.begin() + static_cast<std::ptrdiff_t>(span.second), false);
     }
     for (std::size_t i = 0; i < kRecord; ++i) {
       if (used[i] && saved[at + i] != damaged[at + i]) {

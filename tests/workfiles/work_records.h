@@ -64,6 +64,28 @@ inline std::vector<bool> meaningfulBytes(const unsigned char* r) {
   return used;
 }
 
+// The text fields whose blanks at the end are fill: the reader takes a text with any number
+// of them, or none, and the writer writes its own fill. They are an equation's code and the
+// ten pieces of its text, an observation label and an individual's label. The bytes [first,
+// second) of the record that such a text may take, or an empty span for other records.
+inline std::pair<std::size_t, std::size_t> filledTextSpan(const unsigned char* r) {
+  const char kind = static_cast<char>(r[0]);
+  const char sub = static_cast<char>(r[8]);
+  if (kind == 'a' && sub == 'a') return {9, kRecordBytes};
+  if (kind == 'a' && sub >= 'b' && sub <= 'k') return {9, 20};
+  if (kind == 's' && sub == 'd') return {16, kRecordBytes};
+  if (kind == 'p' && sub == 'e') return {12, kRecordBytes};
+  return {0, 0};
+}
+
+// The text of such a field up to its NUL, without the blanks that end it.
+inline std::string textWithoutFill(const unsigned char* r, std::pair<std::size_t, std::size_t> span) {
+  const char* start = reinterpret_cast<const char*>(r + span.first);
+  std::string text(start, strnlen(start, span.second - span.first));
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 // The range text as the reader takes it: the texts of s/c, s/y and s/z appended.
 inline std::string rangeAsRead(const std::vector<unsigned char>& file) {
   std::string range;

@@ -4,7 +4,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using tarsil::Workspace;
-  return tarsil::fuzzWorkFile(data, size, 56, [](Workspace& work, const std::string& path) {
-    tarsil::Leefichatrabajo(work, path, tarsil::kNoWindow);
-  });
+  return tarsil::fuzzWorkFile(
+      data, size, 56,
+      [](Workspace& work, const std::string& path) {
+        tarsil::Leefichatrabajo(work, path, tarsil::kNoWindow);
+      },
+      true);
 }

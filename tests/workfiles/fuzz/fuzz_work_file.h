@@ -42,13 +42,15 @@ inline const std::string& fuzzFilePath() {
   return path;
 }
 
-// Whole records only: a partial one is refused at once, which the unit tests cover.
+// Whole records only, unless the reader reads past a short last piece: the TR2 reader
+// refuses one at once, which the unit tests cover.
 template <typename Reader>
-int fuzzWorkFile(const uint8_t* data, std::size_t size, std::size_t recordSize, Reader read) {
+int fuzzWorkFile(const uint8_t* data, std::size_t size, std::size_t recordSize, Reader read,
+                 bool shortEndIgnored = false) {
   const std::string& path = fuzzFilePath();
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return 0;
-  std::fwrite(data, 1, size - size % recordSize, file);
+  std::fwrite(data, 1, shortEndIgnored ? size : size - size % recordSize, file);
   std::fclose(file);
   read(fuzzWork(), path);
   return 0;

@@ -58,8 +58,9 @@ void fail(const char *what, std::size_t at) {
 // Saved again, a file comes back in today's form where the format lets an
 // earlier form stand for the same work (the damage test's rule): the range text
 // outside the places its axis reads, a labelled panel's observation labels and
-// its trailing observations without values, and an equation code that earlier
-// versions filled to 12 bytes of UTF-8.
+// its trailing observations without values, and the fill of the texts that end
+// in blanks (equation codes and texts, labels), which earlier versions counted
+// in UTF-8 bytes.
 void checkSavesBack(Workspace &work, const std::string &path) {
   const Bytes file = bytesOf(path);
   const std::string name =
@@ -91,20 +92,14 @@ void checkSavesBack(Workspace &work, const std::string &path) {
     if (labelledPanel && file[at] == 's' && file[at + 8] == 'd') {
       std::fill(used.begin() + 16, used.end(), false);
     }
-    if (file[at] == 'a' && file[at + 8] == 'a') {
-      // The code as text: blanks after it stand for the end the file gave it.
-      const auto code = [at](const Bytes &f) {
-        std::string text(
-            reinterpret_cast<const char *>(f.data() + at + 9),
-            strnlen(reinterpret_cast<const char *>(f.data() + at + 9),
-                    record - 9));
-        while (!text.empty() && text.back() == ' ')
-          text.pop_back();
-        return text;
-      };
-      if (code(file) != code(again))
-        fail("equation code", at + 9);
-      std::fill(used.begin() + 9, used.end(), false);
+    // A text whose end is filled with blanks: the same text, whatever its fill.
+    const auto span = testing::filledTextSpan(file.data() + at);
+    if (span.second > span.first && used[span.first]) {
+      if (testing::textWithoutFill(file.data() + at, span) !=
+          testing::textWithoutFill(again.data() + at, span))
+        fail("text", at + span.first);
+      std::fill(used.begin() + static_cast<std::ptrdiff_t>(span.first),
+                used.begin() + static_cast<std::ptrdiff_t>(span.second), false);
     }
     for (std::size_t i = 0; i < record; ++i) {
       if (used[i] && again[at + i] != file[at + i])
