@@ -749,6 +749,7 @@ int readWorkFile(Workspace& work, const std::string& path, WindowHandle owner) {
   for (int j = 0; j < store.seriesCount; ++j) {
     if (store.firstObservation[j] < 0) store.firstObservation[j] = 0;
   }
+  noteOpenedSeriesOwners(work);
   setCursor(CursorShape::kArrow);
   return 1;
 }

@@ -314,6 +314,7 @@ int Leefichatrabajo(Workspace& work, const std::string& path, WindowHandle owner
   pass.run(file);
   // The file's values went in cell by cell: no column's rows are known.
   forgetAllHeldRows(work.seriesStore);
+  noteOpenedSeriesOwners(work);
 
   SeriesStore& store = work.seriesStore;
   if (store.dataType == kUndated) {

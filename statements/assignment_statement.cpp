@@ -105,6 +105,8 @@ int storeMatrixColumn(Workspace& work, const std::string& line, std::size_t pos,
     store.presence[first + r][column] = 1;
   }
   noteHeldRows(store, column, first, std::min(last, first + matrix.rows - 1));
+  // A series the user writes is the user's data, whoever wrote it before.
+  forgetEngineOutputSeries(work, targetName);
   std::memcpy(store.seriesNames[column], target, kNameLength);
   store.seriesNames[column][kNameLength] = '\0';
   if (added) ++store.seriesCount;
@@ -221,10 +223,8 @@ int storeAssignment(Workspace& work, StatementLines& lines, std::size_t pos, Win
   StatementState& state = work.statementState;
   // The stores below read only the evaluation's rows of the column stack.
   const SampleRowsOnly sampleRowsOnly(state);
-  // A series the user writes is the user's data, whoever wrote it before.
-  if (kind == kStatementSer || kind == kStatementObs) {
-    forgetEngineOutputSeries(work, std::string_view(state.seriesTargetName, kNameLength));
-  }
+  // Whose the target is changes only where a store writes it (the stores say so): a refused
+  // statement, or one that stores nothing, leaves it with its owner.
 
   switch (kind) {
     case kStatementSer: {
@@ -278,10 +278,7 @@ int runAssignment(Workspace& work, StatementLines& lines, std::size_t pos, Windo
   }
   std::memcpy(targetFieldOf(state, kind), padded, sizeof padded);
 
-  if (kind == kStatementFictic) {
-    forgetEngineOutputSeries(work, std::string_view(state.seriesTargetName, kNameLength));
-    return makeDummySeries(work, owner, first, last);
-  }
+  if (kind == kStatementFictic) return makeDummySeries(work, owner, first, last);
 
   skipBlanks(line, pos);
   if (pos >= line.size() || line[pos] != '=') {

@@ -82,7 +82,7 @@ int reserveTemporary(MatrixEvaluation& ev, int point);
 // LU factors of the 1-based working copy of invertMatrix, in extended precision.
 using LuMatrix = long double[kMaxInverseOrder + 1][kMaxInverseOrder + 1];
 // 3 done; 1 a row is zero (or not finite); 2 a pivot is negligible against its row's
-// scale. rowScale[j] receives the reciprocal of the largest element of the row that ended
+// scale, or its reciprocal overflows. rowScale[j] receives the reciprocal of the largest element of the row that ended
 // in position j.
 int decomposeLU(LuMatrix& a, int n, int* pivots, long double& parity, long double* rowScale);
 // Solves with the factors for b[1..n] in place: 1 done, 0 a negligible diagonal element.

@@ -1,6 +1,5 @@
 // The one matrix inverse: LU decomposition with implicit row scaling and partial pivoting
 // (Crout), then one solution per column of the identity, all in extended precision.
-#include <cfloat>
 #include <cmath>
 
 #include "platform/message_box.h"
@@ -27,8 +26,9 @@ int decomposeLU(LuMatrix& a, int n, int* pivots, long double& parity, long doubl
       if (!std::isfinite(magnitude)) return 1;
       if (magnitude > big) big = magnitude;
     }
-    // A row of zeros, or of subnormal doubles only, whose inverse a double cannot hold.
-    if (big < static_cast<long double>(DBL_MIN)) return 1;
+    // A row of zeros. A row of subnormal doubles is scaled like any other: whether its
+    // inverse fits a double is decided by the inverse itself.
+    if (big == 0.0L) return 1;
     scale[i] = 1.0L / big;
   }
   for (int j = 1; j <= n; ++j) {
@@ -63,11 +63,12 @@ int decomposeLU(LuMatrix& a, int n, int* pivots, long double& parity, long doubl
     pivots[j] = pivotRow;
     rowScale[j] = scale[j];
     if (!(big >= kRelativeTolerance)) return 2;  // also NaN
-    // A pivot in the subnormal range, against a row of normal size, is rounding residue:
-    // its reciprocal would overflow a double.
-    if (!(std::fabs(a[j][j]) >= static_cast<long double>(DBL_MIN))) return 2;
+    // A pivot is 0 only where its row is negligible, which the test above caught. Its
+    // reciprocal is taken in extended precision, where even a subnormal double's fits; where
+    // long double is no wider than double, one that overflows makes the matrix singular.
+    const long double reciprocal = 1.0L / a[j][j];
+    if (!std::isfinite(reciprocal)) return 2;
     if (j < n) {
-      const long double reciprocal = 1.0L / a[j][j];
       for (int i = j + 1; i <= n; ++i) a[i][j] *= reciprocal;
     }
   }

@@ -101,6 +101,9 @@ int storeObservationAt(Workspace& work, std::string_view label, bool wholeData) 
   widenHeldRows(store, j, row);
   store.values[row][j] = source >= 0 ? entryValueAt(state, source, top) : 0.0;
   store.presence[row][j] = source >= 0 ? 1 : 0;
+  // The series now holds a value of this statement's: it is the writer's data. (The engine
+  // notes its own outputs again after it stores.)
+  forgetEngineOutputSeries(work, name);
   if (state.gridRefillDeferred == 2) {
     state.gridRefillOwed = 1;
   } else {
@@ -208,6 +211,9 @@ void finishSeriesStore(Workspace& work, const SeriesTarget& target) {
   store.firstObservation[j] = static_cast<int16_t>(first);
   store.lastObservation[j] = static_cast<int16_t>(last);
   writeName(store.seriesNames[j], std::string_view(state.seriesTargetName, kNameLength));
+  // The series now holds this statement's values: it is the writer's data, whoever wrote it
+  // before. (The engine notes its own outputs again after it stores.)
+  forgetEngineOutputSeries(work, std::string_view(state.seriesTargetName, kNameLength));
   fillSeriesGrid(work, state.evaluatorOwner);
 }
 

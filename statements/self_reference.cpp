@@ -287,6 +287,9 @@ int makeDummySeries(Workspace& work, WindowHandle owner, int first, int last) {
       std::memcpy(store.seriesNames[column], name.data(), kNameLength);
       store.seriesNames[column][kNameLength] = '\0';
     }
+    // A dummy is the user's data, whoever wrote a series of its name before; the source,
+    // only read, keeps its owner.
+    forgetEngineOutputSeries(work, name);
     for (int t = 0; t < kMaxObservations; ++t) {
       store.values[t][column] = 0.0;
       store.presence[t][column] = 0;

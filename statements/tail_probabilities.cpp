@@ -18,10 +18,21 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
+// I_y(1/2, 1/2) with y = small / (small + large): (2 / pi) atan(sqrt(small / large)), the
+// t tail with one degree of freedom and the F tail with one and one. Taken from the smaller
+// of the ratio and its reciprocal, so that a tail near 1 (a statistic near 0) keeps every
+// digit of its distance from 1; the general routine rounds that distance away there.
+double arcsineTail(long double small, long double large) {
+  constexpr long double kTwoOverPi = 0.636619772367581343075535053490057448L;
+  if (small <= large) return static_cast<double>(kTwoOverPi * std::atan(std::sqrt(small / large)));
+  return static_cast<double>(1.0L - kTwoOverPi * std::atan(std::sqrt(large / small)));
+}
+
 // The upper tail I_y(a, b) with y = small / (small + large) and 1 - y = large / (small +
 // large), both sums formed in long double: from I at y when y is below one half, else from
 // the complement of I_(1-y)(b, a).
 double betaTail(long double a, long double b, long double small, long double large) {
+  if (a == 0.5L && b == 0.5L) return arcsineTail(small, large);
   const long double total = small + large;
   if (small <= large) {
     const long double y = small / total;

@@ -310,8 +310,8 @@ int MenuCommands::runWorkFileCommand(int id) {
     s.lastWorkFileName = workNameOf(store);
   }
 
-  // Whose each series is: an opened work's series are all the user's, while a work no file
-  // replaced keeps its own record of the engine's results.
+  // Whose each series is: the reader of an opened work says so for its series (by their
+  // names), while a work no file replaced keeps its own record of the engine's results.
   std::vector<std::string> engineOutputs;
   if (id == kCommandOpenWork) {
     engineOutputs = work_.engineOutputSeries;

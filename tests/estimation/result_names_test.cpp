@@ -21,6 +21,29 @@ TEST(ResultNamesTest, NamesBySuffixOfTheMethod) {
   for (const Case& c : cases) EXPECT_EQ(resultName(c.row, c.method), c.name);
 }
 
+// The names under which the engine leaves series of its own: the residual, t-ratio and
+// probability series of every method, the unweighted residuals, the weight copy and the
+// forecast's proposed outputs; never a series result of another row, a temporary or a user's
+// name. An opened work's series are the engine's by these names.
+TEST(ResultNamesTest, EngineOutputNamesAreTheSeriesTheEngineLeaves) {
+  for (int method = 8; method <= 13; ++method) {
+    for (int row : {kResultRes, kResultDiv, kResultProbt}) {
+      EXPECT_TRUE(isEngineOutputName(resultName(row, method))) << resultName(row, method);
+    }
+    for (int row : {kResultBeta, kResultCov, kResultDte, kResultScr, kResultNreg}) {
+      EXPECT_FALSE(isEngineOutputName(resultName(row, method))) << resultName(row, method);
+    }
+  }
+  for (const char* name : {"_RESN", "_VORD", "_PRED", "_DTPVM", "_DTPVI", "_res", " _RESGD  ",
+                           "_PROBTW"}) {
+    EXPECT_TRUE(isEngineOutputName(name)) << name;
+  }
+  for (const char* name : {"_RESX", "_RESCUAD", "_TMP1", "_TMR1", "_YDEP", "_TRANS", "_MIO",
+                           "RES", "PRED", "_RE", "", "_RESNW", "_VORDW"}) {
+    EXPECT_FALSE(isEngineOutputName(name)) << name;
+  }
+}
+
 TEST(ResultNamesTest, FillersAndEmptyColumnsAndNameLengths) {
   const ResultNameTable& table = resultNames();
   for (int row = 0; row < kResultRows; ++row) {

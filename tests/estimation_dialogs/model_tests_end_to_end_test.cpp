@@ -258,6 +258,25 @@ TEST_F(EndToEndTest, ASeriesIsAResultWhileTheEnginesWriteIsItsNewest) {
        {"MUEST 10 50\nSER _VORD = X1\nMUEST", "!MCP (X1) Y X1 X1"}, "MC Y 1 X2", 41},
       {"a typed sub-sample regression's residuals do not narrow",
        {"MC C 1 C(-1)\nMGN C 1 C(-1)"}, "MC Y 1 X1", 60},
+      // A statement that stores nothing into the residuals leaves them the engine's.
+      {"a SER of an unknown name", {"MC Y 1 X1(-1)", "!SER _RES = NOEXISTE"}, "MC Y 1 X2", 60},
+      {"a SER cut short", {"MC Y 1 X1(-1)", "!SER _RES = X1 +"}, "MC Y 1 X2", 60},
+      {"a SER of a matrix", {"MC Y 1 X1(-1)", "!SER _RES = _BETA"}, "MC Y 1 X2", 60},
+      {"a SER of a matrix that does not exist", {"MC Y 1 X1(-1)", "!SER _RES = {NOEXISTE}"},
+       "MC Y 1 X2", 60},
+      {"an OBS of an unknown name", {"MC Y 1 X1(-1)", "!OBS _RES[5] = NOEXISTE"}, "MC Y 1 X2",
+       60},
+      {"an OBS of no observation", {"MC Y 1 X1(-1)", "OBS _RES[999] = 1"}, "MC Y 1 X2", 60},
+      {"a refused SER inside REPITE",
+       {"MC Y 1 X1(-1)", "!REPITE I DESDE 1 HASTA 2\nSER _RES = NOEXISTE\nFINREPITE"},
+       "MC Y 1 X2", 60},
+      {"an OBS of no observation inside REPITE",
+       {"MC Y 1 X1(-1)", "REPITE I DESDE 1 HASTA 2\nOBS _RES[999] = I\nFINREPITE"},
+       "MC Y 1 X2", 60},
+      // ... and one that stores makes them the user's.
+      {"an OBS that stores inside REPITE",
+       {"MC C 1 C(-1)\nREPITE I DESDE 1 HASTA 2\nOBS _RES[60] = I\nFINREPITE"}, "MC C 1 X1",
+       59},
   };
   constexpr int n = 60;
   std::vector<double> x1(n), x2(n), y(n), c(n);
@@ -288,6 +307,25 @@ TEST_F(EndToEndTest, ASeriesIsAResultWhileTheEnginesWriteIsItsNewest) {
     for (const std::string& message : messages()) EXPECT_EQ(message, "¿Desea ver la regresion?");
     EXPECT_EQ(observationsShown(), k.observations);
   }
+}
+
+// SER FICTIC reads its source and writes the dummies: the source keeps its owner, and a
+// dummy is the user's data whoever wrote a series of its name before.
+TEST_F(EndToEndTest, DummySeriesAreTheUsersAndTheirSourceKeepsItsOwner) {
+  ASSERT_TRUE(run("MC Y 1 X1(-1)"));
+  ASSERT_TRUE(isEngineOutputSeries(work, "_RES"));
+  ASSERT_TRUE(run("SER FICTIC _RES")) << ::testing::PrintToString(messages());
+  EXPECT_TRUE(isEngineOutputSeries(work, "_RES"));
+  // A dummy made under a name the engine wrote last.
+  ASSERT_TRUE(run("SER W = 1"));
+  noteEngineOutputSeries(work, "W1");
+  ASSERT_TRUE(run("SER FICTIC W")) << ::testing::PrintToString(messages());
+  EXPECT_GE(findSeries(work, "W1"), 0);
+  EXPECT_FALSE(isEngineOutputSeries(work, "W1"));
+  // A FICTIC of a source that does not exist writes nothing.
+  noteEngineOutputSeries(work, "NADA1");
+  run("SER FICTIC NADA");
+  EXPECT_TRUE(isEngineOutputSeries(work, "NADA1"));
 }
 
 }  // namespace

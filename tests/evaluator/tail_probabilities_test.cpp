@@ -360,6 +360,59 @@ TEST(TailProbabilities, InfiniteDegreesOfFreedomGiveTheLimit) {
   }
 }
 
+// Near the centre every tail is close to 1, and its distance from 1 (the part a statistic
+// there is about) keeps its digits too: each tail to 1e-14 of itself. References at 50 digits:
+//   import mpmath as m; m.mp.dps = 50
+//   t: m.betainc(n/2, m.mpf(1)/2, 0, n/(x*x + n), regularized=True)
+//   f: m.betainc(d2/2, d1/2, 0, d2/(d1*x + d2), regularized=True)
+//   c: m.gammainc(n/2, x/2, m.inf, regularized=True);  n: m.erfc(x / m.sqrt(2))
+// with x, n, d1, d2 = m.mpf(...). One degree of freedom (and F with one and one) is also
+// checked against its closed form, 1 - (2/pi) atan(|t|), 1 - (2/pi) atan(sqrt(x)).
+TEST(TailProbabilities, TailsNearTheirCentreKeepTheirDistanceFromOne) {
+  struct Row {
+    char kind;
+    double x;
+    double df1;
+    double df2;
+    double expected;
+  };
+  const Row rows[] = {
+      {'t', 1e-10, 1, 0, 0.9999999999363380227632},
+      {'t', 3.7e-10, 1, 0, 0.999999999764450684224},
+      {'t', 1e-8, 1, 0, 0.9999999936338022763242},
+      {'t', 1e-13, 1, 0, 0.9999999999999363380228},
+      {'t', 1e-8, 1.5, 0, 0.9999999931853003742261},
+      {'t', 1e-10, 2, 0, 0.9999999999292893218813},
+      {'t', 1e-8, 3, 0, 0.9999999926489480610428},
+      {'t', 1e-10, 5, 0, 0.9999999999240786620355},
+      {'f', 1e-20, 1, 1, 0.9999999999363380227632},
+      {'f', 2.3e-18, 1, 1, 0.9999999990345183121832},
+      {'f', 1e-16, 1, 1, 0.9999999936338022763242},
+      {'f', 1e-10, 1, 2, 0.9999929289321883113013},
+      {'f', 1e-10, 2, 1, 0.999999999900000000015},
+      {'c', 1e-20, 1, 0, 0.9999999999202115439197},
+      {'c', 1e-10, 1, 0, 0.9999920211543921043271},
+      {'c', 1e-10, 2, 0, 0.9999999999500000000012},
+      {'n', 1e-10, 0, 0, 0.9999999999202115439197},
+  };
+  for (const Row& r : rows) {
+    const double p = probability(r.kind, r.x, r.df1, r.df2);
+    EXPECT_NEAR(p / r.expected, 1.0, 1e-14)
+        << r.kind << " x=" << r.x << " df1=" << r.df1 << " df2=" << r.df2 << " p=" << p;
+  }
+  // (2/pi) atan(1/u) = 1 - (2/pi) atan(u), the form without cancellation on each side of 1.
+  const auto arcTail = [](double u) {
+    constexpr double k = 2.0 / std::numbers::pi;
+    return u <= 1.0 ? 1.0 - k * std::atan(u) : k * std::atan(1.0 / u);
+  };
+  for (double t : {1e-300, 1e-20, 1e-10, 2e-9, 1e-6, 0.3, 1.0, 7.0, 1e5}) {
+    EXPECT_NEAR(probability('t', t, 1) / arcTail(t), 1.0, 1e-14) << t;
+    EXPECT_NEAR(probability('t', -t, 1) / arcTail(t), 1.0, 1e-14) << t;
+    EXPECT_NEAR(probability('f', t, 1, 1) / arcTail(std::sqrt(t)), 1.0, 1e-14) << t;
+  }
+  EXPECT_EQ(probability('t', 0, 1), 1.0);
+}
+
 TEST(TailProbabilities, AnUnknownKindLeavesTheResultUntouched) {
   double p = 0.25;
   EXPECT_EQ(computeProbability('x', 2, 10, 0, &p, kNoWindow), 1);

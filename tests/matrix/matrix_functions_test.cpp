@@ -152,6 +152,12 @@ TEST_F(MatrixFunctionsTest, InverseOfInfiniteOrUndefinedValuesIsRefusedAsSuch) {
   int position = 0;
   EXPECT_EQ(pushFunction("DET(T$)", position), 0);
   EXPECT_EQ(messages(), std::vector<std::string>{"Matriz singular. Pto 402"});
+  // One whose inverse, diag(1e308, 1), fits a double inverts.
+  setMatrix("V", 2, 2, {1e-308, 0, 0, 1});
+  platform.messages.clear();
+  position = 0;
+  EXPECT_NE(pushFunction("DET(V$)", position), 0);
+  EXPECT_TRUE(messages().empty());
 }
 
 // The log-determinant comes from the pivots, finite wherever the determinant is positive,

@@ -27,6 +27,12 @@ TEST_F(InversionTest, SmallMatricesInvertExactly) {
       {"diagonal with 0.000001", 2, {1, 0, 0, 0.000001}, {1, 0, 0, 1e6}},
       {"tiny but regular", 2, {2e-8, 1e-8, 1e-8, 3e-8}, {6e7, -2e7, -2e7, 4e7}},
       {"3x3 with zero corner", 3, {0, 2, 0, 1, 0, 0, 0, 0, 4}, {0, 1, 0, 0.5, 0, 0, 0, 0, 0.25}},
+      // Subnormal rows and pivots whose inverse fits a double. The second is
+      // 1e-307 [[1, 1], [1, 1.1]], of condition 42: its inverse is 1e307 [[11, -10], [-10, 10]].
+      {"subnormal diagonal", 2, {1e-308, 0, 0, 1}, {1e308, 0, 0, 1}},
+      {"subnormal rows", 2, {1e-307, 1e-307, 1e-307, 1.1e-307},
+       {1.1e308, -1e308, -1e308, 1e308}},
+      {"near the smallest reciprocal", 2, {6e-309, 0, 0, 1}, {1 / 6e-309, 0, 0, 1}},
   };
   for (const InverseCase& c : cases) {
     std::vector<double> out(c.a.size(), -99.0);
@@ -47,6 +53,8 @@ TEST_F(InversionTest, SingularMatricesGiveTwo) {
       // A subnormal pivot: its reciprocal is beyond a double.
       {"subnormal diagonal", 2, {1e-310, 0, 0, 1}, {}},
       {"subnormal row", 2, {1, 2, 4e-320, 1e-315}, {}},
+      // Just past the smallest reciprocal a double holds (1 / DBL_MAX, about 5.6e-309).
+      {"inverse just beyond a double", 2, {5e-309, 0, 0, 1}, {}},
   };
   for (const InverseCase& c : cases) {
     std::vector<double> out(c.a.size());

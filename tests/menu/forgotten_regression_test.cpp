@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "estimation/dialogs/last_regression_dialog.h"
+#include "estimation/forecast/forecast.h"
 #include "estimation/forecast/forecast_window.h"
 #include "services.h"
 #include "tests/menu/menu_fixture.h"
@@ -257,6 +258,91 @@ TEST_F(ForgottenRegression, ARegressionAfterTheOpenIsTestedAgain) {
       << ::testing::PrintToString(program.shell.messageTexts());
   EXPECT_EQ(program.answer({nullptr, kLastRegressionCommand}),
             std::vector<std::string>{"1182: Y  1  X  Z"});
+}
+
+// A work saved and opened again gives the same samples as the work that was saved: the file
+// keeps no record of who wrote each series, so a series under a name of the engine's outputs
+// comes back as the engine's and every other as the user's.
+TEST(ReopenedWork, GivesTheSameSamplesAsTheWorkThatWasSaved) {
+  const fs::path folder =
+      fs::temp_directory_path() / ("tarsil_reopened_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  struct Case {
+    const char* name;
+    std::string statements;  // run before the save; "@" runs a forecast over 1994.1-1994.4
+    int first;               // the default sample, before the save and after the open
+    int last;
+  };
+  const Case cases[] = {
+      {"residuals of a lagged regression", "VSR NO\nMC Y 1 Y(-1)", 0, 19},
+      {"a forecast's outputs and deviations", "VSR NO\nMC Y 1 X\n@", 0, 19},
+      {"a weighted regression's residuals and weight copy", "VSR NO\nMCP (X) Y 1 Y(-1)", 0, 19},
+      {"a user's series named with _", "MUEST 1990.3 1994.2\nSER _MIO = X\nMUEST", 2, 17},
+  };
+  // The statements of a case, and its forecast, in a new work of the program.
+  const auto prepare = [](Program& program, const Case& c) {
+    program.newWork();
+    std::string statements = c.statements;
+    const bool forecast = statements.ends_with("\n@");
+    if (forecast) statements.resize(statements.size() - 2);
+    program.process(statements);
+    ASSERT_EQ(program.shell.work.statementState.statementRunFailed, 0);
+    if (forecast) {
+      ForecastOptions options;
+      options.first = 16;
+      options.last = 19;
+      ForecastResult result;
+      ASSERT_EQ(computeForecast(program.shell.work, kNoWindow, options, result), 0);
+      clearComparisonColumns(program.shell.work, result);
+      ASSERT_GE(findSeries(program.shell.work, "_DTPVI"), 0);
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = (folder / "GUARDA.tr2").string();
+    fs::remove(file);
+    Program saving;
+    prepare(saving, c);
+    recomputeSample(saving.shell.work);
+    EXPECT_EQ(saving.shell.work.settings.sampleFirst, c.first);
+    EXPECT_EQ(saving.shell.work.settings.sampleLast, c.last);
+    saving.saveAs(file);
+    ASSERT_TRUE(fs::exists(file));
+
+    Program opening;
+    opening.open(file);
+    ASSERT_GE(findSeries(opening.shell.work, "Y"), 0);
+    recomputeSample(opening.shell.work);
+    EXPECT_EQ(opening.shell.work.settings.sampleFirst, c.first);
+    EXPECT_EQ(opening.shell.work.settings.sampleLast, c.last);
+    // The next regression runs over the observations it runs over without the save.
+    Program unsaved;
+    prepare(unsaved, c);
+    unsaved.process("VSR NO\nMC Y 1 X");
+    opening.process("VSR NO\nMC Y 1 X");
+    ASSERT_EQ(opening.shell.work.statementState.statementRunFailed, 0);
+    ASSERT_EQ(unsaved.shell.work.statementState.statementRunFailed, 0);
+    EXPECT_EQ(opening.shell.work.lastRegression.lastSampleFirst,
+              unsaved.shell.work.lastRegression.lastSampleFirst);
+    EXPECT_EQ(opening.shell.work.lastRegression.lastSampleLast,
+              unsaved.shell.work.lastRegression.lastSampleLast);
+  }
+  // What the file cannot tell: residuals the user wrote and saved come back as the engine's.
+  {
+    const std::string file = (folder / "PROPIOS.tr2").string();
+    Program saving;
+    saving.newWork();
+    saving.process("VSR NO\nMC Y 1 X\nMUEST 1990.3 1994.4\nSER _RES = X\nMUEST");
+    recomputeSample(saving.shell.work);
+    EXPECT_EQ(saving.shell.work.settings.sampleFirst, 2);
+    saving.saveAs(file);
+    Program opening;
+    opening.open(file);
+    recomputeSample(opening.shell.work);
+    EXPECT_EQ(opening.shell.work.settings.sampleFirst, 0);
+    EXPECT_TRUE(isEngineOutputSeries(opening.shell.work, "_RES"));
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -202,10 +202,10 @@ TEST(WorkFileRule, OpenForgetsTheLastRegressionEvenWhenCancelled) {
   EXPECT_EQ(r.shell->title(), "Tarsil: VENTAS");
 }
 
-// The series of an opened work are all the user's: none is taken as a result of the engine
-// (which would leave the default sample to the others). A cancelled open replaces no series,
-// and the engine's results stay its results.
-TEST(WorkFileRule, AnOpenedWorksSeriesAreAllTheUsers) {
+// An open forgets whose the old work's series were: the reader says whose the opened ones are
+// (by their names). A cancelled open replaces no series, and the engine's results stay its
+// results.
+TEST(WorkFileRule, AnOpenForgetsWhoseTheOldWorksSeriesWere) {
   RuleShell r;
   r.newWork("VENTAS");
   noteEngineOutputSeries(r.work(), "_RES");

@@ -1,6 +1,7 @@
 // The older work-file reader (56-byte records) and its period labels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "KOVRAD44/work_file_library.h"
@@ -75,6 +76,29 @@ TEST(OlderWorkFile, ReadsTheFixtureBuiltFromTheRecordTable) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(m.values[i], i + 1.0);
   EXPECT_EQ(m.values[kMatrixBlockSize - 1], 0.0);  // the block holds 40,001 doubles
   EXPECT_TRUE(platform.messages.empty());
+}
+
+// An opened work keeps no record of who wrote its series: one under a name of the engine's
+// outputs counts as the engine's, every other as the user's; the old work's record is gone.
+TEST(OlderWorkFile, SeriesUnderTheEnginesOutputNamesAreItsResults) {
+  HeadlessPlatform platform;
+  TemporaryFolder folder;
+  std::string path = folder.file("viejo.dat");
+  std::vector<unsigned char> bytes = hexFixture("tests/fixtures/workfiles/older_work.hex");
+  ASSERT_EQ(bytes.size(), 18u * 56);
+  // Series 1 (record 4, name at byte 20) becomes "_RES".
+  const char name[] = "_RES";
+  std::copy(name, name + 4, bytes.begin() + 4 * 56 + 20);
+  writeBytes(path, bytes);
+  auto work = makeWork();
+  addSeries(*work, "PREVIA");
+  noteEngineOutputSeries(*work, "PREVIA");
+  noteEngineOutputSeries(*work, "A");
+  ASSERT_EQ(Leefichatrabajo(*work, path, kNoWindow), 1);
+  ASSERT_STREQ(work->seriesStore.seriesNames[1], "_RES        ");
+  EXPECT_TRUE(isEngineOutputSeries(*work, "_RES"));
+  EXPECT_FALSE(isEngineOutputSeries(*work, "A"));
+  EXPECT_EQ(work->engineOutputSeries.size(), 1u);
 }
 
 TEST(OlderWorkFile, UndatedWorksGetTheRangeOfTheirObservationCount) {
