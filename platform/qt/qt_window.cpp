@@ -480,12 +480,15 @@ void QtWindow::setMenu(std::string_view menuName) {
     bar = childMenu_;
   }
   if (bar == nullptr) return;
-  // clear() takes the entries away but keeps the pop-up menus and the corner bar the bar owns:
-  // they go with the menu they belonged to, or every change of menu would keep another set.
+  // clear() takes the entries away but keeps the items, pop-up menus and corner bar the bar
+  // owns: they go with the menu they belonged to, or every change of menu would keep another
+  // set.
   QList<QObject*> former;
   for (QObject* child : bar->children()) {
     if (child->objectName().startsWith(QLatin1String("qt_"))) continue;  // the bar's own parts
-    if (qobject_cast<QMenu*>(child) != nullptr || qobject_cast<QMenuBar*>(child) != nullptr)
+    auto* action = qobject_cast<QAction*>(child);
+    if ((action != nullptr && bar->actions().contains(action)) ||
+        qobject_cast<QMenu*>(child) != nullptr || qobject_cast<QMenuBar*>(child) != nullptr)
       former.append(child);
   }
   bar->setCornerWidget(nullptr, Qt::TopRightCorner);
