@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGridLayout>
@@ -9,7 +10,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -478,8 +481,22 @@ void QtWindow::setMenu(std::string_view menuName) {
     bar = childMenu_;
   }
   if (bar == nullptr) return;
+  // clear() takes the entries away but keeps the items, pop-up menus and corner bar the bar
+  // owns: they go with the menu they belonged to, or every change of menu would keep another
+  // set.
+  QList<QObject*> former;
+  for (QObject* child : bar->children()) {
+    if (child->objectName().startsWith(QLatin1String("qt_"))) continue;  // the bar's own parts
+    auto* action = qobject_cast<QAction*>(child);
+    if ((action != nullptr && bar->actions().contains(action)) ||
+        qobject_cast<QMenu*>(child) != nullptr || qobject_cast<QMenuBar*>(child) != nullptr)
+      former.append(child);
+  }
+  bar->setCornerWidget(nullptr, Qt::TopRightCorner);
   bar->clear();
   menuActions_.clear();
+  // Later: the change may come from a command of one of those menus.
+  for (QObject* child : former) child->deleteLater();
   const Menu* menu = menuName.empty() ? nullptr : resources_.findMenu(menuName);
   if (menu != nullptr) buildMenu(bar, *menu);
   bar->setVisible(menu != nullptr);
@@ -536,6 +553,10 @@ class EditUndoWatch final : public QObject {
         return true;
       }
       if (key->matches(QKeySequence::Redo)) return true;  // one level: undo again restores
+      if (key->matches(QKeySequence::Paste)) {  // the key pastes as Edición > Pegar does
+        control_.paste();
+        return true;
+      }
       if (preparesNextKey(key->key())) return QObject::eventFilter(object, event);
       const QString text = key->text();
       const bool typed = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
@@ -563,7 +584,36 @@ class EditUndoWatch final : public QObject {
   QtEditControl& control_;
 };
 
-QtEditControl::QtEditControl(QWidget* parent, int id) : edit_(new QPlainTextEdit(parent)) {
+namespace {
+
+// The plain text a paste, a drop or the selection brings; empty when the clipboard is empty,
+// its owner has gone or it holds no text.
+QString pastedText(const QMimeData* source) {
+  if (source == nullptr || !source->hasText()) return {};
+  return source->text();
+}
+
+// The statement text's widget: whatever comes in from outside is taken as plain text, and
+// only when there is some. The toolkit's own insertion fails on a clipboard with no owner.
+class StatementTextWidget final : public QPlainTextEdit {
+ public:
+  explicit StatementTextWidget(QWidget* parent) : QPlainTextEdit(parent) {}
+
+ protected:
+  bool canInsertFromMimeData(const QMimeData* source) const override {
+    return !pastedText(source).isEmpty();
+  }
+  void insertFromMimeData(const QMimeData* source) override {
+    const QString text = pastedText(source);
+    if (text.isEmpty()) return;
+    textCursor().insertText(text);
+    ensureCursorVisible();
+  }
+};
+
+}  // namespace
+
+QtEditControl::QtEditControl(QWidget* parent, int id) : edit_(new StatementTextWidget(parent)) {
   // The widget's own undo keeps every step back to the first; the statement text keeps one.
   edit_->setUndoRedoEnabled(false);
   watch_ = new EditUndoWatch(*this, edit_);
@@ -667,8 +717,12 @@ void QtEditControl::cut() {
 }
 void QtEditControl::copy() { edit_->copy(); }
 void QtEditControl::paste() {
+  const QClipboard* board = QGuiApplication::clipboard();
+  const QString text = board != nullptr ? pastedText(board->mimeData(QClipboard::Clipboard)) : QString();
+  if (text.isEmpty()) return;  // nothing to paste: the text stays as it is
   startEdit();
-  edit_->paste();
+  edit_->textCursor().insertText(text);
+  edit_->ensureCursorVisible();
   startEdit();
 }
 

@@ -13,10 +13,12 @@ MainWindow* currentMainWindow = nullptr;
 
 constexpr int kFirstEditCommand = 2047;  // undo, cut, copy, paste: 2047..2050
 
-// The commands that act on the statement text, and so do nothing while it is hidden.
-constexpr int kStatementTextCommands[] = {kFirstEditCommand,     kFirstEditCommand + 1,
-                                          kFirstEditCommand + 2, kFirstEditCommand + 3,
-                                          kCommandProcess,       kCommandPrintSelection};
+// The commands that act on the statement text, and so do nothing while it is hidden. Saving
+// the statements stays: it changes nothing the user cannot see.
+constexpr int kStatementTextCommands[] = {
+    kFirstEditCommand,      kFirstEditCommand + 1,       kFirstEditCommand + 2,
+    kFirstEditCommand + 3,  kCommandProcess,             kCommandPrintSelection,
+    kCommandOpenStatementFile, kCommandAppendStatementFile};
 
 bool actsOnStatementText(int id) {
   for (const int command : kStatementTextCommands)
@@ -176,6 +178,8 @@ void MainWindow::editorShown() {
 
 bool MainWindow::closingSequence() {
   if (ending_) return true;
+  // The series typed in a shown editor are counted, and saved, like the others.
+  if (hooks_.commitEditor && !hooks_.commitEditor()) return false;
   const WindowHandle owner = window_ ? window_->handle() : kNoWindow;
   if (work_.seriesStore.seriesCount > 0 || work_.matrixTable.count > 0) {
     const MessageAnswer answer = showMessage(owner, "¿Desea guardar su trabajo?", "Aviso",

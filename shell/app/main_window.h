@@ -16,6 +16,9 @@ inline constexpr int kCommandExit = 2021;
 // The commands that read the statement text: Proced. > Procesar and Util. > Imprimir selección.
 inline constexpr int kCommandProcess = 2006;
 inline constexpr int kCommandPrintSelection = 2088;
+// Util. > Añadir and Abrir fichero sentencias: they change the statement text.
+inline constexpr int kCommandAppendStatementFile = 2090;
+inline constexpr int kCommandOpenStatementFile = 2092;
 // How long the start-up image stays (its repaints go on, input waits).
 inline constexpr int kSplashMilliseconds = 2000;
 
@@ -26,6 +29,9 @@ struct ShellHooks {
   // The save command (2056): true when the work was written. Without it, the saving
   // question's Yes shows "No ensamblada" and the program keeps running.
   std::function<bool()> saveWork;
+  // While the editor is shown, commits what its cells hold into the work before the work is
+  // saved, replaced or the program ends: false when the editor refused (its message shown).
+  std::function<bool()> commitEditor;
   // The series/matrix editor's window procedure ("Mivar"); an empty one without it.
   WindowProcedure* editorProcedure = nullptr;
   int splashMilliseconds = kSplashMilliseconds;
@@ -45,8 +51,8 @@ class MainWindow final : public WindowProcedure {
   // The main menu showed the editor: it takes the focus in its mode.
   void editorShown();
   // Shows or hides the statement text (the editor hides it while it is shown). Hidden, the
-  // Edición commands, Procesar and Imprimir selección are unavailable and ignored: nothing the
-  // user cannot see changes, runs or prints.
+  // Edición commands, Procesar, Imprimir selección and the opening and appending of statement
+  // files are unavailable and ignored: nothing the user cannot see changes, runs or prints.
   void showStatementText(bool shown);
   // The saving question and the end: true when the program is ending.
   bool closingSequence();

@@ -352,6 +352,16 @@ void SeriesMatrixEditor::fillCellTexts() {
       fitCharacters(positionText(work_, currentCell(), view_), kPositionBoxWidth);
 }
 
+bool SeriesMatrixEditor::commitShownCells() {
+  if (window_ == nullptr || !window_->isVisible()) return true;
+  if (!commitForCommand(false)) return false;
+  if (!isMatrixEditor(work_)) recomputeObservationBounds(work_);
+  // Compaction may have moved columns: the grid shows them where they now are.
+  refillGrid();
+  if (focus_ == Focus::kCell) refreshEntryBox();  // a line being typed stays
+  return true;
+}
+
 void SeriesMatrixEditor::refillGrid() {
   fillCellTexts();
   invalidateAll();

@@ -45,6 +45,11 @@ class SeriesMatrixEditor final : public WindowProcedure {
   void takeFocus();
   // Rewrites the grid's texts from the stores and repaints (fillSeriesGrid/fillMatrixGrid).
   void refillGrid();
+  // Before the work is saved, replaced or the program ends while the editor is shown: the
+  // cells are committed as closing the editor commits them (codes checked, columns compacted
+  // and counted), so that what the grid shows is what the work holds. false when a code was
+  // refused: its message has been shown and the editor stays as it is. true when hidden.
+  bool commitShownCells();
 
   // WindowProcedure
   void onCreate(Window& window) override;

@@ -7,6 +7,7 @@
 
 #include "platform/message_box.h"
 #include "services.h"
+#include "shell/editor/editor_window.h"
 
 namespace tarsil {
 namespace {
@@ -101,6 +102,12 @@ void MenuCommands::install(ShellHooks& hooks) {
   editorAssembled_ = hooks.editorProcedure != nullptr;
   hooks.menuCommand = [this](int id) { return run(id); };
   hooks.saveWork = [this] { return saveWork(); };
+  hooks.commitEditor = [] { return commitShownEditor(); };
+}
+
+bool commitShownEditor() {
+  SeriesMatrixEditor* editor = seriesMatrixEditor();
+  return editor == nullptr || editor->commitShownCells();
 }
 
 WindowHandle MenuCommands::owner() const {
@@ -134,9 +141,14 @@ bool MenuCommands::run(int id) {
     case kCommandOpenWork:
     case kCommandSaveWork:
     case kCommandSaveWorkAs:
+      // What a shown editor holds is saved, and counted by the open's question; a code the
+      // editor refuses stops the command.
+      if (!commitShownEditor()) return true;
       runWorkFileCommand(id);
       return true;
     case kCommandDataType:
+      // Its warning counts the series typed in a shown editor.
+      if (!commitShownEditor()) return true;
       dataTypeCommand(main);
       return true;
     case kCommandSeriesEditor:
@@ -235,6 +247,9 @@ bool MenuCommands::run(int id) {
     }
     case kAsciiImport:
     case kAsciiExport:
+      // An import adds after the counted series and an export lists them: the series typed
+      // in a shown editor are counted first.
+      if (!commitShownEditor()) return true;
       recompute();
       if (!sv.runAsciiTransfer) {
         showNotAssembled(main);

@@ -25,11 +25,16 @@ inline constexpr int kCommandMatrixEditor = 2054;
 // 0 when the work has a data type; otherwise "Tipo de datos no válido" and 1.
 int rejectIfNoWork(Workspace& work, WindowHandle owner);
 
+// The series/matrix editor of this run, when shown, commits its cells into the work as its
+// closing does: false when it refused a code (its message shown). true without one shown.
+bool commitShownEditor();
+
 class MenuCommands {
  public:
   explicit MenuCommands(Workspace& work, MenuServices services = linkedMenuServices());
 
-  // Puts the command table and the save command into the main window's hooks. Without an
+  // Puts the command table, the save command and the editor's commit into the main window's
+  // hooks. Without an
   // editor procedure in the hooks the editor commands show "No ensamblada".
   void install(ShellHooks& hooks);
 

@@ -5,10 +5,10 @@
 #   "SER OCULTA = 1" copied and left selected, then the series editor and the matrix editor
 #   opened in turn, and in each every command of the menu "Edición" (Deshacer, Cortar, Copiar,
 #   Pegar) tried from the keyboard (the editor's own menu takes Alt+I, so the menu is opened
-#   from its neighbour "Proced." and Left), and Proced. > Procesar and Util. > Imprimir
-#   selección. All are unavailable there: after each editor closes, the statements saved with
-#   Util. > Guardar fichero sentencias are the loaded ones, unchanged; the work saved holds no
-#   series OCULTA; nothing reached the printer. The editor's Proced. menu is kept as a
+#   from its neighbour "Proced." and Left), Proced. > Procesar, Util. > Imprimir selección and
+#   Util. > Abrir and Añadir fichero sentencias. All are unavailable there: after each editor
+#   closes, the statements saved with Util. > Guardar fichero sentencias are the loaded ones,
+#   unchanged; the work saved holds no series OCULTA; nothing reached the printer. The editor's Proced. menu is kept as a
 #   screenshot (proced-in-editor.png).
 # - with the statement text back, Procesar and Imprimir selección work again on that line;
 # - Deshacer after typing takes back the whole run of typing ("ABCDE FG", "XYZ", capitals
@@ -107,6 +107,15 @@ try_edit_commands() {
   expect_no_window '^Proceso cancelado$' "Procesar and Imprimir selección in the $1 editor"
   expect_no_window '^Aviso$' "Procesar and Imprimir selección in the $1 editor"
   expect_running "after Procesar and Imprimir selección in the $1 editor"
+  # Util. > Abrir and Añadir fichero sentencias: greyed too, no file dialog comes.
+  for letter in a d; do
+    focus "$main"
+    keys alt+u "$letter"
+    sleep 1
+    expect_no_window '^Abrir' "Util. > $letter of the statement files in the $1 editor"
+    keys Escape Escape
+  done
+  expect_running "after Abrir and Añadir fichero sentencias in the $1 editor"
 }
 
 for editor in series matrices; do

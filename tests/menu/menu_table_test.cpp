@@ -192,27 +192,33 @@ TEST(MenuTable, PrintSelectionTakesTheWholeTextWithoutASelection) {
   EXPECT_EQ(end, 19);
 }
 
-// While the editor hides the statement text, Procesar and Imprimir selección are greyed and,
-// however they come, neither run nor print it (nor recompute, nor show anything); shown
+// While the editor hides the statement text, Procesar, Imprimir selección and the opening
+// and appending of statement files are greyed and, however they come, neither run, print nor
+// change it (nor recompute, nor show anything); Guardar fichero sentencias stays. Shown
 // again, they work.
-TEST(MenuTable, TheHiddenStatementTextIsNeitherRunNorPrinted) {
+TEST(MenuTable, TheHiddenStatementTextIsNeitherRunNorPrintedNorReplaced) {
   TableShell t(true);
   HeadlessWindow& frame = *t.shell.platform.findWindow(t.shell.main->window()->handle());
+  const int hidden[] = {kCommandProcess, kCommandPrintSelection, kCommandOpenStatementFile,
+                        kCommandAppendStatementFile};
   t.shell.main->showStatementText(false);
-  for (const int id : {kCommandProcess, kCommandPrintSelection}) {
+  for (const int id : hidden) {
     EXPECT_FALSE(frame.menuEnabled_[id]) << id;
     t.shell.main->dispatchCommand(id);
   }
   EXPECT_EQ(t.calls, Calls{});
   EXPECT_TRUE(t.shell.platform.messages.empty());
   EXPECT_TRUE(t.shell.platform.dialogIds().empty());
+  EXPECT_TRUE(!frame.menuEnabled_.count(2091) || frame.menuEnabled_.at(2091));
+  t.shell.main->dispatchCommand(2091);
+  EXPECT_EQ(t.calls, Calls{"runStatementFileCommand(2091)"});
+  t.calls.clear();
   t.shell.main->showStatementText(true);
-  for (const int id : {kCommandProcess, kCommandPrintSelection})
-    EXPECT_TRUE(frame.menuEnabled_[id]) << id;
-  t.shell.main->dispatchCommand(kCommandProcess);
-  t.shell.main->dispatchCommand(kCommandPrintSelection);
+  for (const int id : hidden) EXPECT_TRUE(frame.menuEnabled_[id]) << id;
+  for (const int id : hidden) t.shell.main->dispatchCommand(id);
   EXPECT_EQ(t.calls, (Calls{kRecomputed, "runStatements(0,\"SER B = 2\",11,22)",
-                            "printEditSelection(\"SER B = 2\")"}));
+                            "printEditSelection(\"SER B = 2\")", "runStatementFileCommand(2092)",
+                            "runStatementFileCommand(2090)"}));
 }
 
 // The data-type command sets the title whatever the dialog did.

@@ -373,6 +373,53 @@ TEST_F(QtOffscreen, MenuOneBecomesTheMenuBarAndItsItemsSendCommands) {
   EXPECT_EQ(recorder.commands, std::vector<int>{2046});
 }
 
+// A window whose menu changes each time it is shown (the series/matrix editor) keeps one set
+// of menus: the former pop-ups and corner bar go, the new menu sends its commands.
+TEST_F(QtOffscreen, AChangeOfMenuFreesTheMenusItReplaces) {
+  const ResourceSet& program = programResources();
+  QtPlatform platform(program);
+  struct Recorder : WindowProcedure {
+    std::vector<int> commands;
+    void onCommand(Window&, int id) override { commands.push_back(id); }
+  } recorder;
+  WindowProcedure mainProcedure;
+  WindowSpec mainSpec;
+  mainSpec.caption = "Tarsil";
+  mainSpec.visible = false;
+  auto main = createWindow(mainSpec, mainProcedure);
+  WindowSpec spec;
+  spec.className = "Mivar";
+  spec.caption = "Editor de Series/Matrices";
+  spec.place = {0, 0, 640, 450};
+  spec.topLevel = false;
+  spec.visible = false;
+  auto window = createWindow(spec, recorder, main.get());
+  ASSERT_NE(window, nullptr);
+  QWidget* frame = static_cast<QtWindow*>(window.get())->frame();
+  const auto objects = [frame] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return frame->findChildren<QObject*>().size();
+  };
+  // The matrix menu, the series menu and a menu with an entry at the right end, in turn: each
+  // time the window holds as many objects (items, pop-ups, bars) as the first time.
+  const char* const menus[] = {"MENU3B", "MENU3", "MENU4"};
+  std::vector<qsizetype> first;
+  for (const char* menu : menus) {
+    window->setMenu(menu);
+    first.push_back(objects());
+  }
+  for (int round = 0; round < 20; ++round) {
+    for (std::size_t i = 0; i < std::size(menus); ++i) {
+      window->setMenu(menus[i]);
+      ASSERT_EQ(objects(), first[i]) << menus[i] << " round " << round;
+    }
+  }
+  window->setMenu("MENU3");
+  for (QAction* action : frame->findChildren<QAction*>())
+    if (action->text() == "&Salir") action->trigger();
+  EXPECT_EQ(recorder.commands, std::vector<int>{2021});
+}
+
 // Message boxes: buttons with letters, answered by the plain letter; a box as wide as its
 // caption.
 TEST_F(QtOffscreen, MessageBoxButtonsAnswerTheirLetters) {

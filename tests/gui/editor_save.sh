@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# What the series editor shows is what is saved and asked about, driven as a user would on an
+# X display, the editor shown all the while:
+# - a work with Y and X1, a series NUEVA typed in the third column with 5, 6 and 7, then
+#   Archivo > Guardar: the file holds NUEVA;
+# - a code "51" typed in the fourth column: Archivo > Guardar and Archivo > Salir each show the
+#   editor's refusal and neither writes nor ends; the code mended to Z51, Salir asks, Yes saves
+#   and ends;
+# - a new work whose only series X was typed in the editor: Alt+F4 asks (Cancelar keeps the
+#   program), then Yes saves it through the save dialog and ends.
+# The saved files are read back by the headless tool. Screenshots: editor-save.png (the grid
+# before the save), editor-refusal.png (the refusal of "51").
+#
+#   editor_save.sh <tarsil> <tarsil-headless> <folder>
+set -u
+
+program=$1
+headless=$2
+folder=$3
+
+# shellcheck source=tests/gui/xdo.sh
+. "$(dirname "$0")/xdo.sh"
+
+mkdir -p "$folder"
+rm -f "$folder"/*.tr2
+
+# The headless tool's answer for one statement run on a saved work.
+computed() {
+  local checks="$folder/checks.txt" output
+  printf '%s\n' "$2" >"$checks"
+  output=$("$headless" --work "$1" "$checks" 2>&1) || fail "the headless tool failed: $output"
+  echo "$output"
+}
+expect_sum() {
+  local got
+  got=$(computed "$1" "CAL SUMSER($2)")
+  echo "$got" | grep -q "Resultado: *$3 *\$" || fail "SUMSER($2) of $1 is '$got', not $3"
+}
+
+# Typed into the current cell of the editor and committed with Enter, one text after another.
+enter() {
+  local text
+  for text in "$@"; do
+    typed "$text"
+    keys Return
+  done
+}
+
+# A command of "Archivo" while the editor is shown: the editor's own menu takes Alt+A (Ayuda),
+# so the menu is opened from its neighbour "Proced." and Left.
+archivo() {
+  focus "$main"
+  keys alt+r Left Left Left
+  keys "$1"
+}
+
+# Archivo > Guardar (or Salir) refused by the editor's check of the code "51".
+expect_refusal() {
+  local box
+  box=$(wait_window '^Proceso cancelado$' "the refusal of the code 51 ($1)")
+  [ "$1" != Guardar ] || snapshot root editor-refusal.png 0.5
+  focus "$box"
+  keys Return
+  wait_gone '^Proceso cancelado$' "the refusal ($1)"
+  expect_running "after the refusal ($1)"
+}
+
+start_session --window-manager-required "$headless"
+
+new_work NUEVAS annual 1990 2009
+process "SER Y = 1" "SER X1 = 2"
+sleep 1
+expect_no_window '^Proceso cancelado$' "running SER Y and SER X1"
+
+# Datos > Editor de series: NUEVA in the third column, three values under it.
+menu d e
+sleep 1
+keys Tab Tab
+enter NUEVA 5 6 7
+import -window root "$folder/editor-save.png" >/dev/null 2>&1
+
+# Archivo > Guardar: the new work's first save asks for the file.
+archivo g
+saver=$(wait_window '^Guardar como$' "the save dialog")
+focus "$saver"
+typed "$folder/NUEVAS.tr2"
+keys Return
+wait_gone '^Guardar como$' "the save dialog"
+sleep 1
+expect_no_window '^Proceso cancelado$' "saving with the editor shown"
+[ -s "$folder/NUEVAS.tr2" ] || fail "the work was not saved"
+expect_sum "$folder/NUEVAS.tr2" NUEVA 18.0000
+expect_sum "$folder/NUEVAS.tr2" Y 3.0000
+
+# A code the name rule refuses, in the fourth column.
+focus "$main"
+keys Home Tab Tab Tab
+enter 51 4
+before=$(md5sum <"$folder/NUEVAS.tr2")
+archivo g
+expect_refusal Guardar
+archivo s
+expect_refusal Salir
+[ "$(md5sum <"$folder/NUEVAS.tr2")" = "$before" ] || fail "the refused work was written"
+
+# The code mended: Salir asks; Yes saves straight to the file and ends.
+focus "$main"
+keys Home Tab Tab Tab
+enter Z51
+archivo s
+question=$(wait_window '^Aviso$' "the saving question")
+focus "$question"
+keys s
+wait_program_end || fail "the program did not end after the saving question"
+expect_sum "$folder/NUEVAS.tr2" Z51 4.0000
+expect_sum "$folder/NUEVAS.tr2" NUEVA 18.0000
+
+# A new work whose only series is typed in the editor: the close keys ask.
+start_program tarsil-solo.log
+new_work SOLO annual 1990 2009
+menu d e
+sleep 1
+enter X 1 2 3
+focus "$main"
+keys alt+F4
+question=$(wait_window '^Aviso$' "the saving question at Alt+F4")
+focus "$question"
+keys alt+c
+wait_gone '^Aviso$' "the saving question after Cancelar"
+sleep 0.5
+expect_running "at Cancelar"
+focus "$main"
+keys alt+F4
+question=$(wait_window '^Aviso$' "the saving question at Alt+F4, again")
+focus "$question"
+keys s
+saver=$(wait_window '^Guardar como$' "the save dialog of the closing question")
+focus "$saver"
+typed "$folder/SOLO.tr2"
+keys Return
+wait_program_end || fail "the program did not end after the closing save"
+expect_sum "$folder/SOLO.tr2" X 6.0000
+exit 0
