@@ -115,15 +115,13 @@ BENCHMARK_CAPTURE(BM_WhiteTestPass, n3600, 3600)->Arg(1)->Arg(100)->Unit(benchma
 // Instructions per pass, which do not vary from run to run as times do: each loop, and the
 // series statement of BM_SeriesStatementPass/n4000, counted by callgrind over one iteration
 // (a minimum time of 0 runs one) of its run of 1 pass and of 200, on a Release build, only
-// inside runStatements:
-//   for p in 1 200; do
-//     valgrind --tool=callgrind --toggle-collect='tarsil::runStatements*' \
-//       --callgrind-out-file=mc_k5_$p.out build/bench/estimation_pass_bench \
-//       --benchmark_min_time=0 --benchmark_filter="BM_RegressionAndTestPass/mc_k5/$p\$"
-//   done
-//   callgrind_annotate mc_k5_1.out | grep 'PROGRAM TOTALS'   (and mc_k5_200.out)
-// per pass = (I(200) - I(1)) / 199; mc_k10_cr, mc_k5_cwh, mc_k5_cgq and
-// "BM_SeriesStatementPass/n4000/$p" likewise.
+// inside runStatements. For p = 1 and p = 200:
+//   valgrind --tool=callgrind --toggle-collect='tarsil::runStatements*'
+//            --callgrind-out-file=mc_k5_$p.out build/bench/estimation_pass_bench
+//            --benchmark_min_time=0 --benchmark_filter="BM_RegressionAndTestPass/mc_k5/$p\$"
+//   callgrind_annotate mc_k5_$p.out | grep 'PROGRAM TOTALS'
+// (the valgrind command on one line); per pass = (I(200) - I(1)) / 199. mc_k10_cr, mc_k5_cwh,
+// mc_k5_cgq and "BM_SeriesStatementPass/n4000/$p" likewise.
 void BM_RegressionAndTestPass(benchmark::State& state, const std::string& body) {
   runLoop(state, kMaxObservations, body, "");
 }
