@@ -106,26 +106,43 @@ BENCHMARK_CAPTURE(BM_WhiteTestPass, n500, 500)->Arg(1)->Arg(200)->Unit(benchmark
 BENCHMARK_CAPTURE(BM_WhiteTestPass, n3600, 3600)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // A regression over all 4000 observations with the test that reads its series again after it,
-// both in the loop: the test first makes sure the regression's data are unchanged. MC on the
-// constant and 4 regressors alone; MC on the constant and 9 regressors with the restricted
-// model of 8; MC on the constant and 4 regressors with White's test.
+// both in the loop: the test first makes sure the regression's data are unchanged, and the
+// regression keeps what it read for that check. MC on the constant and 4 regressors alone; MC
+// on the constant and 9 regressors with the restricted model of 8; MC on the constant and 4
+// regressors with White's test; MC on the constant and 4 regressors with Goldfeld and Quandt's
+// test ordered by X5, its sub-samples the first and the last third.
+//
+// Instructions per pass, which do not vary from run to run as times do: each loop, and the
+// series statement of BM_SeriesStatementPass/n4000, counted by callgrind over one iteration
+// (a minimum time of 0 runs one) of its run of 1 pass and of 200, on a Release build, only
+// inside runStatements. For p = 1 and p = 200:
+//   valgrind --tool=callgrind --toggle-collect='tarsil::runStatements*'
+//            --callgrind-out-file=mc_k5_$p.out build/bench/estimation_pass_bench
+//            --benchmark_min_time=0 --benchmark_filter="BM_RegressionAndTestPass/mc_k5/$p\$"
+//   callgrind_annotate mc_k5_$p.out | grep 'PROGRAM TOTALS'
+// (the valgrind command on one line); per pass = (I(200) - I(1)) / 199. mc_k10_cr, mc_k5_cwh,
+// mc_k5_cgq and "BM_SeriesStatementPass/n4000/$p" likewise.
 void BM_RegressionAndTestPass(benchmark::State& state, const std::string& body) {
   runLoop(state, kMaxObservations, body, "");
 }
 BENCHMARK_CAPTURE(BM_RegressionAndTestPass, mc_k5, "MC " + equation(5))
-    ->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+    ->Arg(1)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RegressionAndTestPass, mc_k10_cr,
                   "MC " + equation(10) + "\nCR " + equation(9))
-    ->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+    ->Arg(1)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RegressionAndTestPass, mc_k5_cwh, "MC " + equation(5) + "\nCWH")
-    ->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+    ->Arg(1)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RegressionAndTestPass, mc_k5_cgq,
+                  "MC " + equation(5) + "\nCGQ ( X5 ) 1 1333 2668 4000")
+    ->Arg(1)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 // A series statement with a function and a lag over n observations.
 void BM_SeriesStatementPass(benchmark::State& state, int n) {
   runLoop(state, n, "SER Z = LOG(Y(-1)) + Y * 2", "");
 }
 BENCHMARK_CAPTURE(BM_SeriesStatementPass, n500, 500)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SeriesStatementPass, n4000, 4000)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SeriesStatementPass, n4000, 4000)
+    ->Arg(1)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The forecast of the last MC (the constant and 9 regressors over 4000 observations) over all
 // 4000 observations, with its comparison columns emptied again as its window does on closing.

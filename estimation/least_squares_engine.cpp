@@ -216,7 +216,7 @@ int buildDataMatrices(EstimationRun& run, CoreData& data) {
   // What the regression read, before the weights multiply it: the tests that read its series
   // again compare them with it.
   if (run.methodCode == kStatementMc || run.methodCode == kStatementMcp) {
-    copyRowsRead(run, data.y.data(), data.x, data.n, data.k);
+    copyRowsRead(run, data.y.data(), data.x, data.n, data.k, weighted(run));
   }
   if (weighted(run) && !weightData(run, data)) return 0;
   return 1;
@@ -439,8 +439,9 @@ void copyName(char* field, std::size_t size, const std::string& name) {
   std::snprintf(field, size, "%s", name.c_str());
 }
 
-// The record of the last regression after MC and MCP.
-void recordLastRegression(EstimationRun& run) {
+// The record of the last regression after MC and MCP; it takes the dependent's vector of the
+// core data (`dependent`) as the values it read.
+void recordLastRegression(EstimationRun& run, std::vector<double>& dependent) {
   Workspace& work = run.work;
   LastRegression& last = work.lastRegression;
   const int k = std::min(run.termCount(), kMaxSeries);
@@ -466,7 +467,7 @@ void recordLastRegression(EstimationRun& run) {
   last.lastSampleFirst = work.settings.estimationSampleFirst;
   last.lastSampleLast = work.settings.estimationSampleLast;
   last.regressionExists = 1;
-  keepRowsRead(work);
+  keepRowsRead(work, dependent);
 }
 
 // Locks every allocated block while the report reads the stores, as it expects.
@@ -614,7 +615,9 @@ int estimateRegression(EstimationRun& run) {
     return copyColumnMatrixToSeries(run.work, run.owner, "_RESM", result(run, kResultRes)) != 0;
   });
   if (!residualsStored) return 0;
-  if (run.methodCode == kStatementMc || run.methodCode == kStatementMcp) recordLastRegression(run);
+  if (run.methodCode == kStatementMc || run.methodCode == kStatementMcp) {
+    recordLastRegression(run, data.y);
+  }
   return endRun(run);
 }
 

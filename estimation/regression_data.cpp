@@ -1,7 +1,8 @@
 // The data the last regression read, kept when it completes and compared by the tests that
-// read its series again. The values come from what the regression gathered for its fit (its
-// contiguous matrices), so keeping them costs a copy of memory that is already at hand, not a
-// second read of the store. The store's write counts, kept with them, spare the comparison
+// read its series again. The values are those the regression gathered for its fit (its
+// contiguous matrices): when it completes it takes them where they lie, so keeping them costs
+// neither a second read of the store nor a copy (a weighted regression, which multiplies them
+// in place, copies them first). The store's write counts, kept with them, spare the comparison
 // when nothing has written the series since; otherwise it walks the store row by row, every
 // series of a row together.
 #include "estimation/regression_data.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,10 +32,36 @@ std::string trimmedName(std::string_view name) {
 }
 
 // The copy of the regression under way until it completes, kept from one regression to the
-// next so that its blocks keep their memory.
-RegressionDataRead& dataReadStage() {
-  static thread_local RegressionDataRead stage;
+// next so that its blocks keep their memory; and, until then, the gathered values it is to
+// take from where the engine gathered them.
+struct DataReadStage {
+  RegressionDataRead read;
+  bool dependentWaiting = false;
+  const double* regressorsWaiting = nullptr;  // the first value of a matrix slot's block
+};
+
+DataReadStage& dataReadStage() {
+  static thread_local DataReadStage stage;
   return stage;
+}
+
+MatrixHandle newRegressorBlock() {
+  return MatrixHandle(new (std::nothrow) double[kMatrixBlockSize]());
+}
+
+// Puts `block` in the place of the matrix slot's block that begins at `values`, and that block
+// in `block`'s; false, changing nothing, when no slot holds it or no block can be had.
+bool takeMatrixBlock(Workspace& work, const double* values, MatrixHandle& block) {
+  for (int slot = 0; slot < kMatrixSlots; ++slot) {
+    if (work.matrixHandles[slot].get() != values) continue;
+    if (block == nullptr) block = newRegressorBlock();
+    if (block == nullptr) return false;
+    std::swap(work.matrixHandles[slot], block);
+    MatrixEntry& entry = work.matrixTable.entries[slot];
+    if (entry.values == values) entry.values = work.matrixHandles[slot].get();
+    return true;
+  }
+  return false;
 }
 
 // The next entry of the stage, its own copy emptied.
@@ -97,10 +125,13 @@ bool nothingWrittenSince(const Workspace& work, const RegressionDataRead& read, 
 }  // namespace
 
 void copyRowsRead(const EstimationRun& run, const double* dependent, const double* regressors,
-                  int rows, int columns) {
+                  int rows, int columns, bool changedInPlace) {
   const Workspace& work = run.work;
-  RegressionDataRead& stage = dataReadStage();
+  DataReadStage& waiting = dataReadStage();
+  RegressionDataRead& stage = waiting.read;
   stage.seriesUsed = 0;
+  waiting.dependentWaiting = false;
+  waiting.regressorsWaiting = nullptr;
   const int first = work.settings.estimationSampleFirst;
   const int last = work.settings.estimationSampleLast;
   // The gathered matrices hold the sample's rows, one a row: anything else is copied from the
@@ -108,18 +139,26 @@ void copyRowsRead(const EstimationRun& run, const double* dependent, const doubl
   const bool rowsMatch = rows == last - first + 1 && rows >= 1 && first >= 0 &&
                          last < kMaxObservations && columns >= 0;
   const bool dependentGathered = rowsMatch && run.dependentGathered && dependent != nullptr;
-  const bool regressorsGathered = rowsMatch && run.regressorsGathered && regressors != nullptr;
+  const std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
+  bool regressorsGathered = rowsMatch && run.regressorsGathered && regressors != nullptr &&
+                            cells <= static_cast<std::size_t>(kMatrixBlockSize);
+  if (regressorsGathered && changedInPlace) {
+    if (stage.regressors == nullptr) stage.regressors = newRegressorBlock();
+    if (stage.regressors != nullptr) {
+      std::copy(regressors, regressors + cells, stage.regressors.get());
+    } else {
+      regressorsGathered = false;
+    }
+  } else if (regressorsGathered) {
+    waiting.regressorsWaiting = regressors;
+  }
   stage.rows = rowsMatch ? rows : 0;
   stage.columns = regressorsGathered ? columns : 0;
-  if (dependentGathered) {
+  stage.dependent.clear();
+  if (dependentGathered && changedInPlace) {
     stage.dependent.assign(dependent, dependent + rows);
-  } else {
-    stage.dependent.clear();
-  }
-  if (regressorsGathered) {
-    stage.regressors.assign(regressors, regressors + static_cast<std::size_t>(rows) * columns);
-  } else {
-    stage.regressors.clear();
+  } else if (dependentGathered) {
+    waiting.dependentWaiting = true;
   }
   stage.weights.clear();
 
@@ -180,15 +219,29 @@ void copyRowsRead(const EstimationRun& run, const double* dependent, const doubl
 }
 
 double* weightsReadBuffer(int rows) {
-  RegressionDataRead& stage = dataReadStage();
+  RegressionDataRead& stage = dataReadStage().read;
   if (stage.weights.size() < static_cast<std::size_t>(std::max(rows, 0))) {
     stage.weights.resize(static_cast<std::size_t>(std::max(rows, 0)));
   }
   return stage.weights.data();
 }
 
-void keepRowsRead(Workspace& work) {
-  RegressionDataRead& stage = dataReadStage();
+void keepRowsRead(Workspace& work, std::vector<double>& dependent) {
+  DataReadStage& waiting = dataReadStage();
+  RegressionDataRead& stage = waiting.read;
+  if (waiting.dependentWaiting) {
+    if (dependent.size() == static_cast<std::size_t>(stage.rows)) {
+      stage.dependent.swap(dependent);
+    } else {
+      stage.dependent.clear();  // never so: the check then takes the data as changed
+    }
+  }
+  if (waiting.regressorsWaiting != nullptr &&
+      !takeMatrixBlock(work, waiting.regressorsWaiting, stage.regressors)) {
+    stage.regressors.reset();  // never so: the check then takes the data as changed
+  }
+  waiting.dependentWaiting = false;
+  waiting.regressorsWaiting = nullptr;
   std::swap(work.lastRegression.dataRead, stage);
   stage.seriesUsed = 0;
 }
@@ -220,13 +273,15 @@ bool rowsReadChanged(const Workspace& work) {
         }
         continue;
       case SeriesRowsRead::kFromDependent:
+        if (read.dependent.size() < static_cast<std::size_t>(read.rows)) return true;
         values = read.dependent.data();
         break;
       case SeriesRowsRead::kFromWeights:
         values = read.weights.data();
         break;
       default:
-        values = read.regressors.data() + entry.source;
+        if (read.regressors == nullptr) return true;
+        values = read.regressors.get() + entry.source;
         stride = read.columns;
         break;
     }

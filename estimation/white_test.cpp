@@ -98,10 +98,51 @@ ProductMemory& productMemory() {
   return memory;
 }
 
+// The size of a series over the sample (its largest absolute value; 0 for a zero series), by
+// store column, for the columns the products have read or written: the walks that make the
+// products measure them on the way, so the comparison of the terms need not walk the rows
+// again. A product's column holds its size once stored, the last write to a column counting.
+struct ColumnSizes {
+  double size[kMaxSeries] = {};
+  bool known[kMaxSeries] = {};
+  void note(int column, double value) {
+    if (column < 0 || column >= kMaxSeries) return;
+    size[column] = value;
+    known[column] = true;
+  }
+};
+
+// std::max(size, |value|) for each value: a NaN leaves the size as it is.
+double largerSize(double size, double value) { return std::max(size, std::fabs(value)); }
+
+// The size of the values as the store keeps them: a value at a row not valid is kept as 0.
+double storedSize(const double* values, const bool* valid, std::size_t n) {
+  double size = 0.0;
+  for (std::size_t t = 0; t < n; ++t) {
+    if (valid[t]) size = largerSize(size, values[t]);
+  }
+  return size;
+}
+
+#if defined(__SSE2__)
+// |x| of both lanes: the sign bit cleared.
+__m128d absolute(__m128d x) {
+  return _mm_and_pd(x, _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff)));
+}
+// The larger of the two lanes' sizes (neither a NaN) and `size`.
+double largerLane(__m128d sizes, double size) {
+  double lanes[2];
+  _mm_storeu_pd(lanes, sizes);
+  return std::max(size, std::max(lanes[0], lanes[1]));
+}
+#endif
+
 // The product of two regressors as the next "_TMP%d" series; appends it to the terms. Two
 // series are multiplied straight from the store, row by row; a scalar or a number takes its
-// value at every row first.
-int addProduct(EstimationRun& run, int i, int j, int& count, std::vector<std::string>& display) {
+// value at every row first. The sizes of the product and, for a square, of its series go to
+// `sizes`.
+int addProduct(EstimationRun& run, int i, int j, int& count, std::vector<std::string>& display,
+               ColumnSizes& sizes) {
   Workspace& work = run.work;
   ProductMemory& memory = productMemory();
   const int first = work.settings.estimationSampleFirst;
@@ -124,6 +165,11 @@ int addProduct(EstimationRun& run, int i, int j, int& count, std::vector<std::st
     memory.validSize = n;
   }
   bool* valid = memory.valid.get();
+  // The size of a square's series, and that of the product as computed (a NaN left out),
+  // which is the stored product's while every row is valid.
+  double seriesSize = 0.0;
+  double productSize = 0.0;
+  bool allValid = false;
   if (fromStore) {
     const SeriesStore& store = work.seriesStore;
     // A series' cell at row t of the sample: its first cell and t rows of the store on.
@@ -135,35 +181,49 @@ int addProduct(EstimationRun& run, int i, int j, int& count, std::vector<std::st
     double* out = product.data();
     std::size_t t = 0;
     if (columnA == columnB) {
-      // A square: its series read once a row; two rows a multiplication where it can.
+      // A square: its series read once a row; two rows a multiplication where it can. Its
+      // size is that of its series squared, rounding keeping the order of magnitudes.
 #if defined(__SSE2__)
+      // maxpd gives its second operand where either is a NaN: the size, as std::max does.
+      __m128d seriesSizes = _mm_setzero_pd();
       for (; t + 2 <= n; t += 2) {
         const __m128d value = _mm_loadh_pd(_mm_load_sd(a + t * kRow), a + (t + 1) * kRow);
         _mm_storeu_pd(out + t, _mm_mul_pd(value, value));
+        seriesSizes = _mm_max_pd(absolute(value), seriesSizes);
         valid[t] = presentA[t * kRow] != 0;
         valid[t + 1] = presentA[(t + 1) * kRow] != 0;
       }
+      seriesSize = largerLane(seriesSizes, seriesSize);
 #endif
       for (; t < n; ++t) {
         const double value = a[t * kRow];
         out[t] = value * value;
+        seriesSize = largerSize(seriesSize, value);
         valid[t] = presentA[t * kRow] != 0;
       }
+      productSize = seriesSize * seriesSize;
     } else {
 #if defined(__SSE2__)
+      __m128d productSizes = _mm_setzero_pd();
       for (; t + 2 <= n; t += 2) {
         const __m128d x = _mm_loadh_pd(_mm_load_sd(a + t * kRow), a + (t + 1) * kRow);
         const __m128d y = _mm_loadh_pd(_mm_load_sd(b + t * kRow), b + (t + 1) * kRow);
-        _mm_storeu_pd(out + t, _mm_mul_pd(x, y));
+        const __m128d xy = _mm_mul_pd(x, y);
+        _mm_storeu_pd(out + t, xy);
+        productSizes = _mm_max_pd(absolute(xy), productSizes);
         valid[t] = (presentA[t * kRow] != 0) & (presentB[t * kRow] != 0);
         valid[t + 1] = (presentA[(t + 1) * kRow] != 0) & (presentB[(t + 1) * kRow] != 0);
       }
+      productSize = largerLane(productSizes, productSize);
 #endif
       for (; t < n; ++t) {
         out[t] = a[t * kRow] * b[t * kRow];
+        productSize = largerSize(productSize, out[t]);
         valid[t] = (presentA[t * kRow] != 0) & (presentB[t * kRow] != 0);
       }
     }
+    // A row not valid keeps 0 in the store rather than the product.
+    allValid = n == 0 || std::memchr(valid, 0, n) == nullptr;
   } else {
     const std::vector<double>& a = memory.a;
     const std::vector<double>& b = i == j ? memory.a : memory.b;
@@ -177,6 +237,10 @@ int addProduct(EstimationRun& run, int i, int j, int& count, std::vector<std::st
   if (storeResultSeries(work, run.owner, name, first, rows, product.data(), valid) != 0) {
     return failWith(run, text::kInvalidSequence, 862);
   }
+  // The series read first, then the product's column, which a product may have overwritten.
+  if (fromStore && columnA == columnB) sizes.note(columnA, seriesSize);
+  sizes.note(findSeries(work, name),
+             allValid ? productSize : storedSize(product.data(), valid, n));
   const std::string shown = run.termNames[static_cast<std::size_t>(i)] + "*" +
                             run.termNames[static_cast<std::size_t>(j)];
   run.termNames.push_back(name);
@@ -197,16 +261,26 @@ SquareMemory& squareMemory() {
 }
 
 // The size of each series over first..last: its largest absolute value (0 for a zero series,
-// nothing for a term without a series). One walk down the rows for all of them: a row holds
-// every series' cell, and the store's rows lie far apart.
+// nothing for a term without a series). The sizes the products measured are taken as they
+// are; the others are measured in one walk down the rows for all of them: a row holds every
+// series' cell, and the store's rows lie far apart.
 void seriesSizes(const Workspace& work, const std::vector<int>& columns, int first, int last,
-                 std::vector<double>& sizes) {
+                 const ColumnSizes& known, std::vector<double>& sizes) {
   sizes.assign(columns.size(), 0.0);
+  std::vector<std::size_t> unknown;
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    const int column = columns[k];
+    if (column < 0) continue;
+    if (column < kMaxSeries && known.known[column]) {
+      sizes[k] = known.size[column];
+    } else {
+      unknown.push_back(k);
+    }
+  }
+  if (unknown.empty()) return;
   for (int t = first; t <= last; ++t) {
     const double* row = work.seriesStore.values[t];
-    for (std::size_t k = 0; k < columns.size(); ++k) {
-      if (columns[k] >= 0) sizes[k] = std::max(sizes[k], std::fabs(row[columns[k]]));
-    }
+    for (std::size_t k : unknown) sizes[k] = largerSize(sizes[k], row[columns[k]]);
   }
 }
 
@@ -228,7 +302,8 @@ bool equalSeries(const Workspace& work, int a, double sizeA, int b, double sizeB
 // goes with it. Each regressor's store column is looked up once, and again only after a
 // series was blanked or the store compacted, the only changes here to what a name finds; its
 // size is measured once, as no value changes here.
-void dropEqualRegressors(EstimationRun& run, std::vector<std::string>& display) {
+void dropEqualRegressors(EstimationRun& run, std::vector<std::string>& display,
+                         const ColumnSizes& knownSizes) {
   Workspace& work = run.work;
   const int first = work.settings.estimationSampleFirst;
   const int last = work.settings.estimationSampleLast;
@@ -238,7 +313,7 @@ void dropEqualRegressors(EstimationRun& run, std::vector<std::string>& display) 
   };
   lookUp();
   std::vector<double> sizes;
-  seriesSizes(work, columns, first, last, sizes);
+  seriesSizes(work, columns, first, last, knownSizes, sizes);
   int removed = 0;
   for (std::size_t i = 0; i + 1 < run.listNames.size(); ++i) {
     const int a = columns[i];
@@ -360,17 +435,18 @@ int expandWhiteRegressors(EstimationRun& run) {
   display.reserve(names);
   for (const std::string& name : run.termNames) display.push_back(name.substr(0, kDisplayNameLength));
   int count = 0;
+  ColumnSizes sizes;
   for (int i : series) {
-    if (!addProduct(run, i, i, count, display)) return 0;
+    if (!addProduct(run, i, i, count, display, sizes)) return 0;
   }
   if (last.crossProductsOption == 1) {
     for (std::size_t a = 0; a < series.size(); ++a) {
       for (std::size_t b = a + 1; b < series.size(); ++b) {
-        if (!addProduct(run, series[a], series[b], count, display)) return 0;
+        if (!addProduct(run, series[a], series[b], count, display, sizes)) return 0;
       }
     }
   }
-  dropEqualRegressors(run, display);
+  dropEqualRegressors(run, display, sizes);
   run.listText = "{ ";
   for (const std::string& name : run.listNames) run.listText += name + " ";
   last.regressorCountByMethod[kStatementCwh] = run.termCount() - 1;

@@ -427,13 +427,14 @@ struct SeriesRowsRead {
 // The data an estimation read: which rows of which series (`series`, `seriesUsed` entries in
 // use, the others keeping their memory), and the values it gathered from them for its fit,
 // before any weighting: `rows` rows of the regressors (`columns` a row) and of the dependent
-// and the weights.
+// and the weights. The regressors lie in a block of a matrix slot's size: the very block the
+// estimation gathered them in, taken from its matrix, or a copy.
 struct RegressionDataRead {
   std::vector<SeriesRowsRead> series;
   std::size_t seriesUsed = 0;
   int32_t rows = 0;
   int32_t columns = 0;
-  std::vector<double> regressors;
+  MatrixHandle regressors;
   std::vector<double> dependent;
   std::vector<double> weights;
   // The store's wholesale write count when the data was read.

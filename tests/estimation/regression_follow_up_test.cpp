@@ -161,6 +161,14 @@ TEST_F(FollowUpTest, TestsThatReadTheRegressionsSeriesAgainRefuseChangedData) {
       {"the regression on the changed data", "MC Y 1 X Z", 29,
        [](FollowUpTest& t) { ASSERT_TRUE(t.runText("SER X = X + 0\nMC Y 1 X Z")); }, "CR Y 1 X",
        false, 8.6572771900},
+      // The regression keeps the very block it gathered its regressors in: matrices made after
+      // it, in the blocks its temporaries left, write elsewhere.
+      {"matrices made after the regression", "MC Y 1 X Z", 29,
+       [](FollowUpTest& t) {
+         ASSERT_TRUE(t.runText("MAT A = {Z Y X}\nMAT B = {Z Y X}\nMAT C = {Z Y X}\n"
+                               "MAT D = {Z Y X}\nMAT E = {Z Y X}\nMAT F = {Z Y X}"));
+       },
+       "CR Y 1 X", false, 8.6572771900},
       {"a failed regression on the changed data", "MC Y 1 X Z", 29,
        [](FollowUpTest& t) {
          ASSERT_TRUE(t.runText("SER X = LOG(X)"));
