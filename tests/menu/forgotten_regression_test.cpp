@@ -13,6 +13,7 @@
 #include "estimation/dialogs/last_regression_dialog.h"
 #include "estimation/forecast/forecast.h"
 #include "estimation/forecast/forecast_window.h"
+#include "platform/platform.h"
 #include "services.h"
 #include "tests/menu/menu_fixture.h"
 
@@ -104,16 +105,25 @@ struct Program {
     store.firstObservation[j] = 0;
     store.lastObservation[j] = static_cast<int16_t>(values.size() - 1);
   }
+  // The headless platform is one for the process: the program that made it last is the one
+  // its windows, dialogs and messages belong to.
+  static void expectCurrent(const Program& program) {
+    EXPECT_EQ(&platform(), &program.shell.platform)
+        << "a later Program took over the headless platform";
+  }
   void process(const std::string& text) {
+    expectCurrent(*this);
     shell.edit().setText(text);
     shell.edit().setSelection(0, static_cast<int>(text.size()));
     shell.main->dispatchCommand(kCommandProcess);
   }
   void open(const std::string& file) {
+    expectCurrent(*this);
     shell.platform.queueFileName(file);
     shell.main->dispatchCommand(kCommandOpenWork);
   }
   void saveAs(const std::string& file) {
+    expectCurrent(*this);
     shell.platform.queueFileName(file);
     shell.main->dispatchCommand(kCommandSaveWorkAs);
   }
