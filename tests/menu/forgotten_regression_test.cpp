@@ -13,6 +13,7 @@
 #include "estimation/dialogs/last_regression_dialog.h"
 #include "estimation/forecast/forecast.h"
 #include "estimation/forecast/forecast_window.h"
+#include "platform/platform.h"
 #include "services.h"
 #include "tests/menu/menu_fixture.h"
 
@@ -104,16 +105,25 @@ struct Program {
     store.firstObservation[j] = 0;
     store.lastObservation[j] = static_cast<int16_t>(values.size() - 1);
   }
+  // The headless platform is one for the process: the program that made it last is the one
+  // its windows, dialogs and messages belong to.
+  static void expectCurrent(const Program& program) {
+    EXPECT_EQ(&platform(), &program.shell.platform)
+        << "a later Program took over the headless platform";
+  }
   void process(const std::string& text) {
+    expectCurrent(*this);
     shell.edit().setText(text);
     shell.edit().setSelection(0, static_cast<int>(text.size()));
     shell.main->dispatchCommand(kCommandProcess);
   }
   void open(const std::string& file) {
+    expectCurrent(*this);
     shell.platform.queueFileName(file);
     shell.main->dispatchCommand(kCommandOpenWork);
   }
   void saveAs(const std::string& file) {
+    expectCurrent(*this);
     shell.platform.queueFileName(file);
     shell.main->dispatchCommand(kCommandSaveWorkAs);
   }
@@ -297,45 +307,63 @@ TEST(ReopenedWork, GivesTheSameSamplesAsTheWorkThatWasSaved) {
       ASSERT_GE(findSeries(program.shell.work, "_DTPVI"), 0);
     }
   };
+  // The headless platform is one for the whole process, so each program below ends before the
+  // next one starts.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string file = (folder / "GUARDA.tr2").string();
     fs::remove(file);
-    Program saving;
-    prepare(saving, c);
-    recomputeSample(saving.shell.work);
-    EXPECT_EQ(saving.shell.work.settings.sampleFirst, c.first);
-    EXPECT_EQ(saving.shell.work.settings.sampleLast, c.last);
-    saving.saveAs(file);
-    ASSERT_TRUE(fs::exists(file));
-
+    // The next regression runs over the observations it runs over without the save.
+    int expectedFirst = -1;
+    int expectedLast = -1;
+    {
+      Program unsaved;
+      prepare(unsaved, c);
+      unsaved.process("VSR NO\nMC Y 1 X");
+      ASSERT_EQ(unsaved.shell.work.statementState.statementRunFailed, 0)
+          << ::testing::PrintToString(unsaved.shell.messageTexts());
+      expectedFirst = unsaved.shell.work.lastRegression.lastSampleFirst;
+      expectedLast = unsaved.shell.work.lastRegression.lastSampleLast;
+    }
+    {
+      Program saving;
+      prepare(saving, c);
+      recomputeSample(saving.shell.work);
+      EXPECT_EQ(saving.shell.work.settings.sampleFirst, c.first);
+      EXPECT_EQ(saving.shell.work.settings.sampleLast, c.last);
+      saving.saveAs(file);
+      ASSERT_TRUE(fs::exists(file));
+      // The saved work goes on as before.
+      saving.shell.platform.messages.clear();
+      saving.process("VSR NO\nMC Y 1 X");
+      ASSERT_EQ(saving.shell.work.statementState.statementRunFailed, 0)
+          << ::testing::PrintToString(saving.shell.messageTexts());
+      EXPECT_EQ(saving.shell.work.lastRegression.lastSampleFirst, expectedFirst);
+      EXPECT_EQ(saving.shell.work.lastRegression.lastSampleLast, expectedLast);
+    }
     Program opening;
     opening.open(file);
     ASSERT_GE(findSeries(opening.shell.work, "Y"), 0);
     recomputeSample(opening.shell.work);
     EXPECT_EQ(opening.shell.work.settings.sampleFirst, c.first);
     EXPECT_EQ(opening.shell.work.settings.sampleLast, c.last);
-    // The next regression runs over the observations it runs over without the save.
-    Program unsaved;
-    prepare(unsaved, c);
-    unsaved.process("VSR NO\nMC Y 1 X");
     opening.process("VSR NO\nMC Y 1 X");
-    ASSERT_EQ(opening.shell.work.statementState.statementRunFailed, 0);
-    ASSERT_EQ(unsaved.shell.work.statementState.statementRunFailed, 0);
-    EXPECT_EQ(opening.shell.work.lastRegression.lastSampleFirst,
-              unsaved.shell.work.lastRegression.lastSampleFirst);
-    EXPECT_EQ(opening.shell.work.lastRegression.lastSampleLast,
-              unsaved.shell.work.lastRegression.lastSampleLast);
+    ASSERT_EQ(opening.shell.work.statementState.statementRunFailed, 0)
+        << ::testing::PrintToString(opening.shell.messageTexts());
+    EXPECT_EQ(opening.shell.work.lastRegression.lastSampleFirst, expectedFirst);
+    EXPECT_EQ(opening.shell.work.lastRegression.lastSampleLast, expectedLast);
   }
   // What the file cannot tell: residuals the user wrote and saved come back as the engine's.
   {
     const std::string file = (folder / "PROPIOS.tr2").string();
-    Program saving;
-    saving.newWork();
-    saving.process("VSR NO\nMC Y 1 X\nMUEST 1990.3 1994.4\nSER _RES = X\nMUEST");
-    recomputeSample(saving.shell.work);
-    EXPECT_EQ(saving.shell.work.settings.sampleFirst, 2);
-    saving.saveAs(file);
+    {
+      Program saving;
+      saving.newWork();
+      saving.process("VSR NO\nMC Y 1 X\nMUEST 1990.3 1994.4\nSER _RES = X\nMUEST");
+      recomputeSample(saving.shell.work);
+      EXPECT_EQ(saving.shell.work.settings.sampleFirst, 2);
+      saving.saveAs(file);
+    }
     Program opening;
     opening.open(file);
     recomputeSample(opening.shell.work);
