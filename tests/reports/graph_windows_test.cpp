@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -729,8 +730,9 @@ bool allDistinct(std::vector<T> values) {
 // labels left of the axis, and the line or the point inside the plot; the scatter's X labels
 // distinct and on the page.
 TEST(SeriesGraphTest, ConstantOfAnyMagnitudeGetsAReadableAxis) {
-  const double values[] = {0.0,  1e-300, -1e-300, 3e-310, 1e-13, 7.25,  -7.25,
-                           2e14, -2e14,  1e300,   -1e300};
+  const double values[] = {0.0,   1e-300, -1e-300, 3e-310, 1e-13,    7.25,     -7.25, 2e14,
+                           -2e14, 1e300,  -1e300,  1e307,  -1e307,   1.7e308,  -1.7e308,
+                           std::numeric_limits<double>::max()};
   for (const double value : values)
     for (const bool scatter : {false, true}) {
       char name[64];
@@ -752,11 +754,21 @@ TEST(SeriesGraphTest, ConstantOfAnyMagnitudeGetsAReadableAxis) {
       ASSERT_EQ(platform.documents.size(), 1u);
       ASSERT_EQ(platform.documents[0].pages.size(), 1u);
       SeriesGraph& g = seriesGraph();
+      // The largest double is the range's top itself: nothing finite stands above it.
+      const bool largest = value == std::numeric_limits<double>::max();
       EXPECT_LT(g.yAxisMinimum, value);
-      EXPECT_GT(g.yAxisMaximum, value);
+      if (largest) {
+        EXPECT_EQ(g.yAxisMaximum, value);
+      } else {
+        EXPECT_GT(g.yAxisMaximum, value);
+      }
       if (scatter) {
         EXPECT_LT(g.xAxisMinimum, value);
-        EXPECT_GT(g.xAxisMaximum, value);
+        if (largest) {
+          EXPECT_EQ(g.xAxisMaximum, value);
+        } else {
+          EXPECT_GT(g.xAxisMaximum, value);
+        }
       }
       const GraphLayout printedLayout = layoutPrintedGraph(
           page, RecordingCanvas(page).textMetrics(), g.printOffsets, g.raisePrintedSpare(),
@@ -796,6 +808,95 @@ TEST(SeriesGraphTest, ConstantOfAnyMagnitudeGetsAReadableAxis) {
         if (scatter) {
           EXPECT_GE(xLabels.size(), 2u);
           EXPECT_TRUE(allDistinct(xLabels)) << ::testing::PrintToString(xLabels);
+        }
+      }
+    }
+}
+
+// Spreads that overflow when the plot's size multiplies them (from about 4e305 up to the whole
+// span of the doubles), as a time graph and as a scatter against themselves: on the screen and
+// on paper, all seven segments or the seven points off the axes' corner inside
+// the plot, higher values higher,
+// and eleven distinct marks with distinct labels.
+TEST(SeriesGraphTest, SpreadsUpToTheLargestDoubleStayInsideThePlot) {
+  constexpr double kLargest = std::numeric_limits<double>::max();
+  const auto linear = [](double low, double high) {
+    std::vector<double> v;
+    v.push_back(low);
+    for (int i = 1; i < 7; ++i) v.push_back(low / 7 * (7 - i) + high / 7 * i);
+    v.push_back(high);
+    return v;
+  };
+  const struct {
+    const char* name;
+    std::vector<double> values;
+  } cases[] = {{"trend times 1e305", linear(1e305, 8e305)},
+               {"1e307 to 1.7e308", linear(1e307, 1.7e308)},
+               {"-1.7e308 to 1.7e308", linear(-1.7e308, 1.7e308)},
+               {"whole span", linear(-kLargest, kLargest)}};
+  for (const auto& c : cases)
+    for (const bool scatter : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (scatter ? " scatter" : " time"));
+      HeadlessPlatform platform;
+      const Size page{2480, 3508};
+      platform.printerPageSize = page;
+      auto work = quarterlyWork();
+      setSeries(*work, "C", 0, c.values);
+      RecordingCanvas screen;
+      Size client;
+      platform.onModalWindow("Grafico", [&](HeadlessWindow& w) {
+        screen = w.paint();
+        client = w.clientSize();
+        w.procedure().onCommand(w, kGraphPrintCommand);
+      });
+      runGraphStatement(*work, kNoWindow, scatter ? "GRAF (C) C" : "GRAF C", 0, 7);
+      ASSERT_EQ(platform.documents.size(), 1u);
+      ASSERT_EQ(platform.documents[0].pages.size(), 1u);
+      SeriesGraph& g = seriesGraph();
+      const GraphLayout printedLayout = layoutPrintedGraph(
+          page, RecordingCanvas(page).textMetrics(), g.printOffsets, g.raisePrintedSpare(),
+          std::max(kPrintedGraphSideChars, g.longestYLabel() + 1 + kPrintedYLabelLeftChars));
+      const struct {
+        const char* where;
+        const std::vector<RecordingCanvas::Op>& ops;
+        const GraphLayout& l;
+      } pictures[] = {{"screen", screen.ops, g.layout},
+                      {"paper", platform.documents[0].pages[0].ops, printedLayout}};
+      for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.where);
+        const GraphLayout& l = picture.l;
+        const DrawnYScale scale = drawnYScale(picture.ops, l);
+        EXPECT_EQ(scale.markYs.size(), 11u);
+        EXPECT_TRUE(allDistinct(scale.markYs));
+        EXPECT_EQ(scale.labels.size(), 11u);
+        EXPECT_TRUE(allDistinct(scale.labels)) << ::testing::PrintToString(scale.labels);
+        const auto inside = [&](int x, int y) {
+          return l.plotLeft <= x && x <= l.plotRight && l.plotTop <= y && y <= l.plotBottom;
+        };
+        std::vector<Rect> drawn;
+        for (const auto& op : picture.ops) {
+          if (op.pen.colour != Colour{255, 0, 0}) continue;
+          if (!scatter && op.kind == OpKind::kLine && op.rect.left > l.plotLeft &&
+              op.rect.top != op.rect.bottom)
+            drawn.push_back(op.rect);
+          if (scatter && op.kind == OpKind::kRectangle) drawn.push_back(op.rect);
+        }
+        // The scatter's lowest point stands on the corner of the axes, where the symbols'
+        // rule leaves it out; the seven above it are drawn.
+        if (scatter) {
+          ASSERT_GE(drawn.size(), 7u);
+        } else {
+          ASSERT_EQ(drawn.size(), 7u);
+        }
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+          const Rect& r = drawn[i];
+          EXPECT_TRUE(inside(r.left, r.top) && inside(r.right, r.bottom)) << i;
+          // Rising values: each segment climbs; each point stands above the one before it.
+          if (!scatter) {
+            EXPECT_LT(r.bottom, r.top) << i;
+          } else if (i > 0) {
+            EXPECT_LT(r.top, drawn[i - 1].top) << i;
+          }
         }
       }
     }
