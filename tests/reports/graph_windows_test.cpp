@@ -942,6 +942,86 @@ TEST(GraphPrintTest, PrintedYLabelsStandLeftOfTheAxis) {
   }
 }
 
+// A time graph of one observation, on the screen and on paper: a single X mark and a single
+// point, in the series' colour inside the plot.
+TEST(SeriesGraphTest, OneObservationDrawsASingleMarkAndASinglePoint) {
+  HeadlessPlatform platform;
+  const Size page{2480, 3508};
+  platform.printerPageSize = page;
+  auto work = quarterlyWork();
+  setSeries(*work, "C", 0, {1, 2, 3, -39, 5, 6, 7, 8});
+  RecordingCanvas screen;
+  platform.onModalWindow("Grafico", [&](HeadlessWindow& w) {
+    screen = w.paint();
+    w.procedure().onCommand(w, kGraphPrintCommand);
+  });
+  runGraphStatement(*work, kNoWindow, "GRAF C", 3, 3);
+  ASSERT_EQ(platform.documents.size(), 1u);
+  SeriesGraph& g = seriesGraph();
+  const GraphLayout printedLayout = layoutPrintedGraph(
+      page, RecordingCanvas(page).textMetrics(), g.printOffsets, g.raisePrintedSpare(),
+      std::max(kPrintedGraphSideChars, g.longestYLabel() + 1 + kPrintedYLabelLeftChars));
+  const struct {
+    const char* where;
+    const std::vector<RecordingCanvas::Op>& ops;
+    const GraphLayout& l;
+  } pictures[] = {{"screen", screen.ops, g.layout},
+                  {"paper", platform.documents[0].pages[0].ops, printedLayout}};
+  for (const auto& picture : pictures) {
+    SCOPED_TRACE(picture.where);
+    const GraphLayout& l = picture.l;
+    int points = 0;
+    int xLabels = 0;
+    for (const auto& op : picture.ops) {
+      if (op.kind == OpKind::kRectangle && op.pen.colour == Colour{255, 0, 0} &&
+          l.plotLeft < op.rect.left && op.rect.right <= l.plotRight && l.plotTop <= op.rect.top &&
+          op.rect.bottom <= l.plotBottom)
+        ++points;
+      if (op.kind == OpKind::kText && op.rect.top == l.plotBottom + l.lineHeight / 2) {
+        ++xLabels;
+        EXPECT_EQ(op.text, "80.4");  // the fourth quarter of the work
+      }
+    }
+    EXPECT_EQ(points, 1);
+    EXPECT_EQ(xLabels, 1);
+  }
+}
+
+// A Y title that runs down beside labels of twelve characters ("-49474354.16"): on the screen
+// and on paper every graph keeps the title clear of the labels.
+TEST(GraphWindowTest, YTitleStandsClearOfTheWidestLabel) {
+  for (const PrintedGraphKind& kind : kPrintedGraphKinds) {
+    SCOPED_TRACE(kind.name);
+    HeadlessPlatform platform;
+    const Size page{2480, 3508};
+    platform.printerPageSize = page;
+    platform.setDefaultAnswer(MessageAnswer::kNo);
+    auto work = residualWork();
+    const std::vector<double> wide = {-49474354.16, 0, 1e7, 2e7, -3e7, 4e7, -4.5e7, 49474354.16};
+    setSeries(*work, "A", 0, {1, 2, 3, 4, 5, 6, 7, 8});
+    setSeries(*work, "B", 0, wide);
+    setSeries(*work, "C", 0, wide);
+    setSeries(*work, "Y", 0, wide);
+    setSeries(*work, "_RES", 0, wide);
+    RecordingCanvas screen;
+    Size client;
+    platform.onModalWindow(kind.windowClass, [&](HeadlessWindow& w) {
+      kind.instance().settings.yAxisTitle = "Euros constantes";
+      screen = w.paint();
+      client = w.clientSize();
+      w.procedure().onCommand(w, kGraphPrintCommand);
+    });
+    kind.open(*work);
+    ASSERT_EQ(platform.documents.size(), 1u);
+    EXPECT_GE(kind.instance().longestYLabel(), 13);  // a blank and twelve characters
+    int titleLetters = 0;
+    for (const auto& op : screen.ops) titleLetters += op.kind == OpKind::kText && op.text == "E";
+    EXPECT_EQ(titleLetters, 1);
+    EXPECT_EQ(crowdedTexts(screen.ops, client), std::vector<std::string>{});
+    EXPECT_EQ(crowdedTexts(platform.documents[0].pages[0].ops, page), std::vector<std::string>{});
+  }
+}
+
 // Every graph window at its smallest: no label over another or past the window's edge, the
 // legend clear of the plot's middle, and the Y scale keeps its ends labelled.
 TEST(GraphWindowTest, EveryGraphIsLegibleAtItsSmallestSize) {
