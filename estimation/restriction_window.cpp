@@ -270,6 +270,7 @@ int showRestrictionResult(Workspace& work, WindowHandle owner) {
   spec.menuName = "MENU13";
   spec.verticalScrollBar = true;
   spec.horizontalScrollBar = true;
+  spec.horizontalBarAsNeeded = true;
   spec.minimumClient = kTextWindowMinimumClient;
   int width = 415;
   int height = 250;

@@ -465,6 +465,7 @@ int runResultWindow(WindowHandle owner) {
   spec.menuName = "MENU13";
   spec.verticalScrollBar = true;
   spec.horizontalScrollBar = true;
+  spec.horizontalBarAsNeeded = true;
   spec.minimumClient = kTextWindowMinimumClient;
   // The template's size in dialog units: 2 pixels a unit for the 8 x 16 fixed font.
   int width = 420;

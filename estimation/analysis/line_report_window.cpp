@@ -155,6 +155,7 @@ WindowSpec analysisWindowSpec(int templateId, const char* className, const char*
   spec.verticalScrollBar = verticalScrollBar;
   // A text window (the one with a vertical bar) also scrolls sideways when narrowed.
   spec.horizontalScrollBar = verticalScrollBar;
+  spec.horizontalBarAsNeeded = true;
   if (verticalScrollBar) spec.minimumClient = kTextWindowMinimumClient;
   int width = 410;
   int height = 255;
