@@ -130,7 +130,11 @@ class RestrictionWindowProcedure final : public WindowProcedure {
   }
 
   void onScroll(Window& window, ScrollBar bar, ScrollAction action, int position) override {
-    if (bar != ScrollBar::kVertical) return;
+    if (bar == ScrollBar::kHorizontal) {
+      sideways_.scroll(action, position);
+      window.invalidate();
+      return;
+    }
     int next = position_;
     switch (action) {
       case ScrollAction::kLineUp: next -= 1; break;
@@ -154,9 +158,12 @@ class RestrictionWindowProcedure final : public WindowProcedure {
     const TextMetrics metrics = canvas.textMetrics();
     box_.rowHeight = std::max(1, metrics.height + metrics.externalLeading);
     box_.charWidth = std::max(1, metrics.averageCharWidth);
-    box_.left = box_.charWidth;
-    box_.right = box_.left + 85 * box_.charWidth;
-    if (box_.right > client.width - box_.charWidth) box_.right = client.width - box_.charWidth;
+    // A character clear of the window's left edge, or scrolled sideways in a window narrower
+    // than the box and a character on each side.
+    box_.left = sideways_.boxLeft(client.width, kShownCharacters * box_.charWidth,
+                                  box_.charWidth, box_.charWidth, box_.charWidth);
+    box_.right = box_.left + kShownCharacters * box_.charWidth;
+    sideways_.show(window);
     box_.top = box_.rowHeight;
     rows_ = rowsWithin(client);
     drawShownLines(&canvas, box_, openLines, position_, rows_);
@@ -165,7 +172,7 @@ class RestrictionWindowProcedure final : public WindowProcedure {
 
   void onCommand(Window& window, int id) override {
     if (id == kCommandPrint) {
-      charsPerRow = std::max(1, (box_.right - box_.left) / box_.charWidth);
+      charsPerRow = kShownCharacters;  // the full box, whatever the window's width
       printByKind(work_, window.handle(), kTitle, 9);
     } else if (id == kCommandExit || id == kIdCancel) {
       window.endModal(0);
@@ -199,6 +206,7 @@ class RestrictionWindowProcedure final : public WindowProcedure {
 
   Workspace& work_;
   BoxLayout box_;
+  SidewaysScroll sideways_;
   int position_ = 0;  // the first line shown
   int rows_ = 1000;   // rows below the top rule that the client area holds
 };
@@ -261,6 +269,9 @@ int showRestrictionResult(Workspace& work, WindowHandle owner) {
   spec.caption = "Contrastes de significatividad: Hipótesis nula";
   spec.menuName = "MENU13";
   spec.verticalScrollBar = true;
+  spec.horizontalScrollBar = true;
+  spec.horizontalBarAsNeeded = true;
+  spec.minimumClient = kTextWindowMinimumClient;
   int width = 415;
   int height = 250;
   if (const DialogTemplate* layout = platform().resources().findDialog(kRestrictionResultWindow)) {

@@ -37,6 +37,7 @@ struct WindowSpec {
   bool topLevel = true;   // false: a child drawn inside its parent's client area
   bool verticalScrollBar = false;
   bool horizontalScrollBar = false;
+  bool horizontalBarAsNeeded = false;  // the horizontal bar shows only while it has a range
   Colour background = kWhite;
   int id = 0;
   Size minimumClient{0, 0};  // the client area is not made smaller than this (0: no limit)

@@ -141,6 +141,14 @@ void carryMovedBoxes(const GraphLayout& oldDefault, const GraphLayout& current,
 // largest double is widened on its inner side only. A range that is not flat is left alone.
 void widenFlatRange(double& lowest, double& highest);
 
+// size × (v − lo) ÷ (hi − lo): where v stands along a span `size` long that runs from lo to
+// hi. Computed as written while the product and the difference are finite; past that, on
+// halves of the three values (exact for normal doubles), so that values up to the largest
+// double never overflow to an infinite position.
+double scaledSpan(double size, double v, double lo, double hi);
+// size × v ÷ range, with the division first where the product would overflow.
+double scaledOffset(double size, double v, double range);
+
 // The maximum maps one line below plotTop, the minimum onto the X axis.
 double valueToY(const GraphLayout& layout, double v, double minimum, double maximum);
 // A coordinate as drawn: truncated toward zero, and kept far inside the int range whatever the
@@ -228,6 +236,10 @@ struct GraphTitles {
   std::string_view x;
 };
 // The titles at their boxes; the one being dragged is left out (its outline stands for it).
+// The Y title's box, moved left of the Y labels where its column would stand on them: labels
+// up to `labelChars` wide (their leading blank counted) that end a character before the axis
+// and start no further left than `minimumLeftChars`. A title elsewhere stays where it is.
+GraphBox yTitleClearOfLabels(const GraphLayout& layout, int labelChars, int minimumLeftChars);
 void drawGraphTitles(Canvas& canvas, const GraphLayout& layout, const GraphTitles& titles);
 
 struct LegendEntry {

@@ -89,10 +89,22 @@ void widenFlatRange(double& lowest, double& highest) {
   }
 }
 
+double scaledSpan(double size, double v, double lo, double hi) {
+  const double range = hi - lo;
+  const double product = size * (v - lo);
+  if (std::isfinite(product) && std::isfinite(range)) return product / range;
+  return size * ((v * 0.5 - lo * 0.5) / (hi * 0.5 - lo * 0.5));
+}
+
+double scaledOffset(double size, double v, double range) {
+  const double product = size * v;
+  return std::isfinite(product) ? product / range : size * (v / range);
+}
+
 double valueToY(const GraphLayout& l, double v, double minimum, double maximum) {
-  const double range = maximum - minimum;
-  if (range == 0.0 || !std::isfinite(range)) return l.plotBottom;
-  return l.plotBottom - (l.plotBottom - l.plotTop - l.lineHeight) * (v - minimum) / range;
+  if (minimum == maximum || !std::isfinite(minimum) || !std::isfinite(maximum))
+    return l.plotBottom;
+  return l.plotBottom - scaledSpan(l.plotBottom - l.plotTop - l.lineHeight, v, minimum, maximum);
 }
 
 int toDevice(double position) {

@@ -100,7 +100,18 @@ std::vector<double> yAxisMarks(double minimum, double maximum, int intervals) {
   std::vector<double> marks;
   if (intervals < 1) return marks;
   const double step = std::fabs(maximum - minimum) / intervals;
-  for (int j = 0; j <= intervals; ++j) marks.push_back(minimum + j * step);
+  if (std::isfinite(step) || !std::isfinite(minimum) || !std::isfinite(maximum)) {
+    for (int j = 0; j <= intervals; ++j) marks.push_back(minimum + j * step);
+    return marks;
+  }
+  // A spread past the largest double (from near -1.8e308 to near 1.8e308): the marks are
+  // stepped on halves and doubled back, the last one the maximum itself.
+  const double lowest = std::min(minimum, maximum);
+  const double highest = std::max(minimum, maximum);
+  const double halfStep = (highest * 0.5 - lowest * 0.5) / intervals;
+  for (int j = 0; j < intervals; ++j)
+    marks.push_back(std::min(highest, (lowest * 0.5 + j * halfStep) * 2.0));
+  marks.push_back(highest);
   return marks;
 }
 
@@ -159,7 +170,10 @@ void drawSeries(Canvas& canvas, const GraphLayout& l, const Pen& pen, int style,
       canvas.line(x0, y0, x1, y1);
     }
   }
-  if (style == kGraphSymbols || style == kGraphLinesSymbols) {
+  // A line needs two points: a series with a single point shows it as a symbol.
+  const auto present = [](const PlotPoint& p) { return p.present; };
+  const bool lone = style == kGraphLines && std::count_if(points.begin(), points.end(), present) == 1;
+  if (style == kGraphSymbols || style == kGraphLinesSymbols || lone) {
     const int side = l.charWidth / 2;
     canvas.setBrush(Brush{kWhite, false});
     for (const PlotPoint& p : points) {
@@ -195,6 +209,19 @@ void beginGraphPicture(Canvas& canvas, const GraphLayout& l, const GraphPenCache
   canvas.setTextColour(kBlack);
   canvas.setTransparentText(true);
   if (!printing) canvas.rectangle(l.client);
+}
+
+GraphBox yTitleClearOfLabels(const GraphLayout& l, int labelChars, int minimumLeftChars) {
+  GraphBox box = l.yTitleBox;
+  const int cw = l.charWidth;
+  const int labelLeft =
+      std::max(l.plotLeft - (labelChars + 1) * cw, minimumLeftChars * cw) + cw;  // past the blank
+  const int clearLeft = std::max(0, labelLeft - 2 * cw);  // a character's gap before the labels
+  if (labelChars > 0 && box.left > clearLeft && box.left < l.plotLeft) {
+    box.right -= box.left - clearLeft;
+    box.left = clearLeft;
+  }
+  return box;
 }
 
 void drawGraphTitles(Canvas& canvas, const GraphLayout& l, const GraphTitles& titles) {

@@ -22,7 +22,9 @@ void paintGraphPicture(Canvas& canvas, GraphInstance& instance, WindowHandle own
   canvas.setPen(pens.framePen());
   if (!drawn) return;
   const GraphSettings& s = instance.settings;
-  drawGraphTitles(canvas, l, {s.mainTitle, s.yAxisTitle, s.xAxisTitle});
+  GraphLayout titled = l;
+  titled.yTitleBox = yTitleClearOfLabels(l, instance.longestYLabel(), 1);
+  drawGraphTitles(canvas, titled, {s.mainTitle, s.yAxisTitle, s.xAxisTitle});
   if (s.legendVisible) {
     if (l.legendState == LegendState::kMoving) {
       drawDragOutline(canvas, l, pens);  // the entries follow when the button is released
@@ -49,7 +51,9 @@ int printGraphPicture(Canvas& page, GraphInstance& instance, WindowHandle owner)
   if (instance.paintPlot(page, l, true, owner)) {
     page.setPen(instance.pens.framePen());
     const GraphSettings& s = instance.settings;
-    drawGraphTitles(page, l, {s.mainTitle, s.yAxisTitle, s.xAxisTitle});
+    GraphLayout titled = l;
+    titled.yTitleBox = yTitleClearOfLabels(l, instance.longestYLabel(), kPrintedYLabelLeftChars);
+    drawGraphTitles(page, titled, {s.mainTitle, s.yAxisTitle, s.xAxisTitle});
     if (s.legendVisible) {
       const std::vector<LegendEntry> entries = instance.legendEntries();
       drawLegend(page, l, instance.pens, entries, false, s.legendFramed);

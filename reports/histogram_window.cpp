@@ -77,6 +77,9 @@ YRange printRange(const HistogramData& data, const HistogramSettings& s) {
 // The height of value v on the plot, kept inside [top, bottom] when `clamp`.
 int heightOf(const Plot& p, const YRange& r, double v, bool clamp) {
   double y = p.bottom - (v - r.low) / (r.high - r.low) * (p.bottom - p.top);
+  // Limits typed near the largest double leave a spread that overflows.
+  if (!std::isfinite(r.high - r.low) || !std::isfinite(v - r.low))
+    y = p.bottom - scaledSpan(p.bottom - p.top, v, r.low, r.high);
   if (!std::isfinite(y)) y = p.bottom;
   const double lowest = clamp ? p.top : -1e6;
   const double highest = clamp ? p.bottom : 1e6;
@@ -99,8 +102,10 @@ template <typename Draw>
 void forEachYLabel(const Plot& p, const YRange& r, int divisions, Draw draw) {
   const double step = std::fabs(r.high - r.low) / divisions;
   std::vector<double> marks;
+  if (!std::isfinite(step)) marks = yAxisMarks(r.low, r.high, divisions);
   double v = r.low;
-  for (int i = 0; i <= divisions; ++i, v += step) marks.push_back(v);
+  for (int i = 0; i <= divisions && std::isfinite(step); ++i, v += step)
+    marks.push_back(v);
   const std::vector<std::string> labels =
       histogramAxisLabels(histogramData(), marks, kAxisLabelRoom - 1);
   for (std::size_t i = 0; i < marks.size(); ++i)

@@ -236,20 +236,39 @@ int printSeriesListing(Canvas& page, WindowHandle owner) {
   const int perBlock = labels ? 2 : 3;
   ListingPrinter printer(page, owner, "        %s                Página.: %3d  ",
                          "Listado de Series");
-  for (std::size_t start = 0; start < s.names.size(); start += perBlock) {
-    std::vector<int> columns;
+  const int first = std::max(0, s.first);
+  const int last = std::min(s.last, kMaxObservations - 1);
+  // Each column is as wide as its widest value (15 at least), so that every row keeps its
+  // columns under the header; a block takes as many series as fit a line, one at least.
+  std::vector<int> columns;
+  std::vector<int> widths;
+  for (const std::string& name : s.names) {
+    const int column = findSeries(work, name);
+    int width = 15;
+    for (int t = first; column >= 0 && t <= last; ++t)
+      if (store.presence[t][column] != 0)
+        width = std::max(width, characterCount(listingValue(store.values[t][column], decimals)));
+    columns.push_back(column);
+    widths.push_back(width);
+  }
+  const int leading = labels ? 29 : 14;
+  for (std::size_t start = 0; start < s.names.size();) {
+    std::size_t end = start + 1;
+    int used = leading + widths[start] + 1;
+    while (end < s.names.size() && end < start + perBlock &&
+           used + widths[end] + 1 <= kLineColumns)
+      used += widths[end++] + 1;
     std::string header = store.dataType == kUndated ? "  Observac.   " : "  Período     ";
     if (labels) header += "  Etiquetas   ";
-    for (std::size_t i = start; i < std::min(s.names.size(), start + perBlock); ++i) {
-      const int column = findSeries(work, s.names[i]);
-      columns.push_back(column);
+    for (std::size_t i = start; i < end; ++i) {
+      const int column = columns[i];
       header += padLeft(column >= 0 ? storedName(store.seriesNames[column], kNameFieldSize)
                                     : trimmedText(s.names[i]),
-                        14) +
+                        widths[i] - 1) +
                 " ";
     }
     printer.setHeader(header, false);
-    for (int t = std::max(0, s.first); t <= s.last && t < kMaxObservations; ++t) {
+    for (int t = first; t <= s.last && t < kMaxObservations; ++t) {
       std::string line = centredText(storedName(store.periodLabels[t], kPeriodLabelSize), 14);
       if (labels) {
         char label[40];
@@ -257,10 +276,12 @@ int printSeriesListing(Canvas& page, WindowHandle owner) {
                       storedName(store.observationLabels[t], kObservationLabelSize).c_str());
         line += label;
       }
-      for (int column : columns) {
+      for (std::size_t i = start; i < end; ++i) {
+        const int column = columns[i];
         const bool present = column >= 0 && store.presence[t][column] != 0;
         const std::string entry =
-            (present ? listingValue(store.values[t][column], decimals) : std::string(15, ' ')) +
+            padLeft(present ? listingValue(store.values[t][column], decimals) : std::string(),
+                    widths[i]) +
             " ";
         if (characterCount(line) + characterCount(entry) >= kFrameColumns) {
           printer.dataLine(line);
@@ -270,6 +291,7 @@ int printSeriesListing(Canvas& page, WindowHandle owner) {
       }
       printer.dataLine(line);
     }
+    start = end;
   }
   return printer.finish();
 }

@@ -25,8 +25,13 @@ namespace {
 
 // The marks from -r to r in k steps, each above zero the exact mirror of one below, so both
 // sides read the same values.
+// The step of k intervals from -r to r; halved first where 2r passes the largest double.
+double symmetricStep(double r, int k) {
+  return std::isfinite(2 * r) ? 2 * r / k : r / k * 2;
+}
+
 std::vector<double> symmetricMarks(double r, int k) {
-  const double step = 2 * r / k;
+  const double step = symmetricStep(r, k);
   std::vector<double> marks;
   for (int j = 0; j <= k; ++j) marks.push_back(-r + std::min(j, k - j) * step);
   for (int j = k / 2 + 1; j <= k; ++j) marks[static_cast<std::size_t>(j)] *= -1;
@@ -145,7 +150,7 @@ bool ResidualGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printin
 
   if (s.yIntervals < 2) s.yIntervals = 2;
   const int k = s.yIntervals;
-  const double step = 2 * r / k;
+  const double step = symmetricStep(r, k);
   const YLabelPlacement placement{false, printing ? kPrintedYLabelLeftChars : 1};
   const std::vector<std::string> labels = graphAxisLabels(decimalsSetting(), symmetricMarks(r, k));
   // Mark j stands at -r + j * step; its mirror k - j at r - j * step, so both sides show the

@@ -98,7 +98,11 @@ class ResultWindowProcedure final : public WindowProcedure {
   }
 
   void onScroll(Window& window, ScrollBar bar, ScrollAction action, int position) override {
-    if (bar != ScrollBar::kVertical) return;
+    if (bar == ScrollBar::kHorizontal) {
+      sideways_.scroll(action, position);
+      window.invalidate();
+      return;
+    }
     int next = c_.scrollPosition;
     switch (action) {
       case ScrollAction::kLineUp: next -= 1; break;
@@ -127,7 +131,8 @@ class ResultWindowProcedure final : public WindowProcedure {
 
   void onCommand(Window& window, int id) override {
     if (id == kCommandPrint) {
-      c_.printColumns = std::max(1, (right_ - left_) / charWidth_);
+      // The printout is the box at its full width, however narrow the window is.
+      c_.printColumns = kScreenColumns;
       printResultWindow(window.handle(), c_.contentKind);
     } else if (id == kCommandExit) {
       window.endModal(0);
@@ -166,6 +171,7 @@ class ResultWindowProcedure final : public WindowProcedure {
   int charWidth_ = 1;
   int lineHeight_ = 1;
   int clientHeight_ = 0;
+  SidewaysScroll sideways_;
   std::unique_ptr<LostPage> measure_;
 };
 
@@ -181,8 +187,12 @@ void ResultWindowProcedure::onPaint(Window& window, Canvas& canvas) {
   lineHeight_ = std::max(1, metrics.height + metrics.externalLeading);
   charWidth_ = std::max(1, metrics.averageCharWidth);
   clientHeight_ = client.height;
-  left_ = (client.width - 69 * charWidth_) / 2;
-  right_ = std::min(left_ + kScreenColumns * charWidth_, client.width);
+  // The box is centred while the window holds it (one character spare), else it scrolls
+  // sideways.
+  left_ = sideways_.boxLeft(client.width, (kScreenColumns + 1) * charWidth_,
+                            (client.width - 69 * charWidth_) / 2, 2, charWidth_);
+  right_ = left_ + kScreenColumns * charWidth_;
+  sideways_.show(window);
   window.setCaption(resultWindowCaption(c_));
 
   measure_ = std::make_unique<LostPage>(canvas);
@@ -454,6 +464,9 @@ int runResultWindow(WindowHandle owner) {
   spec.caption = "Método: Mínimos Cuadrados";
   spec.menuName = "MENU13";
   spec.verticalScrollBar = true;
+  spec.horizontalScrollBar = true;
+  spec.horizontalBarAsNeeded = true;
+  spec.minimumClient = kTextWindowMinimumClient;
   // The template's size in dialog units: 2 pixels a unit for the 8 x 16 fixed font.
   int width = 420;
   int height = 220;

@@ -209,8 +209,7 @@ bool SeriesGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing,
   step = std::fabs(std::min(step, static_cast<double>(width)));
   const auto timeX = [&](int t) { return l.plotLeft + cw + (t - graphFirst) * step; };
   const auto scatterX = [&](double v) {
-    return l.plotLeft + (l.plotRight - l.plotLeft - cw) * (v - xAxisMinimum) /
-                            (xAxisMaximum - xAxisMinimum);
+    return l.plotLeft + scaledSpan(l.plotRight - l.plotLeft - cw, v, xAxisMinimum, xAxisMaximum);
   };
 
   SeriesClipping clipping;
@@ -253,9 +252,12 @@ bool SeriesGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing,
     // narrow range (a constant's, or values within a unit) one mark.
     double valueStep = (xAxisMaximum - xAxisMinimum) / s.xIntervals;
     if (!(valueStep > 0)) valueStep = 0.000001;
-    // Counted marks: the loop ends however large the values are against their spread.
+    // Counted marks: the loop ends however large the values are against their spread. A
+    // spread past the largest double is stepped as the Y scale steps it.
     std::vector<double> marks;
-    for (int j = 0; j <= s.xIntervals; ++j) {
+    const bool overflowing = !std::isfinite(valueStep);
+    if (overflowing) marks = yAxisMarks(xAxisMinimum, xAxisMaximum, s.xIntervals);
+    for (int j = 0; j <= s.xIntervals && !overflowing; ++j) {
       const double v = xAxisMinimum + j * valueStep;
       if (v > xAxisMaximum) break;
       marks.push_back(v);

@@ -31,3 +31,37 @@ std::optional<int> keyScrollPosition(Key key, int position, int lastLine,
 }
 
 }  // namespace tarsil
+
+namespace tarsil {
+
+int SidewaysScroll::boxLeft(int clientWidth, int boxWidth, int fittedLeft, int margin,
+                            int charWidth) {
+  charWidth = std::max(1, charWidth);
+  const int overhang = boxWidth + 2 * margin - clientWidth;
+  range = overhang > 0 ? (overhang + charWidth - 1) / charWidth : 0;
+  position = std::clamp(position, 0, range);
+  if (range == 0) return fittedLeft;
+  return margin - position * charWidth;
+}
+
+void SidewaysScroll::scroll(ScrollAction action, int thumb) {
+  switch (action) {
+    case ScrollAction::kLineUp: position -= 1; break;
+    case ScrollAction::kLineDown: position += 1; break;
+    case ScrollAction::kPageUp: position -= 8; break;
+    case ScrollAction::kPageDown: position += 8; break;
+    case ScrollAction::kTop: position = 0; break;
+    case ScrollAction::kBottom: position = range; break;
+    case ScrollAction::kThumbTrack:
+    case ScrollAction::kThumbPosition: position = thumb; break;
+    default: break;
+  }
+  position = std::clamp(position, 0, range);
+}
+
+void SidewaysScroll::show(Window& window) const {
+  window.setScrollRange(ScrollBar::kHorizontal, 0, range);
+  window.setScrollPosition(ScrollBar::kHorizontal, position);
+}
+
+}  // namespace tarsil

@@ -30,8 +30,12 @@ int paintLineReport(Canvas& canvas, Size client, const LineReportLayout& layout,
   view.lineHeight = h;
   view.charWidth = w;
   view.clientHeight = client.height;
-  view.left = (client.width - layout.columns * w + w) / 2;
-  view.right = std::min(view.left + layout.columns * w, client.width);
+  view.columns = layout.columns;
+  // Centred while the window holds the column, else scrolled sideways.
+  view.left = view.sideways.boxLeft(client.width, layout.columns * w,
+                                    (client.width - layout.columns * w + w) / 2,
+                                    std::max(2, layout.penWidth), w);
+  view.right = view.left + layout.columns * w;
 
   const auto rowY = [h](int row) { return h + row * h; };
   const int bottomLimit = client.height - h;
@@ -85,6 +89,7 @@ void LineReportWindow::onCreate(Window& window) {
 void LineReportWindow::onPaint(Window& window, Canvas& canvas) {
   client_ = window.clientSize();
   paintLineReport(canvas, client_, layout_, view_);
+  view_.sideways.show(window);
   measure_ = std::make_unique<LostPage>(canvas);  // the fixed font's measures
   window.setScrollPosition(ScrollBar::kVertical, view_.scrollPosition);
 }
@@ -109,7 +114,11 @@ int LineReportWindow::shownFrom(int from) {
 
 void LineReportWindow::onScroll(Window& window, ScrollBar bar, ScrollAction action,
                                 int position) {
-  if (bar != ScrollBar::kVertical) return;  // horizontal requests are ignored
+  if (bar == ScrollBar::kHorizontal) {
+    view_.sideways.scroll(action, position);
+    window.invalidate();
+    return;
+  }
   view_.scrollPosition =
       scrolledLinePosition(view_.scrollPosition, action, position, view_.lastLine());
   window.invalidate();
@@ -144,6 +153,10 @@ WindowSpec analysisWindowSpec(int templateId, const char* className, const char*
   spec.className = className;
   spec.menuName = menuName;
   spec.verticalScrollBar = verticalScrollBar;
+  // A text window (the one with a vertical bar) also scrolls sideways when narrowed.
+  spec.horizontalScrollBar = verticalScrollBar;
+  spec.horizontalBarAsNeeded = true;
+  if (verticalScrollBar) spec.minimumClient = kTextWindowMinimumClient;
   int width = 410;
   int height = 255;
   if (const DialogTemplate* layout = platform().resources().findDialog(templateId)) {

@@ -13,6 +13,7 @@
 #include "platform/canvas.h"
 #include "platform/window.h"
 #include "reports/print_service.h"
+#include "reports/text_view_keys.h"
 
 namespace tarsil {
 
@@ -39,9 +40,11 @@ struct LineReportView {
   int charWidth = 1;
   int lineHeight = 1;
   int clientHeight = 0;
+  int columns = 70;          // characters of the column at its full width
+  SidewaysScroll sideways;   // a window narrower than the column scrolls it sideways
   int lastLine() const { return lines == nullptr || lines->empty() ? 0 : int(lines->size()) - 1; }
-  // Characters between the column's edges, as the print command records them.
-  int printColumns() const { return std::max(1, (right - left) / std::max(1, charWidth)); }
+  // The column's full width, which the print command records whatever the window's width.
+  int printColumns() const { return std::max(1, columns); }
 };
 
 // Paints the column from view.scrollPosition on and records the geometry in the view;

@@ -90,8 +90,8 @@ bool PredictionDiagram::paintPlot(Canvas& canvas, const GraphLayout& l, bool pri
     const double o = store.values[t][observedColumn];
     const double p = store.values[t][predictedColumn];
     if (!std::isfinite(o) || !std::isfinite(p)) continue;
-    const int x = toDevice(midX + halfWidth * o / m);
-    const int y = toDevice(midY - halfHeight * p / m);
+    const int x = toDevice(midX + scaledOffset(halfWidth, o, m));
+    const int y = toDevice(midY - scaledOffset(halfHeight, p, m));
     canvas.rectangle(Rect{x, y, x + side, y + side});
   }
 
@@ -114,7 +114,7 @@ bool PredictionDiagram::paintPlot(Canvas& canvas, const GraphLayout& l, bool pri
   const auto label = [&](int j) { return trimGraphText(labels[static_cast<std::size_t>(j + n)]); };
   // Y labels that would overlap are left out in pairs (+v and -v), their marks kept: the origin
   // first, then the ends, then outwards from the origin.
-  const auto yOfMark = [&](int j) { return midY - toDevice(halfHeight * (j * step) / m); };
+  const auto yOfMark = [&](int j) { return midY - toDevice(scaledOffset(halfHeight, j * step, m)); };
   std::vector<bool> yLabelled(static_cast<std::size_t>(n) + 1, false);
   {
     YLabelSpacing spacing(lh);
@@ -130,7 +130,7 @@ bool PredictionDiagram::paintPlot(Canvas& canvas, const GraphLayout& l, bool pri
   }
   for (int j = 0; j <= n; ++j) {
     const double v = j * step;
-    const int dx = toDevice(halfWidth * v / m);
+    const int dx = toDevice(scaledOffset(halfWidth, v, m));
     if (dx >= 3 * cw) {
       const std::string rightLabel = label(j);
       const std::string leftLabel = label(-j);
@@ -146,7 +146,7 @@ bool PredictionDiagram::paintPlot(Canvas& canvas, const GraphLayout& l, bool pri
         labelledChars = chars;
       }
     }
-    const int dy = toDevice(halfHeight * v / m);
+    const int dy = toDevice(scaledOffset(halfHeight, v, m));
     for (int sign : {1, -1}) {
       const int y = midY - sign * dy;
       const std::string text = label(sign * j);

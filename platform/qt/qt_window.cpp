@@ -276,6 +276,7 @@ QtWindow::QtWindow(const WindowSpec& spec, WindowProcedure& procedure, QtWindow*
       scroll->setSliderPosition(scroll_[static_cast<int>(which)]);
     });
     bars_[i] = scroll;
+    if (i == 0 && spec.horizontalBarAsNeeded) scroll->setVisible(false);  // until it has a range
     if (i == 0) layout->addWidget(scroll, 1, 0);
     else layout->addWidget(scroll, 0, 1);
   }
@@ -398,6 +399,8 @@ void QtWindow::setScrollRange(ScrollBar which, int minimum, int maximum) {
   if (QScrollBar* scroll = bar(which)) {
     const QSignalBlocker blocker(scroll);
     scroll->setRange(minimum, maximum);
+    if (which == ScrollBar::kHorizontal && spec_.horizontalBarAsNeeded)
+      scroll->setVisible(maximum > minimum);
   }
 }
 

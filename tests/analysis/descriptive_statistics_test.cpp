@@ -308,6 +308,60 @@ TEST_F(DescriptiveTest, TheDialogRefusesTooManyOrNoSeriesAndShowsAndPrintsTheWin
   EXPECT_EQ(texts.size(), 1u + 1 + 9 + 1 + 36);
 }
 
+// The window dragged narrow (50 pixels of client): it prints the page a wide window prints,
+// "Máximo" and every number as the window shows it, and on the screen scrolls sideways to the column's right
+// side; the window asks for a width at which its menu shows whole.
+TEST_F(DescriptiveTest, ANarrowWindowPrintsAtFullWidthAndScrollsSideways) {
+  addSeries("A", {29739504.03, -51293018.88, 2.5, 80696969.01, 4});
+  addSeries("B", {1, 3, 2, 5, 4});
+  std::vector<std::vector<std::string>> printed;
+  for (const bool narrow : {false, true}) {
+    SCOPED_TRACE(narrow ? "narrow" : "wide");
+    platform.documents.clear();
+    platform.onDialog(kDescriptiveSelectionDialog, [](HeadlessDialog& d) {
+      for (int i = 0; i < 2; ++i) {
+        d.choose(3001, 0);
+        d.press(5010);
+      }
+      d.press(kIdOk);
+      d.press(kIdCancel);
+    });
+    platform.onModalWindow("descriptivas", [&](HeadlessWindow& w) {
+      EXPECT_TRUE(w.spec().horizontalScrollBar);
+      EXPECT_GT(w.spec().minimumClient.width, 0);
+      if (narrow) w.resize({50, 300});
+      w.paint();
+      const int overhang = w.scrollRange[static_cast<int>(ScrollBar::kHorizontal)].second;
+      if (narrow) {
+        EXPECT_GT(overhang, 0);
+        w.procedure().onScroll(w, ScrollBar::kHorizontal, ScrollAction::kBottom, 0);
+        const RecordingCanvas shown = w.paint();
+        EXPECT_EQ(w.scrollPosition(ScrollBar::kHorizontal), overhang);
+        int rightSide = -1;
+        for (const auto& op : shown.ops)
+          if (op.kind == RecordingCanvas::OpKind::kLine && op.rect.left == op.rect.right)
+            rightSide = std::max(rightSide, op.rect.left);
+        EXPECT_GE(rightSide, 0);
+        EXPECT_LT(rightSide, 50);
+      } else {
+        EXPECT_EQ(overhang, 0);
+      }
+      w.procedure().onCommand(w, 2006);
+      w.procedure().onCommand(w, 2021);
+    });
+    runDescriptiveStatistics(work, kNoWindow, 0, 4);
+    ASSERT_EQ(platform.documents.size(), 1u);
+    printed.push_back(platform.documents[0].pages[0].texts());
+  }
+  EXPECT_EQ(printed[1], printed[0]);
+  const auto has = [&](const std::string& part) {
+    return std::any_of(printed[1].begin(), printed[1].end(),
+                       [&](const std::string& t) { return t.find(part) != std::string::npos; });
+  };
+  EXPECT_TRUE(has("Máximo"));
+  EXPECT_TRUE(has("80696969.0"));
+}
+
 // Nine series, the most there may be, on a short page: the printout goes on over pages of
 // the one job, each with its box, its title and its number, every line once and in order.
 TEST_F(DescriptiveTest, ALongPrintoutGoesOnOverNumberedPages) {

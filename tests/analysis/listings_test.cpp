@@ -92,6 +92,34 @@ TEST_F(ListingTest, FourSeriesMakeBlocksOfThreeAndOneOrTwoAndTwoWithLabels) {
   EXPECT_EQ(printed[0][4], "  Período       Etiquetas                C              D");
 }
 
+// A value wider than the 15 columns widens its column for every row and the header, so the
+// rows stay aligned; a column too wide to share a line with the others gets a block of its own.
+TEST_F(ListingTest, ColumnsAreAsWideAsTheirWidestValue) {
+  addSeries("A", {1234567890123.45, 1.5});
+  addSeries("B", {2, 3});
+  addSeries("C", {4, 5});
+  addSeries("D", {1e40, 6});
+  work.settings.decimalsSetting = 2;
+  select({"A", "B", "C", "D"}, 0, 1);
+  printByKind(work, kNoWindow, "", 3);
+  const auto printed = pages();
+  ASSERT_EQ(printed.size(), 1u);
+  ASSERT_GE(printed[0].size(), 7u);
+  // "1234567890123.45" has 16 characters: A's column is 16 wide, its name one short of that.
+  EXPECT_EQ(printed[0][1], "  Observac.   " + std::string(14, ' ') + "A" + std::string(14, ' ') +
+                               "B" + std::string(14, ' ') + "C");
+  EXPECT_EQ(printed[0][2], "      1       1234567890123.45" + std::string(12, ' ') + "2.00" +
+                               std::string(12, ' ') + "4.00");
+  EXPECT_EQ(printed[0][3], "      2       " + std::string(12, ' ') + "1.50" +
+                               std::string(12, ' ') + "3.00" + std::string(12, ' ') + "5.00");
+  // 1e40 with two decimals: 41 digits, the point and two decimals.
+  const std::string huge = "10000000000000000303786028427003666890752.00";
+  ASSERT_EQ(huge.size(), 44u);
+  EXPECT_EQ(printed[0][4], "  Observac.   " + std::string(42, ' ') + "D");
+  EXPECT_EQ(printed[0][5], "      1       " + huge);
+  EXPECT_EQ(printed[0][6], "      2       " + std::string(40, ' ') + "6.00");
+}
+
 TEST_F(ListingTest, MatrixRowsInBracesFourValuesALine) {
   work.settings.decimalsSetting = 1;
   addMatrix("UNO", 1, 1);

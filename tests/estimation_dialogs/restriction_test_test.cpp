@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <string>
@@ -291,6 +292,50 @@ TEST_F(RestrictionTest, PrintsItsBoxOnOnePage) {
   EXPECT_EQ(texts[0], "Contraste de significatividad: Hipótesis nula");
   EXPECT_EQ(texts[5], "  BETA(2)=0");
   EXPECT_NE(texts[7].find("Estadístico F(  2,  9)"), std::string::npos);
+}
+
+// The window dragged narrow: it prints the page a wide window prints, the F line with both
+// its numbers, and on the screen scrolls sideways to the box's right side.
+TEST_F(RestrictionTest, ANarrowWindowPrintsAtFullWidthAndScrollsSideways) {
+  const auto restrictions = chn({"BETA(2) = 0", "BETA(3) = 0"});
+  ASSERT_TRUE(run(restrictions));  // the fixture's own look at the window
+  std::vector<std::vector<std::string>> printed;
+  for (const bool narrow : {false, true}) {
+    SCOPED_TRACE(narrow ? "narrow" : "wide");
+    platform.documents.clear();
+    platform.onModalWindow("contraste", [&](HeadlessWindow& window) {
+      EXPECT_TRUE(window.spec().horizontalScrollBar);
+      EXPECT_GT(window.spec().minimumClient.width, 0);
+      if (narrow) window.resize({50, 300});
+      window.paint();
+      const int overhang = window.scrollRange[static_cast<int>(ScrollBar::kHorizontal)].second;
+      if (narrow) {
+        EXPECT_GT(overhang, 0);
+        window.procedure().onScroll(window, ScrollBar::kHorizontal, ScrollAction::kBottom, 0);
+        const RecordingCanvas shown = window.paint();
+        EXPECT_EQ(window.scrollPosition(ScrollBar::kHorizontal), overhang);
+        expectClosedBox(shown.ops, "scrolled to its end");
+        int rightSide = -1;
+        for (const auto& op : shown.ops)
+          if (op.kind == RecordingCanvas::OpKind::kLine && op.rect.left == op.rect.right)
+            rightSide = std::max(rightSide, op.rect.left);
+        EXPECT_GE(rightSide, 0);
+        EXPECT_LT(rightSide, 50);
+      } else {
+        EXPECT_EQ(overhang, 0);
+      }
+      window.procedure().onCommand(window, 2006);
+      window.procedure().onCommand(window, 2021);
+    });
+    ASSERT_TRUE(run(restrictions));
+    ASSERT_EQ(platform.documents.size(), 1u);
+    printed.push_back(platform.documents[0].pages[0].texts());
+  }
+  EXPECT_EQ(printed[1], printed[0]);
+  ASSERT_EQ(printed[1].size(), 8u);
+  EXPECT_NE(printed[1][7].find("Prob > F :"), std::string::npos);
+  EXPECT_EQ(printed[1][7].find_last_not_of(' '), printed[1][7].size() - 1);  // ends on a digit
+  EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(printed[1][7].back())));
 }
 
 TEST_F(RestrictionTest, ContradictoryRestrictionsAreRefused) {

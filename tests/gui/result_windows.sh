@@ -4,14 +4,16 @@
 # - the test of three linear restrictions (CHN) in a window made 420 x 140: PgDn, Down, End and
 #   the scroll bar move its text down to the F line, Home brings the first screen back;
 # - the regression report in a low window: End, then the window made tall: the text fills the
-#   window down to its last line, as End at that size shows it (not a short tail);
+#   window down to its last line, as End at that size shows it (not a short tail); dragged as
+#   narrow as it goes, it keeps its menu whole and scrolls its lines sideways;
 # - the time graph of X and Y made as small as the window manager lets it: it keeps a size
 #   that leaves room for its plot, its scale and its legend.
 #
 #   result_windows.sh <tarsil> <folder> [<screenshot folder>]
 #
 # Screenshots go to <folder> (restriction-box.png, restriction-small-top.png,
-# restriction-small-end.png, report-end-enlarged.png, graph-smallest.png) and are copied to the
+# restriction-small-end.png, report-end-enlarged.png, report-narrow.png,
+# report-narrow-scrolled.png, graph-smallest.png) and are copied to the
 # screenshot folder when one is given.
 set -u
 
@@ -66,10 +68,11 @@ key_shot "$restriction" Down restriction-small-after-end.png
 changed restriction-small-end.png restriction-small-after-end.png &&
   fail "Down went on past the restriction window's last screen"
 key_shot "$restriction" Home restriction-small-home-again.png
-# The scroll bar: a click below its thumb goes a page down.
+# The scroll bar: a click below its thumb goes a page down (above the sideways bar along the
+# window's foot).
 read -r width height < <(xdotool getwindowgeometry "$restriction" |
   awk '/Geometry/ { split($2, s, "x"); print s[1], s[2] }')
-xdotool mousemove --window "$restriction" $((width - 6)) $((height - 12)) click 1
+xdotool mousemove --window "$restriction" $((width - 6)) $((height - 40)) click 1
 snapshot "$restriction" restriction-small-bar.png 0.5
 changed restriction-small-home-again.png restriction-small-bar.png ||
   fail "the scroll bar did not scroll the restriction window"
@@ -93,6 +96,22 @@ changed report-end-enlarged.png report-end-again.png &&
 key_shot "$report" Next report-pgdn-enlarged.png
 changed report-end-enlarged.png report-pgdn-enlarged.png &&
   fail "PgDn moved the enlarged report past its last screen"
+
+# The report dragged as narrow as it goes: it keeps the width at which its menu shows whole,
+# and the wheel turned sideways scrolls its lines to their right end.
+xdotool windowsize "$report" 50 420 || fail "cannot narrow the report window"
+for _ in $(seq 1 20); do
+  sleep 0.5
+  read -r width height < <(xdotool getwindowgeometry "$report" |
+    awk '/Geometry/ { split($2, s, "x"); print s[1], s[2] }')
+  [ "${width:-0}" -gt 50 ] && break
+done
+[ "${width:-0}" -gt 100 ] || fail "the report window shrank to ${width} pixels, below its menu"
+key_shot "$report" Home report-narrow.png
+xdotool mousemove --window "$report" $((width / 2)) $((height / 2)) click --repeat 40 --delay 30 7
+snapshot "$report" report-narrow-scrolled.png 0.5
+changed report-narrow.png report-narrow-scrolled.png ||
+  fail "the narrow report did not scroll sideways"
 focus "$report"
 keys Escape
 wait_window_closed "$report" "closing the report"
@@ -117,5 +136,5 @@ close_window "$graph" Escape '^Representación gráfica de series$' "closing the
 expect_running
 
 keep_shots "$shots" restriction-box restriction-small-top restriction-small-end \
-  report-end-enlarged graph-smallest
+  report-end-enlarged report-narrow report-narrow-scrolled graph-smallest
 exit 0

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,81 @@ TEST(GraphScaleTest, ValueToYPutsTheMaximumOneLineBelowThePlotTop) {
   EXPECT_DOUBLE_EQ(valueToY(l, 10.0, 0.0, 10.0), l.plotTop + kLh);
   EXPECT_DOUBLE_EQ(valueToY(l, 0.0, 0.0, 10.0), l.plotBottom);
   EXPECT_DOUBLE_EQ(valueToY(l, 5.0, 0.0, 10.0), l.plotBottom - (l.plotBottom - l.plotTop - kLh) / 2.0);
+}
+
+// Ranges up to the whole span of the doubles: every value of the range maps to a finite
+// height between the X axis and one line below the plot top, in order, with the ends exact;
+// the marks run from the minimum to the maximum in equal finite steps.
+TEST(GraphScaleTest, PositionsAndMarksNeverOverflowUpToTheLargestDouble) {
+  constexpr double kLargest = std::numeric_limits<double>::max();
+  const struct {
+    double minimum;
+    double maximum;
+  } ranges[] = {{0.0, 10.0},        {1e305, 8e305},      {0.95e307, 1.05e307},
+                {-1e307, 1e307},    {1e307, 1.7e308},    {-1.7e308, 1.7e308},
+                {-1.7e308, -1e300}, {-kLargest, kLargest}, {kLargest - 1e307, kLargest}};
+  const GraphLayout l = windowLayout();
+  const double size = l.plotBottom - l.plotTop - kLh;
+  for (const auto& r : ranges) {
+    SCOPED_TRACE(testing::Message() << r.minimum << " to " << r.maximum);
+    EXPECT_DOUBLE_EQ(valueToY(l, r.minimum, r.minimum, r.maximum), l.plotBottom);
+    EXPECT_DOUBLE_EQ(valueToY(l, r.maximum, r.minimum, r.maximum), l.plotTop + kLh);
+    // The midpoint, written as halves so that it is itself finite.
+    const double middle = r.minimum / 2 + r.maximum / 2;
+    EXPECT_NEAR(valueToY(l, middle, r.minimum, r.maximum), l.plotBottom - size / 2, 1e-6);
+    const std::vector<double> marks = yAxisMarks(r.minimum, r.maximum, 10);
+    ASSERT_EQ(marks.size(), 11u);
+    EXPECT_EQ(marks.front(), r.minimum);
+    const double halfSpread = r.maximum / 2 - r.minimum / 2;
+    EXPECT_NEAR(marks.back() / 2, r.maximum / 2, 1e-12 * halfSpread);
+    double lastY = l.plotBottom + 1.0;
+    for (std::size_t j = 0; j < marks.size(); ++j) {
+      ASSERT_TRUE(std::isfinite(marks[j])) << j;
+      const double y = valueToY(l, marks[j], r.minimum, r.maximum);
+      ASSERT_TRUE(std::isfinite(y)) << j;
+      EXPECT_NEAR(y, l.plotBottom - size * static_cast<double>(j) / 10, 1e-6) << j;
+      EXPECT_LT(y, lastY) << j;
+      lastY = y;
+    }
+  }
+}
+
+// The same for a span drawn across (the scatter's X) and for an offset from a centre (the
+// prediction diagram): the division comes first where the product would overflow.
+TEST(GraphScaleTest, ScaledSpansAndOffsetsStayFinite) {
+  constexpr double kLargest = std::numeric_limits<double>::max();
+  EXPECT_DOUBLE_EQ(scaledSpan(600, 1.7e308, -1.7e308, 1.7e308), 600);
+  EXPECT_DOUBLE_EQ(scaledSpan(600, 0.0, -kLargest, kLargest), 300);
+  EXPECT_DOUBLE_EQ(scaledSpan(600, 5e305, 1e305, 9e305), 300);
+  EXPECT_DOUBLE_EQ(scaledSpan(600, 2.5, 0, 10), 150);
+  EXPECT_DOUBLE_EQ(scaledOffset(300, 1.7e308, 1.7e308), 300);
+  EXPECT_DOUBLE_EQ(scaledOffset(300, -kLargest / 2, kLargest), -150);
+  EXPECT_DOUBLE_EQ(scaledOffset(300, 1.0, 4.0), 75);
+}
+
+// A series with one point in the line style shows it as a symbol (a line needs two); two
+// points joined draw their line and no symbol.
+TEST(GraphSeriesTest, ALonePointInTheLineStyleIsDrawnAsASymbol) {
+  const GraphLayout l = windowLayout();
+  RecordingCanvas canvas;
+  GraphPenCache pens;
+  pens.create();
+  const Pen pen = pens.pen(SeriesStyle{kColourRed, 0, 0});
+  const std::vector<PlotPoint> one = {{150, 0, false}, {160, 200, true}, {170, 0, false}};
+  drawSeries(canvas, l, pen, kGraphLines, one, {});
+  EXPECT_EQ(canvas.count(OpKind::kLine), 0);
+  ASSERT_EQ(canvas.count(OpKind::kRectangle), 1);
+  for (const Op& op : canvas.ops)
+    if (op.kind == OpKind::kRectangle) {
+      EXPECT_EQ(op.rect, (Rect{160, 200, 160 + kCw / 2, 200 + kCw / 2}));
+      EXPECT_EQ(op.pen.colour, (Colour{255, 0, 0}));
+    }
+  RecordingCanvas two;
+  drawSeries(two, l, pen, kGraphLines, std::vector<PlotPoint>{{160, 200, true}, {170, 210, true}},
+             {});
+  EXPECT_EQ(two.count(OpKind::kLine), 1);
+  EXPECT_EQ(two.count(OpKind::kRectangle), 0);
+  pens.release();
 }
 
 struct ScaleCase {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -729,8 +730,9 @@ bool allDistinct(std::vector<T> values) {
 // labels left of the axis, and the line or the point inside the plot; the scatter's X labels
 // distinct and on the page.
 TEST(SeriesGraphTest, ConstantOfAnyMagnitudeGetsAReadableAxis) {
-  const double values[] = {0.0,  1e-300, -1e-300, 3e-310, 1e-13, 7.25,  -7.25,
-                           2e14, -2e14,  1e300,   -1e300};
+  const double values[] = {0.0,   1e-300, -1e-300, 3e-310, 1e-13,    7.25,     -7.25, 2e14,
+                           -2e14, 1e300,  -1e300,  1e307,  -1e307,   1.7e308,  -1.7e308,
+                           std::numeric_limits<double>::max()};
   for (const double value : values)
     for (const bool scatter : {false, true}) {
       char name[64];
@@ -752,11 +754,21 @@ TEST(SeriesGraphTest, ConstantOfAnyMagnitudeGetsAReadableAxis) {
       ASSERT_EQ(platform.documents.size(), 1u);
       ASSERT_EQ(platform.documents[0].pages.size(), 1u);
       SeriesGraph& g = seriesGraph();
+      // The largest double is the range's top itself: nothing finite stands above it.
+      const bool largest = value == std::numeric_limits<double>::max();
       EXPECT_LT(g.yAxisMinimum, value);
-      EXPECT_GT(g.yAxisMaximum, value);
+      if (largest) {
+        EXPECT_EQ(g.yAxisMaximum, value);
+      } else {
+        EXPECT_GT(g.yAxisMaximum, value);
+      }
       if (scatter) {
         EXPECT_LT(g.xAxisMinimum, value);
-        EXPECT_GT(g.xAxisMaximum, value);
+        if (largest) {
+          EXPECT_EQ(g.xAxisMaximum, value);
+        } else {
+          EXPECT_GT(g.xAxisMaximum, value);
+        }
       }
       const GraphLayout printedLayout = layoutPrintedGraph(
           page, RecordingCanvas(page).textMetrics(), g.printOffsets, g.raisePrintedSpare(),
@@ -801,6 +813,95 @@ TEST(SeriesGraphTest, ConstantOfAnyMagnitudeGetsAReadableAxis) {
     }
 }
 
+// Spreads that overflow when the plot's size multiplies them (from about 4e305 up to the whole
+// span of the doubles), as a time graph and as a scatter against themselves: on the screen and
+// on paper, all seven segments or the seven points off the axes' corner inside
+// the plot, higher values higher,
+// and eleven distinct marks with distinct labels.
+TEST(SeriesGraphTest, SpreadsUpToTheLargestDoubleStayInsideThePlot) {
+  constexpr double kLargest = std::numeric_limits<double>::max();
+  const auto linear = [](double low, double high) {
+    std::vector<double> v;
+    v.push_back(low);
+    for (int i = 1; i < 7; ++i) v.push_back(low / 7 * (7 - i) + high / 7 * i);
+    v.push_back(high);
+    return v;
+  };
+  const struct {
+    const char* name;
+    std::vector<double> values;
+  } cases[] = {{"trend times 1e305", linear(1e305, 8e305)},
+               {"1e307 to 1.7e308", linear(1e307, 1.7e308)},
+               {"-1.7e308 to 1.7e308", linear(-1.7e308, 1.7e308)},
+               {"whole span", linear(-kLargest, kLargest)}};
+  for (const auto& c : cases)
+    for (const bool scatter : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (scatter ? " scatter" : " time"));
+      HeadlessPlatform platform;
+      const Size page{2480, 3508};
+      platform.printerPageSize = page;
+      auto work = quarterlyWork();
+      setSeries(*work, "C", 0, c.values);
+      RecordingCanvas screen;
+      Size client;
+      platform.onModalWindow("Grafico", [&](HeadlessWindow& w) {
+        screen = w.paint();
+        client = w.clientSize();
+        w.procedure().onCommand(w, kGraphPrintCommand);
+      });
+      runGraphStatement(*work, kNoWindow, scatter ? "GRAF (C) C" : "GRAF C", 0, 7);
+      ASSERT_EQ(platform.documents.size(), 1u);
+      ASSERT_EQ(platform.documents[0].pages.size(), 1u);
+      SeriesGraph& g = seriesGraph();
+      const GraphLayout printedLayout = layoutPrintedGraph(
+          page, RecordingCanvas(page).textMetrics(), g.printOffsets, g.raisePrintedSpare(),
+          std::max(kPrintedGraphSideChars, g.longestYLabel() + 1 + kPrintedYLabelLeftChars));
+      const struct {
+        const char* where;
+        const std::vector<RecordingCanvas::Op>& ops;
+        const GraphLayout& l;
+      } pictures[] = {{"screen", screen.ops, g.layout},
+                      {"paper", platform.documents[0].pages[0].ops, printedLayout}};
+      for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.where);
+        const GraphLayout& l = picture.l;
+        const DrawnYScale scale = drawnYScale(picture.ops, l);
+        EXPECT_EQ(scale.markYs.size(), 11u);
+        EXPECT_TRUE(allDistinct(scale.markYs));
+        EXPECT_EQ(scale.labels.size(), 11u);
+        EXPECT_TRUE(allDistinct(scale.labels)) << ::testing::PrintToString(scale.labels);
+        const auto inside = [&](int x, int y) {
+          return l.plotLeft <= x && x <= l.plotRight && l.plotTop <= y && y <= l.plotBottom;
+        };
+        std::vector<Rect> drawn;
+        for (const auto& op : picture.ops) {
+          if (op.pen.colour != Colour{255, 0, 0}) continue;
+          if (!scatter && op.kind == OpKind::kLine && op.rect.left > l.plotLeft &&
+              op.rect.top != op.rect.bottom)
+            drawn.push_back(op.rect);
+          if (scatter && op.kind == OpKind::kRectangle) drawn.push_back(op.rect);
+        }
+        // The scatter's lowest point stands on the corner of the axes, where the symbols'
+        // rule leaves it out; the seven above it are drawn.
+        if (scatter) {
+          ASSERT_GE(drawn.size(), 7u);
+        } else {
+          ASSERT_EQ(drawn.size(), 7u);
+        }
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+          const Rect& r = drawn[i];
+          EXPECT_TRUE(inside(r.left, r.top) && inside(r.right, r.bottom)) << i;
+          // Rising values: each segment climbs; each point stands above the one before it.
+          if (!scatter) {
+            EXPECT_LT(r.bottom, r.top) << i;
+          } else if (i > 0) {
+            EXPECT_LT(r.top, drawn[i - 1].top) << i;
+          }
+        }
+      }
+    }
+}
+
 // A wide window of values from -1e7 to 5e7 printed: every Y label stands left of the axis,
 // clear of the X labels, with the margin widened for the longest.
 TEST(GraphPrintTest, PrintedYLabelsStandLeftOfTheAxis) {
@@ -838,6 +939,86 @@ TEST(GraphPrintTest, PrintedYLabelsStandLeftOfTheAxis) {
       }
     }
     EXPECT_EQ(crowdedTexts(ops, page), std::vector<std::string>{});
+  }
+}
+
+// A time graph of one observation, on the screen and on paper: a single X mark and a single
+// point, in the series' colour inside the plot.
+TEST(SeriesGraphTest, OneObservationDrawsASingleMarkAndASinglePoint) {
+  HeadlessPlatform platform;
+  const Size page{2480, 3508};
+  platform.printerPageSize = page;
+  auto work = quarterlyWork();
+  setSeries(*work, "C", 0, {1, 2, 3, -39, 5, 6, 7, 8});
+  RecordingCanvas screen;
+  platform.onModalWindow("Grafico", [&](HeadlessWindow& w) {
+    screen = w.paint();
+    w.procedure().onCommand(w, kGraphPrintCommand);
+  });
+  runGraphStatement(*work, kNoWindow, "GRAF C", 3, 3);
+  ASSERT_EQ(platform.documents.size(), 1u);
+  SeriesGraph& g = seriesGraph();
+  const GraphLayout printedLayout = layoutPrintedGraph(
+      page, RecordingCanvas(page).textMetrics(), g.printOffsets, g.raisePrintedSpare(),
+      std::max(kPrintedGraphSideChars, g.longestYLabel() + 1 + kPrintedYLabelLeftChars));
+  const struct {
+    const char* where;
+    const std::vector<RecordingCanvas::Op>& ops;
+    const GraphLayout& l;
+  } pictures[] = {{"screen", screen.ops, g.layout},
+                  {"paper", platform.documents[0].pages[0].ops, printedLayout}};
+  for (const auto& picture : pictures) {
+    SCOPED_TRACE(picture.where);
+    const GraphLayout& l = picture.l;
+    int points = 0;
+    int xLabels = 0;
+    for (const auto& op : picture.ops) {
+      if (op.kind == OpKind::kRectangle && op.pen.colour == Colour{255, 0, 0} &&
+          l.plotLeft < op.rect.left && op.rect.right <= l.plotRight && l.plotTop <= op.rect.top &&
+          op.rect.bottom <= l.plotBottom)
+        ++points;
+      if (op.kind == OpKind::kText && op.rect.top == l.plotBottom + l.lineHeight / 2) {
+        ++xLabels;
+        EXPECT_EQ(op.text, "80.4");  // the fourth quarter of the work
+      }
+    }
+    EXPECT_EQ(points, 1);
+    EXPECT_EQ(xLabels, 1);
+  }
+}
+
+// A Y title that runs down beside labels of twelve characters ("-49474354.16"): on the screen
+// and on paper every graph keeps the title clear of the labels.
+TEST(GraphWindowTest, YTitleStandsClearOfTheWidestLabel) {
+  for (const PrintedGraphKind& kind : kPrintedGraphKinds) {
+    SCOPED_TRACE(kind.name);
+    HeadlessPlatform platform;
+    const Size page{2480, 3508};
+    platform.printerPageSize = page;
+    platform.setDefaultAnswer(MessageAnswer::kNo);
+    auto work = residualWork();
+    const std::vector<double> wide = {-49474354.16, 0, 1e7, 2e7, -3e7, 4e7, -4.5e7, 49474354.16};
+    setSeries(*work, "A", 0, {1, 2, 3, 4, 5, 6, 7, 8});
+    setSeries(*work, "B", 0, wide);
+    setSeries(*work, "C", 0, wide);
+    setSeries(*work, "Y", 0, wide);
+    setSeries(*work, "_RES", 0, wide);
+    RecordingCanvas screen;
+    Size client;
+    platform.onModalWindow(kind.windowClass, [&](HeadlessWindow& w) {
+      kind.instance().settings.yAxisTitle = "Euros constantes";
+      screen = w.paint();
+      client = w.clientSize();
+      w.procedure().onCommand(w, kGraphPrintCommand);
+    });
+    kind.open(*work);
+    ASSERT_EQ(platform.documents.size(), 1u);
+    EXPECT_GE(kind.instance().longestYLabel(), 13);  // a blank and twelve characters
+    int titleLetters = 0;
+    for (const auto& op : screen.ops) titleLetters += op.kind == OpKind::kText && op.text == "E";
+    EXPECT_EQ(titleLetters, 1);
+    EXPECT_EQ(crowdedTexts(screen.ops, client), std::vector<std::string>{});
+    EXPECT_EQ(crowdedTexts(platform.documents[0].pages[0].ops, page), std::vector<std::string>{});
   }
 }
 

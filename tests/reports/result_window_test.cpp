@@ -546,3 +546,81 @@ TEST_F(ResultWindowTest, ResultWindowDispatcherOwnsKindsZeroToThree) {
 
 }  // namespace
 }  // namespace tarsil
+
+namespace tarsil {
+namespace {
+
+// A window dragged narrow (50 pixels of client): the printout is the one a wide window gives,
+// every line whole; the screen offers a sideways scroll that reaches the box's right side,
+// and the window asks for a width at which its menu shows whole. For the report and the three
+// tables.
+TEST_F(ResultWindowTest, ANarrowWindowPrintsAtFullWidthAndScrollsSideways) {
+  const std::string wideLine =
+      " X               29739504.030000     51293018.880000         0.58   0.5642";
+  const auto table = [&](int kind) {
+    return [this, kind, wideLine] {
+      ReportContext& c = reportContext();
+      c = ReportContext{};
+      c.contentKind = kind;
+      c.contentTitle = "MC Y 1 X";
+      c.lastLine = 5;
+      c.tableEnd = 5;
+      reportLines().assign(kReportLineCount, ReportLine{});
+      for (int i = 0; i <= 5; ++i)
+        reportLines()[static_cast<std::size_t>(i)] = ReportLine{static_cast<uint32_t>(i / 3),
+                                                                wideLine.substr(0, 69)};
+      runResultWindow(kNoWindow);
+    };
+  };
+  // The three tables print from the work's stores, which this fixture
+  // leaves empty: for them the printed width is checked, not the page.
+  const struct {
+    const char* name;
+    std::function<void()> open;
+    bool printsLines;
+  } windows[] = {{"report", [this] { show(8); }, true},
+                 {"covariance", table(1), false},
+                 {"fitted values", table(2), false},
+                 {"analysis of variance", table(3), false}};
+  for (const auto& window : windows) {
+    SCOPED_TRACE(window.name);
+    std::vector<std::vector<std::string>> printed;
+    for (const bool narrow : {false, true}) {
+      platform.documents.clear();
+      platform.onModalWindow("listo", [&](HeadlessWindow& w) {
+        EXPECT_TRUE(w.spec().horizontalScrollBar);
+        EXPECT_GT(w.spec().minimumClient.width, 0);  // widened to the menu by the platform
+        if (narrow) w.resize({50, 146});
+        RecordingCanvas shown = w.paint();
+        const int overhang = w.scrollRange[static_cast<int>(ScrollBar::kHorizontal)].second;
+        if (narrow) {
+          EXPECT_GT(overhang, 0);
+          // Scrolled to its end, the box's right side stands inside the window.
+          w.procedure().onScroll(w, ScrollBar::kHorizontal, ScrollAction::kBottom, 0);
+          shown = w.paint();
+          EXPECT_EQ(w.scrollPosition(ScrollBar::kHorizontal), overhang);
+          int rightSide = -1;
+          for (const auto& op : shown.ops)
+            if (op.kind == RecordingCanvas::OpKind::kLine && op.rect.left == op.rect.right)
+              rightSide = std::max(rightSide, op.rect.left);
+          EXPECT_GE(rightSide, 0);
+          EXPECT_LT(rightSide, 50);
+        } else {
+          EXPECT_EQ(overhang, 0);
+        }
+        w.procedure().onCommand(w, kCommandPrint);
+        EXPECT_EQ(reportContext().printColumns, 70);
+        w.procedure().onCommand(w, kCommandExit);
+      });
+      window.open();
+      printed.push_back(printedTexts());
+    }
+    if (!window.printsLines) continue;
+    ASSERT_FALSE(printed[0].empty());
+    EXPECT_EQ(printed[1], printed[0]);
+  }
+  reportLines().clear();
+}
+
+}  // namespace
+}  // namespace tarsil
