@@ -215,8 +215,8 @@ struct PlotPoint {
 // Which elements are left out near the plot's edges.
 struct SeriesClipping {
   bool linesTestY = false;    // a segment is drawn only with both ends within the plot's height
-  bool symbolsTestY = true;   // y and y + side within [plotTop, plotBottom]
-  bool symbolsTestX = false;  // x and x + side within (plotLeft, plotRight]
+  bool symbolsTestY = true;   // y within [plotTop, plotBottom]
+  bool symbolsTestX = false;  // x within [plotLeft, plotRight]
   bool barsTestY = false;     // y within [plotTop, plotBottom]
   bool barsTestBase = false;  // the base within them too
   bool barsTestX = false;     // x and x + width within (plotLeft, plotRight]

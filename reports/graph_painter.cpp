@@ -179,8 +179,10 @@ void drawSeries(Canvas& canvas, const GraphLayout& l, const Pen& pen, int style,
     for (const PlotPoint& p : points) {
       if (!p.present) continue;
       const int x = toDevice(p.x), y = toDevice(p.y);
-      if (clip.symbolsTestY && (!withinY(y) || !withinY(y + side))) continue;
-      if (clip.symbolsTestX && (!withinX(x) || !withinX(x + side))) continue;
+      // A symbol stands on its point, so a point on the plot's edge (the smallest X or Y of
+      // the data lies there) keeps its symbol; points outside the plot are left out.
+      if (clip.symbolsTestY && !withinY(y)) continue;
+      if (clip.symbolsTestX && (x < l.plotLeft || x > l.plotRight)) continue;
       canvas.rectangle(Rect{x, y, x + side, y + side});
     }
   }

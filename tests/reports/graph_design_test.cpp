@@ -227,11 +227,15 @@ TEST(GraphSeriesTest, SymbolsOutsideThePlotAreLeftOutAndBarsStandOnTheirBase) {
   const std::vector<PlotPoint> points = {{200, 300, true}, {210, 20, true}, {220, 437, true}};
   GraphPenCache pens;
   pens.create();
+  // A symbol stands on its point: one above the plot or below its bottom (438) is left out;
+  // one just above the bottom is drawn, though its square reaches past it.
+  const std::vector<PlotPoint> symbolPoints = {
+      {200, 300, true}, {210, 20, true}, {220, 437, true}, {230, 439, true}};
   RecordingCanvas symbols;
-  drawSeries(symbols, l, pens.framePen(), kGraphSymbols, points, {});
-  // The second is above the plot, the third's square would reach below its bottom.
-  ASSERT_EQ(symbols.count(OpKind::kRectangle), 1);
+  drawSeries(symbols, l, pens.framePen(), kGraphSymbols, symbolPoints, {});
+  ASSERT_EQ(symbols.count(OpKind::kRectangle), 2);
   EXPECT_EQ(symbols.ops[0].rect, (Rect{200, 300, 204, 304}));
+  EXPECT_EQ(symbols.ops[1].rect, (Rect{220, 437, 224, 441}));
   SeriesClipping bars;
   bars.barBase = 250;
   bars.barWidth = 6;

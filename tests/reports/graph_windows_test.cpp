@@ -214,7 +214,7 @@ TEST(SeriesGraphTest, ScatterPlacesPointsByTheXSeries) {
   int symbols = 0;
   for (const auto& op : canvas.ops)
     if (op.kind == OpKind::kRectangle && op.pen.colour == Colour{255, 0, 0}) ++symbols;
-  EXPECT_EQ(symbols, 6);  // X = 1 sits on the axis, and B = -6 reaches below the plot
+  EXPECT_EQ(symbols, 8);  // every point, X = 1 on the Y axis and B = -6 on the X axis too
 }
 
 TEST(SeriesGraphTest, SelectionDialogsChooseSeriesAndRefuseBadChoices) {
@@ -815,8 +815,7 @@ TEST(SeriesGraphTest, ConstantOfAnyMagnitudeGetsAReadableAxis) {
 
 // Spreads that overflow when the plot's size multiplies them (from about 4e305 up to the whole
 // span of the doubles), as a time graph and as a scatter against themselves: on the screen and
-// on paper, all seven segments or the seven points off the axes' corner inside
-// the plot, higher values higher,
+// on paper, all seven segments or all eight points inside the plot, higher values higher,
 // and eleven distinct marks with distinct labels.
 TEST(SeriesGraphTest, SpreadsUpToTheLargestDoubleStayInsideThePlot) {
   constexpr double kLargest = std::numeric_limits<double>::max();
@@ -881,16 +880,12 @@ TEST(SeriesGraphTest, SpreadsUpToTheLargestDoubleStayInsideThePlot) {
             drawn.push_back(op.rect);
           if (scatter && op.kind == OpKind::kRectangle) drawn.push_back(op.rect);
         }
-        // The scatter's lowest point stands on the corner of the axes, where the symbols'
-        // rule leaves it out; the seven above it are drawn.
-        if (scatter) {
-          ASSERT_GE(drawn.size(), 7u);
-        } else {
-          ASSERT_EQ(drawn.size(), 7u);
-        }
+        // Seven segments, or eight symbols: the lowest stands on the corner of the axes.
+        ASSERT_EQ(drawn.size(), scatter ? 8u : 7u);
         for (std::size_t i = 0; i < drawn.size(); ++i) {
           const Rect& r = drawn[i];
-          EXPECT_TRUE(inside(r.left, r.top) && inside(r.right, r.bottom)) << i;
+          // A symbol stands on its point and reaches right and down from it.
+          EXPECT_TRUE(inside(r.left, r.top) && (scatter || inside(r.right, r.bottom))) << i;
           // Rising values: each segment climbs; each point stands above the one before it.
           if (!scatter) {
             EXPECT_LT(r.bottom, r.top) << i;
