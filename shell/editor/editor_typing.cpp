@@ -28,6 +28,7 @@ void SeriesMatrixEditor::loseFocus() {
     // Text typed and not committed is dropped.
     entryCaret_ = 0;
     entry_.assign(kEntryBoxWidth, U' ');
+    entryTyped_ = false;
   } else if (!isHeaderCell(focusedCell_)) {
     const int first = showsObservationLabels(work_) ? 2 * kCellsPerColumn + 1 : kCellsPerColumn + 1;
     if (focusedCell_ >= first && focusedCell_ < kGridCellCount && cellRow(focusedCell_) != 0) {
@@ -191,6 +192,7 @@ void SeriesMatrixEditor::refreshEntryBox() {
   std::u32string line = toCharacters(text);
   line.resize(kEntryBoxWidth, U' ');
   entry_ = line;
+  entryTyped_ = false;
   if (window_ != nullptr) window_->invalidate();
 }
 
@@ -208,6 +210,7 @@ void SeriesMatrixEditor::entryKeyDown(Key key) {
     case Key::kDown:
       if (!commitEntryText()) return;
       entry_.assign(kEntryBoxWidth, U' ');
+      entryTyped_ = false;
       entryCaret_ = 0;
       if (window_ != nullptr) window_->invalidate();
       cellKeyDown(currentCell(), key);
@@ -223,6 +226,7 @@ void SeriesMatrixEditor::entryKeyDown(Key key) {
       if (entryCaret_ >= 0 && entryCaret_ < kEntryBoxWidth) {
         entry_.erase(static_cast<std::size_t>(entryCaret_), 1);
         entry_.push_back(U' ');
+        entryTyped_ = true;
       }
       break;
     default:
@@ -242,13 +246,17 @@ void SeriesMatrixEditor::entryChar(char32_t character) {
   } else if (character == 27) {
     entry_.assign(kEntryBoxWidth, U' ');
     entryCaret_ = 0;
+    entryTyped_ = true;
   } else if (character < 32 || character > 125) {
     return;
   } else {
     const bool number = isValuePosition(work_, currentCell());
     const bool kept = (character >= U'0' && character <= U'9') || character == U'.' ||
                       character == U'-';
-    if (!number || kept) entry_[static_cast<std::size_t>(entryCaret_)] = character;
+    if (!number || kept) {
+      entry_[static_cast<std::size_t>(entryCaret_)] = character;
+      entryTyped_ = true;
+    }
     if (++entryCaret_ > kEntryBoxWidth - 1) entryCaret_ = 0;
   }
   placeCaret();
@@ -263,6 +271,9 @@ void SeriesMatrixEditor::entryClick(Point at) {
 }
 
 bool SeriesMatrixEditor::commitEntryText() {
+  // The box shows a value cut to its width and ten decimals: written back untouched it would
+  // change the value (and make an engine's series the user's), so only typing is stored.
+  if (!entryTyped_) return true;
   const std::string text = fromCharacters(entry_);
   const std::u32string characters = entry_;
   const int cell = currentCell();

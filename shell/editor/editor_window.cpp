@@ -58,6 +58,7 @@ SeriesMatrixEditor::SeriesMatrixEditor(Workspace& work) : work_(work) {
     refreshEntryBox();
   });
   entry_.assign(kEntryBoxWidth, U' ');
+  entryTyped_ = false;
 }
 
 SeriesMatrixEditor::~SeriesMatrixEditor() {
@@ -405,6 +406,7 @@ void SeriesMatrixEditor::closeEditor() {
     }
     resetView();
     entry_.assign(kEntryBoxWidth, U' ');
+    entryTyped_ = false;
     recomputeObservationBounds(work_);
   } else {
     blankWorkingMatrix(work_);

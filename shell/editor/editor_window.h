@@ -126,6 +126,7 @@ class SeriesMatrixEditor final : public WindowProcedure {
   int setUpMode_ = -1;      // the mode it ran for
   std::u32string entry_;    // the entry box's one line
   int entryCaret_ = 0;
+  bool entryTyped_ = false;  // the user changed the entry box since it was last filled
   bool caretShown_ = false;
   bool shiftDown_ = false;
   int charWidth_ = 8;

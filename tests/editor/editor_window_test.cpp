@@ -264,15 +264,50 @@ TEST(EditorEntry, CaretKeysBackspaceDeleteAndTheWrapAtTheLastColumn) {
   EXPECT_EQ(wrap.editor.entryText(), "UBCDEFGHIJKLMNOPQRST ");
 }
 
-TEST(EditorEntry, LeftOrRightInACellOpensTheFullValueAndDownStoresIt) {
-  EditorWork w;
-  w.addSeries("X", {1.123456789012});
+// The entry box shows a value with ten decimals, cut to its width: passing through it without
+// typing stores nothing, so no digit is lost and a result stays the engine's; what is typed
+// over the shown text is stored as it reads.
+TEST(EditorEntry, LeftOrRightInACellOpensTheFullValueAndOnlyTypingStoresIt) {
+  const struct {
+    double value;
+    const char* typed;  // over the shown text, from its first column
+    double stored;
+  } cases[] = {{1.123456789012, "", 1.123456789012},
+               {1.5e-12, "", 1.5e-12},
+               {1.2345678901234567e23, "", 1.2345678901234567e23},  // wider than the box
+               {-98765.4321, "", -98765.4321},
+               {1.123456789012, "5", 5.0}};  // "5" over the first blank ends the number
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    for (const Key key : {Key::kDown, Key::kTab, Key::kReturn, Key::kUp}) {
+      EditorWork w;
+      w.addSeries("_RES", {c.value, 2.0});
+      noteEngineOutputSeries(w.work, "_RES");
+      w.click(key == Key::kUp ? 19 : 18);
+      if (key == Key::kUp) w.press(Key::kUp);
+      w.press(Key::kRight);
+      EXPECT_EQ(w.editor.focus(), SeriesMatrixEditor::Focus::kEntryBox);
+      EXPECT_EQ(w.editor.entryCaret(), 1);
+      w.press(Key::kLeft);
+      w.type(c.typed);
+      w.press(key);
+      EXPECT_DOUBLE_EQ(w.value(0, 0), c.stored);
+      EXPECT_TRUE(w.present(0, 0));
+      EXPECT_EQ(isEngineOutputSeries(w.work, "_RES"), *c.typed == '\0');
+    }
+  }
+}
+
+// Enter in the matrix editor's entry box without typing leaves the element as it was.
+TEST(EditorEntry, AnElementPassedThroughWithoutTypingKeepsItsValue) {
+  EditorWork w(kQuarterly, "1995#1#2000#4", 1);
+  w.work.workingMatrix.values[0] = 3.14159265358979;
+  w.work.workingMatrix.present[0] = 1;
   w.click(18);
   w.press(Key::kRight);
-  EXPECT_EQ(w.editor.focus(), SeriesMatrixEditor::Focus::kEntryBox);
-  EXPECT_EQ(w.editor.entryCaret(), 1);
-  w.press(Key::kDown);
-  EXPECT_DOUBLE_EQ(w.value(0, 0), 1.1234567890);  // ten decimals come back
+  w.press(Key::kReturn);
+  EXPECT_DOUBLE_EQ(w.work.workingMatrix.values[0], 3.14159265358979);
+  EXPECT_EQ(w.work.workingMatrix.present[0], 1);
 }
 
 // Shift counts where it goes down and up: in a cell it turns Tab back, in the entry box it is
