@@ -14,7 +14,9 @@ inline constexpr std::string_view kWriteError = "Error de escritura: %s";
 // A save refused before anything is written, the same for every file the program saves: the
 // folder may not be written (%s the folder); the name is a folder's, a named pipe's, a
 // device's or a socket's (%s the node, which stays as it is); the file is another user's in a
-// folder that lets only owners replace their files (%s the file).
+// folder that lets only owners replace their files (%s the file); a link of another user in a
+// folder anyone may write, that would take the save to a file of its choosing (%s the link,
+// which stays as it is, as does the file it names).
 inline constexpr std::string_view kFolderNotWritable = "No se puede escribir en la carpeta: %s";
 inline constexpr std::string_view kIsFolder = "Es una carpeta, no un fichero: %s";
 inline constexpr std::string_view kIsPipe = "Es una tubería, no un fichero: %s";
@@ -22,6 +24,8 @@ inline constexpr std::string_view kIsDevice = "Es un dispositivo, no un fichero:
 inline constexpr std::string_view kIsSocket = "Es un socket, no un fichero: %s";
 inline constexpr std::string_view kOtherOwnersFile =
     "El fichero es de otro usuario y la carpeta no permite sustituirlo: %s";
+inline constexpr std::string_view kOtherOwnersLink =
+    "El enlace es de otro usuario y la carpeta no permite seguirlo: %s";
 inline constexpr std::string_view kOutOfMemory = "Falta Memoria";
 inline constexpr std::string_view kWorkInProgress =
     "Existe un trabajo en curso.\t\nSus datos se perderán.\t\n¿Continuar?";

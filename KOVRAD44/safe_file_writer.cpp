@@ -38,29 +38,73 @@ std::string folderPrefixOf(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
+// Whether the kernel's protected-symlinks rule lets this user follow a link of `owner` in a
+// folder of `where`: in a folder anyone may write with the sticky bit, only a link of this user
+// or of the folder's owner is followed, so that no other user can redirect a save there.
+bool mayFollowLink(uid_t owner, const struct stat& where) {
+  if ((where.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
+  return owner == geteuid() || owner == where.st_uid;
+}
+
+enum class Followed { kFile, kFailed, kForbidden };
+
 // The file a path names once its symbolic links are followed, also when that file does not
 // exist yet (a link's relative target is taken from the link's folder); the folder is given
-// whole where it exists. False for a loop of links.
-bool followLinks(const std::string& path, std::string& file) {
+// whole where it exists. kFailed for a loop of links; kForbidden, with the link in `file`, for
+// a link the protected-symlinks rule does not let this user follow, whatever the system's own
+// setting (the program follows the links itself, so the kernel never applies it). Each link is
+// read in the folder it was checked in, and checked again after the reading: a link replaced
+// meanwhile is looked at anew.
+Followed followLinks(const std::string& path, std::string& file) {
   file = path;
   int followed = 0;
   for (;; ++followed) {
-    struct stat info;
-    if (lstat(file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
-    if (followed == kMaxLinksFollowed) return false;
-    std::vector<char> text(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : PATH_MAX);
-    const ssize_t length = readlink(file.c_str(), text.data(), text.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= text.size()) return false;
+    const int folder = open(folderOfPath(file).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) break;
+    const std::string name = fileNameOf(file);
+    struct stat link;
+    struct stat where;
+    if (name.empty() || fstatat(folder, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISLNK(link.st_mode) || fstat(folder, &where) != 0) {
+      close(folder);
+      break;
+    }
+    if (followed == kMaxLinksFollowed) {
+      close(folder);
+      return Followed::kFailed;
+    }
+    if (!mayFollowLink(link.st_uid, where)) {
+      close(folder);
+      return Followed::kForbidden;
+    }
+    std::vector<char> text(link.st_size > 0 ? static_cast<std::size_t>(link.st_size) + 1 : PATH_MAX);
+    const ssize_t length = readlinkat(folder, name.c_str(), text.data(), text.size());
+    struct stat again;
+    const bool same = fstatat(folder, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      again.st_dev == link.st_dev && again.st_ino == link.st_ino &&
+                      again.st_uid == link.st_uid && S_ISLNK(again.st_mode);
+    close(folder);
+    if (!same) continue;  // replaced while read: the name is looked at again
+    if (length <= 0 || static_cast<std::size_t>(length) >= text.size()) return Followed::kFailed;
     const std::string target(text.data(), static_cast<std::size_t>(length));
     file = target.front() == '/' ? target : folderPrefixOf(file) + target;
   }
-  if (followed == 0 || file.empty() || file.back() == '/') return true;
+  if (followed == 0 || file.empty() || file.back() == '/') return Followed::kFile;
   char folder[PATH_MAX];
   if (realpath(folderOfPath(file).c_str(), folder) != nullptr) {
     const std::string whole = folder;
     file = (whole == "/" ? whole : whole + "/") + fileNameOf(file);
   }
-  return true;
+  return Followed::kFile;
+}
+
+// Whether the file system marks the node append-only: it may not be replaced (nor, for a
+// folder, may a name in it be renamed or removed), though it may be opened to append.
+bool isAppendOnly(const std::string& path) {
+  struct statx attributes;
+  return statx(AT_FDCWD, path.c_str(), 0, 0, &attributes) == 0 &&
+         (attributes.stx_attributes_mask & STATX_ATTR_APPEND) != 0 &&
+         (attributes.stx_attributes & STATX_ATTR_APPEND) != 0;
 }
 
 // Whether this process holds the capability, as the kernel checks it.
@@ -247,11 +291,19 @@ SaveRefusal refusalForAccess(int error) {
 
 SaveTarget checkSaveTarget(const std::string& path) {
   SaveTarget target;
-  if (!followLinks(path, target.file)) {
-    target.file = path;
-    target.refusal = SaveRefusal::kCannotCreate;
-    target.named = path;
-    return target;
+  switch (followLinks(path, target.file)) {
+    case Followed::kFile:
+      break;
+    case Followed::kFailed:
+      target.file = path;
+      target.refusal = SaveRefusal::kCannotCreate;
+      target.named = path;
+      return target;
+    case Followed::kForbidden:
+      // Neither the link nor what it names is touched.
+      target.refusal = SaveRefusal::kOtherOwnersLink;
+      target.named = target.file;
+      return target;
   }
   const std::string folder = folderOfPath(target.file);
   const auto refuse = [&target](SaveRefusal refusal, const std::string& named) {
@@ -271,6 +323,8 @@ SaveTarget checkSaveTarget(const std::string& path) {
       return errno == EROFS ? refuse(SaveRefusal::kFolderNotWritable, folder)
                             : refuse(SaveRefusal::kCannotCreate, target.file);
     }
+    // An append-only file cannot be renamed over (an immutable one is refused just above).
+    if (isAppendOnly(target.file)) return refuse(SaveRefusal::kCannotCreate, target.file);
   } else if (errno == EACCES) {
     return refuse(SaveRefusal::kFolderNotWritable, folder);
   } else if (errno != ENOENT) {
@@ -287,6 +341,9 @@ SaveTarget checkSaveTarget(const std::string& path) {
     const SaveRefusal refusal = refusalForAccess(errno);
     return refuse(refusal, refusal == SaveRefusal::kFolderNotWritable ? folder : target.file);
   }
+  // No name in an append-only folder may be renamed: the temporary could be neither put in
+  // place nor removed.
+  if (isAppendOnly(folder)) return refuse(SaveRefusal::kFolderNotWritable, folder);
   // In a folder with the sticky bit only the owner of a file or of the folder may rename over
   // the file (or one with the capability that overrides ownership).
   if (exists && (where.st_mode & S_ISVTX) != 0 && file.st_uid != geteuid() &&
@@ -294,6 +351,10 @@ SaveTarget checkSaveTarget(const std::string& path) {
     return refuse(SaveRefusal::kOtherOwnersFile, target.file);
   }
   return target;
+}
+
+bool saveCanReplace(const std::string& path) {
+  return checkSaveTarget(path).refusal == SaveRefusal::kNone;
 }
 
 std::string saveRefusalText(SaveRefusal refusal, const std::string& named) {
@@ -316,6 +377,9 @@ std::string saveRefusalText(SaveRefusal refusal, const std::string& named) {
       break;
     case SaveRefusal::kOtherOwnersFile:
       format = kOtherOwnersFile;
+      break;
+    case SaveRefusal::kOtherOwnersLink:
+      format = kOtherOwnersLink;
       break;
     case SaveRefusal::kNone:
     case SaveRefusal::kCannotCreate:

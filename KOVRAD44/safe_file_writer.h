@@ -23,6 +23,8 @@ enum class SaveRefusal {
   kIsDevice,           // replace the node by a file (or, opened, act on it), so it is
   kIsSocket,           // left as it is
   kOtherOwnersFile,    // another user's file in a folder whose sticky bit forbids replacing it
+  kOtherOwnersLink,    // a link of another user, in a folder anyone may write with the sticky
+                       // bit, that is not followed (the kernel's protected-symlinks rule)
 };
 
 // What a save to a path meets, found without writing anything.
@@ -31,11 +33,16 @@ struct SaveTarget {
   // exist yet), so that a link stays a link.
   std::string file;
   SaveRefusal refusal = SaveRefusal::kNone;
-  // What a refusal names: the folder that refused, or the file or node itself.
+  // What a refusal names: the folder that refused, the file or node itself, or the link not
+  // followed.
   std::string named;
 };
 
 SaveTarget checkSaveTarget(const std::string& path);
+
+// Whether a save to the path would be let through (checkSaveTarget refuses nothing): what a
+// save dialog asks before it offers to replace an existing file.
+bool saveCanReplace(const std::string& path);
 
 // The text of a refusal that names what refused (every one but kCannotCreate, whose text is
 // each caller's), with `named` filled in.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "KOVRAD44/messages.h"
+#include "KOVRAD44/safe_file_writer.h"
 #include "KOVRAD44/work_file_library.h"
 #include "platform/common_file_dialog.h"
 #include "platform/message_box.h"
@@ -49,7 +50,9 @@ int saveWorkAs(Workspace& work, WindowHandle owner) {
   rememberedPath = kPattern;
   std::string path = rememberedPath;
   std::string title;
-  if (fileDialog.askSave(owner, path, title) == 0) return 0;
+  // The dialog asks about replacing only a file the save can replace; the writer says why it
+  // refuses any other.
+  if (fileDialog.askSave(owner, path, title, true, saveCanReplace) == 0) return 0;
   if (writeWorkFile(work, path, owner) == 0) return 0;
   rememberedPath = path;
   return 1;

@@ -1,5 +1,7 @@
 #include "platform/common_file_dialog.h"
 
+#include <utility>
+
 #include "platform/platform.h"
 
 namespace tarsil {
@@ -18,11 +20,14 @@ void CommonFileDialog::prepare(WindowHandle owner, FileKind kind) {
 }
 
 int CommonFileDialog::askOpen(WindowHandle owner, std::string& path, std::string& title) {
+  request_.replaceable = nullptr;
   return ask(owner, path, title, false, false);
 }
 
 int CommonFileDialog::askSave(WindowHandle owner, std::string& path, std::string& title,
-                              bool confirmOverwrite) {
+                              bool confirmOverwrite,
+                              std::function<bool(const std::string& path)> replaceable) {
+  request_.replaceable = std::move(replaceable);
   return ask(owner, path, title, true, confirmOverwrite);
 }
 

@@ -2,6 +2,7 @@
 // of file, then asked for a file to open or to save.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/file_dialog.h"
@@ -19,11 +20,13 @@ class CommonFileDialog {
   // Nonzero when the user chose a file: `path` gets its full path and `title` its name
   // without folder; a typed name without extension gets the kind's. Cancelled: 0 and
   // both strings unchanged. `path` holds on entry the name or pattern to propose.
-  // The save dialog asks before it accepts an existing file, unless `confirmOverwrite` is
-  // false: for a caller that asks itself, so that the user is asked once.
+  // The save dialog asks before it accepts an existing file that `replaceable` (when given)
+  // says the save can replace, unless `confirmOverwrite` is false: for a caller that asks
+  // itself, so that the user is asked once.
   int askOpen(WindowHandle owner, std::string& path, std::string& title);
   int askSave(WindowHandle owner, std::string& path, std::string& title,
-              bool confirmOverwrite = true);
+              bool confirmOverwrite = true,
+              std::function<bool(const std::string& path)> replaceable = {});
 
   const FileDialogRequest& request() const { return request_; }
   WindowHandle owner() const { return owner_; }

@@ -1,6 +1,7 @@
 // Common open and save file dialogs.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct FileDialogRequest {
   bool askCreate = false;
   // Save: an existing file asks before it is accepted.
   bool confirmOverwrite = false;
+  // Save: whether the save can replace what is at a chosen path. Only then is it asked
+  // about; anything else is accepted unasked, for the save to say why it refuses it. Unset:
+  // every existing file is asked about.
+  std::function<bool(const std::string& path)> replaceable;
 };
 
 // The name without folder of a path ("C:/a/b.txt" and "/a/b.txt" give "b.txt").

@@ -52,6 +52,7 @@ int saveStatements(WindowHandle owner, const std::string& path, const std::strin
     case TextFileWrite::kIsFolder:
     case TextFileWrite::kNotAFile:
     case TextFileWrite::kOtherOwnersFile:
+    case TextFileWrite::kOtherOwnersLink:
       refuse(owner, refusal);
       return 0;
     case TextFileWrite::kWriteFailed:

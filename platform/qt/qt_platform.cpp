@@ -369,7 +369,8 @@ std::optional<std::string> QtPlatform::askFileName(WindowHandle owner,
   while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
     const QString path = dialog.selectedFiles().constFirst();
     const QFileInfo info(path);
-    if (save && request.confirmOverwrite && info.exists()) {
+    if (save && request.confirmOverwrite && info.exists() &&
+        (!request.replaceable || request.replaceable(path.toStdString()))) {
       if (showMessage(reinterpret_cast<WindowHandle>(static_cast<QWidget*>(&dialog)),
                       (info.fileName() + " ya existe.\n¿Desea reemplazarlo?").toStdString(),
                       "Guardar como", MessageIcon::kWarning,

@@ -1,5 +1,6 @@
 #include "shell/app/file_dialogs.h"
 
+#include "KOVRAD44/safe_file_writer.h"
 #include "KOVRAD44/text_encoding.h"
 #include "shell/app/text_files.h"
 
@@ -23,7 +24,10 @@ int askOpenFileName(WindowHandle owner, std::string& file, std::string& fileTitl
 
 int askSaveFileName(WindowHandle owner, std::string& file, std::string& fileTitle,
                     bool confirmOverwrite) {
-  return mainFileDialog().askSave(owner, file, fileTitle, confirmOverwrite);
+  // The dialog asks about replacing only a file the save can replace; the save says why it
+  // refuses any other.
+  return mainFileDialog().askSave(owner, file, fileTitle, confirmOverwrite,
+                                  workfile::saveCanReplace);
 }
 
 long fileLength(std::FILE* file) {

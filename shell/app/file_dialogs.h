@@ -14,8 +14,8 @@ void prepareFileDialog(WindowHandle owner, int kind);
 // Nonzero when a file was chosen: `file` holds its full path, `fileTitle` its name.
 // Cancelled: 0 and nothing changes. `file` holds the proposed name on entry.
 int askOpenFileName(WindowHandle owner, std::string& file, std::string& fileTitle);
-// The save dialog asks about an existing file, unless the caller asks itself
-// (`confirmOverwrite` false).
+// The save dialog asks about an existing file that the save can replace, unless the caller
+// asks itself (`confirmOverwrite` false).
 int askSaveFileName(WindowHandle owner, std::string& file, std::string& fileTitle,
                     bool confirmOverwrite = true);
 

@@ -253,6 +253,8 @@ TextFileWrite writeTextFileSafely(const std::string& path, std::string_view byte
         return TextFileWrite::kIsFolder;
       case SaveRefusal::kOtherOwnersFile:
         return TextFileWrite::kOtherOwnersFile;
+      case SaveRefusal::kOtherOwnersLink:
+        return TextFileWrite::kOtherOwnersLink;
       default:
         return TextFileWrite::kNotAFile;
     }

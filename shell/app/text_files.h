@@ -104,6 +104,7 @@ enum class TextFileWrite {
   kIsFolder,
   kNotAFile,         // a named pipe, a device or a socket: the node stays
   kOtherOwnersFile,  // another user's file that the folder's sticky bit keeps
+  kOtherOwnersLink,  // another user's link in a shared folder, not followed: it and its file stay
   kWriteFailed,
 };
 
@@ -112,7 +113,8 @@ enum class TextFileWrite {
 // the file it names is written, in that file's folder, and the link stays. On any failure the
 // old file is untouched: before anything is written, kIsFolder or kNotAFile when the name is a
 // folder's or another node's, kFolderNotWritable when the folder may not be written,
-// kOtherOwnersFile when the folder lets only owners replace their files, kCannotCreate when
+// kOtherOwnersFile when the folder lets only owners replace their files, kOtherOwnersLink for
+// another user's link in a folder anyone may write with the sticky bit, kCannotCreate when
 // the temporary file could not be made otherwise (or the file may not be written); else
 // kWriteFailed. For the refusals that name what refused (all but kCannotCreate), `refusal`
 // receives the text to show.

@@ -354,6 +354,7 @@ void exportFile(Workspace& work, WindowHandle owner, const AsciiTransferState& s
     case TextFileWrite::kIsFolder:
     case TextFileWrite::kNotAFile:
     case TextFileWrite::kOtherOwnersFile:
+    case TextFileWrite::kOtherOwnersLink:
       refuse(owner, refused);
       break;
     case TextFileWrite::kWriteFailed:

@@ -326,7 +326,7 @@ TEST(HeadlessFiles, QueuedNamesThenCancel) {
   ResourceSet none;
   HeadlessPlatform headless(&none);
   headless.queueFileName("/tmp/a.txt");
-  FileDialogRequest request{{{"Archivos de texto (*.TXT)", "*.txt"}}, "txt", "", true, false};
+  FileDialogRequest request{{{"Archivos de texto (*.TXT)", "*.txt"}}, "txt", "", true, false, {}};
   EXPECT_EQ(askOpenFileName(kNoWindow, request), "/tmp/a.txt");
   EXPECT_EQ(askSaveFileName(kNoWindow, request), std::nullopt);
   ASSERT_EQ(headless.fileDialogs.size(), 2u);
