@@ -75,6 +75,10 @@ Followed followLinks(const std::string& path, std::string& file) {
     }
     if (!mayFollowLink(link.st_uid, where)) {
       close(folder);
+      // A link further down the chain is named by its folder's whole path.
+      char whole[PATH_MAX];
+      if (followed > 0 && realpath(folderOfPath(file).c_str(), whole) != nullptr)
+        file = (std::string(whole) == "/" ? "/" : std::string(whole) + "/") + name;
       return Followed::kForbidden;
     }
     std::vector<char> text(link.st_size > 0 ? static_cast<std::size_t>(link.st_size) + 1 : PATH_MAX);

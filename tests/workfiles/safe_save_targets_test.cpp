@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <sys/acl.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -16,6 +18,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "KOVRAD44/safe_file_writer.h"
@@ -295,6 +299,246 @@ TEST(SafeSaveTargets, AStickyFolderKeepsOtherUsersFilesAndSaysSoFirst) {
     entries.push_back(entry.path().filename().string());
   std::sort(entries.begin(), entries.end());
   EXPECT_EQ(entries, (std::vector<std::string>{"AJENO.TR2", "PROPIO.TR2"}));
+}
+
+// Makes a symbolic link at `link` to `to`, owned by `owner` (root gives it away).
+void plantLink(const std::string& to, const std::string& link, uid_t owner) {
+  fs::create_symlink(to, link);
+  ASSERT_EQ(lchown(link.c_str(), owner, owner), 0) << link;
+}
+
+std::string linkText(const std::string& link) {
+  std::error_code error;
+  return fs::read_symlink(link, error).string();
+}
+
+// Every file, link and folder under `top`, with a link's text or a file's bytes: what a refused
+// save must leave exactly as it was.
+std::vector<std::string> everything(const fs::path& top) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(top)) {
+    const std::string path = entry.path().string();
+    if (entry.is_symlink()) found.push_back(path + " -> " + linkText(path));
+    else if (entry.is_regular_file()) found.push_back(path + " = " + text(fileBytes(path)));
+    else found.push_back(path + "/");
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+constexpr std::string_view kOthersLink = "El enlace es de otro usuario y la carpeta no permite seguirlo: ";
+constexpr uid_t kThirdUser = 4321;  // an owner no process of the test runs as
+
+// A link in a folder anyone may write with the sticky bit (the system's temporary folder) is
+// followed only when it is the saver's or the folder owner's, whatever the system's own setting:
+// another user's link there would take the save to a file of that user's choosing. The save is
+// refused before anything is written, naming the link; the link and the file it names stay, and
+// a dangling link's file is not made. Every link of a chain is held to it.
+TEST(SafeSaveTargets, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs links of other users";
+  TemporaryFolder top;
+  const std::string shared = top.file("compartida");     // the saver's (root's), as /tmp is
+  const std::string nobodys = top.file("de_nobody");     // another user's shared folder
+  const std::string sticky = top.file("solo_grupo");     // sticky, not writable by all
+  const std::string open = top.file("abierta");          // writable by all, not sticky
+  const std::string home = top.file("casa");
+  for (const std::string& folder : {shared, nobodys, sticky, open, home}) fs::create_directory(folder);
+  chmod(shared.c_str(), 01777);
+  chmod(nobodys.c_str(), 01777);
+  ASSERT_EQ(chown(nobodys.c_str(), kNobody, kNobody), 0);
+  chmod(sticky.c_str(), 01775);
+  chmod(open.c_str(), 0777);
+  const std::string victim = home + "/tesis.TR2";
+  const std::string precious = "la tesis de otro";
+  writeBytes(victim, {precious.begin(), precious.end()});
+
+  struct Case {
+    const char* name;
+    std::vector<std::tuple<std::string, std::string, uid_t>> links;  // link, text, owner
+    std::string refused;  // the link named; empty: the save goes to `written`
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {"ToAnExistingFile", {{shared + "/t.TR2", victim, kNobody}}, shared + "/t.TR2", ""},
+      {"Dangling", {{shared + "/d.TR2", home + "/.profile", kNobody}}, shared + "/d.TR2", ""},
+      {"RelativeDangling", {{shared + "/r.TR2", "../casa/nuevo.TR2", kNobody}}, shared + "/r.TR2", ""},
+      {"LaterInAChain",
+       {{home + "/mio.TR2", "../compartida/c.TR2", 0}, {shared + "/c.TR2", victim, kNobody}},
+       shared + "/c.TR2", ""},
+      {"AThirdUsersInAnotherUsersFolder", {{nobodys + "/x.TR2", victim, kThirdUser}},
+       nobodys + "/x.TR2", ""},
+      {"TheSaversOwn", {{shared + "/propio.TR2", home + "/propio.TR2", 0}}, "", home + "/propio.TR2"},
+      {"TheFolderOwners", {{nobodys + "/suyo.TR2", home + "/suyo.TR2", kNobody}}, "",
+       home + "/suyo.TR2"},
+      {"StickyNotWritableByAll", {{sticky + "/s.TR2", home + "/s.TR2", kNobody}}, "", home + "/s.TR2"},
+      {"WritableByAllNotSticky", {{open + "/a.TR2", home + "/a.TR2", kNobody}}, "", home + "/a.TR2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [link, to, owner] : c.links) plantLink(to, link, owner);
+    const std::string path = std::get<0>(c.links.front());
+    const std::vector<std::string> before = everything(top.path());
+
+    HeadlessPlatform platform;
+    auto work = smallWork(1);
+    platform.cursors.clear();
+    std::string refusal;
+    const TextFileWrite textWrite = writeTextFileSafely(path, "SER X = 1\n", &refusal);
+    if (!c.refused.empty()) {
+      EXPECT_EQ(writeWorkFile(*work, path, kNoWindow), 0);
+      ASSERT_EQ(platform.messages.size(), 1u);
+      EXPECT_EQ(platform.messages[0].text, std::string(kOthersLink) + c.refused);
+      EXPECT_EQ(platform.messages[0].caption, "Acceso a ficheros de trabajo");
+      EXPECT_EQ(platform.messages[0].icon, MessageIcon::kError);
+      EXPECT_TRUE(platform.cursors.empty()) << "refused before anything was written";
+      EXPECT_EQ(textWrite, TextFileWrite::kOtherOwnersLink);
+      EXPECT_EQ(refusal, std::string(kOthersLink) + c.refused);
+      EXPECT_FALSE(workfile::saveCanReplace(path));
+      EXPECT_EQ(everything(top.path()), before) << "links, files and folders as they were";
+    } else {
+      EXPECT_EQ(textWrite, TextFileWrite::kWritten);
+      EXPECT_EQ(text(fileBytes(c.written)), "SER X = 1\n");
+      EXPECT_EQ(writeWorkFile(*work, path, kNoWindow), 1);
+      EXPECT_TRUE(platform.messages.empty());
+      auto read = makeWork();
+      EXPECT_EQ(readWorkFile(*read, c.written, kNoWindow), 1);
+      EXPECT_EQ(read->seriesStore.values[0][0], 1);
+      for (const auto& [link, to, owner] : c.links) EXPECT_EQ(linkText(link), to);
+    }
+    for (const auto& [link, to, owner] : c.links) fs::remove(link);
+  }
+  EXPECT_EQ(text(fileBytes(victim)), precious);
+}
+
+// The same as an ordinary user ("nobody", in a child process): a third user's link in the
+// shared folder is refused, to an existing file of the saver's or to none; the saver's own link
+// and the folder owner's are followed.
+TEST(SafeSaveTargets, AnotherUsersLinkIsRefusedToAnOrdinaryUserToo) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs links of other users";
+  TemporaryFolder top;
+  const std::string shared = top.file("compartida");
+  const std::string home = top.file("casa");
+  fs::create_directory(shared);
+  fs::create_directory(home);
+  chmod(shared.c_str(), 01777);
+  ASSERT_EQ(chown(home.c_str(), kNobody, kNobody), 0);
+  openTheWayTo(top.path());
+  const std::string victim = home + "/tesis.TR2";
+  const std::string precious = "la tesis";
+  writeBytes(victim, {precious.begin(), precious.end()});
+  ASSERT_EQ(chown(victim.c_str(), kNobody, kNobody), 0);
+  plantLink(victim, shared + "/t.TR2", kThirdUser);
+  plantLink(home + "/.profile", shared + "/d.TR2", kThirdUser);
+  plantLink(home + "/propio.TR2", shared + "/propio.TR2", kNobody);
+  plantLink(home + "/raiz.TR2", shared + "/raiz.TR2", 0);  // the folder's owner's
+  const int outcome = runUnprivileged([&] {
+    for (const char* planted : {"t.TR2", "d.TR2"}) {
+      const std::string link = shared + "/" + planted;
+      HeadlessPlatform platform;
+      auto work = smallWork(1);
+      if (writeWorkFile(*work, link, kNoWindow) != 0) return 1;
+      if (platform.messages.size() != 1 || platform.messages[0].text != std::string(kOthersLink) + link)
+        return 2;
+      std::string refusal;
+      if (writeTextFileSafely(link, "x", &refusal) != TextFileWrite::kOtherOwnersLink ||
+          refusal != std::string(kOthersLink) + link)
+        return 3;
+    }
+    for (const char* followed : {"propio.TR2", "raiz.TR2"}) {
+      HeadlessPlatform platform;
+      auto work = smallWork(1);
+      if (writeWorkFile(*work, shared + "/" + followed, kNoWindow) != 1 ||
+          !fs::is_regular_file(home + "/" + followed))
+        return 4;
+    }
+    return 0;
+  });
+  if (outcome == kNoUnprivilegedUser) GTEST_SKIP() << "no unprivileged user to act as";
+  EXPECT_EQ(outcome, 0) << "1 saved, 2 work-file message, 3 text-file refusal, 4 not followed";
+  EXPECT_EQ(text(fileBytes(victim)), precious);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(home + "/.profile")));
+  EXPECT_EQ(linkText(shared + "/t.TR2"), victim);
+  EXPECT_EQ(linkText(shared + "/d.TR2"), home + "/.profile");
+  std::vector<std::string> entries;
+  for (const auto& entry : fs::directory_iterator(home)) entries.push_back(entry.path().filename().string());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"propio.TR2", "raiz.TR2", "tesis.TR2"}))
+      << "nothing else made, no temporary left";
+}
+
+// Sets or clears a file attribute flag (FS_IMMUTABLE_FL, FS_APPEND_FL); false where the file
+// system or the user's rights do not allow it.
+bool setFileFlag(const std::string& path, int flag, bool on) {
+  const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (file < 0) return false;
+  int flags = 0;
+  bool done = ioctl(file, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? flags | flag : flags & ~flag;
+    done = ioctl(file, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  close(file);
+  return done;
+}
+
+// A file the system marks immutable or append-only cannot be renamed over, nor can a name in an
+// append-only folder: the save says so before anything is written, and the file stays.
+TEST(SafeSaveTargets, ImmutableAndAppendOnlyFilesAreRefusedBeforeWriting) {
+  struct Case {
+    const char* name;
+    int flag;
+    bool onTheFolder;
+    std::string workMessage;  // "@" for the file, "#" for the folder
+    TextFileWrite textWrite;
+  };
+  const Case cases[] = {
+      {"ImmutableFile", FS_IMMUTABLE_FL, false, "No se puede crear el fichero: @",
+       TextFileWrite::kCannotCreate},
+      {"AppendOnlyFile", FS_APPEND_FL, false, "No se puede crear el fichero: @",
+       TextFileWrite::kCannotCreate},
+      {"AppendOnlyFolder", FS_APPEND_FL, true, "No se puede escribir en la carpeta: #",
+       TextFileWrite::kFolderNotWritable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryFolder top;
+    const std::string folder = top.file("carpeta");
+    fs::create_directory(folder);
+    const std::string path = folder + "/MARCADO.TR2";
+    const std::string old = "contenido anterior";
+    writeBytes(path, {old.begin(), old.end()});
+    const std::string flagged = c.onTheFolder ? folder : path;
+    if (!setFileFlag(flagged, c.flag, true))
+      GTEST_SKIP() << "the file system or the user cannot mark files so";
+    std::string expected = c.workMessage;
+    if (expected.back() == '@') expected.replace(expected.size() - 1, 1, path);
+    if (expected.back() == '#') expected.replace(expected.size() - 1, 1, folder);
+
+    HeadlessPlatform platform;
+    auto work = smallWork(1);
+    platform.cursors.clear();
+    const int saved = writeWorkFile(*work, path, kNoWindow);
+    std::string refusal;
+    const TextFileWrite textWrite = writeTextFileSafely(path, "SER X = 1\n", &refusal);
+    const bool replaceable = workfile::saveCanReplace(path);
+    const std::vector<std::string> entries = [&] {
+      std::vector<std::string> names;
+      for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+      return names;
+    }();
+    setFileFlag(flagged, c.flag, false);
+    EXPECT_EQ(saved, 0);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, expected);
+    EXPECT_TRUE(platform.cursors.empty()) << "refused before anything was written";
+    EXPECT_EQ(textWrite, c.textWrite);
+    if (c.onTheFolder) {
+      EXPECT_EQ(refusal, expected);
+    }
+    EXPECT_FALSE(replaceable);
+    EXPECT_EQ(text(fileBytes(path)), old);
+    EXPECT_EQ(entries, std::vector<std::string>{"MARCADO.TR2"}) << "no temporary made";
+  }
 }
 
 // Two processes save the same file over and over: no save ever fails, and the file is at every
