@@ -444,6 +444,47 @@ TEST(AsciiTransfer, AnExportAsksOnceAndOnlyAfterWhatRefusesTheFile) {
   EXPECT_EQ(readFile(path), "old\n");
 }
 
+// Another user's link in a folder anyone may write with the sticky bit is not followed: the
+// export says so, naming the link, before its question; the file the link names stays as it
+// was, or is not made. The user's own link there is followed.
+TEST(AsciiTransfer, AnExportFollowsNoOtherUsersLinkInASharedFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs links of other users";
+  Transfer t("transfer_export_planted_link");
+  t.addSeries("A", {1, 2});
+  const std::string shared = t.folder + "/compartida";
+  std::filesystem::create_directory(shared);
+  chmod(shared.c_str(), 01777);
+  const std::string victim = t.folder + "/tesis.txt";
+  writeFile(victim, "mis datos\n");
+  const std::string missing = t.folder + "/.profile";
+  for (const auto& [name, to] : {std::pair{"t.txt", victim}, std::pair{"d.txt", missing}}) {
+    const std::string link = shared + "/" + name;
+    std::filesystem::create_symlink(to, link);
+    ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+    t.platform.messages.clear();
+    t.chooseVariable(link);
+    t.run(1);
+    EXPECT_EQ(t.messageTexts(),
+              std::vector<std::string>{"El enlace es de otro usuario y la carpeta no permite seguirlo: " +
+                                       link});
+    EXPECT_EQ(t.platform.messages.back().caption, "Proceso cancelado");
+    EXPECT_EQ(std::filesystem::read_symlink(link), to);
+  }
+  EXPECT_EQ(readFile(victim), "mis datos\n");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(missing)));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared),
+                          std::filesystem::directory_iterator{}),
+            2);
+
+  const std::string own = shared + "/propio.txt";
+  std::filesystem::create_symlink(t.folder + "/propio.txt", own);
+  t.platform.messages.clear();
+  t.chooseVariable(own);
+  t.run(1);
+  EXPECT_TRUE(t.messageTexts().empty());
+  EXPECT_EQ(readFile(t.folder + "/propio.txt").substr(0, 20), "                 A \n");
+}
+
 // Free format (a blank separator, no delimiter) with labels in the first field: the stored
 // labels are padded with blanks, yet only a blank inside a label stops the export; what is
 // written imports back with the same options to the same labels and values.

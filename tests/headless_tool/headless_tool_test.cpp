@@ -7,8 +7,12 @@
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
+#include <filesystem>
+#include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,6 +71,31 @@ TEST(HeadlessTool, SavesAndOpensWorkFiles) {
   EXPECT_EQ(save.exitCode, 0);
   EXPECT_EQ(open.output, "MSG Resultado:   10.0000 \n");
   EXPECT_EQ(open.exitCode, 0);
+}
+
+// The tool's save is the work save: another user's link in a folder anyone may write with the
+// sticky bit is not followed, and the file it names stays.
+TEST(HeadlessTool, ASaveFollowsNoOtherUsersLinkInASharedFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs links of other users";
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(testing::TempDir()) / "headless_shared";
+  fs::remove_all(folder);
+  fs::create_directories(folder / "compartida");
+  chmod((folder / "compartida").c_str(), 01777);
+  const std::string victim = (folder / "tesis.TR2").string();
+  std::ofstream(victim) << "mi tesis";
+  const std::string link = (folder / "compartida" / "t.TR2").string();
+  fs::create_symlink(victim, link);
+  ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+  const ToolRun save = runTool("--undated 4 --save " + link + " " +
+                               writeStatements("planted.txt", "SER X = 3\n"));
+  EXPECT_EQ(save.output,
+            "MSG Acceso a ficheros de trabajo: "
+            "El enlace es de otro usuario y la carpeta no permite seguirlo: " + link + "\n");
+  EXPECT_NE(save.exitCode, 0);
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "mi tesis");
+  fs::remove_all(folder);
 }
 
 // A regression answers its question Yes and prints the report window's lines, or No.

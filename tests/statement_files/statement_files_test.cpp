@@ -8,6 +8,7 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "statements/statement_files.h"
 #include "tests/support/headless_platform.h"
@@ -249,14 +250,54 @@ TEST_F(StatementFiles, SavesFollowLinksAndRefuseNodesThatAreNoFiles) {
   EXPECT_EQ(readFile(folder + "/otra/sentencias.txt"), "SER X = 2\n");
   ASSERT_FALSE(platform.fileDialogs.empty());
   EXPECT_TRUE(platform.fileDialogs.back().request.confirmOverwrite);
+  ASSERT_TRUE(platform.fileDialogs.back().request.replaceable);
+  EXPECT_TRUE(platform.fileDialogs.back().request.replaceable(link));
 
+  // The dialog does not offer the pipe for replacing: the refusal is the only message.
   const std::string fifo = folder + "/tubo.txt";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   run(kCommandSaveStatements, fifo);
+  EXPECT_FALSE(platform.fileDialogs.back().request.replaceable(fifo));
   EXPECT_EQ(messages(), std::vector<std::string>{"Es una tubería, no un fichero: " + fifo});
   EXPECT_EQ(platform.messages.back().caption, "Proceso cancelado");
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}), 3);
+}
+
+// Another user's link in a folder anyone may write with the sticky bit is not followed: to a
+// file (which stays as it was) or to none (which is not made). The save says so, naming the
+// link, and its dialog does not offer the file for replacing. The user's own link there is
+// followed.
+TEST_F(StatementFiles, ASaveFollowsNoOtherUsersLinkInASharedFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs links of other users";
+  const std::string shared = folder + "/compartida";
+  fs::create_directory(shared);
+  chmod(shared.c_str(), 01777);
+  const std::string victim = file("tesis.txt", "SER MIA = 1\n");
+  const std::string missing = folder + "/.profile";
+  edit.setText("SER X = 1");
+  for (const auto& [name, to] : {std::pair{"t.txt", victim}, std::pair{"d.txt", missing}}) {
+    const std::string link = shared + "/" + name;
+    fs::create_symlink(to, link);
+    ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+    platform.messages.clear();
+    run(kCommandSaveStatements, link);
+    EXPECT_FALSE(platform.fileDialogs.back().request.replaceable(link)) << name;
+    EXPECT_EQ(messages(), std::vector<std::string>{
+                              "El enlace es de otro usuario y la carpeta no permite seguirlo: " + link});
+    EXPECT_EQ(platform.messages.back().caption, "Proceso cancelado");
+    EXPECT_EQ(fs::read_symlink(link), to);
+  }
+  EXPECT_EQ(readFile(victim), "SER MIA = 1\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(missing)));
+  EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator{}), 2);
+
+  const std::string own = shared + "/propio.txt";
+  fs::create_symlink(folder + "/propio.txt", own);
+  platform.messages.clear();
+  run(kCommandSaveStatements, own);
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(readFile(folder + "/propio.txt"), "SER X = 1\n");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The open, save and save-as commands with their question and file dialogs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "KOVRAD44/work_file_library.h"
 #include "tests/workfiles/work_fixture.h"
@@ -160,6 +161,30 @@ TEST_F(WorkFileCommands, AFailedSaveAsIsReportedAndForgotten) {
   platform.queueFileName(std::nullopt);
   EXPECT_EQ(run(kCommandSaveWork), 0);
   EXPECT_EQ(platform.fileDialogs.size(), 2u);
+}
+
+// The save dialog asks about replacing only a file the save can replace: a pipe at the chosen
+// name is not offered for replacing, and the save says why it refuses it, leaving the pipe.
+TEST_F(WorkFileCommands, SaveAsAsksAboutReplacingOnlyWhatTheSaveCanReplace) {
+  addSeries(*work, "X");
+  const std::string old = folder.file("VIEJO.TR2");
+  writeBytes(old, {1, 2, 3});
+  const std::string fifo = folder.file("TUBO.TR2");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  platform.queueFileName(fifo);
+  EXPECT_EQ(run(kCommandSaveWorkAs), 0);
+  ASSERT_EQ(platform.fileDialogs.size(), 1u);
+  const FileDialogRequest& request = platform.fileDialogs[0].request;
+  EXPECT_TRUE(request.confirmOverwrite);
+  ASSERT_TRUE(request.replaceable);
+  EXPECT_FALSE(request.replaceable(fifo));
+  EXPECT_FALSE(request.replaceable(folder.path().string()));
+  EXPECT_TRUE(request.replaceable(old));
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "Es una tubería, no un fichero: " + fifo);
+  struct stat info;
+  ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 }  // namespace
