@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -22,8 +23,11 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
@@ -582,6 +586,58 @@ TEST_F(QtOffscreen, MessageBoxesShowMarkupAsWritten) {
   EXPECT_TRUE(shown.text.startsWith("<b>x\n")) << shown.text.toStdString();
   EXPECT_EQ(shown.format, Qt::PlainText);
   EXPECT_GE(shown.width, shown.writtenWidth);
+}
+
+// The save dialog asks whether to replace an existing file only where the save can replace it:
+// a named pipe is returned unasked, for the save to say why it refuses it; a file is asked
+// about, in the dialog's own words.
+TEST_F(QtOffscreen, TheSaveDialogAsksAboutReplacingOnlyWhatTheSaveCanReplace) {
+  QtPlatform platform(resources);
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString fifo = folder.filePath("tubo.txt");
+  const QString file = folder.filePath("datos.txt");
+  ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0644), 0);
+  QFile made(file);
+  ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+  made.close();
+  FileDialogRequest request;
+  request.filters = {{"Archivos de texto (*.TXT)", "*.txt"}};
+  request.defaultExtension = "txt";
+  request.confirmOverwrite = true;
+  std::vector<std::string> checked;
+  request.replaceable = [&](const std::string& path) {
+    checked.push_back(path);
+    return path != fifo.toStdString();
+  };
+  for (const QString& chosen : {fifo, file}) {
+    checked.clear();
+    QStringList questions;
+    bool named = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        questions << box->text();
+        for (QAbstractButton* button : box->buttons())
+          if (box->buttonRole(button) == QMessageBox::YesRole) button->click();
+      } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        if (named) return dialog->reject();  // shown again: the name was not taken
+        named = true;
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(chosen);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+      }
+    });
+    poll.start(20);
+    EXPECT_EQ(platform.askSaveFileName(kNoWindow, request), chosen.toStdString());
+    poll.stop();
+    EXPECT_EQ(checked, std::vector<std::string>{chosen.toStdString()});
+    if (chosen == fifo) {
+      EXPECT_TRUE(questions.isEmpty()) << questions.join("|").toStdString();
+    } else {
+      EXPECT_EQ(questions, QStringList{"datos.txt ya existe.\n¿Desea reemplazarlo?"});
+    }
+  }
 }
 
 // A dialog's text set to a name shows the name as written.
