@@ -6,8 +6,9 @@
 # - a code "51" typed in the fourth column: Archivo > Guardar and Archivo > Salir each show the
 #   editor's refusal and neither writes nor ends; the code mended to Z51, Salir asks, Yes saves
 #   and ends;
-# - a new work whose only series X was typed in the editor: Alt+F4 asks (Cancelar keeps the
-#   program), then Yes saves it through the save dialog and ends.
+# - a new work whose only series X was typed in the editor: Guardar como to a named pipe is
+#   refused with no question and the pipe stays; Alt+F4 asks (Cancelar keeps the program), then
+#   Yes saves it through the save dialog and ends.
 # The saved files are read back by the headless tool. Screenshots: editor-save.png (the grid
 # before the save), editor-refusal.png (the refusal of "51").
 #
@@ -121,6 +122,23 @@ new_work SOLO annual 1990 2009
 menu d e
 sleep 1
 enter X 1 2 3
+
+# Archivo > Guardar archivo trabajo como, a named pipe chosen: the dialog does not offer it for
+# replacing; the save refuses it, and it stays a pipe.
+mkfifo "$folder/TUBO.tr2"
+archivo t
+saver=$(wait_window '^Guardar como$' "the save-as dialog")
+focus "$saver"
+typed "$folder/TUBO.tr2"
+keys Return
+box=$(wait_window '^Acceso a ficheros de trabajo$' "the refusal of the pipe, unasked")
+focus "$box"
+keys Return
+wait_gone '^Acceso a ficheros de trabajo$' "the refusal of the pipe"
+expect_no_window '^Guardar como$' "after the refusal of the pipe"
+[ -p "$folder/TUBO.tr2" ] || fail "the pipe was replaced"
+expect_running "after the refusal of the pipe"
+
 focus "$main"
 keys alt+F4
 question=$(wait_window '^Aviso$' "the saving question at Alt+F4")
