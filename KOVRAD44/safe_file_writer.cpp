@@ -81,7 +81,8 @@ Followed followLinks(const std::string& path, std::string& file) {
         file = (std::string(whole) == "/" ? "/" : std::string(whole) + "/") + name;
       return Followed::kForbidden;
     }
-    std::vector<char> text(link.st_size > 0 ? static_cast<std::size_t>(link.st_size) + 1 : PATH_MAX);
+    std::vector<char> text(link.st_size > 0 ? static_cast<std::size_t>(link.st_size) + 1
+                                            : PATH_MAX);
     const ssize_t length = readlinkat(folder, name.c_str(), text.data(), text.size());
     struct stat again;
     const bool same = fstatat(folder, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 &&

@@ -465,8 +465,8 @@ TEST(AsciiTransfer, AnExportFollowsNoOtherUsersLinkInASharedFolder) {
     t.chooseVariable(link);
     t.run(1);
     EXPECT_EQ(t.messageTexts(),
-              std::vector<std::string>{"El enlace es de otro usuario y la carpeta no permite seguirlo: " +
-                                       link});
+              std::vector<std::string>{
+                  "El enlace es de otro usuario y la carpeta no permite seguirlo: " + link});
     EXPECT_EQ(t.platform.messages.back().caption, "Proceso cancelado");
     EXPECT_EQ(std::filesystem::read_symlink(link), to);
   }

@@ -283,8 +283,9 @@ TEST_F(StatementFiles, ASaveFollowsNoOtherUsersLinkInASharedFolder) {
     platform.messages.clear();
     run(kCommandSaveStatements, link);
     EXPECT_FALSE(platform.fileDialogs.back().request.replaceable(link)) << name;
-    EXPECT_EQ(messages(), std::vector<std::string>{
-                              "El enlace es de otro usuario y la carpeta no permite seguirlo: " + link});
+    EXPECT_EQ(messages(),
+              std::vector<std::string>{
+                  "El enlace es de otro usuario y la carpeta no permite seguirlo: " + link});
     EXPECT_EQ(platform.messages.back().caption, "Proceso cancelado");
     EXPECT_EQ(fs::read_symlink(link), to);
   }

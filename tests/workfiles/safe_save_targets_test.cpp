@@ -326,7 +326,8 @@ std::vector<std::string> everything(const fs::path& top) {
   return found;
 }
 
-constexpr std::string_view kOthersLink = "El enlace es de otro usuario y la carpeta no permite seguirlo: ";
+constexpr std::string_view kOthersLink =
+    "El enlace es de otro usuario y la carpeta no permite seguirlo: ";
 constexpr uid_t kThirdUser = 4321;  // an owner no process of the test runs as
 
 // A link in a folder anyone may write with the sticky bit (the system's temporary folder) is
@@ -342,7 +343,8 @@ TEST(SafeSaveTargets, AnotherUsersLinkInASharedFolderIsNotFollowed) {
   const std::string sticky = top.file("solo_grupo");     // sticky, not writable by all
   const std::string open = top.file("abierta");          // writable by all, not sticky
   const std::string home = top.file("casa");
-  for (const std::string& folder : {shared, nobodys, sticky, open, home}) fs::create_directory(folder);
+  for (const std::string& folder : {shared, nobodys, sticky, open, home})
+    fs::create_directory(folder);
   chmod(shared.c_str(), 01777);
   chmod(nobodys.c_str(), 01777);
   ASSERT_EQ(chown(nobodys.c_str(), kNobody, kNobody), 0);
@@ -361,17 +363,21 @@ TEST(SafeSaveTargets, AnotherUsersLinkInASharedFolderIsNotFollowed) {
   const std::vector<Case> cases = {
       {"ToAnExistingFile", {{shared + "/t.TR2", victim, kNobody}}, shared + "/t.TR2", ""},
       {"Dangling", {{shared + "/d.TR2", home + "/.profile", kNobody}}, shared + "/d.TR2", ""},
-      {"RelativeDangling", {{shared + "/r.TR2", "../casa/nuevo.TR2", kNobody}}, shared + "/r.TR2", ""},
+      {"RelativeDangling", {{shared + "/r.TR2", "../casa/nuevo.TR2", kNobody}}, shared + "/r.TR2",
+       ""},
       {"LaterInAChain",
        {{home + "/mio.TR2", "../compartida/c.TR2", 0}, {shared + "/c.TR2", victim, kNobody}},
        shared + "/c.TR2", ""},
       {"AThirdUsersInAnotherUsersFolder", {{nobodys + "/x.TR2", victim, kThirdUser}},
        nobodys + "/x.TR2", ""},
-      {"TheSaversOwn", {{shared + "/propio.TR2", home + "/propio.TR2", 0}}, "", home + "/propio.TR2"},
+      {"TheSaversOwn", {{shared + "/propio.TR2", home + "/propio.TR2", 0}}, "",
+       home + "/propio.TR2"},
       {"TheFolderOwners", {{nobodys + "/suyo.TR2", home + "/suyo.TR2", kNobody}}, "",
        home + "/suyo.TR2"},
-      {"StickyNotWritableByAll", {{sticky + "/s.TR2", home + "/s.TR2", kNobody}}, "", home + "/s.TR2"},
-      {"WritableByAllNotSticky", {{open + "/a.TR2", home + "/a.TR2", kNobody}}, "", home + "/a.TR2"},
+      {"StickyNotWritableByAll", {{sticky + "/s.TR2", home + "/s.TR2", kNobody}}, "",
+       home + "/s.TR2"},
+      {"WritableByAllNotSticky", {{open + "/a.TR2", home + "/a.TR2", kNobody}}, "",
+       home + "/a.TR2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -437,7 +443,8 @@ TEST(SafeSaveTargets, AnotherUsersLinkIsRefusedToAnOrdinaryUserToo) {
       HeadlessPlatform platform;
       auto work = smallWork(1);
       if (writeWorkFile(*work, link, kNoWindow) != 0) return 1;
-      if (platform.messages.size() != 1 || platform.messages[0].text != std::string(kOthersLink) + link)
+      if (platform.messages.size() != 1 ||
+          platform.messages[0].text != std::string(kOthersLink) + link)
         return 2;
       std::string refusal;
       if (writeTextFileSafely(link, "x", &refusal) != TextFileWrite::kOtherOwnersLink ||
@@ -460,7 +467,8 @@ TEST(SafeSaveTargets, AnotherUsersLinkIsRefusedToAnOrdinaryUserToo) {
   EXPECT_EQ(linkText(shared + "/t.TR2"), victim);
   EXPECT_EQ(linkText(shared + "/d.TR2"), home + "/.profile");
   std::vector<std::string> entries;
-  for (const auto& entry : fs::directory_iterator(home)) entries.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(home))
+    entries.push_back(entry.path().filename().string());
   std::sort(entries.begin(), entries.end());
   EXPECT_EQ(entries, (std::vector<std::string>{"propio.TR2", "raiz.TR2", "tesis.TR2"}))
       << "nothing else made, no temporary left";
@@ -523,7 +531,8 @@ TEST(SafeSaveTargets, ImmutableAndAppendOnlyFilesAreRefusedBeforeWriting) {
     const bool replaceable = workfile::saveCanReplace(path);
     const std::vector<std::string> entries = [&] {
       std::vector<std::string> names;
-      for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+      for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
       return names;
     }();
     setFileFlag(flagged, c.flag, false);
