@@ -44,7 +44,8 @@ bool workFileHolds(std::string_view text) { return firstCharacterNotHeld(text).e
 
 std::string firstCharacterNotHeld(std::string_view typed) {
   if (isPlainAscii(typed)) return {};
-  const std::string text = workfile::composedText(typed);
+  const std::string composed = workfile::composedText(typed);
+  const std::string_view text = composed;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t length = characterLength(text, i);
     const std::string_view character = text.substr(i, length);
@@ -70,7 +71,8 @@ std::string characterNotHeldMessage(std::string_view text) {
 
 std::string asWorkFileHolds(std::string_view typed) {
   if (isPlainAscii(typed)) return std::string(typed);
-  const std::string text = workfile::composedText(typed);
+  const std::string composed = workfile::composedText(typed);
+  const std::string_view text = composed;
   std::string held;
   held.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
