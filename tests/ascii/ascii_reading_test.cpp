@@ -111,7 +111,8 @@ TEST(AsciiReading, LabelsOfTextThatMixesEncodings) {
     std::vector<std::string> labels;
   };
   const Case cases[] = {
-      {"NumeroSignInUtf8", "M\xC3\xB3stoles,1\nBego\xC3\xB1" "a,2\nAlmer\xC3\xAD" "a,3\nN\xBA 4,4\n",
+      {"NumeroSignInUtf8",
+       "M\xC3\xB3stoles,1\nBego\xC3\xB1" "a,2\nAlmer\xC3\xAD" "a,3\nN\xBA 4,4\n",
        {"Móstoles", "Begoña", "Almería", "Nº 4"}},
       {"OneStrayByteInUtf8", "C\xC3\xA1" "diz,1\nLe\xF3n,2\n", {"Cádiz", "León"}},
       {"Windows1252RegisteredSign", "NESCAF\xC9\xAE,1\nCompa\xF1\xED" "a,2\n",
@@ -124,21 +125,25 @@ TEST(AsciiReading, LabelsOfTextThatMixesEncodings) {
     SCOPED_TRACE(c.name);
     const int count = static_cast<int>(c.labels.size());
     AsciiWork w(count);
-    const std::string path = temporaryFolder(std::string("ascii_reading_mixed_") + c.name) + "/d.txt";
+    const std::string path =
+        temporaryFolder(std::string("ascii_reading_mixed_") + c.name) + "/d.txt";
     writeFile(path, c.bytes);
     AsciiTransferOptions options;
     options.variableFormat = 1;
     options.separator = ',';
     options.labelsField = 1;
     TextFileReader reader(path, true);
-    const AsciiRecords records = gatherAsciiRecords(w.work, options, {}, reader, true, 0, count - 1);
+    const AsciiRecords records =
+        gatherAsciiRecords(w.work, options, {}, reader, true, 0, count - 1);
     ASSERT_EQ(reader.status(), TextFileRead::kRead);
-    const AsciiImportResult result = importAsciiRecords(w.work, options, {}, records, true, 0, count - 1);
+    const AsciiImportResult result =
+        importAsciiRecords(w.work, options, {}, records, true, 0, count - 1);
     EXPECT_EQ(result.outcome, AsciiImportResult::Outcome::kImported);
     EXPECT_EQ(result.replacedTexts.count, 0);
     for (int t = 0; t < count; ++t) {
       const std::string label = w.label(t);
-      EXPECT_EQ(label.substr(0, label.find_last_not_of(' ') + 1), c.labels[static_cast<std::size_t>(t)]);
+      EXPECT_EQ(label.substr(0, label.find_last_not_of(' ') + 1),
+                c.labels[static_cast<std::size_t>(t)]);
     }
   }
 }

@@ -110,7 +110,8 @@ TEST(TextFiles, EncodingIsDecidedPerFile) {
       {"FourByteSequence", "\xF0\x9F\x93\x88 Serie;a\xF1o\n", {"📈 Serie;año"}},
       // Windows-1252 text where a capital meets a sign: the pair decodes outside Latin-1 and
       // Latin Extended-A, and the file is Windows-1252 whole.
-      {"CapitalBeforeRegisteredSign", "NESCAF\xC9\xAE;Compa\xF1\xED" "a\n", {"NESCAFÉ®;Compañía"}},
+      {"CapitalBeforeRegisteredSign", "NESCAF\xC9\xAE;Compa\xF1\xED" "a\n",
+       {"NESCAFÉ®;Compañía"}},
       {"CapitalBeforeEnDash", "PER\xDA\x96" "CHILE;Le\xF3n\n", {"PERÚ–CHILE;León"}},
       {"CapitalBeforeNoBreakSpace", "LIBERT\xC9\xA0!;Fran\xE7" "ais\n",
        {"LIBERTÉ\u00A0!;Français"}},
