@@ -154,8 +154,11 @@ std::size_t TextEncodingGuess::add(std::string_view bytes, bool last) {
     }
     char32_t c = 0;
     const std::size_t length = wanted != 0 ? decodeUtf8(bytes, i, c) : 0;
-    if (length > 1) {
-      if (c >= 0xA0) ++sequences_;
+    if (length > 2 || (length == 2 && c >= 0xA0 && c <= 0x17F)) {
+      ++forUtf8_;
+      i += length;
+    } else if (length == 2) {
+      if (c >= 0xA0) ++againstUtf8_;  // a C1 control pair weighs nothing
       i += length;
     } else {
       ++stray_;
@@ -167,9 +170,7 @@ std::size_t TextEncodingGuess::add(std::string_view bytes, bool last) {
 
 TextEncoding TextEncodingGuess::decide() const {
   if (stray_ == 0 || byteOrderMark_) return TextEncoding::kUtf8;
-  return sequences_ >= kFewestSequences && sequences_ >= kSequencesPerStrayByte * stray_
-             ? TextEncoding::kUtf8
-             : TextEncoding::kWindows1252;
+  return forUtf8_ > againstUtf8_ ? TextEncoding::kUtf8 : TextEncoding::kWindows1252;
 }
 
 void appendDecodedText(std::string& out, std::string_view bytes, TextEncoding encoding) {

@@ -36,35 +36,27 @@ enum class TextEncoding { kUtf8, kWindows1252 };
 // Decides a text file's encoding from all of its bytes, given in pieces as they are read, so
 // that nothing need be kept. A file that is valid UTF-8 (plain ASCII among them), or that
 // begins with the UTF-8 byte-order mark, is UTF-8. A stray byte is certain evidence against
-// UTF-8: no UTF-8 writer makes one. A valid multi-byte sequence is only weak evidence for it:
-// Windows-1252 text makes one by chance where an accented capital meets a sign ("Ú”" is DA 94,
-// "É…" is C9 85). So a file with stray bytes is UTF-8 (each stray byte then read as
-// Windows-1252) only when its sequences are at least kFewestSequences and at least
-// kSequencesPerStrayByte times its stray bytes; otherwise it is Windows-1252 whole.
-// A sequence that decodes to a C1 control (C2 80 to C2 9F: "Â" before a Windows-1252 sign)
-// is not text and counts for neither.
+// UTF-8: no UTF-8 writer makes one. Beside stray bytes, each valid multi-byte sequence is
+// weighed by what it decodes to. A letter or sign of Latin-1 or Latin Extended-A (U+00A0 to
+// U+017F), and any sequence of three or four bytes (punctuation, the euro sign), is what
+// UTF-8 text holds: for UTF-8. A pair that decodes anywhere else (Latin Extended-B, IPA,
+// Greek, Cyrillic, Hebrew, Arabic beside Latin text) is what a Windows-1252 capital and a
+// sign make by chance ("É®" is C9 AE, "Ú–" is DA 96): against. A pair that decodes to a C1
+// control ("Â" before a Windows-1252 sign) is not text and weighs nothing. A file with stray
+// bytes is UTF-8 (each stray byte then read as Windows-1252) when the sequences for it
+// outnumber those against; otherwise it is Windows-1252 whole.
 class TextEncodingGuess {
  public:
-  // "Several": one pair, or a few, can all be chance pairs of a Windows-1252 text, so they
-  // never decide, however few the stray bytes.
-  static constexpr std::uint64_t kFewestSequences = 4;
-  // "Several times": a file that is mostly UTF-8 with a pasted Windows-1252 word or two; a
-  // Windows-1252 text holds fewer chance pairs than stray bytes, as its lower-case accented
-  // letters and most signs are stray.
-  static constexpr std::uint64_t kSequencesPerStrayByte = 3;
-
-  // Counts the sequences of `bytes`, the file's next piece, and returns how many bytes it
+  // Weighs the sequences of `bytes`, the file's next piece, and returns how many bytes it
   // took: a sequence cut by the end of the piece is left for the next one (at most 3 bytes,
   // to be given again at its start) unless `last`.
   std::size_t add(std::string_view bytes, bool last);
   TextEncoding decide() const;
 
-  std::uint64_t sequences() const { return sequences_; }
-  std::uint64_t strayBytes() const { return stray_; }
-
  private:
-  std::uint64_t sequences_ = 0;  // valid multi-byte UTF-8 sequences, C1 controls left out
-  std::uint64_t stray_ = 0;      // bytes from 0x80 on outside any valid sequence
+  std::uint64_t forUtf8_ = 0;      // sequences UTF-8 text holds
+  std::uint64_t againstUtf8_ = 0;  // pairs Windows-1252 text makes by chance
+  std::uint64_t stray_ = 0;        // bytes from 0x80 on outside any valid sequence
   bool started_ = false;
   bool byteOrderMark_ = false;
 };

@@ -8,6 +8,7 @@
 #include "KOVRAD44/messages.h"
 #include "KOVRAD44/record_bytes.h"
 #include "KOVRAD44/safe_file_writer.h"
+#include "KOVRAD44/text_composition.h"
 #include "KOVRAD44/work_file_library.h"
 #include "KOVRAD44/work_file_names.h"
 #include "KOVRAD44/work_file_reading.h"
@@ -298,9 +299,10 @@ bool writeRecords(SafeFileWriter& file, Workspace& work) {
 }
 
 // The work name of the path as the file holds it, so that a save and a read give the work
-// the same name: a character the file's code page lacks, or a control, becomes "?".
+// the same name: composed first (a name may hold a letter as a base and a combining mark),
+// then a character the file's code page lacks, or a control, becomes "?".
 std::string heldWorkName(const std::string& path) {
-  std::string bytes = utf8ToWindows1252(workNameFromPath(path));
+  std::string bytes = utf8ToWindows1252(workNameFromPath(composedText(path)));
   for (char& c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F ||

@@ -82,7 +82,60 @@ void buildSubPeriods(const char* range, OlderLabels& labels, int perYear) {
   }
 }
 
+// Whether positions first..last of the range text hold a number as the writers put it there:
+// blanks, then digits to the field's end; or blanks alone. Positions past the text are blank.
+bool isNumberField(std::string_view text, int first, int last) {
+  bool digits = false;
+  for (int at = first; at <= last; ++at) {
+    const char c = at < static_cast<int>(text.size()) ? text[at] : ' ';
+    if (c >= '0' && c <= '9') digits = true;
+    else if (c != ' ' || digits) return false;
+  }
+  return true;
+}
+
+bool isSeparator(std::string_view text, int at) {
+  return at >= static_cast<int>(text.size()) || text[at] < '0' || text[at] > '9';
+}
+
+bool isBlankFrom(std::string_view text, int from) {
+  for (int at = from; at < static_cast<int>(text.size()); ++at) {
+    if (text[at] != ' ') return false;
+  }
+  return true;
+}
+
+// The form of a known axis's range text: a start year at 0-3, then its fields (first and
+// last position of each, a separator before each), then blanks.
+struct RangeForm {
+  int perYear;
+  int fields[3][2];  // unused ones last, with last < first
+};
+
+constexpr RangeForm kYearForm{1, {{5, 8}, {0, -1}, {0, -1}}};
+constexpr RangeForm kQuarterForm{4, {{5, 5}, {7, 10}, {12, 12}}};
+constexpr RangeForm kMonthForm{12, {{5, 6}, {8, 11}, {13, 14}}};
+
+// Whether the range text has the form, with a start year and sub-periods of at most
+// perYear (a blank one takes its default).
+bool hasForm(const char* range, const RangeForm& form) {
+  const std::string_view text = workfile::fieldText(range, kRangeTextSize);
+  if (!isNumberField(text, 0, 3) || rangeNumber(range, 0, 3) == 0) return false;
+  int end = 3;
+  for (const auto& field : form.fields) {
+    if (field[1] < field[0]) break;
+    if (!isSeparator(text, field[0] - 1) || !isNumberField(text, field[0], field[1])) return false;
+    end = field[1];
+  }
+  if (!isBlankFrom(text, end + 1)) return false;
+  if (form.perYear == 1) return true;
+  const int startSub = rangeNumber(range, form.fields[0][0], form.fields[0][1]);
+  const int endSub = rangeNumber(range, form.fields[2][0], form.fields[2][1]);
+  return startSub <= form.perYear && endSub <= form.perYear;
+}
+
 void buildAxis(int dataType, const char* range, OlderLabels& labels) {
+  dataType = olderAxisType(dataType, range);
   if (dataType == kUndated) {
     char text[32];
     for (int t = 0; t < kMaxObservations; ++t) {
@@ -93,7 +146,7 @@ void buildAxis(int dataType, const char* range, OlderLabels& labels) {
     buildYears(range, labels);
   } else if (dataType == kQuarterly) {
     buildSubPeriods(range, labels, 4);
-  } else if (dataType >= kMonthly) {
+  } else if (dataType == kMonthly) {
     buildSubPeriods(range, labels, 12);
   }
 }
@@ -114,6 +167,14 @@ int Lvarini3(SeriesStore& store) {
     store.lastObservation[j] = static_cast<int16_t>(store.observationCount - 1);
   }
   return 0;
+}
+
+int16_t olderAxisType(int dataType, const char* rangeText) {
+  if (dataType < kPanel) return static_cast<int16_t>(dataType);
+  if (hasForm(rangeText, kYearForm)) return kAnnual;
+  if (hasForm(rangeText, kQuarterForm)) return kQuarterly;
+  if (hasForm(rangeText, kMonthForm)) return kMonthly;
+  return kUndated;
 }
 
 int olderRangeObservationCount(int dataType, const char* rangeText) {

@@ -80,8 +80,8 @@ class OlderRecordPass {
       if (!s_.seriesNamed[i]) return false;
     }
     if (s_.highestValueSeries >= s_.seriesCount) return false;
-    // No data type below undated has an axis; those above the known ones are built as
-    // monthly and stored as such (see below).
+    // No data type below undated has an axis; those above the known ones are built on the
+    // axis of their range's form and stored as such (see below).
     if (s_.dataType < kUndated) return false;
     // Every matrix below the count must own its block.
     for (int k = 0; k < s_.matrixCount; ++k) {
@@ -126,11 +126,11 @@ class OlderRecordPass {
         setField(s_.rangeText, kRangeTextSize, *range);
         s_.lastHeldObservation = -1;
         if constexpr (kApply) {
-          // The period labels of a panel and of every type above the known ones are built as
-          // monthly; the work keeps the type it was built as, which the rest of the program
-          // knows. A panel stays none: this format holds no panel description, and a panel
-          // without one has no observations to save.
-          store.dataType = s_.dataType >= kPanel ? int16_t{kMonthly} : s_.dataType;
+          // A panel and every type above the known ones are built on the axis their range's
+          // form reads, and the work keeps the type it was built as, which the rest of the
+          // program knows. A panel stays none: this format holds no panel description, and a
+          // panel without one has no observations to save.
+          store.dataType = olderAxisType(s_.dataType, s_.rangeText);
           setField(store.rangeText, kRangeTextSize, *range);
           work_.settings.observationLabelsFlag = readInt32(r, 52);
           clearSeriesStoreOld(work_);

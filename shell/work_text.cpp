@@ -1,5 +1,6 @@
 #include "shell/work_text.h"
 
+#include "KOVRAD44/text_composition.h"
 #include "KOVRAD44/text_encoding.h"
 
 namespace tarsil {
@@ -41,8 +42,10 @@ bool isPlainAscii(std::string_view text) {
 
 bool workFileHolds(std::string_view text) { return firstCharacterNotHeld(text).empty(); }
 
-std::string firstCharacterNotHeld(std::string_view text) {
-  if (isPlainAscii(text)) return {};
+std::string firstCharacterNotHeld(std::string_view typed) {
+  if (isPlainAscii(typed)) return {};
+  const std::string composed = workfile::composedText(typed);
+  const std::string_view text = composed;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t length = characterLength(text, i);
     const std::string_view character = text.substr(i, length);
@@ -66,8 +69,10 @@ std::string characterNotHeldMessage(std::string_view text) {
   return message;
 }
 
-std::string asWorkFileHolds(std::string_view text) {
-  if (isPlainAscii(text)) return std::string(text);
+std::string asWorkFileHolds(std::string_view typed) {
+  if (isPlainAscii(typed)) return std::string(typed);
+  const std::string composed = workfile::composedText(typed);
+  const std::string_view text = composed;
   std::string held;
   held.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {

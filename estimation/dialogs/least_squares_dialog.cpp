@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "KOVRAD44/text_composition.h"
 #include "estimation/regression_data.h"
 #include "platform/message_box.h"
 #include "platform/platform.h"
@@ -132,7 +133,7 @@ void notice(DialogControls& dialog, std::string_view text) {
 }
 
 std::string editText(const DialogControls& dialog, int id, int limit) {
-  return trimmedText(firstCharacters(dialog.text(id), limit));
+  return trimmedText(firstCharacters(workfile::composedText(dialog.text(id)), limit));
 }
 
 void fillSeriesAndLags(DialogControls& dialog, const Workspace& work) {
@@ -265,8 +266,10 @@ std::string appendToEquation(std::string_view equation, std::string_view item, b
 }
 
 bool addNamedEquation(EquationList& list, std::string_view code, std::string_view text) {
-  const std::string trimmedCode = firstCharacters(trimmedText(code), kNameLength);
-  const std::string equation = firstCharacters(trimmedText(text), kEquationTextLength);
+  const std::string trimmedCode =
+      firstCharacters(trimmedText(workfile::composedText(code)), kNameLength);
+  const std::string equation =
+      firstCharacters(trimmedText(workfile::composedText(text)), kEquationTextLength);
   if (trimmedCode.empty() || equation.empty()) return false;
   if (!workFileHolds(trimmedCode) || !workFileHolds(equation)) return false;
   if (findCode(list, trimmedCode) >= 0) return false;

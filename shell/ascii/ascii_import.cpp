@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "KOVRAD44/text_composition.h"
 #include "fixed_text.h"
 #include "shell/app/text_files.h"
 #include "shell/name_rule.h"
@@ -247,11 +248,12 @@ class Importer {
     store_.presence[t][column] = present ? 1 : 0;
     return reading;
   }
-  // The label rule: blanks around the label left out, cut to 12 characters, in the
+  // The label rule: composed, blanks around the label left out, cut to 12 characters, in the
   // characters the work file holds.
   void storeLabel(int t, std::string_view cell) {
     char* label = store_.observationLabels[t];
-    const std::string held = heldText(firstChars(trimmed(cell), kLabelChars));
+    const std::string composed = workfile::composedText(cell);
+    const std::string held = heldText(firstChars(trimmed(composed), kLabelChars));
     setTextField(label, kObservationLabelSize, held, kLabelChars);
     padFieldToCharacters(label, kObservationLabelSize, kLabelChars);
   }
@@ -259,7 +261,8 @@ class Importer {
     char* periodLabel = store_.periodLabels[t];
     const bool periodFirst = panel_.firstConcept == 0;
     const std::size_t keep = type == 'P' ? kPeriodPartChars : kIndividualPartChars;
-    const std::string part = heldText(trimmed(firstChars(cell, keep)));
+    const std::string composed = workfile::composedText(cell);
+    const std::string part = heldText(trimmed(firstChars(composed, keep)));
     std::string label = part;
     if ((type == 'P') != periodFirst) {
       std::string_view before(periodLabel, strnlen(periodLabel, kPeriodLabelSize));

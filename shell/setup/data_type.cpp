@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "KOVRAD44/text_composition.h"
 #include "platform/platform.h"
 #include "services.h"
 #include "shell/setup/panel_dialogs.h"
@@ -110,7 +111,7 @@ void DataTypeDialogProc::onInit(DialogControls& dialog) {
 void DataTypeDialogProc::accept(DialogControls& dialog) {
   SeriesStore& store = session_.work.seriesStore;
   // The name: blanks removed at both ends, at most 8 characters (never a split character).
-  const std::string typed(trimmedText(dialog.text(kWorkNameBox)));
+  const std::string typed(trimmedText(workfile::composedText(dialog.text(kWorkNameBox))));
   const std::string name(trimmedText(cutCharacters(typed, kWorkNameChars, kWorkNameSize - 1)));
   if (const std::string notHeld = characterNotHeldMessage(name); !notHeld.empty()) {
     refuse(dialog, notHeld, text::kCancelledCaption);

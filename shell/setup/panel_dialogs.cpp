@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "KOVRAD44/text_composition.h"
 #include "platform/platform.h"
 #include "shell/setup/new_work.h"
 #include "shell/setup/panel_structure.h"
@@ -526,7 +527,7 @@ bool PanelLabelsDialogProc::onCommand(DialogControls& dialog, int id, Notificati
       }
       // At most 12 characters (never a split one), blanks removed, padded to 12.
       char* label = scratch.individualLabels[number - 1];
-      const std::string typed = dialog.text(kPeriodBox);
+      const std::string typed = workfile::composedText(dialog.text(kPeriodBox));
       const std::string_view kept =
           trimmedText(leadingCharacters(typed, kLabelLength, kLabelFieldSize - 1));
       if (const std::string notHeld = characterNotHeldMessage(kept); !notHeld.empty()) {

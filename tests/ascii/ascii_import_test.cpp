@@ -674,6 +674,41 @@ TEST(AsciiImport, TextTheWorkFileCannotHoldIsStoredAsTheFileHoldsIt) {
   EXPECT_EQ(parts.replacedTexts.count, 1);
 }
 
+// Letters written as a base and a combining mark (file names of some systems, text copied
+// from documents) are composed before the label is cut and checked: stored as the letters
+// they show, with nothing to report; a composition the work file cannot hold is replaced.
+TEST(AsciiImport, DecomposedLettersAreStoredComposed) {
+  AsciiWork w(20);
+  AsciiTransferOptions options = variable();
+  options.labelsField = 1;
+  const AsciiImportResult result = importAsciiText(
+      w.work, options, {},
+      "Ma\u0301laga,1\nN\u0303andu\u0301,2\nA\u0301vila Ma\u0301laga,3\n", false, 0, 19);
+  ASSERT_EQ(result.outcome, Outcome::kImported);
+  EXPECT_EQ(w.label(0), "Málaga      ");
+  EXPECT_EQ(w.label(1), "Ñandú       ");
+  EXPECT_EQ(w.label(2), "Ávila Málaga");
+  EXPECT_EQ(result.replacedTexts.count, 0);
+
+  AsciiWork outside(20);
+  const AsciiImportResult replaced = importAsciiText(
+      outside.work, options, {}, "Ma\u0301laga,1\nPrze\u0328dzyn,2\n", false, 0, 19);
+  EXPECT_EQ(outside.label(0), "Málaga      ");
+  EXPECT_EQ(outside.label(1), "Prz?dzyn    ");
+  EXPECT_EQ(replaced.replacedTexts.count, 1);
+  EXPECT_EQ(replaced.replacedTexts.read, "Przędzyn");
+  EXPECT_EQ(replaced.replacedTexts.stored, "Prz?dzyn");
+
+  AsciiWork panel(20);
+  AsciiTransferOptions fixed;
+  fixed.panelFields = 1;
+  const AsciiImportResult parts = importAsciiText(
+      panel.work, fixed, fields({{"PERI", 'P', 1, 6, 0}, {"INDI", 'I', 7, 5, 0}, {"V", 'N', 12, 4, 0}}),
+      "1990  N\u0303u 2.5\n", false, 0, 19);
+  EXPECT_EQ(panel.periodLabel(0), "1990-Ñu");
+  EXPECT_EQ(parts.replacedTexts.count, 0);
+}
+
 // When no value is read, the result says what the file held instead.
 TEST(AsciiImport, NoDataSaysWhatTheCellsHeld) {
   struct Case {

@@ -102,6 +102,52 @@ TEST(AsciiReading, AChancePairBesideAStrayByteIsWindows1252) {
   EXPECT_EQ(w.label(1).substr(0, w.label(1).find_last_not_of(' ') + 1), "María");
 }
 
+// Labels of files that mix a few Windows-1252 bytes into UTF-8, or whose Windows-1252 capitals
+// meet a sign as a valid UTF-8 pair would: every letter as it was written, and nothing to say.
+TEST(AsciiReading, LabelsOfTextThatMixesEncodings) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> labels;
+  };
+  const Case cases[] = {
+      {"NumeroSignInUtf8",
+       "M\xC3\xB3stoles,1\nBego\xC3\xB1" "a,2\nAlmer\xC3\xAD" "a,3\nN\xBA 4,4\n",
+       {"Móstoles", "Begoña", "Almería", "Nº 4"}},
+      {"OneStrayByteInUtf8", "C\xC3\xA1" "diz,1\nLe\xF3n,2\n", {"Cádiz", "León"}},
+      {"Windows1252RegisteredSign", "NESCAF\xC9\xAE,1\nCompa\xF1\xED" "a,2\n",
+       {"NESCAFÉ®", "Compañía"}},
+      {"Windows1252Dash", "PER\xDA\x96" "CHILE,1\nLe\xF3n,2\n", {"PERÚ–CHILE", "León"}},
+      {"Windows1252NoBreakSpace", "LIBERT\xC9\xA0!,1\nFran\xE7" "ais,2\n",
+       {"LIBERTÉ\u00A0!", "Français"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int count = static_cast<int>(c.labels.size());
+    AsciiWork w(count);
+    const std::string path =
+        temporaryFolder(std::string("ascii_reading_mixed_") + c.name) + "/d.txt";
+    writeFile(path, c.bytes);
+    AsciiTransferOptions options;
+    options.variableFormat = 1;
+    options.separator = ',';
+    options.labelsField = 1;
+    TextFileReader reader(path, true);
+    const AsciiRecords records =
+        gatherAsciiRecords(w.work, options, {}, reader, true, 0, count - 1);
+    ASSERT_EQ(reader.status(), TextFileRead::kRead);
+    const AsciiImportResult result =
+        importAsciiRecords(w.work, options, {}, records, true, 0, count - 1);
+    EXPECT_EQ(result.outcome, AsciiImportResult::Outcome::kImported);
+    EXPECT_EQ(result.replacedTexts.count, 0);
+    for (int t = 0; t < count; ++t) {
+      const std::string label = w.label(t);
+      EXPECT_EQ(label.substr(0, label.find_last_not_of(' ') + 1),
+                c.labels[static_cast<std::size_t>(t)]);
+    }
+  }
+}
+
 TEST(AsciiReading, AFileLargerThanTheWorkKeepsWhatTheWorkCanUse) {
   // 150 codes, then 10000 records of 160 cells (about 8 MB): the work takes 4000 records of
   // 99 series; the other series, records and the values without a code are said, and only

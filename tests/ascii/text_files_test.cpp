@@ -69,7 +69,10 @@ TEST(TextFiles, DecodesAndSplitsLines) {
 }
 
 // The encoding is decided for the whole file: the same text whether the file is read line by
-// line or decoded whole in memory.
+// line or decoded whole in memory. Beside a stray byte, each valid sequence is weighed by what
+// it decodes to: a Latin-1 or Latin Extended-A letter or sign, or any sequence of three or four
+// bytes, for UTF-8; a pair decoding elsewhere (what a Windows-1252 capital and a sign make by
+// chance) against; a C1 control for neither.
 TEST(TextFiles, EncodingIsDecidedPerFile) {
   struct Case {
     const char* name;
@@ -77,39 +80,60 @@ TEST(TextFiles, EncodingIsDecidedPerFile) {
     Lines lines;
   };
   const Case cases[] = {
+      // No stray byte: valid UTF-8 is UTF-8, whatever its characters.
       {"Empty", "", {}},
       {"AsciiOnly", "A;B\n1;2\n", {"A;B", "1;2"}},
       {"PureWindows1252", "A\xF1o;Regi\xF3n\n\x80 1\n", {"Año;Región", "€ 1"}},
       {"PureUtf8", "A\xC3\xB1o;Regi\xC3\xB3n\n\xE2\x82\xAC 1\n", {"Año;Región", "€ 1"}},
-      // Clearly UTF-8 (five sequences) with one stray byte: each sequence is its character.
+      {"ValidUtf8OfOtherScripts", "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1;\xD0\x9C\xD0\xBE\n",
+       {"Αθήνα;Мо"}},
+      // UTF-8 text with a character pasted from an older source: every letter kept, the stray
+      // byte read as Windows-1252.
+      {"NumeroSignPastedIntoUtf8",
+       "M\xC3\xB3stoles;N\xBA 1\nBego\xC3\xB1" "a;Almer\xC3\xAD" "a\n",
+       {"Móstoles;Nº 1", "Begoña;Almería"}},
+      {"OneLetterAndOneStrayByte", "C\xC3\xA1" "diz \xB7 2\n", {"Cádiz · 2"}},
+      {"TwoLettersAndOneStrayByte", "\xC3\xA1\xC3\xA9 \xF1\n", {"áé ñ"}},
+      {"ThreeLettersAndOneStrayByte", "\xC3\xA1\xC3\xA9\xC3\xAD \xF1\n", {"áéí ñ"}},
+      {"FourPairsAndOneStrayByte", "\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3 \xF1\n", {"áéíó ñ"}},
+      {"FivePairsAndTwoStrayBytes", "\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3\xC3\xBA \xF1\xE9\n",
+       {"áéíóú ñé"}},
+      {"SixPairsAndTwoStrayBytes", "\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3\xC3\xBA\xC3\xB1 \xF1\xE9\n",
+       {"áéíóúñ ñé"}},
       {"Utf8WithOneStrayByte",
        "C\xC3\xA1" "diz;M\xC3\xA1laga;Almer\xC3\xAD" "a\nC\xC3\xB3rdoba;Ja\xC3\xA9n;Le\xF3n\n",
        {"Cádiz;Málaga;Almería", "Córdoba;Jaén;León"}},
-      // "Ú”" (DA 94) is a valid UTF-8 pair; with one stray "ñ" it does not make the file UTF-8.
+      {"LatinExtendedALetter", "\xC5\x81\xC3\xB3" "d\xC5\xBA;\xA7 3\n", {"Łódź;§ 3"}},
+      // Sequences of three or four bytes are UTF-8 text: punctuation, the euro sign.
+      {"ThreeByteSequences", "\xE2\x80\x9CPrecio\xE2\x80\x9D \xE2\x82\xAC 5;a\xF1o\n",
+       {"“Precio” € 5;año"}},
+      {"FourByteSequence", "\xF0\x9F\x93\x88 Serie;a\xF1o\n", {"📈 Serie;año"}},
+      // Windows-1252 text where a capital meets a sign: the pair decodes outside Latin-1 and
+      // Latin Extended-A, and the file is Windows-1252 whole.
+      {"CapitalBeforeRegisteredSign", "NESCAF\xC9\xAE;Compa\xF1\xED" "a\n",
+       {"NESCAFÉ®;Compañía"}},
+      {"CapitalBeforeEnDash", "PER\xDA\x96" "CHILE;Le\xF3n\n", {"PERÚ–CHILE;León"}},
+      {"CapitalBeforeNoBreakSpace", "LIBERT\xC9\xA0!;Fran\xE7" "ais\n",
+       {"LIBERTÉ\u00A0!;Français"}},
       {"Windows1252WithAUtf8LookingPair", "B\xDA\x94;X\nA\xF1o;1\n", {"BÚ”;X", "Año;1"}},
-      // Three such pairs ("Ú°") against two stray bytes are not a clear majority either.
       {"Windows1252WithSeveralPairs", "N\xDA\xB0 1;N\xDA\xB0 2;N\xDA\xB0 3\nA\xF1o;Regi\xF3n\n",
        {"NÚ° 1;NÚ° 2;NÚ° 3", "Año;Región"}},
-      // Pairs that Windows-1252 text makes by chance, each beside a stray byte: a capital
-      // "Â" to "É" before a sign is a valid pair, but the file is Windows-1252 whole.
       {"ChancePairBesideAStrayByte", "JOS\xC9\x85;Mar\xED" "a\n", {"JOSÉ…;María"}},
       {"ChancePairInQuotes", "\x93" "CAFF\xC8\x94\n", {"“CAFFÈ”"}},
-      {"ChancePairAfterAnAccentedCapital", "MA\xC7\xC3\x94\n", {"MAÇÃ”"}},
-      {"ChancePairBetweenQuotes", "\x94P\xC5\x94\n", {"”PÅ”"}},
-      // One accented letter, or two, with one stray byte: too few pairs to decide.
-      {"OneLetterAndOneStrayByte", "C\xC3\xA1" "diz \xB7 2\n", {"CÃ¡diz · 2"}},
-      {"TwoPairsAreTooFew", "\xC3\xA1\xC3\xA9 \xF1\n", {"Ã¡Ã© ñ"}},
-      {"ThreePairsAreTooFew", "\xC3\xA1\xC3\xA9\xC3\xAD \xF1\n", {"Ã¡Ã©Ã\u00AD ñ"}},
-      // C1 controls as pairs ("Â" then a sign below 0xA0) are not text: four of them beside a
-      // stray byte say nothing for UTF-8.
+      // As many for UTF-8 as against: Windows-1252 whole; one more for: UTF-8, the chance
+      // pair then its UTF-8 character.
+      {"AsManyForAsAgainst", "C\xC3\xA1" "diz;JOS\xC9\x85;\xF1\n", {"CÃ¡diz;JOSÉ…;ñ"}},
+      {"MoreForThanAgainst", "C\xC3\xA1" "diz;M\xC3\xA1laga;JOS\xC9\x85;\xF1\n",
+       {"Cádiz;Málaga;JOS\u0245;ñ"}},
+      // "Ã" or "Å" before a sign decodes to a Latin-1 or Latin Extended-A letter ("Ô", "Ŕ"):
+      // weighed as UTF-8 text, which holds such pairs far more often.
+      {"ChancePairAfterAnAccentedCapital", "MA\xC7\xC3\x94\n", {"MAÇÔ"}},
+      {"ChancePairBetweenQuotes", "\x94P\xC5\x94\n", {"”PŔ"}},
+      // C1 controls as pairs ("Â" then a sign below 0xA0) are not text: they weigh nothing.
       {"ControlPairsAreNoEvidence", "\xC2\x80\xC2\x93\xC2\x94\xC2\x85 \xF1\n", {"Â€Â“Â”Â… ñ"}},
-      // Four pairs and at least three per stray byte: UTF-8, each stray byte Windows-1252.
-      {"FourPairsAndOneStrayByte", "\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3 \xF1\n", {"áéíó ñ"}},
-      {"SixPairsAndTwoStrayBytes", "\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3\xC3\xBA\xC3\xB1 \xF1\xE9\n",
-       {"áéíóúñ ñé"}},
-      {"FivePairsAndTwoStrayBytes", "\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3\xC3\xBA \xF1\xE9\n",
-       {"Ã¡Ã©Ã\u00ADÃ³Ãº ñé"}},
-      // The byte-order mark declares UTF-8, whatever the counts.
+      {"ControlPairsDoNotOutweighAChancePair", "\xC2\x80\xC2\x93\xC2\x94 B\xDA\x94 \xF1\n",
+       {"Â€Â“Â” BÚ” ñ"}},
+      // The byte-order mark declares UTF-8, whatever the weights.
       {"ByteOrderMarkDecides", "\xEF\xBB\xBF" "\xDA\x94\xF1\n", {"\xDA\x94ñ"}},
       {"ByteOrderMarkUtf8", "\xEF\xBB\xBF" "A\xC3\xB1o\n", {"Año"}},
   };
@@ -131,15 +155,16 @@ TEST(TextFiles, EncodingIsDecidedPerFile) {
 TEST(TextFiles, EncodingDecisionAcrossTheReadingBuffer) {
   const std::string folder = temporaryFolder("text_files_encoding_buffer");
   for (std::size_t lead = 65532; lead <= 65536; ++lead) {
-    // Five pairs, one cut at the buffer's end, and one stray byte: clearly UTF-8.
+    // "€" cut at the buffer's end, "ñ", a chance pair and a stray byte: two for UTF-8 against
+    // one, UTF-8 only when the cut sequence is weighed whole.
     std::string bytes(lead, 'x');
-    bytes += "\xC3\xB1\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3 \xF1\n";
+    bytes += "\xE2\x82\xAC\xC3\xB1 \xDA\x94 \xF1\n";
     writeFile(folder + "/cut.txt", bytes);
     TextFileReader reader(folder + "/cut.txt", true);
     EXPECT_EQ(reader.encoding(), workfile::TextEncoding::kUtf8) << lead;
     std::string line;
     ASSERT_TRUE(reader.nextLine(line)) << lead;
-    EXPECT_EQ(line, std::string(lead, 'x') + "ñáéíó ñ") << lead;
+    EXPECT_EQ(line, std::string(lead, 'x') + "€ñ \u0694 ñ") << lead;
   }
 }
 

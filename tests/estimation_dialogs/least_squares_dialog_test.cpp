@@ -213,6 +213,28 @@ TEST_F(LeastSquaresDialogTest, NamedEquationsTheWorkFileCannotHoldAreRefused) {
   EXPECT_FALSE(addNamedEquation(work.equationList, "DOS", "Y 1 北"));
 }
 
+// Codes and texts typed with letters as a base and a combining mark are composed before they
+// are cut and checked: stored as the letters they show.
+TEST_F(LeastSquaresDialogTest, DecomposedLettersInNamedEquationsAreComposed) {
+  ordinary([](HeadlessDialog& d) {
+    d.type(kCodeEdit, "ABCDEFGHIJKN\u0303");
+    d.type(kEquationEdit, "Y C X ; versio\u0301n");
+    d.press(kAddEquation);
+    d.type(kCodeEdit, "PRZE\u0328");
+    d.type(kEquationEdit, "Y 1 X1");
+    d.press(kAddEquation);
+    d.press(kIdCancel);
+  });
+  EXPECT_EQ(messages(),
+            (std::vector<std::string>{
+                "El fichero de trabajo no puede guardar el carácter \"Ę\": escriba otro"}));
+  ASSERT_EQ(work.equationList.count, 1);
+  EXPECT_STREQ(work.equationList.codes[0], "ABCDEFGHIJKÑ");
+  EXPECT_STREQ(work.equationList.texts[0], "Y C X ; VERSIÓN");
+  ASSERT_TRUE(addNamedEquation(work.equationList, "N\u0303andu\u0301", "Y 1 X2"));
+  EXPECT_STREQ(work.equationList.codes[1], "Ñandú       ");
+}
+
 // Codes and texts count characters of the work file, accented ones as one: a code of 12
 // characters and a text of 99 are kept whole, blank-filled to 12, and come back so from a
 // save and an open.

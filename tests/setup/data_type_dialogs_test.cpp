@@ -228,12 +228,34 @@ TEST(DataTypeCommand, ANameTheWorkFileCannotHoldIsRefused) {
   EXPECT_STREQ(w.work.seriesStore.workName, "Cádiz");
 }
 
+// A letter typed as a base and a combining mark is the letter it shows: held when the work
+// file holds that letter, refused by its name otherwise.
+TEST(DataTypeCommand, DecomposedLettersAreTheLettersTheyShow) {
+  SetupWork w;
+  w.platform.onDialog(1111, [](HeadlessDialog& d) {
+    d.type(101, "Prze\u0328dzyn");
+    d.press(4002);
+    d.press(kIdOk);
+    EXPECT_TRUE(d.isOpen());
+    d.type(101, "Ma\u0301laga");
+    d.press(kIdOk);
+  });
+  w.platform.onDialog(1124, typeRange("1995", "1996"));
+  onDataTypeCommand(w.work, kNoWindow);
+  EXPECT_EQ(w.messageTexts(),
+            (std::vector<std::string>{
+                "El fichero de trabajo no puede guardar el carácter \"ę\": escriba otro"}));
+  EXPECT_STREQ(w.work.seriesStore.workName, "Málaga");
+}
+
 TEST(DataTypeCommand, NameIsCutTo8CharactersWhateverTheirBytes) {
   // Typed name and the name kept: 8 characters, each of one to three bytes in UTF-8.
   const std::pair<const char*, const char*> cases[] = {
       {"ÑANDÚ123", "ÑANDÚ123"},
       {"AÑOÑÑÑÑÑÑ", "AÑOÑÑÑÑÑ"},
       {"€€€€€€€€€", "€€€€€€€€"},
+      // Composed before the cut: a combining mark is no character of its own.
+      {"N\u0303ANDU\u0301123", "ÑANDÚ123"},
   };
   for (const auto& [typed, kept] : cases) {
     SetupWork w;

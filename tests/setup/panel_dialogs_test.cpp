@@ -354,6 +354,30 @@ TEST(PanelLabelsDialog, ALabelTheWorkFileCannotHoldIsRefused) {
   EXPECT_EQ(w.observationLabel(0), "Pekín       ");
 }
 
+// Letters typed as a base and a combining mark are composed before the label is cut and
+// checked.
+TEST(PanelLabelsDialog, DecomposedLettersAreComposed) {
+  SetupWork w;
+  w.platform.onDialog(1111, choosePanel());
+  w.platform.onDialog(1118, panelData({4058}, true));
+  w.platform.onDialog(1119, [](HeadlessDialog& d) {
+    d.type(251, "1");
+    d.type(252, "Prze\u0328dzyn");
+    d.press(5036);
+    EXPECT_EQ(d.items(3001)[0], " 1---\"            \"") << "nothing is stored";
+    d.type(252, "A\u0301vila Ma\u0301laga");
+    d.press(5036);
+    EXPECT_EQ(d.items(3001)[0], " 1---\"Ávila Málaga\"");
+    d.press(kIdOk);
+  });
+  w.platform.onDialog(1120, constantPeriods("4", 4059, "2000", "2001"));
+  onDataTypeCommand(w.work, kNoWindow);
+  EXPECT_EQ(w.messageTexts(),
+            (std::vector<std::string>{
+                "El fichero de trabajo no puede guardar el carácter \"ę\": escriba otro"}));
+  EXPECT_EQ(w.observationLabel(0), "Ávila Málaga");
+}
+
 TEST(PanelLabelsDialog, NothingWhileTheLabelsBoxIsClear) {
   SetupWork w;
   w.platform.onDialog(1111, [](HeadlessDialog& d) {

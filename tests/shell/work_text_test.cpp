@@ -26,6 +26,12 @@ TEST(WorkText, HoldsTheCodePagesPrintableCharactersOnly) {
       {"UnassignedC1", "a\xC2\x81", "a?", "\xC2\x81"},
       {"StrayByte", "a\xE9z", "a?z", "\xE9"},
       {"Empty", "", "", ""},
+      // Composed first: a base and its combining mark are the letter they show.
+      {"Decomposed", "Ma\u0301laga N\u0303andu\u0301", "Málaga Ñandú", ""},
+      {"SignThatComposesToALetter", "\u212B", "Å", ""},  // the angstrom sign
+      {"ComposesOutsideTheCodePage", "Prze\u0328dzyn", "Prz?dzyn", "ę"},
+      {"MarkWithNothingToComposeWith", "x\u0301", "x?", "\u0301"},
+      {"StrayByteBesideADecomposedLetter", "\xE9" "e\u0301", "?é", "\xE9"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(asWorkFileHolds(c.text), c.held) << c.name;
@@ -40,6 +46,10 @@ TEST(WorkText, TheRefusalNamesTheFirstCharacter) {
             "El fichero de trabajo no puede guardar el carácter \"ń\": escriba otro");
   EXPECT_EQ(characterNotHeldMessage("a\tb"),
             "El fichero de trabajo no puede guardar el carácter \"0x09\": escriba otro");
+  // Composed, the refusal names the letter shown, not its combining mark.
+  EXPECT_EQ(characterNotHeldMessage("Ma\u0301laga"), "");
+  EXPECT_EQ(characterNotHeldMessage("Prze\u0328dzyn"),
+            "El fichero de trabajo no puede guardar el carácter \"ę\": escriba otro");
 }
 
 }  // namespace

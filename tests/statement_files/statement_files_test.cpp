@@ -65,15 +65,18 @@ TEST_F(StatementFiles, OpenReplacesTheWholeText) {
       {"WindowsLineEnds", "A\r\nB\r\nC\r\n", "A\nB\nC"},
       {"ByteOrderMark", "\xEF\xBB\xBFSER X = 1\n", "SER X = 1"},
       {"Windows1252", "CAL 1 \xB7 2\n", "CAL 1 · 2"},
-      // Clearly UTF-8: each sequence is its character, the stray byte Windows-1252.
+      // UTF-8 letters beside a stray byte: each sequence is its character, the stray byte
+      // Windows-1252.
       {"Utf8WithStrayByte",
        "' C\xC3\xA1" "diz, M\xC3\xA1laga, Almer\xC3\xAD" "a, Ja\xC3\xA9n\nSER X = 1 \xB7 2\n",
        "' Cádiz, Málaga, Almería, Jaén\nSER X = 1 · 2"},
-      // One pair beside a stray byte is not clearly UTF-8: Windows-1252 throughout.
-      {"OnePairAndAStrayByte", "SER C\xC3\xA1" "diz = 1 \xB7 2\n", "SER CÃ¡diz = 1 · 2"},
+      {"OnePairAndAStrayByte", "SER C\xC3\xA1" "diz = 1 \xB7 2\n", "SER Cádiz = 1 · 2"},
+      {"NumeroSignPastedIntoUtf8", "' M\xC3\xB3stoles N\xBA 3\n", "' Móstoles Nº 3"},
+      // Pairs a Windows-1252 capital and a sign make by chance: Windows-1252 throughout.
       {"Windows1252QuotesAroundAnAccentedCapital", "' \x93" "CAFF\xC8\x94\n", "' “CAFFÈ”"},
-      // Not clearly UTF-8: Windows-1252 throughout, though "Ú”" (DA 94) is a valid pair.
       {"Windows1252WithAUtf8LookingPair", "' B\xDA\x94\nSER A\xF1o = 1\n", "' BÚ”\nSER Año = 1"},
+      {"Windows1252CapitalBeforeADash", "' PER\xDA\x96" "CHILE\nSER A\xF1o = 1\n",
+       "' PERÚ–CHILE\nSER Año = 1"},
       {"CarriageReturnsAlone", "A\rB\r\rC\r", "A\nB\n\nC"},
       {"FinalCtrlZ", "A\r\nB\r\n\x1A", "A\nB"},
       {"Empty", "", ""},

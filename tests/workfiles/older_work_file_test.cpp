@@ -265,7 +265,12 @@ INSTANTIATE_TEST_SUITE_P(
         LabelCase{"QuarterlyBackwards", kQuarterly, "1995#3#1995#2", 0, "", ""},
         LabelCase{"Quarterly", kQuarterly, "1995#3#1996#2", 4, "1995.3", "1996.2"},
         LabelCase{"Monthly", kMonthly, "1995#01#1995#12", 12, "1995.01 ", "1995.12 "},
-        LabelCase{"PanelBuiltAsMonthly", kPanel, "1995#11#1996#02", 4, "1995.11 ", "1996.02 "}),
+        LabelCase{"PanelBuiltAsMonthly", kPanel, "1995#11#1996#02", 4, "1995.11 ", "1996.02 "},
+        // A panel or a type above reads its range's form.
+        LabelCase{"PanelWithAYearRange", kPanel, "1990#1992", 3, "1990", "1992"},
+        LabelCase{"PanelWithAQuarterRange", kPanel, "1966#2#1967#1", 4, "1966.2", "1967.1"},
+        LabelCase{"TypeFiveWithAYearRange", 5, "1990#", 4000, "1990", "5989"},
+        LabelCase{"PanelWithARangeOfNoForm", kPanel, "90-92", 4000, "   1", "4000"}),
     [](const ::testing::TestParamInfo<LabelCase>& info) { return std::string(info.param.name); });
 
 struct BadOlderFile {
@@ -433,8 +438,8 @@ TEST(OlderWorkFile, SkipsRecordsOfKindsItDoesNotKnow) {
 }
 
 // A panel (this format holds no panel description) and every data type above the known ones
-// are built as monthly, and the work is monthly; the type is the low 16 bits of its field,
-// and none below undated has an axis.
+// with a month range are built as monthly, and the work is monthly; the type is the low 16
+// bits of its field, and none below undated has an axis.
 TEST(OlderWorkFile, DataTypesAboveTheKnownOnesAreBuiltAsMonthly) {
   struct Case {
     int32_t field;
@@ -474,6 +479,81 @@ TEST(OlderWorkFile, DataTypesAboveTheKnownOnesAreBuiltAsMonthly) {
       ASSERT_EQ(store.observationCount, 4);
       EXPECT_EQ(trimmed(store.periodLabels[0]), "1995.11");
       EXPECT_EQ(trimmed(store.periodLabels[3]), "1996.02");
+    }
+  }
+}
+
+// A panel (this format holds no panel description) and every type above the known ones open
+// on the axis their range's form reads, or undated when it reads none: every value and label
+// is there, and stays through a TR2 save and an open.
+TEST(OlderWorkFile, DataTypesAboveTheKnownOnesTakeTheAxisOfTheirRange) {
+  struct Case {
+    int32_t field;
+    const char* range;
+    int16_t dataType;
+    int count;
+    const char* first;
+    const char* last;
+  };
+  const Case cases[] = {
+      {kPanel, "1990#1992", kAnnual, 3, "1990", "1992"},
+      {5, "1990#1992", kAnnual, 3, "1990", "1992"},
+      {kPanel, "1966#2#1967#1", kQuarterly, 4, "1966.2", "1967.1"},
+      {7, "1966.2#1967.1", kQuarterly, 4, "1966.2", "1967.1"},
+      {kPanel, "1995#11#1996#02", kMonthly, 4, "1995.11", "1996.02"},
+      {kPanel, "1995# 1#1995# 3", kMonthly, 3, "1995.01", "1995.03"},
+      // No axis's form: undated.
+      {kPanel, "1966#7#1967#1", kUndated, 4000, "1", "4000"},
+      {kPanel, "de 1990 a 1992", kUndated, 4000, "1", "4000"},
+      {6, "", kUndated, 4000, "1", "4000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.field) + " " + c.range);
+    HeadlessPlatform platform;
+    TemporaryFolder folder;
+    RecordBuilder r(56);
+    r.record('c').text(8, "ANTIGUO");
+    r.record('s', 'c').i32(16, c.field).text(20, c.range).i32(52, 1);
+    r.record('s', 'e').i32(16, 0).text(20, "A");
+    r.record('s', 'e').i32(16, 1).text(20, "B");
+    // Values on the first two observations and the last, the second of B missing.
+    const int last = c.count - 1;
+    for (const int t : {0, 1, last}) {
+      r.record('s', 'v').i32(16, 1).f64(24, 10.5 + t).i32(32, t).i32(36, 0);
+      r.record('s', 'v').i32(16, t == 1 ? 0 : 1).f64(24, -2.0 * t).i32(32, t).i32(36, 1);
+    }
+    r.record('s', 'd').i32(16, last).text(20, "Ultimo");
+    const std::string path = folder.file("viejo.dat");
+    writeBytes(path, r.bytes());
+
+    auto work = makeWork();
+    ASSERT_EQ(Leefichatrabajo(*work, path, kNoWindow), 1);
+    EXPECT_TRUE(platform.messages.empty());
+    const std::string saved = folder.file("VIEJO.TR2");
+    ASSERT_EQ(writeWorkFile(*work, saved, kNoWindow), 1);
+    auto again = makeWork();
+    ASSERT_EQ(openWorkFile(*again, saved, kNoWindow), 1);
+    for (const Workspace* w : {work.get(), again.get()}) {
+      SCOPED_TRACE(w == work.get() ? "opened" : "saved and opened again");
+      const SeriesStore& store = w->seriesStore;
+      EXPECT_EQ(store.dataType, c.dataType);
+      ASSERT_EQ(store.observationCount, c.count);
+      const std::string first = trimmed(store.periodLabels[0]);
+      EXPECT_EQ(first.substr(first.find_first_not_of(' ')), c.first);
+      EXPECT_EQ(trimmed(store.periodLabels[last]), c.last);
+      ASSERT_EQ(store.seriesCount, 2);
+      EXPECT_EQ(trimmed(store.seriesNames[1]), "B");
+      for (const int t : {0, 1, last}) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(store.presence[t][0], 1);
+        EXPECT_EQ(store.values[t][0], 10.5 + t);
+        EXPECT_EQ(store.presence[t][1], t == 1 ? 0 : 1);
+        if (t != 1) {
+          EXPECT_EQ(store.values[t][1], -2.0 * t);
+        }
+      }
+      EXPECT_EQ(trimmed(store.observationLabels[last]), "Ultimo");
+      EXPECT_EQ(w->settings.observationLabelsFlag, 1);
     }
   }
 }

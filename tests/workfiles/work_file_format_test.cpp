@@ -396,6 +396,12 @@ TEST(WorkFileFormat, TheWorkTakesTheFileBaseName) {
       // The name is kept as the file holds it, so that the work read back has the same.
       {"Łódź.tr2", "?ód?"},
       {"北京.tr2", "??"},
+      // A name whose letters are a base and a combining mark, as some systems write file
+      // names, is composed before it is cut and held.
+      {"Ma\u0301laga.tr2", "Málaga"},
+      {"N\u0303andu\u0301.tr2", "Ñandú"},
+      {"A\u0301vilaMa\u0301laga.tr2", "ÁvilaMála"},
+      {"Prze\u0328dzyn.tr2", "Prz?dzyn"},  // "ę" is not in the code page
   };
   HeadlessPlatform platform;
   TemporaryFolder folder;
