@@ -223,6 +223,8 @@ struct SeriesClipping {
   int barBase = 0;            // the y every bar stands on
   int barWidth = 1;
 };
+// A series in the window's style. Every present value shows: in the line style a value that
+// no drawn segment reaches (no present neighbour, or its segments clipped) is drawn as a symbol.
 void drawSeries(Canvas& canvas, const GraphLayout& layout, const Pen& pen, int style,
                 std::span<const PlotPoint> points, const SeriesClipping& clipping);
 

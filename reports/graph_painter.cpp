@@ -159,25 +159,39 @@ void drawSeries(Canvas& canvas, const GraphLayout& l, const Pen& pen, int style,
                 std::span<const PlotPoint> points, const SeriesClipping& clip) {
   const auto withinY = [&](int y) { return l.plotTop <= y && y <= l.plotBottom; };
   const auto withinX = [&](int x) { return l.plotLeft < x && x <= l.plotRight; };
+  const bool lines = style == kGraphLines || style == kGraphLinesSymbols;
+  // Whether the segment from point i to point i + 1 is drawn: both ends present, and within
+  // the plot's height where the instance clips lines.
+  const auto segmentDrawn = [&](std::size_t i) {
+    if (i + 1 >= points.size()) return false;
+    const PlotPoint& a = points[i];
+    const PlotPoint& b = points[i + 1];
+    if (!a.present || !b.present) return false;
+    return !clip.linesTestY || (withinY(toDevice(a.y)) && withinY(toDevice(b.y)));
+  };
   canvas.setPen(pen);
-  if (style == kGraphLines || style == kGraphLinesSymbols) {
+  if (lines) {
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+      if (!segmentDrawn(i)) continue;
       const PlotPoint& a = points[i];
       const PlotPoint& b = points[i + 1];
-      if (!a.present || !b.present) continue;
-      const int x0 = toDevice(a.x), y0 = toDevice(a.y), x1 = toDevice(b.x), y1 = toDevice(b.y);
-      if (clip.linesTestY && (!withinY(y0) || !withinY(y1))) continue;
-      canvas.line(x0, y0, x1, y1);
+      canvas.line(toDevice(a.x), toDevice(a.y), toDevice(b.x), toDevice(b.y));
     }
   }
-  // A line needs two points: a series with a single point shows it as a symbol.
-  const auto present = [](const PlotPoint& p) { return p.present; };
-  const bool lone = style == kGraphLines && std::count_if(points.begin(), points.end(), present) == 1;
-  if (style == kGraphSymbols || style == kGraphLinesSymbols || lone) {
+  // Every present value shows: in the line style a point that no drawn line reaches (a lone
+  // value between missing ones, or one whose neighbours' segments are clipped) stands as a
+  // symbol, so a series present every other observation is drawn whole.
+  if (style == kGraphSymbols || lines) {
     const int side = l.charWidth / 2;
     canvas.setBrush(Brush{kWhite, false});
-    for (const PlotPoint& p : points) {
+    bool reachedFromLeft = false;  // the segment from the point before was drawn
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const PlotPoint& p = points[i];
+      const bool reachedFromRight = style == kGraphLines && segmentDrawn(i);
+      const bool reached = reachedFromLeft || reachedFromRight;
+      reachedFromLeft = reachedFromRight;
       if (!p.present) continue;
+      if (style == kGraphLines && reached) continue;
       const int x = toDevice(p.x), y = toDevice(p.y);
       // A symbol stands on its point, so a point on the plot's edge (the smallest X or Y of
       // the data lies there) keeps its symbol; points outside the plot are left out.

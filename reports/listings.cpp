@@ -152,10 +152,16 @@ class ListingPrinter {
   int pageNumber_ = 0;
 };
 
-std::string listingValue(double value, int decimals) {
+constexpr int kValueColumns = 15;
+
+// A value as the listing writes it: "%15.Nf" by the decimals setting while that takes at most
+// `room` characters; a wider value in the exponent form that fits 15 characters, so that it
+// is printed whole on its line.
+std::string listingValue(double value, int decimals, int room = kValueColumns) {
   std::string text;
   if (!formatNumber15(decimals, value, text)) formatNumber15(2, value, text);
-  return text;
+  if (characterCount(text) <= room) return text;
+  return fitTableNumber(decimals, value, kValueColumns);
 }
 
 void moveSelected(DialogControls& d, int from, int to) {
@@ -239,19 +245,23 @@ int printSeriesListing(Canvas& page, WindowHandle owner) {
   const int first = std::max(0, s.first);
   const int last = std::min(s.last, kMaxObservations - 1);
   // Each column is as wide as its widest value (15 at least), so that every row keeps its
-  // columns under the header; a block takes as many series as fit a line, one at least.
+  // columns under the header; a block takes as many series as fit a line, one at least. A
+  // value whose fixed form would not fit a line after the period (and label) field is written
+  // in exponent form, so that every column, and so every value and code, fits its line.
+  const int leading = labels ? 29 : 14;
+  const int room = kLineColumns - leading - 1;
   std::vector<int> columns;
   std::vector<int> widths;
   for (const std::string& name : s.names) {
     const int column = findSeries(work, name);
-    int width = 15;
+    int width = kValueColumns;
     for (int t = first; column >= 0 && t <= last; ++t)
       if (store.presence[t][column] != 0)
-        width = std::max(width, characterCount(listingValue(store.values[t][column], decimals)));
+        width = std::max(width,
+                         characterCount(listingValue(store.values[t][column], decimals, room)));
     columns.push_back(column);
     widths.push_back(width);
   }
-  const int leading = labels ? 29 : 14;
   for (std::size_t start = 0; start < s.names.size();) {
     std::size_t end = start + 1;
     int used = leading + widths[start] + 1;
@@ -280,7 +290,7 @@ int printSeriesListing(Canvas& page, WindowHandle owner) {
         const int column = columns[i];
         const bool present = column >= 0 && store.presence[t][column] != 0;
         const std::string entry =
-            padLeft(present ? listingValue(store.values[t][column], decimals) : std::string(),
+            padLeft(present ? listingValue(store.values[t][column], decimals, room) : std::string(),
                     widths[i]) +
             " ";
         if (characterCount(line) + characterCount(entry) >= kFrameColumns) {

@@ -114,6 +114,14 @@ bool formatNumber15(int decimals, double value, std::string& text) {
   return true;
 }
 
+std::string fitTableNumber(int decimals, double value, int width) {
+  if (decimals < 0 || decimals > 6) decimals = 2;
+  // A value that is not finite keeps the fixed conversion's text ("inf", "nan").
+  std::string text = fixedNumber(width, decimals, value, "%.*f");
+  if (static_cast<int>(text.size()) <= width) return padLeft(text, width);
+  return padLeft(exponentForm(value, width - 1), width);
+}
+
 bool formatAxisValue(int decimals, double value, std::string& text) {
   if (decimals < 0 || decimals > 6) return false;
   text = " " + fixedNumber(6, decimals, value, "%6.*f");

@@ -12,6 +12,10 @@ namespace tarsil {
 std::string formatReportNumber20(int decimals, double value);
 // "%15.0f" … "%15.6f" by `decimals`; false (and `text` untouched) for any other count.
 bool formatNumber15(int decimals, double value, std::string& text);
+// A number in a table column `width` wide: "%<width>.Nf" by `decimals` (0..6, any other
+// count 2) where that fits the column; otherwise the exponent form that fits it after a blank
+// (" 1.0000000E+300"), so that no integer digit or sign is lost and the row keeps its columns.
+std::string fitTableNumber(int decimals, double value, int width);
 // " %6.0f" … " %6.6f" by `decimals`; false (and `text` untouched) for any other count.
 bool formatAxisValue(int decimals, double value, std::string& text);
 

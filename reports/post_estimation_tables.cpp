@@ -33,11 +33,7 @@ std::vector<std::string> splitJoinedNames(std::string_view joined, int count) {
   return names;
 }
 
-std::string number15(int decimals, double value) {
-  std::string text;
-  if (!formatNumber15(decimals, value, text)) formatNumber15(2, value, text);
-  return text;
-}
+std::string number15(int decimals, double value) { return fitTableNumber(decimals, value, 15); }
 
 std::string padTo69(const std::string& text) { return padRight(text, 69); }
 

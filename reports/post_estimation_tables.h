@@ -36,7 +36,8 @@ namespace table_detail {
 int findSeriesColumn(const Workspace& work, std::string_view name);
 // The names of a list joined by "#", at most `count` of them.
 std::vector<std::string> splitJoinedNames(std::string_view joined, int count);
-// A 15-wide number by the decimals setting ("%15.2f" when the setting is out of range).
+// A 15-wide number by the decimals setting ("%15.2f" when the setting is out of range); a
+// value too wide for the column in the exponent form that fits it.
 std::string number15(int decimals, double value);
 
 // The common steps of a table's entry: refuses a work without a data type, allocates the

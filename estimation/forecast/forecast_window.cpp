@@ -46,6 +46,17 @@ std::string upTo(std::string_view text, int size) {
   return std::string(text.substr(0, std::min<std::size_t>(text.size(), std::size_t(size))));
 }
 
+// The report window of a forecast. "&Gráficos" draws the diagram of compared rates or
+// increments; a forecast evaluated on original values has none, so the command is greyed.
+class ForecastReportWindow final : public LineReportWindow {
+ public:
+  using LineReportWindow::LineReportWindow;
+  void onCreate(Window& window) override {
+    LineReportWindow::onCreate(window);
+    window.enableMenuItem(kGraphsCommand, state().options.mode != EvaluationMode::kOriginal);
+  }
+};
+
 // Opens window 1169 on the options of the last OK; a forecast that fails closes it at once.
 void showForecastWindow(WindowHandle owner) {
   ForecastState& s = state();
@@ -55,7 +66,7 @@ void showForecastWindow(WindowHandle owner) {
   s.view = LineReportView{};
   s.view.lines = &s.lines;
   s.windowOpen = true;
-  LineReportWindow window(
+  ForecastReportWindow window(
       LineReportLayout{70, false}, s.view,
       [](Window& w) {
         ForecastState& st = state();

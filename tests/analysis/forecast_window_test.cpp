@@ -71,7 +71,11 @@ TEST_F(ForecastWindowTest, TheDialogOpensTheReportWhichPrintsScrollsAndClearsIts
     const RecordingCanvas scrolled = w.paint();
     EXPECT_EQ(w.scrollPosition(ScrollBar::kVertical), 12);
     EXPECT_EQ(scrolled.texts(), std::vector<std::string>{kReport[12]});
-    w.procedure().onCommand(w, 2007);  // "&Gráficos" on original values: back to the top only
+    // On original values there is no diagram: "&Gráficos" is greyed, and does nothing else
+    // than return to the top if it comes all the same.
+    ASSERT_EQ(w.menuEnabled_.count(2007), 1u);
+    EXPECT_FALSE(w.menuEnabled_.at(2007));
+    w.procedure().onCommand(w, 2007);
     EXPECT_EQ(w.paint().texts().size(), kReport.size());
     w.procedure().onCommand(w, 2006);
     w.procedure().onCommand(w, kIdCancel);
@@ -116,6 +120,7 @@ TEST_F(ForecastWindowTest, IncrementsReportTheirModeAndOfferTheDiagram) {
     EXPECT_EQ(texts[4], " Incrementos absolutos");
     // The increments' ECM: (P(t) − Y(t−1)) − (Y(t) − Y(t−1)) = P(t) − Y(t), as on levels.
     EXPECT_EQ(texts[6], kReport[6]);
+    EXPECT_TRUE(w.menuEnabled_.at(2007));
     w.procedure().onCommand(w, 2007);
     w.procedure().onCommand(w, kIdCancel);
   });

@@ -2,6 +2,11 @@
 // headless printer.
 #include "reports/listings.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "tests/analysis/analysis_fixture.h"
 
 namespace tarsil {
@@ -120,6 +125,84 @@ TEST_F(ListingTest, ColumnsAreAsWideAsTheirWidestValue) {
   EXPECT_EQ(printed[0][6], "      2       " + std::string(40, ' ') + "6.00");
 }
 
+// Values of every width: each printed whole in its column (in exponent form where the fixed
+// form would not fit the line), every code in its header, every row with all its values, no
+// line wider than the 64 columns. Checked by reading the printed numbers back.
+TEST_F(ListingTest, EveryValueAndCodeIsPrintedWholeInItsColumn) {
+  const double big = 123456789012345.68;
+  const std::vector<std::vector<double>> values = {
+      {1e300, 1.5, kMissing, -1e300, 2.25, 3, 4},
+      {1, 2, 3, 4, 5, 6, 7},
+      {-1e300, kMissing, 0.25, -7.5, 1e15, 0, -2},
+      {big, 1e15, kMissing, -7.5, -1e15, 1e300, 12345.5},
+  };
+  const std::vector<std::string> codes = {"W0", "W1", "W2", "BIG"};
+  for (std::size_t i = 0; i < codes.size(); ++i) addSeries(codes[i], values[i]);
+  for (const int labels : {0, 1}) {
+    SCOPED_TRACE(labels ? "with observation labels" : "without labels");
+    work.settings.observationLabelsFlag = labels;
+    work.settings.decimalsSetting = 2;
+    platform.documents.clear();
+    select(codes, 0, 6);
+    printByKind(work, kNoWindow, "", 3);
+    const auto printed = pages();
+    ASSERT_EQ(printed.size(), 1u);
+    const std::vector<std::string>& lines = printed[0];
+    const std::size_t leading = labels ? 29 : 14;
+    // Blocks of three series (two with labels), each a header and its seven rows.
+    std::size_t code = 0;
+    for (std::size_t at = 1; at < lines.size(); at += 8) {
+      const std::string& header = lines[at];
+      // The columns follow the period (and label) field. A code's field is one narrower than
+      // its values' ("%14s " over "%15s "), so the k-th code ends k + 1 characters before its
+      // column does; the labels' heading is one narrower than the labels ("%14s " over "%15s").
+      std::vector<std::size_t> ends;
+      std::vector<std::size_t> blockCodes;
+      std::size_t from = leading;
+      while (from < header.size()) {
+        const std::size_t start = header.find_first_not_of(' ', from);
+        if (start == std::string::npos) break;
+        const std::size_t end = header.find(' ', start);
+        ASSERT_LT(code, codes.size());
+        EXPECT_EQ(header.substr(start, end == std::string::npos ? end : end - start), codes[code]);
+        ends.push_back((end == std::string::npos ? header.size() : end) + 1 + ends.size() +
+                       (labels ? 1 : 0));
+        blockCodes.push_back(code++);
+        from = end == std::string::npos ? header.size() : end;
+      }
+      ASSERT_FALSE(ends.empty()) << header;
+      ASSERT_LE(at + 7, lines.size() - 1);
+      for (int t = 0; t < 7; ++t) {
+        const std::string& row = lines[at + 1 + static_cast<std::size_t>(t)];
+        EXPECT_LE(row.size(), 64u) << row;
+        EXPECT_EQ(std::stoi(row.substr(0, 14)), t + 1) << row;
+        std::size_t columnStart = leading;
+        for (std::size_t k = 0; k < ends.size(); ++k) {
+          const double expected = values[blockCodes[k]][static_cast<std::size_t>(t)];
+          const std::string cell = columnStart < row.size()
+                                       ? row.substr(columnStart, ends[k] - columnStart)
+                                       : std::string();
+          columnStart = ends[k];
+          if (std::isnan(expected)) {
+            EXPECT_EQ(cell.find_first_not_of(' '), std::string::npos) << row;
+            continue;
+          }
+          // The value, whole, is all its column holds and ends exactly at the column's end,
+          // with a blank after it.
+          ASSERT_GE(row.size(), columnStart) << row;
+          ASSERT_NE(cell.back(), ' ') << row;
+          EXPECT_TRUE(columnStart == row.size() || row[columnStart] == ' ') << row;
+          const std::size_t first = cell.find_last_of(' ') + 1;
+          EXPECT_EQ(cell.find_first_not_of(' '), first) << row;
+          const double read = std::strtod(cell.c_str() + first, nullptr);
+          EXPECT_NEAR(read, expected, std::fabs(expected) * 1e-7 + 0.005) << cell;
+        }
+      }
+    }
+    EXPECT_EQ(code, codes.size());
+  }
+}
+
 TEST_F(ListingTest, MatrixRowsInBracesFourValuesALine) {
   work.settings.decimalsSetting = 1;
   addMatrix("UNO", 1, 1);
@@ -141,6 +224,23 @@ TEST_F(ListingTest, MatrixRowsInBracesFourValuesALine) {
       " }",
   };
   EXPECT_EQ(printed[0], expected);
+}
+
+// A matrix element wider than its 15 columns keeps its place among four a line, in the
+// exponent form that fits them.
+TEST_F(ListingTest, AMatrixElementTooWideForItsColumnTakesTheExponentForm) {
+  work.settings.decimalsSetting = 2;
+  addMatrix("ANCHA", 1, 3);
+  double* values = work.matrixTable.entries[0].values;
+  values[0] = 1e300;
+  values[1] = -123456789012345.68;
+  values[2] = 12345678901.5;
+  select({"ANCHA"}, 0, 0, 1);
+  printByKind(work, kNoWindow, "", 2);
+  const auto printed = pages();
+  ASSERT_EQ(printed.size(), 1u);
+  ASSERT_EQ(printed[0].size(), 3u);
+  EXPECT_EQ(printed[0][2], "{ 1.0000000E+300  -1.2345679E+14  12345678901.50 }");
 }
 
 TEST_F(ListingTest, ASeventeenBySeventeenMatrixContinuesWithItsHeaderOnEachPage) {

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "reports/result_window.h"
@@ -90,6 +91,43 @@ TEST_F(TablesTest, CovarianceRowsBeyondTheNamesHaveBlankNames) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].lines[3].substr(0, 36), std::string(12, ' ') + std::string(12, ' ') +
                                                  "1           ");
+}
+
+// An element too wide for its 15 columns is written in the exponent form that fits them, so
+// every line keeps its 51 characters and every value reads back whole, on the screen and on
+// paper; an element that fits keeps its fixed form.
+TEST_F(TablesTest, CovarianceValuesTooWideForTheirColumnTakeTheExponentForm) {
+  regress("MC Y 1 X1 X2");
+  work.settings.decimalsSetting = 2;
+  const int slot = findMatrix(work, "_COV");
+  ASSERT_GE(slot, 0);
+  const double elements[6] = {175473674805894.56, -1e300, 1e15, 0.25, -12345678901.23, 1e300};
+  double* values = work.matrixTable.entries[slot].values;
+  const int at[6][2] = {{0, 0}, {1, 0}, {1, 1}, {2, 0}, {2, 1}, {2, 2}};
+  for (int k = 0; k < 6; ++k) values[at[k][0] * 3 + at[k][1]] = elements[k];
+  printWhenShown = true;
+  showCovarianceMatrix(work, kNoWindow, 3, joinedRegressors(), "MC Y 1 X1 X2");
+  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_EQ(shown[0].lines.size(), 6u);
+  const std::vector<std::string> printed = platform.documents.at(0).pages.at(0).texts();
+  for (int k = 0; k < 6; ++k) {
+    const std::string& line = shown[0].lines[static_cast<std::size_t>(k)];
+    SCOPED_TRACE(line);
+    EXPECT_EQ(line.size(), 51u);
+    const std::string value = line.substr(36);
+    if (k != 4) {
+      EXPECT_EQ(value.front(), ' ');  // a blank between the name's field and it
+    }
+    EXPECT_NEAR(std::strtod(value.c_str(), nullptr), elements[k],
+                std::fabs(elements[k]) * 1e-7 + 0.005);
+    // The same line on paper.
+    bool onPaper = false;
+    for (const std::string& text : printed) onPaper = onPaper || text.find(line) != std::string::npos;
+    EXPECT_TRUE(onPaper);
+  }
+  EXPECT_EQ(shown[0].lines[3].substr(36), "           0.25");
+  EXPECT_EQ(shown[0].lines[4].substr(36), "-12345678901.23");  // fifteen characters fit
+  EXPECT_EQ(shown[0].lines[0].substr(36), " 1.75473675E+14");
 }
 
 TEST_F(TablesTest, FittedValuesMatchAnIndependentFit) {

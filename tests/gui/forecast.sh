@@ -38,6 +38,11 @@ expect_no_window '^Proceso cancelado$' "forecasting 2000.1-2001.4"
 sleep 1
 focus "$report"
 snapshot "$report" forecast.png
+# On original values "&Gráficos" is greyed: Alt+G opens no diagram.
+keys alt+g
+sleep 1
+expect_no_window '^Diagrama predicción-observación$' "Gráficos on original values"
+focus "$report"
 keys Escape
 sleep 1
 

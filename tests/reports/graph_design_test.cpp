@@ -118,30 +118,69 @@ TEST(GraphScaleTest, ScaledSpansAndOffsetsStayFinite) {
   EXPECT_DOUBLE_EQ(scaledOffset(300, 1.0, 4.0), 75);
 }
 
-// A series with one point in the line style shows it as a symbol (a line needs two); two
-// points joined draw their line and no symbol.
-TEST(GraphSeriesTest, ALonePointInTheLineStyleIsDrawnAsASymbol) {
+// Every present value is drawn: in the line style a value with a present neighbour is joined
+// to it, and one without (or whose segments are all clipped) stands as a symbol. The pattern
+// reads 'P' present, '.' missing and 'O' present but above the plot; points stand 10 units
+// apart from x = 100, at y = 200 (O at y = 20).
+struct PresenceCase {
+  const char* name;
+  const char* pattern;
+  int style;
+  bool linesTestY;
+  std::vector<int> segmentStarts;  // the x where each drawn segment starts
+  std::vector<int> symbols;        // the x of each symbol
+};
+
+class SeriesPresenceTest : public ::testing::TestWithParam<PresenceCase> {};
+
+TEST_P(SeriesPresenceTest, EveryPresentValueIsJoinedOrStandsAsASymbol) {
+  const PresenceCase& c = GetParam();
   const GraphLayout l = windowLayout();
-  RecordingCanvas canvas;
+  std::vector<PlotPoint> points;
+  for (int i = 0; c.pattern[i] != '\0'; ++i)
+    points.push_back({100.0 + 10 * i, c.pattern[i] == 'O' ? 20.0 : 200.0, c.pattern[i] != '.'});
   GraphPenCache pens;
   pens.create();
-  const Pen pen = pens.pen(SeriesStyle{kColourRed, 0, 0});
-  const std::vector<PlotPoint> one = {{150, 0, false}, {160, 200, true}, {170, 0, false}};
-  drawSeries(canvas, l, pen, kGraphLines, one, {});
-  EXPECT_EQ(canvas.count(OpKind::kLine), 0);
-  ASSERT_EQ(canvas.count(OpKind::kRectangle), 1);
-  for (const Op& op : canvas.ops)
-    if (op.kind == OpKind::kRectangle) {
-      EXPECT_EQ(op.rect, (Rect{160, 200, 160 + kCw / 2, 200 + kCw / 2}));
-      EXPECT_EQ(op.pen.colour, (Colour{255, 0, 0}));
+  SeriesClipping clipping;
+  clipping.linesTestY = c.linesTestY;
+  RecordingCanvas canvas;
+  drawSeries(canvas, l, pens.pen(SeriesStyle{kColourRed, 0, 0}), c.style, points, clipping);
+  std::vector<int> segmentStarts, symbols;
+  for (const Op& op : canvas.ops) {
+    EXPECT_EQ(op.pen.colour, (Colour{255, 0, 0}));
+    if (op.kind == OpKind::kLine) {
+      EXPECT_EQ(op.rect.right, op.rect.left + 10);  // only neighbours are joined
+      segmentStarts.push_back(op.rect.left);
+    } else if (op.kind == OpKind::kRectangle) {
+      EXPECT_EQ(op.rect, (Rect{op.rect.left, 200, op.rect.left + kCw / 2, 200 + kCw / 2}));
+      symbols.push_back(op.rect.left);
     }
-  RecordingCanvas two;
-  drawSeries(two, l, pen, kGraphLines, std::vector<PlotPoint>{{160, 200, true}, {170, 210, true}},
-             {});
-  EXPECT_EQ(two.count(OpKind::kLine), 1);
-  EXPECT_EQ(two.count(OpKind::kRectangle), 0);
+  }
+  EXPECT_EQ(segmentStarts, c.segmentStarts);
+  EXPECT_EQ(symbols, c.symbols);
   pens.release();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, SeriesPresenceTest,
+    ::testing::Values(
+        PresenceCase{"Alternating", "P.P.P.P", kGraphLines, false, {}, {100, 120, 140, 160}},
+        PresenceCase{"OneInFour", "P...P...P...", kGraphLines, false, {}, {100, 140, 180}},
+        PresenceCase{"IsolatedAtEitherEnd", "P.PPP.P", kGraphLines, false, {120, 130}, {100, 160}},
+        PresenceCase{"RunsOfOneBetweenRunsOfSeveral", "PP.P.PPP.P.PP", kGraphLines, false,
+                     {100, 150, 160, 210}, {130, 190}},
+        PresenceCase{"OnePoint", ".P.", kGraphLines, false, {}, {110}},
+        PresenceCase{"AllPresent", "PPPP", kGraphLines, false, {100, 110, 120}, {}},
+        PresenceCase{"NonePresent", "....", kGraphLines, false, {}, {}},
+        // Both of its segments reach above the plot: the value inside shows as a symbol, the
+        // one above it shows nothing.
+        PresenceCase{"NeighboursClippedAway", "POPP", kGraphLines, true, {120}, {100}},
+        PresenceCase{"LinesAndSymbolsAlternating", "P.P.", kGraphLinesSymbols, false, {},
+                     {100, 120}},
+        PresenceCase{"LinesAndSymbolsJoined", "PP.P", kGraphLinesSymbols, false, {100},
+                     {100, 110, 130}},
+        PresenceCase{"SymbolsOnly", "PP.P", kGraphSymbols, false, {}, {100, 110, 130}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ScaleCase {
   const char* name;

@@ -597,6 +597,83 @@ const PrintedGraphKind kPrintedGraphKinds[] = {
      [](Workspace& work) { openFitGraph(work, kNoWindow, "Y", 0, 7, "MC Y 1 X", 8); }},
 };
 
+// What a picture draws in one colour: its segments (the legend's sample lines included) and
+// its symbols.
+struct ColourCount {
+  int lines = 0;
+  int symbols = 0;
+  friend bool operator==(const ColourCount&, const ColourCount&) = default;
+};
+ColourCount countColour(const std::vector<RecordingCanvas::Op>& ops, Colour colour) {
+  ColourCount count;
+  for (const auto& op : ops) {
+    if (op.pen.colour != colour) continue;
+    if (op.kind == OpKind::kLine) ++count.lines;
+    if (op.kind == OpKind::kRectangle) ++count.symbols;
+  }
+  return count;
+}
+void PrintTo(const ColourCount& c, std::ostream* os) {
+  *os << c.lines << " lines, " << c.symbols << " symbols";
+}
+
+// Annual figures in a quarterly work and a series present every other quarter: every present
+// value is drawn, joined to a present neighbour or standing as a symbol, on the screen and on
+// paper, in every graph that draws series.
+TEST(GraphSeriesTest, EveryGraphDrawsEveryPresentValue) {
+  const Colour red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255};
+  const auto cut = [](Workspace& work, const char* name, const char* pattern) {
+    const int column = testing::seriesIndex(work, name);
+    for (int t = 0; pattern[t] != '\0'; ++t) work.seriesStore.presence[t][column] = pattern[t] == 'P';
+  };
+  struct Case {
+    const char* name;
+    const char* windowClass;
+    void (*open)(Workspace& work);
+    std::vector<std::pair<Colour, ColourCount>> expected;  // legend samples included
+  };
+  const Case cases[] = {
+      // GAP every other quarter, Q4 one in four, MIX runs of three, one and two.
+      {"time", "Grafico",
+       [](Workspace& work) { runGraphStatement(work, kNoWindow, "GRAF GAP Q4 MIX", 0, 7); },
+       {{red, {1, 4}}, {green, {1, 2}}, {blue, {4, 1}}}},
+      // The residuals every other year; the legend starts hidden.
+      {"residuals", "GraficoResiduos",
+       [](Workspace& work) { showResidualGraph(work, kNoWindow, 0, 7, 2.0); },
+       {{red, {0, 4}}}},
+      // The dependent every other year: observed and estimated values both gapped.
+      {"fit", "GraficoAjuste",
+       [](Workspace& work) { openFitGraph(work, kNoWindow, "Y", 0, 7, "MC Y 1 X", 8); },
+       {{red, {1, 4}}, {green, {1, 4}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessPlatform platform;
+    platform.setDefaultAnswer(MessageAnswer::kNo);
+    auto work = residualWork();
+    setSeries(*work, "GAP", 0, {1, 2, 3, 4, 5, 6, 7, 8});
+    setSeries(*work, "Q4", 0, {8, 6, 4, 2, 0, -2, -4, -6});
+    setSeries(*work, "MIX", 0, {5, 4, 5, 4, 5, 4, 5, 4});
+    cut(*work, "GAP", "P.P.P.P.");
+    cut(*work, "Q4", "P...P...");
+    cut(*work, "MIX", "PPP.P.PP");
+    cut(*work, "_RES", "P.P.P.P.");
+    cut(*work, "Y", "P.P.P.P.");
+    RecordingCanvas screen;
+    platform.onModalWindow(c.windowClass, [&](HeadlessWindow& w) {
+      screen = w.paint();
+      w.procedure().onCommand(w, kGraphPrintCommand);
+    });
+    c.open(*work);
+    ASSERT_EQ(platform.documents.size(), 1u);
+    ASSERT_EQ(platform.documents[0].pages.size(), 1u);
+    for (const auto& [colour, count] : c.expected) {
+      EXPECT_EQ(countColour(screen.ops, colour), count);
+      EXPECT_EQ(countColour(platform.documents[0].pages[0].ops, colour), count);
+    }
+  }
+}
+
 TEST(GraphPrintTest, EveryGraphPrintsWholeWhateverTheWindowSize) {
   const Size pages[] = {{2480, 3508}, {1240, 1754}};
   const std::optional<Size> windows[] = {std::nullopt, Size{1600, 1000}, Size{4000, 3000}};
