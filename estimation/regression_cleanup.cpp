@@ -237,10 +237,11 @@ void removePass(Removal& r, int kind) {
       if (i > r.work.lastRegression.regressorCountByMethod[kind]) break;
     }
   }
-  if (between(kind, 9, 12)) r.result(Store::kSeries, kResultRes, kind);
   withVariant(kind, false, [&r](const KnownName& name) { r.remove(Store::kSeries, name); });
-  r.result(Store::kSeries, kResultDiv, kind);
-  r.result(Store::kSeries, kResultProbt, kind);
+  // The series results: MC and MCP keep those the table marks kept, the tests none.
+  for (const ResultRow row : kResultSeriesRows) {
+    if (!kResultTable[row].kept || between(kind, 9, 12)) r.result(Store::kSeries, row, kind);
+  }
   removeAll(r, Store::kSeries, kFittedSeries);
 }
 
@@ -264,8 +265,10 @@ int deleteTypedNumeratorTemporaries(Workspace& work) {
     }
   }
   withVariant(kind, false, [&r](const KnownName& name) { r.remove(Store::kSeries, name); });
-  r.result(Store::kSeries, kResultDiv, kind);
-  r.result(Store::kSeries, kResultProbt, kind);
+  // Of its series results it keeps, as MC does, those the table marks kept.
+  for (const ResultRow row : kResultSeriesRows) {
+    if (!kResultTable[row].kept) r.result(Store::kSeries, row, kind);
+  }
   removeAll(r, Store::kSeries, kFittedSeries);
   if (r.blankedSeries > 0) compactSeriesStore(work, work.mainWindow);
   return 0;

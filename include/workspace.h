@@ -13,6 +13,7 @@
 #include "fixed_text.h"
 #include "name_keys.h"
 #include "platform/window_handle.h"
+#include "result_table.h"
 #include "statement_state.h"
 
 namespace tarsil {
@@ -630,37 +631,52 @@ inline void setEngineOutputSeries(Workspace& work, std::string_view name, bool e
   }
 }
 
-// Whether `name` is one under which the engine leaves a series of its own in the work: the
-// residuals, t ratios and probabilities of a method (no suffix, or "R", "GN", "GD", "W"), the
-// unweighted residuals of a weighted regression, the weight copy, and a forecast's outputs
-// under their proposed names. (Its temporaries never outlive the statement that made them.)
-inline bool isEngineOutputName(std::string_view name) {
+// Whether `name` is one under which the engine keeps a series of its own in a work after its
+// statement ends: the series the result table marks kept (the residuals of MC and MCP), the
+// same of a typed MGN while its results wait for the MGD (`numeratorWaits`), and the series
+// the engine keeps under names outside the table. Every other series result (t ratios,
+// probabilities, the residuals of the tests) is removed when its statement ends.
+inline bool isKeptEngineSeriesName(std::string_view name, bool numeratorWaits) {
   const std::string key = engineSeriesKey(name);
-  constexpr std::string_view kWholeNames[] = {"_RESN", "_VORD", "_PRED", "_DTPVM", "_DTPVI"};
-  for (const std::string_view whole : kWholeNames) {
+  for (const std::string_view whole : kKeptEngineSeriesNames) {
     if (key == whole) return true;
   }
-  constexpr std::string_view kBases[] = {"_RES", "_DIV", "_PROBT"};
-  constexpr std::string_view kSuffixes[] = {"", "R", "GN", "GD", "W"};
-  for (const std::string_view base : kBases) {
-    if (key.size() < base.size() || key.compare(0, base.size(), base) != 0) continue;
-    const std::string_view suffix = std::string_view(key).substr(base.size());
-    for (const std::string_view known : kSuffixes) {
-      if (suffix == known) return true;
-    }
+  const std::string_view text(key);
+  for (const ResultRowEntry& row : kResultTable) {
+    if (row.object != ResultObject::kSeries || !row.kept) continue;
+    if (!text.starts_with(row.baseName)) continue;
+    const std::string_view suffix = text.substr(row.baseName.size());
+    if (suffix.empty() || (numeratorWaits && suffix == kWaitingNumeratorSuffix)) return true;
+  }
+  return false;
+}
+// Whether the work holds the scalar `name` (compared as the engine's series names are).
+inline bool holdsScalarNamed(const Workspace& work, std::string_view name) {
+  const int count = std::clamp<int>(work.scalarCount, 0, kScalarSlots);
+  for (int i = 0; i < count; ++i) {
+    const ScalarEntry& entry = work.scalarTable.entries[i];
+    if (engineSeriesKey(std::string_view(entry.name, sizeof entry.name)) == name) return true;
   }
   return false;
 }
 // A work whose series were all just read from a file. The file keeps no record of who wrote a
-// series: one under a name of the engine's outputs counts as the engine's, as it almost always
-// was when the work was saved (so a save and reopen changes no sample), every other as the
-// user's.
+// series: one under a name the engine keeps in a work counts as the engine's, as it almost
+// always was when the work was saved (so a save and reopen changes no sample); every other as
+// the user's, those under the names whose series the engine removes at its statement's end
+// included. A typed MGN's residuals wait with the counts an MGD reads, its regressors' and its
+// residual degrees of freedom.
 inline void noteOpenedSeriesOwners(Workspace& work) {
   work.engineOutputSeries.clear();
+  const auto waiting = [&work](ResultRow row) {
+    std::string name(kResultTable[row].baseName);
+    name += kWaitingNumeratorSuffix;
+    return holdsScalarNamed(work, name);
+  };
+  const bool numeratorWaits = waiting(kResultNreg) && waiting(kResultNore);
   const int count = std::min<int>(work.seriesStore.seriesCount, kMaxSeries);
   for (int j = 0; j < count; ++j) {
     const std::string_view name(work.seriesStore.seriesNames[j], kNameLength);
-    if (isEngineOutputName(name)) noteEngineOutputSeries(work, name);
+    if (isKeptEngineSeriesName(name, numeratorWaits)) noteEngineOutputSeries(work, name);
   }
 }
 
