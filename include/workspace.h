@@ -568,7 +568,8 @@ struct Workspace {
   // The series whose newest write is the engine's (its residuals, weights, t ratios, a
   // forecast's outputs), whatever their names, by their names without blanks, upper-cased. They
   // leave the default sample to the user's data; a user's write that stores into one makes it
-  // the user's series again, and an opened work's are those under the engine's output names.
+  // the user's series again, and an opened work's are those under the names the engine keeps
+  // in a work after its statement (noteOpenedSeriesOwners).
   std::vector<std::string> engineOutputSeries;
 
   Workspace();

@@ -284,7 +284,7 @@ TEST(ReopenedWork, GivesTheSameSamplesAsTheWorkThatWasSaved) {
     int first;               // the default sample, before the save and after the open
     int last;
   };
-  std::vector<Case> cases = {
+  const Case cases[] = {
       {"VSR NO\nMC Y 1 Y(-1)", 0, 19},                           // lagged residuals
       {"VSR NO\nMC Y 1 X\n@", 0, 19},                            // a forecast's outputs
       {"VSR NO\nMCP (X) Y 1 Y(-1)", 0, 19},                      // _RES, _RESN, _VORD
@@ -335,7 +335,9 @@ TEST(ReopenedWork, GivesTheSameSamplesAsTheWorkThatWasSaved) {
   // The headless platform is one for the whole process, so each program below ends before the
   // next one starts.
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.statements);
+    std::string trace = c.statements;
+    std::replace(trace.begin(), trace.end(), '\n', '/');
+    SCOPED_TRACE(trace);
     const std::string file = (folder / "GUARDA.tr2").string();
     fs::remove(file);
     // The next regression gives what it gives without the save.
