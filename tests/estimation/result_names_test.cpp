@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "estimation/result_names.h"
+#include "opened_series_owners.h"
 #include "services.h"
 
 namespace tarsil {
