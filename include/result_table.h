@@ -1,9 +1,10 @@
 // The estimation's table of results: per row, the base name (completed by the method's suffix),
 // the kind of object stored under it, and whether an MC or MCP statement keeps it in the work
 // after the statement ends. Every other method removes all of its results when its statement
-// ends, but a typed MGN, whose results wait in the work for the MGD that reads them: it
-// removes only the rows an MC removes of the series. The engine's removals, its result names
-// and the owners of an opened work's series all read this one table.
+// ends, but for a typed MGN, whose results wait in the work for the MGD that reads them: of
+// its series it removes only those an MC does not keep. The engine's result names and the
+// owners of an opened work's series read this table; its removals of series are checked
+// against it when the program is built.
 #pragma once
 
 #include <array>
