@@ -15,6 +15,7 @@
 #include "KOVRAD44/work_file_library.h"
 #include "KOVRAD44/work_file_reading.h"
 #include "letrix.h"
+#include "opened_series_owners.h"
 #include "platform/message_box.h"
 
 namespace tarsil {

@@ -12,6 +12,7 @@
 #include "KOVRAD44/work_file_reading.h"
 #include "MURDEX00/older_work_file.h"
 #include "letrix.h"
+#include "opened_series_owners.h"
 #include "platform/message_box.h"
 
 namespace tarsil {

@@ -17,6 +17,12 @@ namespace {
 
 enum class Store { kMatrix, kScalar, kSeries };
 
+// The removals of series results below name the rows the table of results does not keep (all
+// three for the tests); the owners of an opened work's series read the same table.
+static_assert(kResultSeriesRows == std::array{kResultDiv, kResultProbt, kResultRes});
+static_assert(!kResultTable[kResultDiv].kept && !kResultTable[kResultProbt].kept &&
+              kResultTable[kResultRes].kept);
+
 struct Removal {
   Workspace& work;
   int blankedSeries = 0;
@@ -237,6 +243,7 @@ void removePass(Removal& r, int kind) {
       if (i > r.work.lastRegression.regressorCountByMethod[kind]) break;
     }
   }
+  // The series results: MC and MCP keep those the table marks kept, the tests none.
   if (between(kind, 9, 12)) r.result(Store::kSeries, kResultRes, kind);
   withVariant(kind, false, [&r](const KnownName& name) { r.remove(Store::kSeries, name); });
   r.result(Store::kSeries, kResultDiv, kind);
@@ -264,6 +271,7 @@ int deleteTypedNumeratorTemporaries(Workspace& work) {
     }
   }
   withVariant(kind, false, [&r](const KnownName& name) { r.remove(Store::kSeries, name); });
+  // Of its series results it keeps, as MC does, those the table marks kept.
   r.result(Store::kSeries, kResultDiv, kind);
   r.result(Store::kSeries, kResultProbt, kind);
   removeAll(r, Store::kSeries, kFittedSeries);

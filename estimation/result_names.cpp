@@ -8,11 +8,6 @@
 namespace tarsil {
 namespace {
 
-constexpr std::array<std::string_view, kResultRows> kBaseNames = {
-    "_BETA", "_NREG", "_ANREG", "_SCR", "_DTR", "_DIV",   "_MTR",  "_COV",  "_DTE",
-    "_MVD",  "_STVD", "_LV",    "_AIC", "_SCVD", "_DTVD", "_DCR",  "_RC",   "_DW",
-    "_RCC",  "_EA1",  "_PROBT", "_NORE", "_FORLA", "_ESTF", "_RES"};
-
 ResultNameTable buildTable() {
   ResultNameTable table;
   for (int row = 0; row < kResultRows; ++row) {
@@ -21,7 +16,7 @@ ResultNameTable buildTable() {
       if (column < 8) {
         text = "   " + std::to_string(column);
       } else if (column <= 13) {
-        text = std::string(kBaseNames[row]) + std::string(methodSuffix(column));
+        text = std::string(kResultTable[row].baseName) + std::string(methodSuffix(column));
       }
     }
   }
@@ -38,7 +33,7 @@ const ResultNameTable& resultNames() {
 std::string_view methodSuffix(int methodCode) {
   switch (methodCode) {
     case 9: return "R";
-    case 10: return "GN";
+    case 10: return kWaitingNumeratorSuffix;
     case 11: return "GD";
     case 12: return "W";
     default: return "";

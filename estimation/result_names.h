@@ -7,18 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "result_table.h"
+
 namespace tarsil {
 
-inline constexpr int kResultRows = 25;
 inline constexpr int kMethodColumns = 20;
-
-// Rows of the table, in its order.
-enum ResultRow : int {
-  kResultBeta = 0, kResultNreg, kResultAnreg, kResultScr, kResultDtr, kResultDiv, kResultMtr,
-  kResultCov, kResultDte, kResultMvd, kResultStvd, kResultLv, kResultAic, kResultScvd,
-  kResultDtvd, kResultDcr, kResultRc, kResultDw, kResultRcc, kResultEa1, kResultProbt,
-  kResultNore, kResultForla, kResultEstf, kResultRes,
-};
 
 using ResultNameTable = std::array<std::array<std::string, kMethodColumns>, kResultRows>;
 

@@ -567,7 +567,8 @@ struct Workspace {
   // The series whose newest write is the engine's (its residuals, weights, t ratios, a
   // forecast's outputs), whatever their names, by their names without blanks, upper-cased. They
   // leave the default sample to the user's data; a user's write that stores into one makes it
-  // the user's series again, and an opened work's are those under the engine's output names.
+  // the user's series again, and an opened work's are those under the names the engine keeps
+  // in a work after its statement (noteOpenedSeriesOwners).
   std::vector<std::string> engineOutputSeries;
 
   Workspace();
@@ -627,40 +628,6 @@ inline void setEngineOutputSeries(Workspace& work, std::string_view name, bool e
     noteEngineOutputSeries(work, name);
   } else {
     forgetEngineOutputSeries(work, name);
-  }
-}
-
-// Whether `name` is one under which the engine leaves a series of its own in the work: the
-// residuals, t ratios and probabilities of a method (no suffix, or "R", "GN", "GD", "W"), the
-// unweighted residuals of a weighted regression, the weight copy, and a forecast's outputs
-// under their proposed names. (Its temporaries never outlive the statement that made them.)
-inline bool isEngineOutputName(std::string_view name) {
-  const std::string key = engineSeriesKey(name);
-  constexpr std::string_view kWholeNames[] = {"_RESN", "_VORD", "_PRED", "_DTPVM", "_DTPVI"};
-  for (const std::string_view whole : kWholeNames) {
-    if (key == whole) return true;
-  }
-  constexpr std::string_view kBases[] = {"_RES", "_DIV", "_PROBT"};
-  constexpr std::string_view kSuffixes[] = {"", "R", "GN", "GD", "W"};
-  for (const std::string_view base : kBases) {
-    if (key.size() < base.size() || key.compare(0, base.size(), base) != 0) continue;
-    const std::string_view suffix = std::string_view(key).substr(base.size());
-    for (const std::string_view known : kSuffixes) {
-      if (suffix == known) return true;
-    }
-  }
-  return false;
-}
-// A work whose series were all just read from a file. The file keeps no record of who wrote a
-// series: one under a name of the engine's outputs counts as the engine's, as it almost always
-// was when the work was saved (so a save and reopen changes no sample), every other as the
-// user's.
-inline void noteOpenedSeriesOwners(Workspace& work) {
-  work.engineOutputSeries.clear();
-  const int count = std::min<int>(work.seriesStore.seriesCount, kMaxSeries);
-  for (int j = 0; j < count; ++j) {
-    const std::string_view name(work.seriesStore.seriesNames[j], kNameLength);
-    if (isEngineOutputName(name)) noteEngineOutputSeries(work, name);
   }
 }
 

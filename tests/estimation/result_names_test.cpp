@@ -3,8 +3,11 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "estimation/result_names.h"
+#include "opened_series_owners.h"
 #include "services.h"
 
 namespace tarsil {
@@ -21,27 +24,47 @@ TEST(ResultNamesTest, NamesBySuffixOfTheMethod) {
   for (const Case& c : cases) EXPECT_EQ(resultName(c.row, c.method), c.name);
 }
 
-// The names under which the engine leaves series of its own: the residual, t-ratio and
-// probability series of every method, the unweighted residuals, the weight copy and the
-// forecast's proposed outputs; never a series result of another row, a temporary or a user's
-// name. An opened work's series are the engine's by these names.
-TEST(ResultNamesTest, EngineOutputNamesAreTheSeriesTheEngineLeaves) {
-  for (int method = 8; method <= 13; ++method) {
-    for (int row : {kResultRes, kResultDiv, kResultProbt}) {
-      EXPECT_TRUE(isEngineOutputName(resultName(row, method))) << resultName(row, method);
+// The names under which the engine keeps series of its own in a work after its statement: the
+// residuals of MC and MCP (and of a typed MGN while it waits for its MGD), the unweighted
+// residuals, the weight copy and the forecast's proposed outputs. The t ratios, their
+// probabilities and every test's residuals are removed at their statement's end, so in a saved
+// work they are the user's; so are temporaries and every other name.
+TEST(ResultNamesTest, KeptEngineSeriesNamesAreTheSeriesTheEngineKeeps) {
+  for (const bool waits : {false, true}) {
+    SCOPED_TRACE(waits);
+    for (const int method : {8, 13}) EXPECT_TRUE(isKeptEngineSeriesName(resultName(kResultRes, method), waits));
+    EXPECT_EQ(isKeptEngineSeriesName(resultName(kResultRes, 10), waits), waits);
+    for (const int method : {9, 11, 12}) {
+      EXPECT_FALSE(isKeptEngineSeriesName(resultName(kResultRes, method), waits))
+          << resultName(kResultRes, method);
     }
-    for (int row : {kResultBeta, kResultCov, kResultDte, kResultScr, kResultNreg}) {
-      EXPECT_FALSE(isEngineOutputName(resultName(row, method))) << resultName(row, method);
+    for (int method = 8; method <= 13; ++method) {
+      for (int row : {kResultDiv, kResultProbt, kResultBeta, kResultCov, kResultDte, kResultScr,
+                      kResultNreg}) {
+        EXPECT_FALSE(isKeptEngineSeriesName(resultName(row, method), waits))
+            << resultName(row, method);
+      }
+    }
+    for (const char* name : {"_RESN", "_VORD", "_PRED", "_DTPVM", "_DTPVI", "_res", " _RES  "}) {
+      EXPECT_TRUE(isKeptEngineSeriesName(name, waits)) << name;
+    }
+    for (const char* name : {"_RESX", "_RESCUAD", "_TMP1", "_TMR1", "_YDEP", "_TRANS", "_MIO",
+                             "RES", "PRED", "_RE", "", "_RESNW", "_VORDW", "_RESNGN", "_DIV",
+                             "_PROBTR", "_RESGD", " _resw "}) {
+      EXPECT_FALSE(isKeptEngineSeriesName(name, waits)) << name;
     }
   }
-  for (const char* name : {"_RESN", "_VORD", "_PRED", "_DTPVM", "_DTPVI", "_res", " _RESGD  ",
-                           "_PROBTW"}) {
-    EXPECT_TRUE(isEngineOutputName(name)) << name;
-  }
-  for (const char* name : {"_RESX", "_RESCUAD", "_TMP1", "_TMR1", "_YDEP", "_TRANS", "_MIO",
-                           "RES", "PRED", "_RE", "", "_RESNW", "_VORDW"}) {
-    EXPECT_FALSE(isEngineOutputName(name)) << name;
-  }
+}
+
+// The table's names and kinds agree with the names the engine looks its results up by.
+TEST(ResultNamesTest, TheTableOfResultsHoldsTheThreeSeriesAndKeepsTheResiduals) {
+  std::vector<std::string> series;
+  for (const ResultRow row : kResultSeriesRows) series.emplace_back(kResultTable[row].baseName);
+  EXPECT_EQ(series, (std::vector<std::string>{"_DIV", "_PROBT", "_RES"}));
+  EXPECT_TRUE(kResultTable[kResultRes].kept);
+  int kept = 0;
+  for (const ResultRowEntry& row : kResultTable) kept += row.kept;
+  EXPECT_EQ(kept, 10);  // _BETA, _COV, _NREG, _SCR, _DTR, _DW, _NORE, _FORLA, _ESTF, _RES
 }
 
 TEST(ResultNamesTest, FillersAndEmptyColumnsAndNameLengths) {

@@ -3,11 +3,16 @@
 // meaning is shown undefined, a test after a regression with a lead reads what the
 // regression read, and the engine's results leave the default sample to the user's data.
 // Data sets of tests/fixtures/estimation are CSV files whose first line holds the codes.
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "KOVRAD44/work_file_library.h"
 #include "estimation/forecast/forecast.h"
+#include "shell/ascii/ascii_import.h"
 #include "reports/histogram.h"
 #include "tests/estimation_dialogs/dialogs_fixture.h"
 
@@ -227,15 +232,19 @@ TEST_F(EndToEndTest, ResultSeriesLeaveTheDefaultSampleAlone) {
 
 // A series is the engine's result while the engine's write is the newest to it, whatever its
 // name; a series the user wrote last, "_" name or not, narrows the default sample as any
-// user's series does. On a work of 60 undated observations, each case from a fresh work: the
-// runs of `setup` (one "Procesar" each; "!" first: a run that must fail), then `statement`,
-// which must run over `observations` observations without a word.
+// user's series does. The data fill the first 60 undated observations of three works: one
+// of 60 observations built in memory, one of 4000 (as the data-type dialog makes them) that
+// imported them, and that one saved and opened again. Each case from a fresh work: the runs
+// of `setup` (one "Procesar" each; "!" first: a run that must fail), then `statement`, which
+// must run over `observations` observations without a word (`inFullWork` in the works of 4000,
+// where they differ: an OBS at observation 999 stores there).
 TEST_F(EndToEndTest, ASeriesIsAResultWhileTheEnginesWriteIsItsNewest) {
   struct Case {
     const char* name;
     std::vector<std::string> setup;
     const char* statement;
     int observations;
+    int inFullWork = -1;  // -1: as `observations`
   };
   const Case cases[] = {
       {"a user's series named with _ narrows", {"MUEST 10 50\nSER _MIO = X1\nMUEST"},
@@ -266,13 +275,18 @@ TEST_F(EndToEndTest, ASeriesIsAResultWhileTheEnginesWriteIsItsNewest) {
        "MC Y 1 X2", 60},
       {"an OBS of an unknown name", {"MC Y 1 X1(-1)", "!OBS _RES[5] = NOEXISTE"}, "MC Y 1 X2",
        60},
-      {"an OBS of no observation", {"MC Y 1 X1(-1)", "OBS _RES[999] = 1"}, "MC Y 1 X2", 60},
+      {"an OBS of no observation", {"MC Y 1 X1(-1)", "OBS _RES[4001] = 1"}, "MC Y 1 X2", 60},
+      {"an OBS of observation 999", {"MC Y 1 X1(-1)", "OBS _RES[999] = 1"}, "MC Y 1 X2", 60,
+       59},
       {"a refused SER inside REPITE",
        {"MC Y 1 X1(-1)", "!REPITE I DESDE 1 HASTA 2\nSER _RES = NOEXISTE\nFINREPITE"},
        "MC Y 1 X2", 60},
       {"an OBS of no observation inside REPITE",
-       {"MC Y 1 X1(-1)", "REPITE I DESDE 1 HASTA 2\nOBS _RES[999] = I\nFINREPITE"},
+       {"MC Y 1 X1(-1)", "REPITE I DESDE 1 HASTA 2\nOBS _RES[4001] = I\nFINREPITE"},
        "MC Y 1 X2", 60},
+      {"an OBS of observation 999 inside REPITE",
+       {"MC Y 1 X1(-1)", "REPITE I DESDE 1 HASTA 2\nOBS _RES[999] = I\nFINREPITE"},
+       "MC Y 1 X2", 60, 59},
       // ... and one that stores makes them the user's.
       {"an OBS that stores inside REPITE",
        {"MC C 1 C(-1)\nREPITE I DESDE 1 HASTA 2\nOBS _RES[60] = I\nFINREPITE"}, "MC C 1 X1",
@@ -286,15 +300,45 @@ TEST_F(EndToEndTest, ASeriesIsAResultWhileTheEnginesWriteIsItsNewest) {
     y[t] = 2 + 0.5 * x1[t] + 1.5 * x2[t] + 0.1 * ((t * 13) % 7 - 3);
     c[t] = (t == 0 ? 0.0 : 0.6 * c[t - 1]) + ((t * 5) % 9 - 4);
   }
+  std::string csv = "X1,X2,Y,C\n";
+  for (int t = 0; t < n; ++t) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%.17g,%.17g,%.17g,%.17g\n", x1[t], x2[t], y[t], c[t]);
+    csv += line;
+  }
+  const std::string file = ::testing::TempDir() + "tarsil_owners_" + std::to_string(getpid()) +
+                           ".tr2";
+  enum class Kind { kInMemory, kImported, kOpened };
+  for (const Kind kind : {Kind::kInMemory, Kind::kImported, Kind::kOpened})
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    work.seriesStore.observationCount = n;
-    std::snprintf(work.seriesStore.rangeText, sizeof work.seriesStore.rangeText, " 1 # %d", n);
+    const char* kindName[] = {"in memory", "imported", "opened"};
+    SCOPED_TRACE(std::string(kindName[static_cast<int>(kind)]) + ": " + k.name);
+    const bool full = kind != Kind::kInMemory;
+    const int count = full ? kMaxObservations : n;
+    work.seriesStore.observationCount = count;
+    std::snprintf(work.seriesStore.rangeText, sizeof work.seriesStore.rangeText, " 1 # %d",
+                  count);
     initNewWork(work, kNoWindow);
-    addSeries("X1", x1);
-    addSeries("X2", x2);
-    addSeries("Y", y);
-    addSeries("C", c);
+    if (full) {
+      AsciiTransferOptions ascii;
+      ascii.variableFormat = 1;
+      ascii.separator = ',';
+      ascii.firstRecordCodes = 1;
+      ASSERT_EQ(importAsciiText(work, ascii, {}, csv, true, 0, count - 1).outcome,
+                AsciiImportResult::Outcome::kImported);
+    } else {
+      addSeries("X1", x1);
+      addSeries("X2", x2);
+      addSeries("Y", y);
+      addSeries("C", c);
+    }
+    if (kind == Kind::kOpened) {
+      ASSERT_EQ(writeWorkFile(work, file, kNoWindow), 1);
+      initNewWork(work, kNoWindow);  // the last regression forgotten, as the command does
+      ASSERT_EQ(openWorkFile(work, file, kNoWindow), 1);
+      ASSERT_EQ(work.seriesStore.observationCount, kMaxObservations);
+    }
+    ASSERT_GE(findSeries(work, "C"), 0);
     for (const std::string& setup : k.setup) {
       const bool fails = setup[0] == '!';
       EXPECT_EQ(run(fails ? setup.substr(1) : setup), !fails)
@@ -305,8 +349,9 @@ TEST_F(EndToEndTest, ASeriesIsAResultWhileTheEnginesWriteIsItsNewest) {
     ASSERT_TRUE(run(k.statement)) << ::testing::PrintToString(messages());
     // Nothing but the report's own question.
     for (const std::string& message : messages()) EXPECT_EQ(message, "¿Desea ver la regresion?");
-    EXPECT_EQ(observationsShown(), k.observations);
+    EXPECT_EQ(observationsShown(), full && k.inFullWork >= 0 ? k.inFullWork : k.observations);
   }
+  std::remove(file.c_str());
 }
 
 // SER FICTIC reads its source and writes the dummies: the source keeps its owner, and a

@@ -13,6 +13,7 @@
 #include "estimation/dialogs/last_regression_dialog.h"
 #include "estimation/forecast/forecast.h"
 #include "estimation/forecast/forecast_window.h"
+#include "estimation/work_objects.h"
 #include "platform/platform.h"
 #include "services.h"
 #include "tests/menu/menu_fixture.h"
@@ -271,23 +272,37 @@ TEST_F(ForgottenRegression, ARegressionAfterTheOpenIsTestedAgain) {
 }
 
 // A work saved and opened again gives the same samples as the work that was saved: the file
-// keeps no record of who wrote each series, so a series under a name of the engine's outputs
-// comes back as the engine's and every other as the user's.
+// keeps no record of who wrote each series, so a series under a name the engine keeps in a work
+// comes back as the engine's, and every other as the user's, those under the names of the
+// results the engine removes when their statement ends included.
 TEST(ReopenedWork, GivesTheSameSamplesAsTheWorkThatWasSaved) {
   const fs::path folder =
       fs::temp_directory_path() / ("tarsil_reopened_" + std::to_string(getpid()));
   fs::create_directories(folder);
   struct Case {
-    const char* name;
     std::string statements;  // run before the save; "@" runs a forecast over 1994.1-1994.4
     int first;               // the default sample, before the save and after the open
     int last;
   };
   const Case cases[] = {
-      {"residuals of a lagged regression", "VSR NO\nMC Y 1 Y(-1)", 0, 19},
-      {"a forecast's outputs and deviations", "VSR NO\nMC Y 1 X\n@", 0, 19},
-      {"a weighted regression's residuals and weight copy", "VSR NO\nMCP (X) Y 1 Y(-1)", 0, 19},
-      {"a user's series named with _", "MUEST 1990.3 1994.2\nSER _MIO = X\nMUEST", 2, 17},
+      {"VSR NO\nMC Y 1 Y(-1)", 0, 19},                           // lagged residuals
+      {"VSR NO\nMC Y 1 X\n@", 0, 19},                            // a forecast's outputs
+      {"VSR NO\nMCP (X) Y 1 Y(-1)", 0, 19},                      // _RES, _RESN, _VORD
+      {"VSR NO\nMC Y 1 Y(-1)\nMGN Y 1 Y(-1)", 0, 19},             // a waiting typed MGN
+      {"MUEST 1990.3 1994.2\nSER _MIO = X\nMUEST", 2, 17},
+      // The names of series the engine removes at its statement's end, and the residuals of a
+      // sub-sample regression with no numerator waiting: the user's whatever the file says.
+      // (An MC refuses the first two, as it does without the save.)
+      {"SER _DIV = Y(-3)", 3, 19},
+      {"SER _PROBT = Y(-3)", 3, 19},
+      {"VSR NO\nMC Y 1 X\nSER _DIVW = Y(-3)", 3, 19},
+      {"VSR NO\nMC Y 1 X\nSER _PROBTR = Y(-3)", 3, 19},
+      {"SER _RESR = Y(-3)", 3, 19},
+      {"VSR NO\nMC Y 1 X\nSER _RESW = Y(-3)", 3, 19},
+      {"SER _RESGD = Y(-3)", 3, 19},
+      {"SER _DIVGN = Y(-3)", 3, 19},
+      {"SER _PROBTGD = Y(-3)\nSER _DIVR = Y(-2)", 3, 19},
+      {"SER _RESGN = Y(-3)", 3, 19},
   };
   // The statements of a case, and its forecast, in a new work of the program.
   const auto prepare = [](Program& program, const Case& c) {
@@ -296,7 +311,8 @@ TEST(ReopenedWork, GivesTheSameSamplesAsTheWorkThatWasSaved) {
     const bool forecast = statements.ends_with("\n@");
     if (forecast) statements.resize(statements.size() - 2);
     program.process(statements);
-    ASSERT_EQ(program.shell.work.statementState.statementRunFailed, 0);
+    ASSERT_EQ(program.shell.work.statementState.statementRunFailed, 0)
+        << ::testing::PrintToString(program.shell.messageTexts());
     if (forecast) {
       ForecastOptions options;
       options.first = 16;
@@ -307,24 +323,34 @@ TEST(ReopenedWork, GivesTheSameSamplesAsTheWorkThatWasSaved) {
       ASSERT_GE(findSeries(program.shell.work, "_DTPVI"), 0);
     }
   };
+  // What the next regression gives: its messages and, when it ran, its sample.
+  const auto regress = [](Program& program) {
+    std::vector<std::string> seen = program.answer({"VSR NO\nMC Y 1 X", 0});
+    if (seen.back() == "ran") {
+      seen.push_back(std::to_string(program.shell.work.lastRegression.lastSampleFirst) + "-" +
+                     std::to_string(program.shell.work.lastRegression.lastSampleLast));
+    }
+    return seen;
+  };
   // The headless platform is one for the whole process, so each program below ends before the
   // next one starts.
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    std::string trace = c.statements;
+    std::replace(trace.begin(), trace.end(), '\n', '/');
+    SCOPED_TRACE(trace);
     const std::string file = (folder / "GUARDA.tr2").string();
     fs::remove(file);
-    // The next regression runs over the observations it runs over without the save.
-    int expectedFirst = -1;
-    int expectedLast = -1;
+    // The next regression gives what it gives without the save.
+    std::vector<std::string> unsavedRegression;
     {
       Program unsaved;
       prepare(unsaved, c);
-      unsaved.process("VSR NO\nMC Y 1 X");
-      ASSERT_EQ(unsaved.shell.work.statementState.statementRunFailed, 0)
-          << ::testing::PrintToString(unsaved.shell.messageTexts());
-      expectedFirst = unsaved.shell.work.lastRegression.lastSampleFirst;
-      expectedLast = unsaved.shell.work.lastRegression.lastSampleLast;
+      unsavedRegression = regress(unsaved);
     }
+    const bool refused = c.statements.starts_with("SER _DIV ") ||
+                         c.statements.starts_with("SER _PROBT ");
+    EXPECT_EQ(unsavedRegression.back(),
+              refused ? "failed" : std::to_string(c.first) + "-" + std::to_string(c.last));
     {
       Program saving;
       prepare(saving, c);
@@ -334,12 +360,7 @@ TEST(ReopenedWork, GivesTheSameSamplesAsTheWorkThatWasSaved) {
       saving.saveAs(file);
       ASSERT_TRUE(fs::exists(file));
       // The saved work goes on as before.
-      saving.shell.platform.messages.clear();
-      saving.process("VSR NO\nMC Y 1 X");
-      ASSERT_EQ(saving.shell.work.statementState.statementRunFailed, 0)
-          << ::testing::PrintToString(saving.shell.messageTexts());
-      EXPECT_EQ(saving.shell.work.lastRegression.lastSampleFirst, expectedFirst);
-      EXPECT_EQ(saving.shell.work.lastRegression.lastSampleLast, expectedLast);
+      EXPECT_EQ(regress(saving), unsavedRegression);
     }
     Program opening;
     opening.open(file);
@@ -347,11 +368,29 @@ TEST(ReopenedWork, GivesTheSameSamplesAsTheWorkThatWasSaved) {
     recomputeSample(opening.shell.work);
     EXPECT_EQ(opening.shell.work.settings.sampleFirst, c.first);
     EXPECT_EQ(opening.shell.work.settings.sampleLast, c.last);
-    opening.process("VSR NO\nMC Y 1 X");
-    ASSERT_EQ(opening.shell.work.statementState.statementRunFailed, 0)
-        << ::testing::PrintToString(opening.shell.messageTexts());
-    EXPECT_EQ(opening.shell.work.lastRegression.lastSampleFirst, expectedFirst);
-    EXPECT_EQ(opening.shell.work.lastRegression.lastSampleLast, expectedLast);
+    EXPECT_EQ(regress(opening), unsavedRegression);
+  }
+  // The kept names come back as the engine's; the typed MGN's residuals only with the counts
+  // its MGD reads.
+  {
+    const std::string file = (folder / "GUARDADOS.tr2").string();
+    {
+      Program saving;
+      prepare(saving, {"VSR NO\nMCP (X) Y 1 Y(-1)\nMGN Y 1 Y(-1)\n@", 0, 19});
+      saving.saveAs(file);
+    }
+    Program opening;
+    opening.open(file);
+    for (const char* name : {"_RES", "_RESN", "_VORD", "_RESGN", "_PRED", "_DTPVM", "_DTPVI"}) {
+      EXPECT_GE(findSeries(opening.shell.work, name), 0) << name;
+      EXPECT_TRUE(isEngineOutputSeries(opening.shell.work, name)) << name;
+    }
+    // Without its count of regressors (deleted in the scalar list) no numerator waits.
+    removeScalarNamed(opening.shell.work, "_NREGGN");
+    opening.saveAs(file);
+    opening.open(file);
+    EXPECT_FALSE(isEngineOutputSeries(opening.shell.work, "_RESGN"));
+    EXPECT_TRUE(isEngineOutputSeries(opening.shell.work, "_RES"));
   }
   // What the file cannot tell: residuals the user wrote and saved come back as the engine's.
   {
