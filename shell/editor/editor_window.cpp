@@ -355,11 +355,22 @@ void SeriesMatrixEditor::fillCellTexts() {
 
 bool SeriesMatrixEditor::commitShownCells() {
   if (window_ == nullptr || !window_->isVisible()) return true;
+  // What the user typed in the entry box counts as if Return had been pressed, but the
+  // current cell stays: the text goes into its store position and the cell takes the focus.
+  // A box only filled from its cell writes nothing back.
+  if (entryTyped_) {
+    commitEntryText();
+    entry_.assign(kEntryBoxWidth, U' ');
+    entryTyped_ = false;
+    entryCaret_ = 0;
+    focusCell(currentCell());
+  }
   if (!commitForCommand(false)) return false;
   if (!isMatrixEditor(work_)) recomputeObservationBounds(work_);
-  // Compaction may have moved columns: the grid shows them where they now are.
+  // Compaction may have moved columns: the grid and the entry box show them where they now
+  // are.
   refillGrid();
-  if (focus_ == Focus::kCell) refreshEntryBox();  // a line being typed stays
+  refreshEntryBox();
   return true;
 }
 
