@@ -104,6 +104,9 @@ class SeriesMatrixEditor final : public WindowProcedure {
   // The editor.
   void scrollHorizontally(ScrollAction action, int position);
   void scrollVertically(ScrollAction action, int position);
+  void commitTypedEntry();
+  // Before a command: the entry box's typed text, then the cells; false when refused (the
+  // message shown).
   bool commitForCommand(bool nameRequired);
   void commitForScroll();
   void resetView();

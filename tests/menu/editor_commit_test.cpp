@@ -16,6 +16,7 @@
 #include "estimation/analysis/descriptive_statistics.h"
 #include "estimation/dialogs/least_squares_dialog.h"
 #include "reports/graphs.h"
+#include "shell/editor/editor_services.h"
 #include "shell/editor/editor_window.h"
 #include "tests/menu/menu_fixture.h"
 #include "tests/workfiles/work_fixture.h"
@@ -294,6 +295,35 @@ TEST(EditorCommit, TextLeftInTheEntryBoxIsSavedAndTheBoxShowsTheCell) {
   s.main->dispatchCommand(kCommandExit);
   EXPECT_TRUE(s.main->ending());
   EXPECT_EQ(savedValues(file, "Y", 3), (std::vector<double>{11, 33, 1}));
+}
+
+std::string listedSeries;  // what the editor's Imprimir found
+
+// The editor's own Imprimir lists, and its Salir keeps, what was typed without Return.
+TEST(EditorCommit, TheEditorsOwnCommandsTakeTheTypedTextToo) {
+  EditorShell s;
+  s.newWork("PROPIOS");
+  s.run("SER Y = 1");
+  s.main->dispatchCommand(kCommandSeriesEditor);
+  s.key(Key::kDown);
+  s.enter("11");
+  s.type("22");
+  const EditorServices saved = editorServices();
+  editorServices().showSeriesDialog = [](Workspace& work, WindowHandle, int, int, int) {
+    listedSeries = countedSeries(work);
+    return 0;
+  };
+  s.editor.onCommand(s.editorWindow(), kEditorPrint);
+  editorServices() = saved;
+  EXPECT_EQ(listedSeries, "Y=11,22");
+
+  // Imprimir put the grid back at its first cell: Down is the first observation.
+  s.key(Key::kDown);
+  s.type("33");
+  s.editor.onCommand(s.editorWindow(), kEditorExit);
+  EXPECT_FALSE(s.editorWindow().isVisible());
+  EXPECT_EQ(countedSeries(s.work), "Y=33,22");
+  EXPECT_TRUE(s.messages().empty());
 }
 
 // The analysis dialogs offer the new and renamed series and estimate with them.
