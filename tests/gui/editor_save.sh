@@ -5,9 +5,9 @@
 #   Archivo > Guardar: the file holds NUEVA;
 # - 11 entered below NUEVA's values and 22 typed after it without Return, then Guardar: the
 #   file holds both;
-# - a code "51" typed in the fourth column: Archivo > Guardar and Archivo > Salir each show the
-#   editor's refusal and neither writes nor ends; the code mended to Z51, Salir asks, Yes saves
-#   and ends;
+# - a code "51" typed in the fourth column: Archivo > Guardar, Archivo > Salir and Datos >
+#   Editor de matrices each show the editor's refusal and neither writes, ends nor switches;
+#   the code mended to Z51, Salir asks, Yes saves and ends;
 # - a new work whose only series X was typed in the editor: Alt+F4 asks (Cancelar keeps the
 #   program), then Yes saves it through the save dialog and ends.
 # The saved files are read back by the headless tool. Screenshots: editor-save.png (the grid
@@ -117,6 +117,12 @@ archivo g
 expect_refusal Guardar
 archivo s
 expect_refusal Salir
+# Datos > Editor de matrices, opened from its neighbour as Archivo is: refused the same way.
+# "m" is also the letter of "Muestra actual": it selects the first of the two, Return opens it.
+focus "$main"
+keys alt+r Left
+keys m Return
+expect_refusal "Editor de matrices"
 [ "$(md5sum <"$folder/NUEVAS.tr2")" = "$before" ] || fail "the refused work was written"
 
 # The code mended: Salir asks; Yes saves straight to the file and ends.
