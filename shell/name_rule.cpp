@@ -48,8 +48,8 @@ void upperCaseLetters(std::string& text) {
   const std::size_t size = text.size();
   for (std::size_t i = 0; i < size; ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 'a' && c <= 'z') {
-      text[i] = static_cast<char>(c - 'a' + 'A');
+    if (c < 0x80) {
+      if (c >= 'a' && c <= 'z') text[i] = static_cast<char>(c - 'a' + 'A');
       continue;
     }
     if (i + 1 >= size) break;
