@@ -261,12 +261,16 @@ TEST(EditorCommit, TheMatrixEditorLetsTheSaveGoOn) {
   s.newWork("MATRIZ");
   s.run("SER Y = 1");
   s.main->dispatchCommand(kCommandMatrixEditor);
+  ASSERT_EQ(s.editor.currentCell(), kNameBoxCell);
+  s.type("m1");  // a name left in the entry box, not required
   const std::string file = folder.file("MATRIZ.TR2");
   s.platform.queueFileName(file);
   s.main->dispatchCommand(kCommandSaveWork);
   EXPECT_TRUE(s.messages().empty());
   EXPECT_EQ(savedValues(file, "Y", 1), std::vector<double>{1});
   EXPECT_TRUE(s.editorWindow().isVisible());
+  EXPECT_EQ(std::string(s.work.workingMatrix.name).substr(0, 3), "m1 ");
+  EXPECT_EQ(s.work.matrixTable.count, 0);  // the working matrix is not stored
 }
 
 // Typed without Return and never entered: Guardar writes it, and Salir's save after it too.
