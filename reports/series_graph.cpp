@@ -12,6 +12,7 @@
 #include "reports/report_messages.h"
 #include "reports/report_services.h"
 #include "services.h"
+#include "shell/name_rule.h"
 
 namespace tarsil {
 
@@ -43,9 +44,8 @@ void missingSeries(WindowHandle owner, std::string_view paddedName) {
   notice(owner, "Serie no existe [" + std::string(paddedName) + "]");
 }
 
-std::string upperAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+std::string upperCased(std::string text) {
+  upperCaseLetters(text);
   return text;
 }
 
@@ -414,7 +414,7 @@ class SeriesSelectionDialog final : public DialogProcedure {
       return true;
     }
     if (state.graphKind == 1) {
-      state.xSeriesName = padGraphName(upperAscii(trimGraphText(dialog.text(kXSeriesEdit))));
+      state.xSeriesName = padGraphName(upperCased(trimGraphText(dialog.text(kXSeriesEdit))));
       if (graphSeriesColumn(*state.work, state.xSeriesName) < 0) {
         missingSeries(dialog.handle(), state.xSeriesName);
         return true;

@@ -44,6 +44,30 @@ int isMatrixFunctionName(const char* word) { return isOneOf(word, kMatrixFunctio
 
 int isFunctionName(const char* word) { return isOneOf(word, kFunctionNames); }
 
+void upperCaseLetters(std::string& text) {
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      if (c >= 'a' && c <= 'z') text[i] = static_cast<char>(c - 'a' + 'A');
+      continue;
+    }
+    if (i + 1 >= size) break;
+    const auto next = static_cast<unsigned char>(text[i + 1]);
+    if (c == 0xC3 && next >= 0xA0 && next <= 0xBE && next != 0xB7) {
+      text[i + 1] = static_cast<char>(next - 0x20);  // à..þ (U+00E0..U+00FE) to À..Þ
+      ++i;
+    } else if (c == 0xC3 && next == 0xBF) {
+      text[i] = static_cast<char>(0xC5);  // ÿ (U+00FF) to Ÿ (U+0178)
+      text[i + 1] = static_cast<char>(0xB8);
+      ++i;
+    } else if (c == 0xC5 && (next == 0xA1 || next == 0x93 || next == 0xBE)) {
+      text[i + 1] = static_cast<char>(next - 1);  // š, œ, ž to Š, Œ, Ž
+      ++i;
+    }
+  }
+}
+
 int validateName(char* name) {
   if (isMatrixFunctionName(name) || isFunctionName(name)) return 0;
   padWithBlanks(name, kNameFieldSize);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "shell/name_rule.h"
 #include "statements/expression_evaluator.h"
 #include "statements/flow_control.h"
 
@@ -32,9 +33,7 @@ bool readBlockLine(std::string_view text, std::size_t& offset, BlockLine& line) 
   line.start = p;
   line.end = q;
   line.text.assign(text.substr(p, e - p));
-  for (char& c : line.text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  upperCaseLetters(line.text);
   offset = q;
   return true;
 }

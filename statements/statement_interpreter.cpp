@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/message_box.h"
+#include "shell/name_rule.h"
 #include "statements/expression_evaluator.h"
 #include "statements/interpreter_internal.h"
 
@@ -80,11 +81,7 @@ void rewriteOperators(std::string& line) {
   }
 }
 
-void upperCase(std::string& line) {
-  for (char& c : line) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-}
+void upperCase(std::string& line) { upperCaseLetters(line); }
 
 int evaluateRest(Workspace& work, StatementLines& lines, std::size_t pos, int first, int last) {
   int position = static_cast<int>(pos);

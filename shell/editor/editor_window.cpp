@@ -329,7 +329,20 @@ void SeriesMatrixEditor::showEditorMessage(const std::string& message) {
               MessageButtons::kOk);
 }
 
+void SeriesMatrixEditor::commitTypedEntry() {
+  // What the user typed in the entry box counts as if Return had been pressed, but the
+  // current cell stays: the text goes into its store position and the cell takes the focus.
+  // A box only filled from its cell writes nothing back.
+  if (!entryTyped_) return;
+  commitEntryText();
+  entry_.assign(kEntryBoxWidth, U' ');
+  entryTyped_ = false;
+  entryCaret_ = 0;
+  focusCell(currentCell());
+}
+
 bool SeriesMatrixEditor::commitForCommand(bool nameRequired) {
+  commitTypedEntry();
   std::string message;
   const int accepted = isMatrixEditor(work_)
                            ? commitMatrixCells(work_, message, nameRequired ? 1 : 0)
@@ -357,9 +370,10 @@ bool SeriesMatrixEditor::commitShownCells() {
   if (window_ == nullptr || !window_->isVisible()) return true;
   if (!commitForCommand(false)) return false;
   if (!isMatrixEditor(work_)) recomputeObservationBounds(work_);
-  // Compaction may have moved columns: the grid shows them where they now are.
+  // Compaction may have moved columns: the grid and the entry box show them where they now
+  // are.
   refillGrid();
-  if (focus_ == Focus::kCell) refreshEntryBox();  // a line being typed stays
+  refreshEntryBox();
   return true;
 }
 
@@ -398,6 +412,7 @@ void SeriesMatrixEditor::afterMatrixOperation() {
 
 void SeriesMatrixEditor::closeEditor() {
   if (!isMatrixEditor(work_)) {
+    commitTypedEntry();  // nothing typed is lost by closing
     std::string message;
     if (commitSeriesCells(work_, 1, message) == 0) {
       showEditorMessage(message);

@@ -45,10 +45,12 @@ class SeriesMatrixEditor final : public WindowProcedure {
   void takeFocus();
   // Rewrites the grid's texts from the stores and repaints (fillSeriesGrid/fillMatrixGrid).
   void refillGrid();
-  // Before the work is saved, replaced or the program ends while the editor is shown: the
-  // cells are committed as closing the editor commits them (codes checked, columns compacted
-  // and counted), so that what the grid shows is what the work holds. false when a code was
-  // refused: its message has been shown and the editor stays as it is. true when hidden.
+  // Before a command reads or writes the work while the editor is shown: the text typed in
+  // the entry box goes into the current cell's position, then the cells are committed as
+  // closing the editor commits them (codes checked, columns compacted and counted), so that
+  // what the grid shows is what the work holds. The matrix editor takes its name box only.
+  // false when a code was refused: its message has been shown and the editor stays shown.
+  // true when hidden.
   bool commitShownCells();
 
   // WindowProcedure
@@ -102,6 +104,9 @@ class SeriesMatrixEditor final : public WindowProcedure {
   // The editor.
   void scrollHorizontally(ScrollAction action, int position);
   void scrollVertically(ScrollAction action, int position);
+  void commitTypedEntry();
+  // Before a command: the entry box's typed text, then the cells; false when refused (the
+  // message shown).
   bool commitForCommand(bool nameRequired);
   void commitForScroll();
   void resetView();

@@ -86,6 +86,50 @@ struct WorkIdentity {
   bool operator==(const WorkIdentity&) const = default;
 };
 
+// The commands that read or write the work: every row of the table but the closing sequence
+// (which commits on its own), the edit requests, the print of the selection and the
+// statement files, which act on the statement text only.
+bool readsOrWritesWork(int id) {
+  switch (id) {
+    case kCommandOpenWork:
+    case kCommandSaveWork:
+    case kCommandSaveWorkAs:
+    case kCommandDataType:
+    case kCommandSeriesEditor:
+    case kCommandMatrixEditor:
+    case kMatrixList:
+    case kSeriesList:
+    case kScalarList:
+    case kCurrentSample:
+    case kSampleDialog:
+    case kCommandProcess:
+    case kDurbinH:
+    case kWallis:
+    case kLeastSquares:
+    case kWeightedLeastSquares:
+    case kRestrictedModel:
+    case kLastRegression:
+    case kRestrictionTest:
+    case kGoldfeldQuandt:
+    case kWhiteTest:
+    case kRankTest:
+    case kAutocorrelation:
+    case kPartialAutocorrelation:
+    case kNormalityTest:
+    case kDescriptiveStatistics:
+    case kHistogram:
+    case kForecast:
+    case kTimeGraphs:
+    case kScatterGraphs:
+    case kSeriesTransformation:
+    case kAsciiImport:
+    case kAsciiExport:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 int rejectIfNoWork(Workspace& work, WindowHandle owner) {
@@ -137,18 +181,18 @@ bool MenuCommands::run(int id) {
   const WindowHandle main = owner();
   WorkSettings& s = work_.settings;
   MenuServices& sv = services_;
+  // The shown editor's grid is the work every command sees: what it shows (the entry box's
+  // typed text included) is committed first, so a series typed or renamed there is saved,
+  // counted, listed and estimated, and the other editor takes over a checked work. A code the
+  // editor refuses stops the command with the editor's message, nothing else changed.
+  if (readsOrWritesWork(id) && !commitShownEditor()) return true;
   switch (id) {
     case kCommandOpenWork:
     case kCommandSaveWork:
     case kCommandSaveWorkAs:
-      // What a shown editor holds is saved, and counted by the open's question; a code the
-      // editor refuses stops the command.
-      if (!commitShownEditor()) return true;
       runWorkFileCommand(id);
       return true;
     case kCommandDataType:
-      // Its warning counts the series typed in a shown editor.
-      if (!commitShownEditor()) return true;
       dataTypeCommand(main);
       return true;
     case kCommandSeriesEditor:
@@ -247,9 +291,6 @@ bool MenuCommands::run(int id) {
     }
     case kAsciiImport:
     case kAsciiExport:
-      // An import adds after the counted series and an export lists them: the series typed
-      // in a shown editor are counted first.
-      if (!commitShownEditor()) return true;
       recompute();
       if (!sv.runAsciiTransfer) {
         showNotAssembled(main);

@@ -25,8 +25,9 @@ inline constexpr int kCommandMatrixEditor = 2054;
 // 0 when the work has a data type; otherwise "Tipo de datos no válido" and 1.
 int rejectIfNoWork(Workspace& work, WindowHandle owner);
 
-// The series/matrix editor of this run, when shown, commits its cells into the work as its
-// closing does: false when it refused a code (its message shown). true without one shown.
+// The series/matrix editor of this run, when shown, commits the entry box's typed text and
+// its cells into the work as its closing does: false when it refused a code (its message
+// shown). true without one shown. Every command that reads or writes the work runs it first.
 bool commitShownEditor();
 
 class MenuCommands {

@@ -3,14 +3,17 @@
 # X display, the editor shown all the while:
 # - a work with Y and X1, a series NUEVA typed in the third column with 5, 6 and 7, then
 #   Archivo > Guardar: the file holds NUEVA;
-# - a code "51" typed in the fourth column: Archivo > Guardar and Archivo > Salir each show the
-#   editor's refusal and neither writes nor ends; the code mended to Z51, Salir asks, Yes saves
-#   and ends;
+# - 11 entered below NUEVA's values and 22 typed after it without Return, then Guardar: the
+#   file holds both;
+# - a code "51" typed in the fourth column: Archivo > Guardar, Archivo > Salir and Datos >
+#   Editor de matrices each show the editor's refusal and neither writes, ends nor switches;
+#   the code mended to Z51, Salir asks, Yes saves and ends;
 # - a new work whose only series X was typed in the editor: Guardar como to a named pipe is
 #   refused with no question and the pipe stays; Alt+F4 asks (Cancelar keeps the program), then
 #   Yes saves it through the save dialog and ends.
 # The saved files are read back by the headless tool. Screenshots: editor-save.png (the grid
-# before the save), editor-refusal.png (the refusal of "51").
+# before the save), editor-typed.png (after saving the 22 typed without Return),
+# editor-refusal.png (the refusal of "51").
 #
 #   editor_save.sh <tarsil> <tarsil-headless> <folder>
 set -u
@@ -93,6 +96,19 @@ expect_no_window '^Proceso cancelado$' "saving with the editor shown"
 expect_sum "$folder/NUEVAS.tr2" NUEVA 18.0000
 expect_sum "$folder/NUEVAS.tr2" Y 3.0000
 
+# A value entered and one typed without Return in NUEVA's fourth and fifth rows: Guardar
+# saves both, straight to the file, and the entry box then shows the saved value.
+focus "$main"
+keys Home Tab Tab Down Down Down Down
+enter 11
+typed 22
+archivo g
+sleep 1
+expect_no_window '^Guardar como$' "the second save"
+expect_no_window '^Proceso cancelado$' "saving a value typed without Return"
+snapshot root editor-typed.png 0.5
+expect_sum "$folder/NUEVAS.tr2" NUEVA 51.0000
+
 # A code the name rule refuses, in the fourth column.
 focus "$main"
 keys Home Tab Tab Tab
@@ -102,6 +118,12 @@ archivo g
 expect_refusal Guardar
 archivo s
 expect_refusal Salir
+# Datos > Editor de matrices, opened from its neighbour as Archivo is: refused the same way.
+# "m" is also the letter of "Muestra actual": it selects the first of the two, Return opens it.
+focus "$main"
+keys alt+r Left
+keys m Return
+expect_refusal "Editor de matrices"
 [ "$(md5sum <"$folder/NUEVAS.tr2")" = "$before" ] || fail "the refused work was written"
 
 # The code mended: Salir asks; Yes saves straight to the file and ends.
@@ -114,7 +136,7 @@ focus "$question"
 keys s
 wait_program_end || fail "the program did not end after the saving question"
 expect_sum "$folder/NUEVAS.tr2" Z51 4.0000
-expect_sum "$folder/NUEVAS.tr2" NUEVA 18.0000
+expect_sum "$folder/NUEVAS.tr2" NUEVA 51.0000
 
 # A new work whose only series is typed in the editor: the close keys ask.
 start_program tarsil-solo.log

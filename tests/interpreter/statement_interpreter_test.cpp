@@ -84,6 +84,29 @@ TEST_F(InterpreterTest, RefusalsWithTheirMessages) {
   EXPECT_EQ(work.seriesStore.seriesCount, 1);
 }
 
+// A refusal quotes the line as the interpreter read it: its letters upper-cased in the work
+// file's 8-bit set, accented ones included, through the statements and flow control alike.
+TEST_F(InterpreterTest, RefusalsQuoteAccentedLettersUpperCased) {
+  setSeries("Y", Values(20, 1.0));
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"SER Z = año + 1", "SER Z = AÑO + 1. Pto 199"},
+      {"ESC k = ñandú", "ESC K = ÑANDÚ. Pto 991"},
+      {"OBS Y[1] = çà", "OBS Y[1] = ÇÀ. Pto 991"},
+      {"SER Z = Y + œšžÿ÷þ", "SER Z = Y + ŒŠŽŸ÷Þ. Pto 1129"},
+      {"SI (ñu > 1)\nSER Z = 1\nFINSI", "ESC _TMP01 =  (ÑU ). Pto 991"},
+  };
+  for (const auto& c : cases) {
+    run(c.text);
+    EXPECT_TRUE(failed()) << c.text;
+    const std::vector<std::string> texts = messageTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), c.message), texts.end())
+        << c.text << ": " << ::testing::PrintToString(texts);
+  }
+}
+
 TEST_F(InterpreterTest, StatementsThatDoNothing) {
   for (const char* statement : {"X = 5", "; a comment", ";", "", "AES anything", "AED"}) {
     runOne(statement);

@@ -230,6 +230,8 @@ TEST(SeriesGraphTest, SelectionDialogsChooseSeriesAndRefuseBadChoices) {
     d.press(5010);
     d.type(179, "Q");
     d.press(kIdOk);  // no series Q
+    d.type(179, "año");
+    d.press(kIdOk);  // named upper-cased, the accented letter too
     d.type(179, "A");
     d.press(kIdOk);  // draws; the dialog stays
     EXPECT_TRUE(d.isOpen());
@@ -239,7 +241,8 @@ TEST(SeriesGraphTest, SelectionDialogsChooseSeriesAndRefuseBadChoices) {
   EXPECT_EQ(messageTexts(platform),
             (std::vector<std::string>{"No se ha introducido ninguna serie válida",
                                       "Error al crear la lista de series",
-                                      "Serie no existe [Q           ]"}));
+                                      "Serie no existe [Q           ]",
+                                      "Serie no existe [" + padGraphName("AÑO") + "]"}));
   EXPECT_EQ(windowsOpened(platform, "Grafico"), 1);
   EXPECT_EQ(seriesGraphState().plottedSeries,
             (std::vector<std::string>{padGraphName("B"), padGraphName("C")}));

@@ -66,6 +66,30 @@ TEST(NameRule, RuledNameOfATypedField) {
   EXPECT_EQ(ruledName(std::string_view("A\0B", 3)), "");
 }
 
+// The letters of the 8-bit set upper-cased in UTF-8 text; nothing else changes, and no text
+// changes its length in bytes.
+TEST(NameRule, UpperCaseLettersOfThe8BitSet) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"año", "AÑO"},
+      {"ñandú", "ÑANDÚ"},
+      {"àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþ", "ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞ"},
+      {"šœžÿ", "ŠŒŽŸ"},
+      {"÷ ß µ ª º", "÷ ß µ ª º"},  // a sign, and letters without a capital in the set
+      {"ÀÑŸŠ ABC 123 _[]", "ÀÑŸŠ ABC 123 _[]"},
+      {"€ ā ŀ ő ſ ǆ", "€ ā ŀ ő ſ ǆ"},  // outside the set
+      {"a\xC3", "A\xC3"},                // a lead byte at the end
+      {"\xC3" "z" "\xC5" "a", "\xC3" "Z" "\xC5" "A"},  // lead bytes before ASCII
+      {"\xB1\xA1", "\xB1\xA1"},          // continuation bytes alone
+      {std::string("n\0ñ", 4), std::string("N\0Ñ", 4)},
+  };
+  for (const auto& [text, upper] : cases) {
+    std::string changed = text;
+    upperCaseLetters(changed);
+    EXPECT_EQ(changed, upper) << text;
+    EXPECT_EQ(changed.size(), text.size()) << text;
+  }
+}
+
 TEST(NameRule, CodeLetters) {
   EXPECT_EQ(isCodeLetter('a'), 1);
   EXPECT_EQ(isCodeLetter('Z'), 1);
