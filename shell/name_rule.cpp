@@ -1,6 +1,7 @@
 // validateName: the name rule shared by the editor and the statement language.
 #include "shell/name_rule.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -45,14 +46,36 @@ int isMatrixFunctionName(const char* word) { return isOneOf(word, kMatrixFunctio
 int isFunctionName(const char* word) { return isOneOf(word, kFunctionNames); }
 
 void upperCaseLetters(std::string& text) {
+  // Plain letters first, eight bytes at a time (no byte of a UTF-8 sequence is a plain
+  // letter); the letters of two bytes only when the text holds a byte above ASCII.
+  constexpr std::uint64_t kEach = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  char* const bytes = text.data();
+  const std::size_t whole = text.size() & ~std::size_t{7};
+  std::uint64_t any = 0;
+  for (std::size_t i = 0; i < whole; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    any |= word;
+    // Per byte, its high bit set where the low seven bits are at least 'a' and not past 'z',
+    // and the byte itself is ASCII.
+    const std::uint64_t low = word & ~kHigh;
+    const std::uint64_t fromA = low + (0x80 - 'a') * kEach;
+    const std::uint64_t pastZ = low + (0x80 - 'z' - 1) * kEach;
+    const std::uint64_t letters = fromA & ~pastZ & ~word & kHigh;
+    word ^= letters >> 2;  // clears 0x20
+    std::memcpy(bytes + i, &word, 8);
+  }
+  for (std::size_t i = whole; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    any |= c;
+    if (c >= 'a' && c <= 'z') bytes[i] = static_cast<char>(c - 'a' + 'A');
+  }
+  if ((any & kHigh) == 0) return;
   const std::size_t size = text.size();
-  for (std::size_t i = 0; i < size; ++i) {
+  for (std::size_t i = 0; i + 1 < size; ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      if (c >= 'a' && c <= 'z') text[i] = static_cast<char>(c - 'a' + 'A');
-      continue;
-    }
-    if (i + 1 >= size) break;
+    if (c < 0x80) continue;
     const auto next = static_cast<unsigned char>(text[i + 1]);
     if (c == 0xC3 && next >= 0xA0 && next <= 0xBE && next != 0xB7) {
       text[i + 1] = static_cast<char>(next - 0x20);  // à..þ (U+00E0..U+00FE) to À..Þ

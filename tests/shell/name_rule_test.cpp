@@ -90,6 +90,23 @@ TEST(NameRule, UpperCaseLettersOfThe8BitSet) {
   }
 }
 
+// Every ASCII byte, at every offset within a word of eight: only a to z change, each to its
+// capital, and an accented letter after the words is still found.
+TEST(NameRule, UpperCaseLettersTakesEveryAsciiByteAtEveryOffset) {
+  for (int offset = 0; offset < 8; ++offset) {
+    std::string text(static_cast<std::size_t>(offset), '.');
+    for (int c = 0; c < 128; ++c) text += static_cast<char>(c);
+    std::string expected = text;
+    for (char& c : expected)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    upperCaseLetters(text);
+    EXPECT_EQ(text, expected) << offset;
+    std::string accented = text + "ñ";
+    upperCaseLetters(accented);
+    EXPECT_EQ(accented, expected + "Ñ") << offset;
+  }
+}
+
 TEST(NameRule, CodeLetters) {
   EXPECT_EQ(isCodeLetter('a'), 1);
   EXPECT_EQ(isCodeLetter('Z'), 1);
