@@ -26,8 +26,6 @@ void takeLine(const StatementSource& source, std::string& line);
 bool countsBalance(const std::string& line, char open, char close);
 // "**", ">=", "<=" and "<>" become one-character operators followed by a blank.
 void rewriteOperators(std::string& line);
-// The letters of the 8-bit set upper-cased, as the name rule has them.
-void upperCase(std::string& line);
 // The verb at the start of a normalised line, pos past it and its blanks: its StatementKind
 // (statementKindOfVerb).
 int readVerb(const std::string& line, std::size_t& pos, std::string& verb);

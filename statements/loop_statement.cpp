@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/message_box.h"
+#include "shell/name_rule.h"
 #include "statements/expression_evaluator.h"
 #include "statements/interpreter_internal.h"
 
@@ -52,7 +53,7 @@ void prepareLoopStatement(LoopStatement& statement, std::string_view templateTex
   if (line.size() <= 2) return;
   if (!countsBalance(line, '(', ')') || !countsBalance(line, '[', ']')) return;
   rewriteOperators(line);
-  upperCase(line);
+  upperCaseLetters(line);
   std::size_t pos = 0;
   std::string verb;
   int kind = readVerb(line, pos, verb);

@@ -81,8 +81,6 @@ void rewriteOperators(std::string& line) {
   }
 }
 
-void upperCase(std::string& line) { upperCaseLetters(line); }
-
 int evaluateRest(Workspace& work, StatementLines& lines, std::size_t pos, int first, int last) {
   int position = static_cast<int>(pos);
   work.statementState.evaluatorDepth = 0;
@@ -265,7 +263,7 @@ int executeStatement(Workspace& work, const StatementSource& source, WindowHandl
     return 0;
   }
   rewriteOperators(line);
-  upperCase(line);
+  upperCaseLetters(line);
 
   std::size_t pos = 0;
   std::string verb;
