@@ -24,7 +24,8 @@ constexpr int kRecordSize = 56;
 constexpr std::string_view kFileCaption = "Acceso a ficheros de trabajo";
 // A range its data type cannot read (%s the range as the file gives it): the work opens
 // undated, with every value.
-constexpr std::string_view kUnreadableRange = "Rango no válido, el trabajo se abre sin fechas: \"%s\"";
+constexpr std::string_view kUnreadableRange =
+    "Rango no válido, el trabajo se abre sin fechas: \"%s\"";
 constexpr std::string_view kNoticeCaption = "Aviso";
 
 // What the check follows of the stores: counts and which matrix slots own a block.
