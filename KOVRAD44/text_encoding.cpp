@@ -129,6 +129,22 @@ std::size_t skipAscii(std::string_view bytes, std::size_t i) {
 
 }  // namespace
 
+namespace {
+
+// Three-byte characters that UTF-8 text holds beside Latin letters: Latin Extended Additional,
+// general punctuation through the arrows and miscellaneous symbols (dashes, quotes, "…", "€",
+// "™", mathematical signs), the Latin ligatures and the zero-width no-break space. Any other
+// three-byte sequence in a file with stray bytes is what a Windows-1252 small letter and two
+// signs make by chance ("í…»" is ED 85 BB, "é »" with a no-break space E9 A0 BB).
+bool isUtf8TextSign(char32_t c) {
+  return (c >= 0x1E00 && c <= 0x1EFF) || (c >= 0x2000 && c <= 0x2BFF) ||
+         (c >= 0xFB00 && c <= 0xFB4F) || c == 0xFEFF;
+}
+
+bool isAsciiCapital(char byte) { return byte >= 'A' && byte <= 'Z'; }
+
+}  // namespace
+
 std::size_t TextEncodingGuess::add(std::string_view bytes, bool last) {
   if (!started_ && (bytes.size() >= 3 || last)) {
     started_ = true;
@@ -150,21 +166,51 @@ std::size_t TextEncodingGuess::add(std::string_view bytes, bool last) {
       bool continues = true;
       for (std::size_t k = i + 1; k < size; ++k)
         continues = continues && (static_cast<unsigned char>(bytes[k]) & 0xC0u) == 0x80u;
-      if (continues) return i;
+      if (continues) {
+        if (i > 0) previous_ = bytes[i - 1];
+        return i;
+      }
     }
-    char32_t c = 0;
-    const std::size_t length = wanted != 0 ? decodeUtf8(bytes, i, c) : 0;
-    if (length > 2 || (length == 2 && c >= 0xA0 && c <= 0x17F)) {
-      ++forUtf8_;
-      i += length;
-    } else if (length == 2) {
-      if (c >= 0xA0) ++againstUtf8_;  // a C1 control pair weighs nothing
-      i += length;
+    const std::size_t length = wanted != 0 && i + wanted <= size ? wanted : 0;
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[i + k]); };
+    const auto continuation = [&](std::size_t k) { return (at(k) & 0xC0u) == 0x80u; };
+    if (length == 2 && continuation(1)) {
+      // Leads C2 to DF make no overlong pair.
+      const char32_t c = (char32_t{lead & 0x1Fu} << 6) | (at(1) & 0x3Fu);
+      if (c >= 0xA0) {  // a C1 control pair weighs nothing
+        // Outside Latin-1 and Latin Extended-A, a pair right after an ASCII capital is what a
+        // Windows-1252 capital and a sign make by chance ("NESCAFÉ®" is C9 AE); elsewhere it
+        // is a letter of another script beside Latin text (Greek, Cyrillic, Romanian).
+        const char before = i > 0 ? bytes[i - 1] : previous_;
+        ++(c <= 0x17F || !isAsciiCapital(before) ? forUtf8_ : againstUtf8_);
+      }
+      i += 2;
+    } else if (length == 3 && continuation(1) && continuation(2)) {
+      const char32_t c =
+          (char32_t{lead & 0x0Fu} << 12) | ((at(1) & 0x3Fu) << 6) | (at(2) & 0x3Fu);
+      if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) {  // overlong, or a surrogate
+        ++stray_;
+        ++i;
+      } else {
+        ++(isUtf8TextSign(c) ? forUtf8_ : againstUtf8_);
+        i += 3;
+      }
+    } else if (length == 4 && continuation(1) && continuation(2) && continuation(3)) {
+      const char32_t c = (char32_t{lead & 0x07u} << 18) | ((at(1) & 0x3Fu) << 12) |
+                         ((at(2) & 0x3Fu) << 6) | (at(3) & 0x3Fu);
+      if (c < 0x10000 || c > 0x10FFFF) {
+        ++stray_;
+        ++i;
+      } else {
+        ++forUtf8_;
+        i += 4;
+      }
     } else {
       ++stray_;
       ++i;
     }
   }
+  if (size > 0) previous_ = bytes[size - 1];
   return size;
 }
 

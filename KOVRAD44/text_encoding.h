@@ -37,14 +37,21 @@ enum class TextEncoding { kUtf8, kWindows1252 };
 // that nothing need be kept. A file that is valid UTF-8 (plain ASCII among them), or that
 // begins with the UTF-8 byte-order mark, is UTF-8. A stray byte is certain evidence against
 // UTF-8: no UTF-8 writer makes one. Beside stray bytes, each valid multi-byte sequence is
-// weighed by what it decodes to. A letter or sign of Latin-1 or Latin Extended-A (U+00A0 to
-// U+017F), and any sequence of three or four bytes (punctuation, the euro sign), is what
-// UTF-8 text holds: for UTF-8. A pair that decodes anywhere else (Latin Extended-B, IPA,
-// Greek, Cyrillic, Hebrew, Arabic beside Latin text) is what a Windows-1252 capital and a
-// sign make by chance ("É®" is C9 AE, "Ú–" is DA 96): against. A pair that decodes to a C1
-// control ("Â" before a Windows-1252 sign) is not text and weighs nothing. A file with stray
-// bytes is UTF-8 (each stray byte then read as Windows-1252) when the sequences for it
-// outnumber those against; otherwise it is Windows-1252 whole.
+// weighed by what it decodes to, as the letters of Windows-1252 text make such sequences by
+// chance:
+// - a pair that decodes to a letter or sign of Latin-1 or Latin Extended-A (U+00A0 to
+//   U+017F): for UTF-8;
+// - a pair that decodes anywhere else: against right after an ASCII capital, where a
+//   Windows-1252 capital and a sign make it ("É®" is C9 AE, "Ú–" is DA 96); for elsewhere,
+//   a letter of another script beside Latin text (Greek, Cyrillic, Romanian);
+// - a pair that decodes to a C1 control ("Â" before a Windows-1252 sign): nothing;
+// - three bytes that decode to Latin Extended Additional, punctuation, symbols and arrows
+//   (U+1E00 to U+1EFF, U+2000 to U+2BFF: dashes, quotes, the euro sign), the Latin
+//   ligatures (U+FB00 to U+FB4F) or U+FEFF: for; any other three bytes against, as a small
+//   accented letter and two signs make them ("í…»" is ED 85 BB);
+// - four bytes: for.
+// A file with stray bytes is UTF-8 (each stray byte then read as Windows-1252) when the
+// sequences for it outnumber those against; otherwise it is Windows-1252 whole.
 class TextEncodingGuess {
  public:
   // Weighs the sequences of `bytes`, the file's next piece, and returns how many bytes it
@@ -55,10 +62,11 @@ class TextEncodingGuess {
 
  private:
   std::uint64_t forUtf8_ = 0;      // sequences UTF-8 text holds
-  std::uint64_t againstUtf8_ = 0;  // pairs Windows-1252 text makes by chance
+  std::uint64_t againstUtf8_ = 0;  // sequences Windows-1252 text makes by chance
   std::uint64_t stray_ = 0;        // bytes from 0x80 on outside any valid sequence
   bool started_ = false;
   bool byteOrderMark_ = false;
+  char previous_ = 0;  // the byte before the next piece
 };
 
 // Appends the UTF-8 text of `bytes`, read in `encoding`, to `out`.

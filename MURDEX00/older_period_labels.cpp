@@ -42,40 +42,62 @@ class OlderLabels {
   int count_ = 0;
 };
 
-void buildYears(const char* range, OlderLabels& labels) {
-  int start = rangeNumber(range, 0, 3);
-  int end = rangeNumber(range, 5, 8);
-  if (start == 0) start = kDefaultStartYear;
-  end = defaultedEnd(end);
-  char text[32];
-  for (int year = start; year <= end && !labels.full(); ++year) {
-    std::snprintf(text, sizeof text, "%4d", year);
-    labels.add(text);
+// The form of a dated axis's range text: a start year at 0-3, then its fields (first and
+// last position of each, a separator before each), then blanks.
+struct RangeForm {
+  int axisType;
+  int perYear;
+  int fields[3][2];  // unused ones last, with last < first
+};
+
+constexpr RangeForm kYearForm{kAnnual, 1, {{5, 8}, {0, -1}, {0, -1}}};
+constexpr RangeForm kQuarterForm{kQuarterly, 4, {{5, 5}, {7, 10}, {12, 12}}};
+constexpr RangeForm kMonthForm{kMonthly, 12, {{5, 6}, {8, 11}, {13, 14}}};
+
+// The first and last period a range of the form gives, blank numbers taking their defaults.
+struct RangeEnds {
+  int startYear, startSub, endYear, endSub;
+
+  bool runsForward() const {
+    return startYear < endYear || (startYear == endYear && startSub <= endSub);
   }
+};
+
+RangeEnds rangeEnds(const char* range, const RangeForm& form) {
+  RangeEnds e{};
+  e.startYear = rangeNumber(range, 0, 3);
+  if (e.startYear == 0) e.startYear = kDefaultStartYear;
+  if (form.perYear == 1) {
+    e.endYear = rangeNumber(range, form.fields[0][0], form.fields[0][1]);
+    e.startSub = e.endSub = 1;
+  } else {
+    e.startSub = rangeNumber(range, form.fields[0][0], form.fields[0][1]);
+    e.endYear = rangeNumber(range, form.fields[1][0], form.fields[1][1]);
+    e.endSub = rangeNumber(range, form.fields[2][0], form.fields[2][1]);
+    if (e.startSub == 0) e.startSub = 1;
+    if (e.endSub == 0) e.endSub = form.perYear;
+  }
+  e.endYear = defaultedEnd(e.endYear);
+  return e;
 }
 
-void buildSubPeriods(const char* range, OlderLabels& labels, int perYear) {
-  bool monthly = perYear == 12;
-  int startYear = rangeNumber(range, 0, 3);
-  int startSub = monthly ? rangeNumber(range, 5, 6) : rangeNumber(range, 5, 5);
-  int endYear = monthly ? rangeNumber(range, 8, 11) : rangeNumber(range, 7, 10);
-  int endSub = monthly ? rangeNumber(range, 13, 14) : rangeNumber(range, 12, 12);
-  if (startYear == 0) startYear = kDefaultStartYear;
-  if (startSub == 0) startSub = 1;
-  endYear = defaultedEnd(endYear);
-  if (endSub == 0) endSub = perYear;
+// One label per period from the start to the end inclusive, at most 4000.
+void buildPeriods(const char* range, const RangeForm& form, OlderLabels& labels) {
+  const RangeEnds e = rangeEnds(range, form);
   char text[32];
-  int year = startYear;
-  int sub = startSub;
-  while ((year < endYear || (year == endYear && sub <= endSub)) && !labels.full()) {
-    if (monthly) {
+  int year = e.startYear;
+  int sub = e.startSub;
+  while ((year < e.endYear || (year == e.endYear && sub <= e.endSub)) && !labels.full()) {
+    if (form.perYear == 12) {
       std::snprintf(text, sizeof text, "%4d.%2d ", year, sub);
       if (text[5] == ' ') text[5] = '0';
-    } else {
+    } else if (form.perYear == 4) {
       std::snprintf(text, sizeof text, "%4d.%1d", year, sub);
+    } else {
+      std::snprintf(text, sizeof text, "%4d", year);
     }
     labels.add(text);
-    if (++sub > perYear) {
+    if (++sub > form.perYear) {
       sub = 1;
       ++year;
     }
@@ -105,22 +127,12 @@ bool isBlankFrom(std::string_view text, int from) {
   return true;
 }
 
-// The form of a known axis's range text: a start year at 0-3, then its fields (first and
-// last position of each, a separator before each), then blanks.
-struct RangeForm {
-  int perYear;
-  int fields[3][2];  // unused ones last, with last < first
-};
-
-constexpr RangeForm kYearForm{1, {{5, 8}, {0, -1}, {0, -1}}};
-constexpr RangeForm kQuarterForm{4, {{5, 5}, {7, 10}, {12, 12}}};
-constexpr RangeForm kMonthForm{12, {{5, 6}, {8, 11}, {13, 14}}};
-
-// Whether the range text has the form, with a start year and sub-periods of at most
-// perYear (a blank one takes its default).
-bool hasForm(const char* range, const RangeForm& form) {
+// Whether the range text has the form, with sub-periods of at most perYear (a blank one takes
+// its default). A blank start year takes its default only where `blankStart` allows it.
+bool hasForm(const char* range, const RangeForm& form, bool blankStart) {
   const std::string_view text = workfile::fieldText(range, kRangeTextSize);
-  if (!isNumberField(text, 0, 3) || rangeNumber(range, 0, 3) == 0) return false;
+  if (!isNumberField(text, 0, 3)) return false;
+  if (!blankStart && rangeNumber(range, 0, 3) == 0) return false;
   int end = 3;
   for (const auto& field : form.fields) {
     if (field[1] < field[0]) break;
@@ -134,20 +146,36 @@ bool hasForm(const char* range, const RangeForm& form) {
   return startSub <= form.perYear && endSub <= form.perYear;
 }
 
+const RangeForm* formOfType(int dataType) {
+  switch (dataType) {
+    case kAnnual: return &kYearForm;
+    case kQuarterly: return &kQuarterForm;
+    case kMonthly: return &kMonthForm;
+    default: return nullptr;
+  }
+}
+
+// The form a panel or a type above the known ones reads its range in: the first of the dated
+// forms whose shape the range has, with a start year; none for any other range.
+const RangeForm* formOfRange(const char* range) {
+  for (const RangeForm* form : {&kYearForm, &kQuarterForm, &kMonthForm}) {
+    if (hasForm(range, *form, false)) return form;
+  }
+  return nullptr;
+}
+
+// Builds on the data type as given: the known types on their own form, whatever the range
+// holds; a panel and the types above on their range's form, or undated.
 void buildAxis(int dataType, const char* range, OlderLabels& labels) {
-  dataType = olderAxisType(dataType, range);
-  if (dataType == kUndated) {
+  const RangeForm* form = dataType >= kPanel ? formOfRange(range) : formOfType(dataType);
+  if (form != nullptr) {
+    buildPeriods(range, *form, labels);
+  } else if (dataType >= kUndated) {
     char text[32];
     for (int t = 0; t < kMaxObservations; ++t) {
       std::snprintf(text, sizeof text, "%4d", t + 1);
       labels.add(text);
     }
-  } else if (dataType == kAnnual) {
-    buildYears(range, labels);
-  } else if (dataType == kQuarterly) {
-    buildSubPeriods(range, labels, 4);
-  } else if (dataType == kMonthly) {
-    buildSubPeriods(range, labels, 12);
   }
 }
 
@@ -170,16 +198,26 @@ int Lvarini3(SeriesStore& store) {
 }
 
 int16_t olderAxisType(int dataType, const char* rangeText) {
-  if (dataType < kPanel) return static_cast<int16_t>(dataType);
-  if (hasForm(rangeText, kYearForm)) return kAnnual;
-  if (hasForm(rangeText, kQuarterForm)) return kQuarterly;
-  if (hasForm(rangeText, kMonthForm)) return kMonthly;
-  return kUndated;
+  if (dataType < kAnnual) return static_cast<int16_t>(dataType);
+  const RangeForm* form = dataType >= kPanel ? formOfRange(rangeText) : formOfType(dataType);
+  // The known types read a blank start year as the default one; the others need a start year
+  // to tell their range's form.
+  if (form == nullptr || !hasForm(rangeText, *form, dataType < kPanel) ||
+      !rangeEnds(rangeText, *form).runsForward()) {
+    return kUndated;
+  }
+  return static_cast<int16_t>(form->axisType);
+}
+
+bool olderRangeUnreadable(int dataType, const char* rangeText) {
+  if (dataType < kAnnual || olderAxisType(dataType, rangeText) != kUndated) return false;
+  // A panel or a type above with a blank range has no range to read: undated, as it says.
+  return dataType < kPanel || !isBlankFrom(workfile::fieldText(rangeText, kRangeTextSize), 0);
 }
 
 int olderRangeObservationCount(int dataType, const char* rangeText) {
   OlderLabels labels(nullptr);
-  buildAxis(dataType, rangeText, labels);
+  buildAxis(olderAxisType(dataType, rangeText), rangeText, labels);
   return labels.count();
 }
 

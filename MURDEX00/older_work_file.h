@@ -14,19 +14,26 @@ namespace tarsil {
 // work as it was. 1 read, 0 failed (after its message).
 int Leefichatrabajo(Workspace& work, const std::string& path, WindowHandle owner);
 
-// Period labels of the older format: labels and count from the data type and range text, on
-// the axis olderAxisType gives; every series then covers observations 0 to count - 1.
-// Always 0.
+// Period labels of the older format: labels and count from the data type and range text (a
+// panel and the types above on their range's form, or undated); every series then covers
+// observations 0 to count - 1. The range text is not changed. Always 0.
 int Lvarini3(SeriesStore& store);
 
-// The axis a work of this data type and range text is built on. The known types are their
-// own; a panel (this format holds no panel description) and every type above read the range's
-// form: a year range is annual, year and quarter quarterly, year and month monthly ("1990#1992",
-// "1966#2#1967#1", "1995#11#1996#02"), and a range of no such form undated.
+// The axis a work of this data type and range text is built on. A known type reads its own
+// form, a blank number taking its default ("1990#1995", "1966#2#1967#1", "1995#11#1996#02",
+// or blank); a panel (this format holds no panel description) and every type above read the
+// range's form, with a start year: a year range is annual, year and quarter quarterly, year
+// and month monthly. A range that runs backwards, has a sub-period beyond the year's count
+// (quarter 5, month 13) or no such form is undated.
 int16_t olderAxisType(int dataType, const char* rangeText);
 
-// The observation count Lvarini3 gives a work of this data type and range text; nothing
-// is changed.
+// Whether the work opens undated because its data type cannot read its range: every dated
+// type whose range olderAxisType reads as no axis, except a blank range where the type has no
+// form of its own.
+bool olderRangeUnreadable(int dataType, const char* rangeText);
+
+// The observation count a work of this data type and range text is opened with, on the axis
+// olderAxisType gives; nothing is changed.
 int olderRangeObservationCount(int dataType, const char* rangeText);
 
 // Empties the series (the observation count stays) and the equation list. Always 0.

@@ -22,6 +22,11 @@ using namespace workfile;
 
 constexpr int kRecordSize = 56;
 constexpr std::string_view kFileCaption = "Acceso a ficheros de trabajo";
+// A range its data type cannot read (%s the range as the file gives it): the work opens
+// undated, with every value.
+constexpr std::string_view kUnreadableRange =
+    "Rango no válido, el trabajo se abre sin fechas: \"%s\"";
+constexpr std::string_view kNoticeCaption = "Aviso";
 
 // What the check follows of the stores: counts and which matrix slots own a block.
 struct Shadow {
@@ -81,8 +86,8 @@ class OlderRecordPass {
       if (!s_.seriesNamed[i]) return false;
     }
     if (s_.highestValueSeries >= s_.seriesCount) return false;
-    // No data type below undated has an axis; those above the known ones are built on the
-    // axis of their range's form and stored as such (see below).
+    // No data type below undated has an axis; the others are built on the axis their range
+    // reads, or undated (see below).
     if (s_.dataType < kUndated) return false;
     // Every matrix below the count must own its block.
     for (int k = 0; k < s_.matrixCount; ++k) {
@@ -94,6 +99,8 @@ class OlderRecordPass {
   }
 
   int matrixRecords() const { return s_.matrixSlot + 1; }
+  // The data type of the file's settings record, before it is turned into an axis.
+  int dataType() const { return s_.dataType; }
 
  private:
   bool apply(const unsigned char* r) {
@@ -127,10 +134,11 @@ class OlderRecordPass {
         setField(s_.rangeText, kRangeTextSize, *range);
         s_.lastHeldObservation = -1;
         if constexpr (kApply) {
-          // A panel and every type above the known ones are built on the axis their range's
-          // form reads, and the work keeps the type it was built as, which the rest of the
-          // program knows. A panel stays none: this format holds no panel description, and a
-          // panel without one has no observations to save.
+          // The work is built on the axis its range reads and keeps the type it was built as,
+          // which the rest of the program knows: a panel and every type above on their
+          // range's form (this format holds no panel description, and a panel without one has
+          // no observations to save); a range its type cannot read, undated, so that every
+          // value is kept.
           store.dataType = olderAxisType(s_.dataType, s_.rangeText);
           setField(store.rangeText, kRangeTextSize, *range);
           work_.settings.observationLabelsFlag = readInt32(r, 52);
@@ -318,6 +326,9 @@ int Leefichatrabajo(Workspace& work, const std::string& path, WindowHandle owner
   noteOpenedSeriesOwners(work);
 
   SeriesStore& store = work.seriesStore;
+  const bool unreadable = olderRangeUnreadable(check.dataType(), store.rangeText);
+  std::string fileRange(fieldText(store.rangeText, kRangeTextSize));
+  fileRange.erase(fileRange.find_last_not_of(' ') + 1);
   if (store.dataType == kUndated) {
     char range[40];
     std::snprintf(range, sizeof range, " 1 # %d", store.observationCount);
@@ -325,7 +336,24 @@ int Leefichatrabajo(Workspace& work, const std::string& path, WindowHandle owner
     padWithBlanks(store.rangeText, kRangeTextSize);
   }
   Lvarini3(store);
+  if (store.dataType != kUndated && store.observationCount > 0) {
+    // A dated work holds the range of the axis it was built on, as its first and last period
+    // labels say it ("1998#5997", "1990.3#1995.2", "1995.01#1996.02"): the form the work-file
+    // library builds an axis from, so a save and an open give the same observations on the
+    // same periods, defaults included.
+    const auto label = [&store](int t) {
+      std::string text(fieldText(store.periodLabels[t], kPeriodLabelSize));
+      return text.erase(text.find_last_not_of(' ') + 1);
+    };
+    copyIntoField(label(0) + "#" + label(store.observationCount - 1), store.rangeText,
+                  kRangeTextSize);
+  }
   setCursor(CursorShape::kArrow);
+  if (unreadable) {
+    std::string text(kUnreadableRange);
+    text.replace(text.find("%s"), 2, fileRange);
+    showMessage(owner, text, kNoticeCaption, MessageIcon::kInformation, MessageButtons::kOk);
+  }
   return 1;
 }
 

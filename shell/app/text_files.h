@@ -38,7 +38,7 @@ class TextLines final : public TextLineSource {
 // The lines of a file, read as they are asked for, so that the memory held does not grow with
 // the file. Its encoding is decided once for the whole file, in a first pass that keeps
 // nothing (workfile::TextEncodingGuess): valid UTF-8, or UTF-8 whose characters outweigh the
-// pairs Windows-1252 makes by chance, its stray bytes each taken as Windows-1252, or else
+// sequences Windows-1252 makes by chance, its stray bytes each taken as Windows-1252, or else
 // Windows-1252 throughout. A leading byte-order mark is
 // dropped; LF, CR LF and CR alone end a line; Ctrl-Z (0x1A) at the end of the file, once or
 // repeated, ends the text. A line longer than kMaxLineBytes keeps its first bytes (whole

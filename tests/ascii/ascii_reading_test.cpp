@@ -102,13 +102,15 @@ TEST(AsciiReading, AChancePairBesideAStrayByteIsWindows1252) {
   EXPECT_EQ(w.label(1).substr(0, w.label(1).find_last_not_of(' ') + 1), "María");
 }
 
-// Labels of files that mix a few Windows-1252 bytes into UTF-8, or whose Windows-1252 capitals
-// meet a sign as a valid UTF-8 pair would: every letter as it was written, and nothing to say.
+// Labels of files that mix a few Windows-1252 bytes into UTF-8, or whose Windows-1252 letters
+// meet signs as a valid UTF-8 sequence would: every letter as it was written. Letters the work
+// file cannot hold (Greek, Cyrillic, Romanian) are replaced and said, as for any UTF-8 file.
 TEST(AsciiReading, LabelsOfTextThatMixesEncodings) {
   struct Case {
     const char* name;
     std::string bytes;
     std::vector<std::string> labels;
+    int replaced = 0;
   };
   const Case cases[] = {
       {"NumeroSignInUtf8",
@@ -120,6 +122,22 @@ TEST(AsciiReading, LabelsOfTextThatMixesEncodings) {
       {"Windows1252Dash", "PER\xDA\x96" "CHILE,1\nLe\xF3n,2\n", {"PERÚ–CHILE", "León"}},
       {"Windows1252NoBreakSpace", "LIBERT\xC9\xA0!,1\nFran\xE7" "ais,2\n",
        {"LIBERTÉ\u00A0!", "Français"}},
+      // A small accented letter and two signs of Windows-1252 make a three-byte sequence.
+      {"Windows1252EllipsisBeforeAGuillemet",
+       "\xABS\xED\x85\xBB,1\n\x93" "Est\xE1\x85\x94,2\nBego\xF1" "a,3\n",
+       {"«Sí…»", "“Está…”", "Begoña"}},
+      {"Windows1252FrenchNoBreakSpace",
+       "th\xE9\xA0\xBB,1\ncaf\xE9\xA0\xBB,2\nFran\xE7" "ais,3\n",
+       {"thé\u00A0»", "café\u00A0»", "Français"}},
+      // Letters of other scripts beside a pasted Windows-1252 byte: UTF-8.
+      {"GreekBesideANumeroSign",
+       "Le\xC3\xB3n,1\n\xC3\x89vora,2\nN\xBA 3,3\n\xCE\xB2 \xCF\x83\xC2\xB2 \xCE\x94,4\n",
+       {"León", "Évora", "Nº 3", "? ?² ?"}, 1},
+      {"RomanianBesideANumeroSign", "Bra\xC8\x99ov,1\nCluj,2\nN\xBA 3,3\nC\xC3\xA1" "diz,4\n",
+       {"Bra?ov", "Cluj", "Nº 3", "Cádiz"}, 1},
+      {"CyrillicBesideANumeroSign",
+       "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD,1\nN\xBA 2,2\nLe\xC3\xB3n,3\n",
+       {"????", "Nº 2", "León"}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -139,7 +157,7 @@ TEST(AsciiReading, LabelsOfTextThatMixesEncodings) {
     const AsciiImportResult result =
         importAsciiRecords(w.work, options, {}, records, true, 0, count - 1);
     EXPECT_EQ(result.outcome, AsciiImportResult::Outcome::kImported);
-    EXPECT_EQ(result.replacedTexts.count, 0);
+    EXPECT_EQ(result.replacedTexts.count, c.replaced);
     for (int t = 0; t < count; ++t) {
       const std::string label = w.label(t);
       EXPECT_EQ(label.substr(0, label.find_last_not_of(' ') + 1),

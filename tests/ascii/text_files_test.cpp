@@ -70,9 +70,11 @@ TEST(TextFiles, DecodesAndSplitsLines) {
 
 // The encoding is decided for the whole file: the same text whether the file is read line by
 // line or decoded whole in memory. Beside a stray byte, each valid sequence is weighed by what
-// it decodes to: a Latin-1 or Latin Extended-A letter or sign, or any sequence of three or four
-// bytes, for UTF-8; a pair decoding elsewhere (what a Windows-1252 capital and a sign make by
-// chance) against; a C1 control for neither.
+// it decodes to: a Latin-1 or Latin Extended-A letter or sign, punctuation and symbols of three
+// bytes, and any sequence of four bytes, for UTF-8; other three-byte characters (what a
+// Windows-1252 small letter and two signs make by chance) against; a pair decoding elsewhere
+// against right after an ASCII capital (what a Windows-1252 capital and a sign make) and for
+// anywhere else (another script's letters); a C1 control for neither.
 TEST(TextFiles, EncodingIsDecidedPerFile) {
   struct Case {
     const char* name;
@@ -133,6 +135,43 @@ TEST(TextFiles, EncodingIsDecidedPerFile) {
       {"ControlPairsAreNoEvidence", "\xC2\x80\xC2\x93\xC2\x94\xC2\x85 \xF1\n", {"Â€Â“Â”Â… ñ"}},
       {"ControlPairsDoNotOutweighAChancePair", "\xC2\x80\xC2\x93\xC2\x94 B\xDA\x94 \xF1\n",
        {"Â€Â“Â” BÚ” ñ"}},
+      // A small accented letter and two signs of Windows-1252 make a three-byte sequence of
+      // Hangul or an ideograph: against UTF-8, so a whole Spanish or French file of
+      // Windows-1252 accents keeps every letter.
+      {"SpanishEllipsisBeforeAGuillemet",
+       "\xABS\xED\x85\xBB, dijo Bego\xF1" "a\n\x93" "Est\xE1\x85\x94, y se fue\n",
+       {"«Sí…», dijo Begoña", "“Está…”, y se fue"}},
+      {"FrenchNoBreakSpaceBeforeAGuillemet",
+       "\xAB\xA0Un th\xE9\xA0\xBB et un caf\xE9\xA0\xBB\n\xC0 la fran\xE7" "aise\n",
+       {"«\u00A0Un thé\u00A0» et un café\u00A0»", "À la française"}},
+      {"FrenchFileWithOneAccident",
+       "Le th\xE9 \xE0 la menthe\n\xAB\xA0" "Caf\xE9\xA0\xBB;\xE9t\xE9;No\xEBl\n",
+       {"Le thé à la menthe", "«\u00A0Café\u00A0»;été;Noël"}},
+      {"ThreeByteAccidentsOutweighAPair",
+       "C\xC3\xA1" "diz;th\xE9\xA0\xBB;S\xED\x85\xBB;\xF1\n",
+       {"CÃ¡diz;thé\u00A0»;Sí…»;ñ"}},
+      // Letters of other scripts beside Latin text speak for UTF-8: a UTF-8 file with one
+      // pasted Windows-1252 byte keeps every letter.
+      {"GreekRemarkAndAPastedNumeroSign",
+       "' \xCE\xB2, \xCF\x83\xC2\xB2, \xCE\x94 PIB en Le\xC3\xB3n\nN\xBA 3;\xC3\x89vora\n",
+       {"' β, σ², Δ PIB en León", "Nº 3;Évora"}},
+      {"RomanianNamesAndAPastedNumeroSign",
+       "Bra\xC8\x99ov;Constan\xC8\x9B" "a;\xC8\x98tef\xC4\x83nescu\nN\xBA 2;\xC3\x89vora\n",
+       {"Brașov;Constanța;Ștefănescu", "Nº 2;Évora"}},
+      {"CyrillicNamesAndAPastedNumeroSign",
+       "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD \xD0\x9F\xD0\xB5\xD1\x82\xD1\x80\xD0\xBE\xD0\xB2;"
+       "Le\xC3\xB3n\nN\xBA 4\n",
+       {"Иван Петров;León", "Nº 4"}},
+      {"ThreeByteSignsOfEveryRange",
+       "\xE1\xBA\xBD \xE2\x80\x94 \xE2\x86\x92 \xE2\xAF\xBF \xEF\xAC\x81 \xEF\xBB\xBF;\xF1\n",
+       {"ẽ — → \u2BFF ﬁ \uFEFF;ñ"}},
+      // Just outside those ranges (U+1DFF, U+2C00, U+FB50): against.
+      {"ThreeByteCharactersBesideThoseRanges",
+       "\xE1\xB7\xBF\xE2\xB0\x80\xEF\xAD\x90\xE2\x82\xAC\xC3\xB1 \xF1\n",
+       {"á·¿â°€ï\u00AD\u0090â‚¬Ã± ñ"}},
+      // The same Greek letter right after an ASCII capital is a Windows-1252 accident.
+      {"PairAfterACapitalAgainstPairAfterABlank", "AB\xCE\xB2;\xCE\xB2 \xF1\n",
+       {"ABÎ²;Î² ñ"}},
       // The byte-order mark declares UTF-8, whatever the weights.
       {"ByteOrderMarkDecides", "\xEF\xBB\xBF" "\xDA\x94\xF1\n", {"\xDA\x94ñ"}},
       {"ByteOrderMarkUtf8", "\xEF\xBB\xBF" "A\xC3\xB1o\n", {"Año"}},
@@ -155,16 +194,28 @@ TEST(TextFiles, EncodingIsDecidedPerFile) {
 TEST(TextFiles, EncodingDecisionAcrossTheReadingBuffer) {
   const std::string folder = temporaryFolder("text_files_encoding_buffer");
   for (std::size_t lead = 65532; lead <= 65536; ++lead) {
-    // "€" cut at the buffer's end, "ñ", a chance pair and a stray byte: two for UTF-8 against
-    // one, UTF-8 only when the cut sequence is weighed whole.
+    // "€" cut at the buffer's end, "ñ", a chance pair after a capital and a stray byte: two
+    // for UTF-8 against one, UTF-8 only when the cut sequence is weighed whole.
     std::string bytes(lead, 'x');
-    bytes += "\xE2\x82\xAC\xC3\xB1 \xDA\x94 \xF1\n";
+    bytes += "\xE2\x82\xAC\xC3\xB1 B\xDA\x94 \xF1\n";
     writeFile(folder + "/cut.txt", bytes);
     TextFileReader reader(folder + "/cut.txt", true);
     EXPECT_EQ(reader.encoding(), workfile::TextEncoding::kUtf8) << lead;
     std::string line;
     ASSERT_TRUE(reader.nextLine(line)) << lead;
-    EXPECT_EQ(line, std::string(lead, 'x') + "€ñ \u0694 ñ") << lead;
+    EXPECT_EQ(line, std::string(lead, 'x') + "€ñ B\u0694 ñ") << lead;
+  }
+  for (std::size_t lead = 65532; lead <= 65536; ++lead) {
+    // A capital as the last byte of one read and a pair at the start of the next: against,
+    // as within one read, so "á" and the pair weigh as much and the file is Windows-1252.
+    std::string bytes(lead, 'x');
+    bytes += "B\xDA\x94 \xC3\xA1 \xF1\n";
+    writeFile(folder + "/capital.txt", bytes);
+    TextFileReader reader(folder + "/capital.txt", true);
+    EXPECT_EQ(reader.encoding(), workfile::TextEncoding::kWindows1252) << lead;
+    std::string line;
+    ASSERT_TRUE(reader.nextLine(line)) << lead;
+    EXPECT_EQ(line, std::string(lead, 'x') + "BÚ” Ã¡ ñ") << lead;
   }
 }
 

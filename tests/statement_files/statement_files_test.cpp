@@ -77,6 +77,20 @@ TEST_F(StatementFiles, OpenReplacesTheWholeText) {
       {"Windows1252WithAUtf8LookingPair", "' B\xDA\x94\nSER A\xF1o = 1\n", "' BÚ”\nSER Año = 1"},
       {"Windows1252CapitalBeforeADash", "' PER\xDA\x96" "CHILE\nSER A\xF1o = 1\n",
        "' PERÚ–CHILE\nSER Año = 1"},
+      // A small accented letter and two signs of Windows-1252 make a three-byte sequence:
+      // Windows-1252 throughout.
+      {"Windows1252EllipsisBeforeAGuillemet",
+       "' \xABS\xED\x85\xBB, \x93" "Est\xE1\x85\x94\nSER A\xF1o = 1\n",
+       "' «Sí…», “Está…”\nSER Año = 1"},
+      {"Windows1252FrenchNoBreakSpace", "' th\xE9\xA0\xBB, caf\xE9\xA0\xBB, \xE9t\xE9\n",
+       "' thé\u00A0», café\u00A0», été"},
+      // Letters of other scripts beside a pasted Windows-1252 byte: UTF-8.
+      {"GreekRemarkAndANumeroSign",
+       "' \xCE\xB2, \xCF\x83\xC2\xB2, \xCE\x94 PIB en Le\xC3\xB3n\n' N\xBA 3\n",
+       "' β, σ², Δ PIB en León\n' Nº 3"},
+      {"RomanianAndCyrillicNamesAndANumeroSign",
+       "' Bra\xC8\x99ov, \xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD, \xC3\x89vora\n' N\xBA 3\n",
+       "' Brașov, Иван, Évora\n' Nº 3"},
       {"CarriageReturnsAlone", "A\rB\r\rC\r", "A\nB\n\nC"},
       {"FinalCtrlZ", "A\r\nB\r\n\x1A", "A\nB"},
       {"Empty", "", ""},

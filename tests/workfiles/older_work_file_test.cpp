@@ -450,7 +450,9 @@ TEST(OlderWorkFile, DataTypesAboveTheKnownOnesAreBuiltAsMonthly) {
       {kMonthly, true, kMonthly},  {kPanel, true, kMonthly},   {5, true, kMonthly},
       {7, true, kMonthly},         {INT16_MAX, true, kMonthly}, {0x10005, true, kMonthly},
       {0x10003, true, kMonthly},   {0x20000, true, kUndated},   {-1, false, 0},
-      {0xFFFF, false, 0},          {INT32_MIN + 1, false, 0},
+      {0xFFFF, false, 0},
+      // Low bits 1: annual, which cannot read a month range: undated, with every value.
+      {INT32_MIN + 1, true, kUndated},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
@@ -484,8 +486,8 @@ TEST(OlderWorkFile, DataTypesAboveTheKnownOnesAreBuiltAsMonthly) {
 }
 
 // A panel (this format holds no panel description) and every type above the known ones open
-// on the axis their range's form reads, or undated when it reads none: every value and label
-// is there, and stays through a TR2 save and an open.
+// on the axis their range's form reads, or undated when it reads none, which a range that is
+// not blank says: every value and label is there, and stays through a TR2 save and an open.
 TEST(OlderWorkFile, DataTypesAboveTheKnownOnesTakeTheAxisOfTheirRange) {
   struct Case {
     int32_t field;
@@ -494,6 +496,7 @@ TEST(OlderWorkFile, DataTypesAboveTheKnownOnesTakeTheAxisOfTheirRange) {
     int count;
     const char* first;
     const char* last;
+    bool notice = false;
   };
   const Case cases[] = {
       {kPanel, "1990#1992", kAnnual, 3, "1990", "1992"},
@@ -503,8 +506,9 @@ TEST(OlderWorkFile, DataTypesAboveTheKnownOnesTakeTheAxisOfTheirRange) {
       {kPanel, "1995#11#1996#02", kMonthly, 4, "1995.11", "1996.02"},
       {kPanel, "1995# 1#1995# 3", kMonthly, 3, "1995.01", "1995.03"},
       // No axis's form: undated.
-      {kPanel, "1966#7#1967#1", kUndated, 4000, "1", "4000"},
-      {kPanel, "de 1990 a 1992", kUndated, 4000, "1", "4000"},
+      {kPanel, "1966#7#1967#1", kUndated, 4000, "1", "4000", true},
+      {kPanel, "de 1990 a 1992", kUndated, 4000, "1", "4000", true},
+      {5, "1992#1990", kUndated, 4000, "1", "4000", true},
       {6, "", kUndated, 4000, "1", "4000"},
   };
   for (const Case& c : cases) {
@@ -528,7 +532,14 @@ TEST(OlderWorkFile, DataTypesAboveTheKnownOnesTakeTheAxisOfTheirRange) {
 
     auto work = makeWork();
     ASSERT_EQ(Leefichatrabajo(*work, path, kNoWindow), 1);
-    EXPECT_TRUE(platform.messages.empty());
+    if (c.notice) {
+      ASSERT_EQ(platform.messages.size(), 1u);
+      EXPECT_EQ(platform.messages[0].text,
+                std::string("Rango no válido, el trabajo se abre sin fechas: \"") + c.range + "\"");
+      EXPECT_EQ(platform.messages[0].caption, "Aviso");
+    } else {
+      EXPECT_TRUE(platform.messages.empty());
+    }
     const std::string saved = folder.file("VIEJO.TR2");
     ASSERT_EQ(writeWorkFile(*work, saved, kNoWindow), 1);
     auto again = makeWork();
@@ -782,6 +793,126 @@ TEST(OlderWorkFile, TextsFilledPastTheirLengthAreTheirText) {
     EXPECT_STREQ(store.seriesNames[0], "A           ");
     EXPECT_STREQ(store.observationLabels[1], "Enero       ");
     EXPECT_STREQ(work->scalarTable.entries[0].name, "K           ");
+  }
+}
+
+// Every data type with every form of range: the work opens on the axis its type reads in the
+// range (a blank range on the default start of 1998), or undated with every value and a notice
+// that names the range its type cannot read; a TR2 save and an open give the same observations
+// on the same periods, with the same values, flags and labels.
+TEST(OlderWorkFile, EveryRangeOpensAndSavesAsItWasOpened) {
+  struct Axis {
+    int16_t dataType;
+    int count;
+    const char* first;
+    const char* last;
+  };
+  struct Range {
+    const char* name;
+    const char* text;
+    Axis reading;  // the axis of the type whose form the range has; undated for none
+    bool blank;
+  };
+  const Axis kNone{kUndated, kMaxObservations, "1", "4000"};
+  const Range ranges[] = {
+      {"years", "1990#1995", {kAnnual, 6, "1990", "1995"}, false},
+      {"quarters", "1990#2#1991#3", {kQuarterly, 6, "1990.2", "1991.3"}, false},
+      {"quarters as the editor writes them", "1990.2#1991.3", {kQuarterly, 6, "1990.2", "1991.3"},
+       false},
+      {"months", "1995#11#1996#02", {kMonthly, 4, "1995.11", "1996.02"}, false},
+      {"blank", "", kNone, true},
+      {"blanks", "     ", kNone, true},
+      {"years backwards", "1995#1990", kNone, false},
+      {"quarters backwards", "1991#3#1990#2", kNone, false},
+      {"months backwards", "1996#02#1995#11", kNone, false},
+      {"garbage", "de 1990 a 1995", kNone, false},
+      {"quarter 5", "1990#5#1991#2", kNone, false},
+      {"month 13", "1995#13#1996#02", kNone, false},
+  };
+  // A blank range of a known type starts in 1998 and runs for 4000 observations.
+  const Axis blankReading[] = {kNone,
+                               {kAnnual, 4000, "1998", "5997"},
+                               {kQuarterly, 4000, "1998.1", "2997.4"},
+                               {kMonthly, 4000, "1998.01", "2331.04"}};
+  // One file of the type and range; a failed assertion ends that case only.
+  const auto openSaveAndOpen = [&](int type, const Range& range) {
+    Axis expected = kNone;
+    bool notice = false;
+    if (type >= kAnnual && type <= kMonthly) {
+      if (range.blank) expected = blankReading[type];
+      else if (range.reading.dataType == type) expected = range.reading;
+      else notice = true;
+    } else if (type >= kPanel && !range.blank) {
+      expected = range.reading;
+      notice = expected.dataType == kUndated;
+    }
+
+    HeadlessPlatform platform;
+    TemporaryFolder folder;
+    RecordBuilder r(56);
+    r.record('c').text(8, "VIEJO");
+    r.record('s', 'c').i32(16, type).text(20, range.text).i32(52, 1);
+    r.record('s', 'e').i32(16, 0).text(20, "A");
+    r.record('s', 'e').i32(16, 1).text(20, "B");
+    // Values on the first two observations and the last, the second of B missing.
+    const int last = expected.count - 1;
+    for (const int t : {0, 1, last}) {
+      r.record('s', 'v').i32(16, 1).f64(24, 10.5 + t).i32(32, t).i32(36, 0);
+      r.record('s', 'v').i32(16, t == 1 ? 0 : 1).f64(24, -2.0 * t).i32(32, t).i32(36, 1);
+    }
+    r.record('s', 'd').i32(16, 0).text(20, "Primero");
+    r.record('s', 'd').i32(16, last).text(20, "Ultimo");
+    const std::string path = folder.file("viejo.dat");
+    writeBytes(path, r.bytes());
+
+    auto work = makeWork();
+    ASSERT_EQ(Leefichatrabajo(*work, path, kNoWindow), 1);
+    if (notice) {
+      ASSERT_EQ(platform.messages.size(), 1u);
+      EXPECT_EQ(platform.messages[0].text,
+                std::string("Rango no válido, el trabajo se abre sin fechas: \"") + range.text +
+                    "\"");
+      EXPECT_EQ(platform.messages[0].caption, "Aviso");
+    } else {
+      EXPECT_TRUE(platform.messages.empty());
+    }
+    const SeriesStore& opened = work->seriesStore;
+    EXPECT_EQ(opened.dataType, expected.dataType);
+    ASSERT_EQ(opened.observationCount, expected.count);
+    const std::string first = trimmed(opened.periodLabels[0]);
+    EXPECT_EQ(first.substr(first.find_first_not_of(' ')), expected.first);
+    EXPECT_EQ(trimmed(opened.periodLabels[last]), expected.last);
+    for (const int t : {0, 1, last}) {
+      EXPECT_EQ(opened.values[t][0], 10.5 + t) << t;
+      EXPECT_EQ(opened.presence[t][1], t == 1 ? 0 : 1) << t;
+    }
+
+    const std::string saved = folder.file("VIEJO.TR2");
+    ASSERT_EQ(writeWorkFile(*work, saved, kNoWindow), 1);
+    auto again = makeWork();
+    ASSERT_EQ(openWorkFile(*again, saved, kNoWindow), 1);
+    const SeriesStore& reopened = again->seriesStore;
+    EXPECT_EQ(reopened.dataType, opened.dataType);
+    ASSERT_EQ(reopened.observationCount, opened.observationCount);
+    if (opened.dataType != kUndated) {
+      EXPECT_EQ(trimmed(reopened.rangeText), trimmed(opened.rangeText));
+    }
+    ASSERT_EQ(reopened.seriesCount, 2);
+    for (int t = 0; t < opened.observationCount; ++t) {
+      ASSERT_STREQ(reopened.periodLabels[t], opened.periodLabels[t]) << t;
+      ASSERT_STREQ(reopened.observationLabels[t], opened.observationLabels[t]) << t;
+      for (int j = 0; j < 2; ++j) {
+        ASSERT_EQ(reopened.presence[t][j], opened.presence[t][j]) << t << " " << j;
+        ASSERT_EQ(reopened.values[t][j], opened.values[t][j]) << t << " " << j;
+      }
+    }
+    EXPECT_EQ(trimmed(reopened.observationLabels[last]), "Ultimo");
+  };
+  for (int type = 0; type <= 9; ++type) {
+    for (const Range& range : ranges) {
+      SCOPED_TRACE(std::to_string(type) + ", " + range.name);
+      openSaveAndOpen(type, range);
+    }
   }
 }
 
