@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace tarsil::workfile {
 
 // Why a save is refused before anything is written.
@@ -24,10 +26,18 @@ enum class SaveRefusal {
   kIsSocket,           // left as it is
   kOtherOwnersFile,    // another user's file in a folder whose sticky bit forbids replacing it
   kOtherOwnersLink,    // a link of another user, in a folder anyone may write with the sticky
-                       // bit, that is not followed (the kernel's protected-symlinks rule)
+                       // bit, that is not followed (the kernel's protected-symlinks rule); it
+                       // may stand anywhere in the path, at a folder as well
+  kAppendOnly,         // the file system marks the file append-only
+  kImmutable,          // the file system marks the file immutable
+  kReadOnly,           // the user's own file, without permission to write it
+  kOtherUsersFile,     // another user's file that this user may not write
+  kNameChanged,        // at the commit the name no longer held what the check found there
 };
 
-// What a save to a path meets, found without writing anything.
+// What a save to a path meets, found without writing anything. The path is walked one name at
+// a time from an open folder, its links (of folders too) read and held to the protected-symlinks
+// rule by the program itself.
 struct SaveTarget {
   // The file written: the path itself, or the file its symbolic links name (which need not
   // exist yet), so that a link stays a link.
@@ -63,7 +73,7 @@ class SafeFileWriter {
   SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
   // Creates the temporary file in the folder of the file the target names (checkSaveTarget),
-  // after removing the temporaries that earlier saves of the same file left (regular files of
+  // inside that folder's open handle, which the commit uses too, after removing the temporaries that earlier saves of the same file left (regular files of
   // this user that no save holds locked); false, saying why in refusal() and refusalNamed(),
   // when checkSaveTarget refuses or the temporary cannot be created. The temporary is locked
   // from its creation until the rename is done. A new file is created as the kernel makes
@@ -104,10 +114,12 @@ class SafeFileWriter {
   const std::string& temporaryPath() const { return temporary_; }
 
   // Writes what is buffered, gives the file the owner, group, permissions, access-control
-  // list and other extended attributes of the file it replaces (the owner and group where the
-  // user may; attributes the file system refuses to this user are left out), syncs, closes
-  // and renames over the target; false on failure, in which case the target is untouched and
-  // the temporary removed.
+  // list and other extended attributes of the file it replaces, read through the handle the
+  // check opened on it (the owner and group where the user may; attributes the file system
+  // refuses to this user are left out), syncs, closes and renames over the target inside the
+  // folder's handle; false on failure, in which case the target is untouched and the temporary
+  // removed. When the name no longer holds what the check found there (another file or link put
+  // in its place, or the file removed), nothing is renamed and refusal() is kNameChanged.
   bool commit();
 
  private:
@@ -117,8 +129,14 @@ class SafeFileWriter {
   bool flushBuffer();
   void discard();
 
-  std::string target_;  // the file written, its links followed
-  std::string temporary_;
+  bool nameUnchanged(const struct stat& written) const;
+
+  std::string target_;  // how messages name the file written, its links followed
+  int folder_ = -1;     // the handle of the folder it is written in
+  std::string name_;    // its name there
+  int checked_ = -1;    // the handle of the file the check found at the name, -1 for none
+  std::string temporaryName_;  // the temporary's name in the folder
+  std::string temporary_;      // a path that reads the temporary
   int descriptor_ = -1;
   bool failed_ = false;
   SaveRefusal refusal_ = SaveRefusal::kNone;

@@ -343,7 +343,13 @@ int writeWorkFile(Workspace& work, const std::string& path, WindowHandle owner) 
                  isReadableWorkFile(work, file.temporaryPath()) && file.commit();
   setCursor(CursorShape::kArrow);
   if (!written) {
-    showPathMessage(owner, kWriteError, path);
+    if (file.refusal() == SaveRefusal::kNameChanged) {
+      beep();
+      showMessage(owner, saveRefusalText(file.refusal(), file.refusalNamed()), kFileCaption,
+                  MessageIcon::kError, MessageButtons::kOk);
+    } else {
+      showPathMessage(owner, kWriteError, path);
+    }
     return 0;
   }
   // Every written matrix rests allocated and unlocked.

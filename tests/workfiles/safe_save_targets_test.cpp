@@ -500,10 +500,10 @@ TEST(SafeSaveTargets, ImmutableAndAppendOnlyFilesAreRefusedBeforeWriting) {
     TextFileWrite textWrite;
   };
   const Case cases[] = {
-      {"ImmutableFile", FS_IMMUTABLE_FL, false, "No se puede crear el fichero: @",
-       TextFileWrite::kCannotCreate},
-      {"AppendOnlyFile", FS_APPEND_FL, false, "No se puede crear el fichero: @",
-       TextFileWrite::kCannotCreate},
+      {"ImmutableFile", FS_IMMUTABLE_FL, false, "El fichero está marcado como inmutable: @",
+       TextFileWrite::kNotReplaceable},
+      {"AppendOnlyFile", FS_APPEND_FL, false,
+       "El fichero está marcado para solo añadir datos: @", TextFileWrite::kNotReplaceable},
       {"AppendOnlyFolder", FS_APPEND_FL, true, "No se puede escribir en la carpeta: #",
        TextFileWrite::kFolderNotWritable},
   };
@@ -541,9 +541,7 @@ TEST(SafeSaveTargets, ImmutableAndAppendOnlyFilesAreRefusedBeforeWriting) {
     EXPECT_EQ(platform.messages[0].text, expected);
     EXPECT_TRUE(platform.cursors.empty()) << "refused before anything was written";
     EXPECT_EQ(textWrite, c.textWrite);
-    if (c.onTheFolder) {
-      EXPECT_EQ(refusal, expected);
-    }
+    EXPECT_EQ(refusal, expected) << "the same words for every writer";
     EXPECT_FALSE(replaceable);
     EXPECT_EQ(text(fileBytes(path)), old);
     EXPECT_EQ(entries, std::vector<std::string>{"MARCADO.TR2"}) << "no temporary made";
