@@ -131,12 +131,8 @@ class SafeFileWriter {
 
   bool nameUnchanged(const struct stat& written) const;
 
-  std::string target_;  // how messages name the file written, its links followed
-  int folder_ = -1;     // the handle of the folder it is written in
-  std::string name_;    // its name there
-  int checked_ = -1;    // the handle of the file the check found at the name, -1 for none
-  std::string temporaryName_;  // the temporary's name in the folder
-  std::string temporary_;      // a path that reads the temporary
+  std::string target_;     // how messages name the file written, its links followed
+  std::string temporary_;  // a path that reads the temporary
   int descriptor_ = -1;
   bool failed_ = false;
   SaveRefusal refusal_ = SaveRefusal::kNone;
@@ -144,6 +140,10 @@ class SafeFileWriter {
   std::unique_ptr<unsigned char[]> buffer_;  // kBufferSize bytes, of which used_ hold data
   std::size_t used_ = 0;
   unsigned char scratch_[kMaxPiece];
+  int folder_ = -1;            // the handle of the folder the file is written in
+  int checked_ = -1;           // the handle of the file the check found at the name, or -1
+  std::string name_;           // the file's name in the folder
+  std::string temporaryName_;  // the temporary's name there
 };
 
 }  // namespace tarsil::workfile
