@@ -691,12 +691,19 @@ bool SafeFileWriter::commit() {
   }
   // The name is looked at once more just before the rename, inside the folder's handle, so
   // that only the last name, and only for that instant, is left to chance.
-  if (!nameUnchanged(written) ||
-      renameat(folder_, temporaryName_.c_str(), folder_, name_.c_str()) != 0) {
-    if (!nameUnchanged(written)) {
-      refusal_ = SaveRefusal::kNameChanged;
-      refusalNamed_ = target_;
+  bool changed = !nameUnchanged(written);
+  if (!changed && renameat(folder_, temporaryName_.c_str(), folder_, name_.c_str()) != 0) {
+    // A sticky folder refuses the rename when the name holds, at that instant, what the check
+    // did not find there (such as another user's link put in and taken out again).
+    changed = errno == EPERM || !nameUnchanged(written);
+    if (!changed) {
+      discard();
+      return false;
     }
+  }
+  if (changed) {
+    refusal_ = SaveRefusal::kNameChanged;
+    refusalNamed_ = target_;
     discard();
     return false;
   }
