@@ -20,13 +20,13 @@
 #include <vector>
 
 #include "KOVRAD44/work_file_library.h"
+#include "tests/support/unreplaceable_files.h"
 #include "tests/workfiles/work_fixture.h"
 
 namespace tarsil::testing {
 
 namespace fs = std::filesystem;
 
-inline constexpr uid_t kNobody = 65534;
 inline constexpr int kNoUnprivilegedUser = 77;
 
 inline std::unique_ptr<Workspace> smallWork(double value) {
@@ -60,16 +60,6 @@ inline int runUnprivileged(const std::function<int()>& save) {
   return WEXITSTATUS(status);
 }
 
-// Opens the way from the root to `folder` to everyone (the test run's own folders are private).
-inline void openTheWayTo(const fs::path& folder) {
-  for (fs::path at = folder; at.has_parent_path() && at != at.parent_path(); at = at.parent_path()) {
-    if (at.parent_path() == "/" || at == fs::temp_directory_path().parent_path()) break;
-    struct stat info;
-    if (stat(at.c_str(), &info) == 0 && info.st_uid == geteuid())
-      chmod(at.c_str(), (info.st_mode & 07777) | 0711);
-  }
-}
-
 // Makes a symbolic link at `link` to `to`, owned by `owner` (root gives it away).
 inline void plantLink(const std::string& to, const std::string& link, uid_t owner) {
   fs::create_symlink(to, link);
@@ -98,20 +88,5 @@ inline std::vector<std::string> everything(const fs::path& top) {
 inline constexpr std::string_view kOthersLink =
     "El enlace es de otro usuario y la carpeta no permite seguirlo: ";
 inline constexpr uid_t kThirdUser = 4321;  // an owner no process of the test runs as
-
-// Sets or clears a file attribute flag (FS_IMMUTABLE_FL, FS_APPEND_FL); false where the file
-// system or the user's rights do not allow it.
-inline bool setFileFlag(const std::string& path, int flag, bool on) {
-  const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (file < 0) return false;
-  int flags = 0;
-  bool done = ioctl(file, FS_IOC_GETFLAGS, &flags) == 0;
-  if (done) {
-    flags = on ? flags | flag : flags & ~flag;
-    done = ioctl(file, FS_IOC_SETFLAGS, &flags) == 0;
-  }
-  close(file);
-  return done;
-}
 
 }  // namespace tarsil::testing
