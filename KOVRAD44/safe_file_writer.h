@@ -15,16 +15,18 @@
 
 namespace tarsil::workfile {
 
-// Why a save is refused before anything is written.
+// Why a save is refused: before anything is written, or, for kNameChanged, at the commit.
 enum class SaveRefusal {
   kNone,
-  kCannotCreate,       // the target may not be written, or its folder does not exist
+  kCannotCreate,       // the path leads to no folder (one missing, a loop of links), or the
+                       // temporary cannot be made there
   kFolderNotWritable,  // the folder may not be written (or is on a read-only file system)
   kIsFolder,           // the target is a folder
   kIsPipe,             // the target is a named pipe, a device or a socket: a save would
   kIsDevice,           // replace the node by a file (or, opened, act on it), so it is
   kIsSocket,           // left as it is
   kOtherOwnersFile,    // another user's file in a folder whose sticky bit forbids replacing it
+                       // (in one anyone may write, to root too unless the folder's owner's)
   kOtherOwnersLink,    // a link of another user, in a folder anyone may write with the sticky
                        // bit, that is not followed (the kernel's protected-symlinks rule); it
                        // may stand anywhere in the path, at a folder as well
@@ -73,9 +75,10 @@ class SafeFileWriter {
   SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
   // Creates the temporary file in the folder of the file the target names (checkSaveTarget),
-  // inside that folder's open handle, which the commit uses too, after removing the temporaries that earlier saves of the same file left (regular files of
-  // this user that no save holds locked); false, saying why in refusal() and refusalNamed(),
-  // when checkSaveTarget refuses or the temporary cannot be created. The temporary is locked
+  // through the handle of that folder that the walk of the path opened and the commit uses
+  // too, after removing the temporaries that earlier saves of the same file left (regular
+  // files of this user that no save holds locked); false, saying why in refusal() and
+  // refusalNamed(), when checkSaveTarget refuses or the temporary cannot be created. The temporary is locked
   // from its creation until the rename is done. A new file is created as the kernel makes
   // one (the umask or the folder's default access-control list).
   bool create(const std::string& target);
