@@ -26,6 +26,18 @@ inline constexpr std::string_view kOtherOwnersFile =
     "El fichero es de otro usuario y la carpeta no permite sustituirlo: %s";
 inline constexpr std::string_view kOtherOwnersLink =
     "El enlace es de otro usuario y la carpeta no permite seguirlo: %s";
+// A file the save may not replace, said in the same words by every writer (%s the file, which
+// stays as it is): marked append-only or immutable by the file system; the user's own file
+// without permission to write it; another user's file the user may not write; a name that,
+// when the new file was ready, no longer held what the save had found there.
+inline constexpr std::string_view kAppendOnly =
+    "El fichero está marcado para solo añadir datos: %s";
+inline constexpr std::string_view kImmutable = "El fichero está marcado como inmutable: %s";
+inline constexpr std::string_view kReadOnly = "El fichero es de solo lectura: %s";
+inline constexpr std::string_view kOtherUsersFile =
+    "El fichero es de otro usuario y no tiene permiso para escribirlo: %s";
+inline constexpr std::string_view kNameChanged =
+    "El nombre del fichero ha cambiado durante la grabación: %s";
 inline constexpr std::string_view kOutOfMemory = "Falta Memoria";
 inline constexpr std::string_view kWorkInProgress =
     "Existe un trabajo en curso.\t\nSus datos se perderán.\t\n¿Continuar?";

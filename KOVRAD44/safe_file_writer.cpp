@@ -28,14 +28,65 @@ namespace {
 
 constexpr int kMaxLinksFollowed = 40;  // as the kernel follows at most
 
-std::string fileNameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+// Closes its descriptor when it goes.
+class Handle {
+ public:
+  Handle() = default;
+  explicit Handle(int fd) : fd_(fd) {}
+  ~Handle() { reset(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-std::string folderPrefixOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+// The name under which the system shows an open descriptor's file: a path to that very file.
+std::string descriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// The whole path of an open folder as the system gives it; `fallback` where it cannot tell.
+std::string wholePathOf(int folder, const std::string& fallback) {
+  char text[PATH_MAX];
+  const ssize_t length = readlink(descriptorPath(folder).c_str(), text, sizeof text);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof text || text[0] != '/')
+    return fallback.empty() ? "." : fallback;
+  return std::string(text, static_cast<std::size_t>(length));
+}
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// Puts the names of `path` on top of the names still to walk, its first name last (the walk
+// takes them from the back). Empty names and "." are dropped; a path that ends in "/" or "."
+// ends in "." instead, so that what it names must be a folder.
+void pushNames(const std::string& path, std::vector<std::string>& pending) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start && !(end - start == 1 && path[start] == '.'))
+      names.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  if (path.back() == '/' || path == "." || path.ends_with("/.")) names.push_back(".");
+  pending.insert(pending.end(), names.rbegin(), names.rend());
 }
 
 // Whether the kernel's protected-symlinks rule lets this user follow a link of `owner` in a
@@ -46,70 +97,138 @@ bool mayFollowLink(uid_t owner, const struct stat& where) {
   return owner == geteuid() || owner == where.st_uid;
 }
 
-enum class Followed { kFile, kFailed, kForbidden };
+// Where a walk of a path ended: the last folder, open, and the name in it; the node the name
+// held (not followed), open without being read, when there was one.
+struct Walked {
+  Handle folder;
+  std::string name;
+  Handle file;
+  struct stat found {};
+  std::string fileText;  // how messages name the file
+};
 
-// The file a path names once its symbolic links are followed, also when that file does not
-// exist yet (a link's relative target is taken from the link's folder); the folder is given
-// whole where it exists. kFailed for a loop of links; kForbidden, with the link in `file`, for
-// a link the protected-symlinks rule does not let this user follow, whatever the system's own
-// setting (the program follows the links itself, so the kernel never applies it). Each link is
-// read in the folder it was checked in, and checked again after the reading: a link replaced
-// meanwhile is looked at anew.
-Followed followLinks(const std::string& path, std::string& file) {
-  file = path;
-  int followed = 0;
-  for (;; ++followed) {
-    const int folder = open(folderOfPath(file).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) break;
-    const std::string name = fileNameOf(file);
-    struct stat link;
+// Walks `path` one name at a time from an open folder (the root, or the current folder for a
+// relative path), as the kernel would, but reading each symbolic link itself, of a folder as
+// well as of the file, so that the protected-symlinks rule holds for every link whatever the
+// system's own setting: another user's link in a folder anyone may write with the sticky bit
+// refuses the save, naming the link. A name that changes while it is looked at is looked at
+// again; links followed and names looked at again count together against the kernel's bound.
+// False, with the refusal in `target`, when the walk does not reach a last folder.
+bool walkPath(const std::string& path, Walked& out, SaveTarget& target) {
+  const auto fail = [&](SaveRefusal refusal, const std::string& named) {
+    target.file = path;
+    target.refusal = refusal;
+    target.named = named;
+    return false;
+  };
+  if (path.empty()) return fail(SaveRefusal::kCannotCreate, path);
+  Handle current(open(path.front() == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (current.get() < 0) return fail(SaveRefusal::kCannotCreate, path);
+  std::string text = path.front() == '/' ? "/" : "";  // the current folder as the path gives it
+  bool throughLinks = false;
+  // While no link has been followed, a name is the path given up to it; after one, the
+  // folder's whole path as the system gives it.
+  const auto folderName = [&] {
+    return throughLinks ? wholePathOf(current.get(), text) : (text.empty() ? "." : text);
+  };
+  std::vector<std::string> pending;
+  pushNames(path, pending);
+  int steps = 0;
+  while (!pending.empty()) {
+    const std::string part = std::move(pending.back());
+    pending.pop_back();
+    const bool last = pending.empty();
+    if (part == "." && !last) continue;
+    struct stat node;
+    if (!last) {
+      const int next =
+          openat(current.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (next >= 0) {
+        current.reset(next);
+        text = joinPath(text, part);
+        continue;
+      }
+      const int error = errno;
+      const bool found = fstatat(current.get(), part.c_str(), &node, AT_SYMLINK_NOFOLLOW) == 0;
+      if (!found || !S_ISLNK(node.st_mode)) {
+        // A folder put at the name meanwhile is looked at again.
+        if (found && error != EACCES && S_ISDIR(node.st_mode) && ++steps <= kMaxLinksFollowed) {
+          pending.push_back(part);
+          continue;
+        }
+        return error == EACCES ? fail(SaveRefusal::kFolderNotWritable, folderName())
+                               : fail(SaveRefusal::kCannotCreate, path);
+      }
+    } else if (fstatat(current.get(), part.c_str(), &node, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == EACCES) return fail(SaveRefusal::kFolderNotWritable, folderName());
+      if (errno != ENOENT) return fail(SaveRefusal::kCannotCreate, path);
+      node.st_mode = 0;  // a new file
+    } else if (!S_ISLNK(node.st_mode)) {
+      Handle file(openat(current.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+      struct stat opened;
+      if (file.get() < 0 || fstat(file.get(), &opened) != 0 || !sameFile(opened, node)) {
+        if (++steps > kMaxLinksFollowed) return fail(SaveRefusal::kCannotCreate, path);
+        pending.push_back(part);
+        continue;
+      }
+      out.file.reset(file.release());
+      out.found = opened;
+    }
+    if (last && !S_ISLNK(node.st_mode)) {
+      out.fileText = throughLinks ? joinPath(wholePathOf(current.get(), text), part) : path;
+      out.folder.reset(current.release());
+      out.name = part;
+      return true;
+    }
+    // A link, followed only as the protected-symlinks rule allows.
+    if (++steps > kMaxLinksFollowed) return fail(SaveRefusal::kCannotCreate, path);
     struct stat where;
-    if (name.empty() || fstatat(folder, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISLNK(link.st_mode) || fstat(folder, &where) != 0) {
-      close(folder);
-      break;
+    if (fstat(current.get(), &where) != 0) return fail(SaveRefusal::kCannotCreate, path);
+    if (!mayFollowLink(node.st_uid, where)) {
+      // Neither the link nor what it names is touched.
+      const std::string link = joinPath(folderName(), part);
+      fail(SaveRefusal::kOtherOwnersLink, link);
+      target.file = link;
+      return false;
     }
-    if (followed == kMaxLinksFollowed) {
-      close(folder);
-      return Followed::kFailed;
-    }
-    if (!mayFollowLink(link.st_uid, where)) {
-      close(folder);
-      // A link further down the chain is named by its folder's whole path.
-      char whole[PATH_MAX];
-      if (followed > 0 && realpath(folderOfPath(file).c_str(), whole) != nullptr)
-        file = (std::string(whole) == "/" ? "/" : std::string(whole) + "/") + name;
-      return Followed::kForbidden;
-    }
-    std::vector<char> text(link.st_size > 0 ? static_cast<std::size_t>(link.st_size) + 1
-                                            : PATH_MAX);
-    const ssize_t length = readlinkat(folder, name.c_str(), text.data(), text.size());
+    std::vector<char> linkText(node.st_size > 0 ? static_cast<std::size_t>(node.st_size) + 1
+                                                : PATH_MAX);
+    const ssize_t length = readlinkat(current.get(), part.c_str(), linkText.data(), linkText.size());
     struct stat again;
-    const bool same = fstatat(folder, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 &&
-                      again.st_dev == link.st_dev && again.st_ino == link.st_ino &&
-                      again.st_uid == link.st_uid && S_ISLNK(again.st_mode);
-    close(folder);
-    if (!same) continue;  // replaced while read: the name is looked at again
-    if (length <= 0 || static_cast<std::size_t>(length) >= text.size()) return Followed::kFailed;
-    const std::string target(text.data(), static_cast<std::size_t>(length));
-    file = target.front() == '/' ? target : folderPrefixOf(file) + target;
+    const bool same = fstatat(current.get(), part.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      sameFile(again, node) && again.st_uid == node.st_uid &&
+                      S_ISLNK(again.st_mode);
+    if (!same) {  // replaced while read: the name is looked at again
+      pending.push_back(part);
+      continue;
+    }
+    if (length <= 0 || static_cast<std::size_t>(length) >= linkText.size())
+      return fail(SaveRefusal::kCannotCreate, path);
+    const std::string to(linkText.data(), static_cast<std::size_t>(length));
+    if (to.front() == '/') {
+      current.reset(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (current.get() < 0) return fail(SaveRefusal::kCannotCreate, path);
+      text = "/";
+    }
+    throughLinks = true;
+    pushNames(to, pending);
   }
-  if (followed == 0 || file.empty() || file.back() == '/') return Followed::kFile;
-  char folder[PATH_MAX];
-  if (realpath(folderOfPath(file).c_str(), folder) != nullptr) {
-    const std::string whole = folder;
-    file = (whole == "/" ? whole : whole + "/") + fileNameOf(file);
-  }
-  return Followed::kFile;
+  return fail(SaveRefusal::kCannotCreate, path);
 }
 
-// Whether the file system marks the node append-only: it may not be replaced (nor, for a
-// folder, may a name in it be renamed or removed), though it may be opened to append.
-bool isAppendOnly(const std::string& path) {
+// Whether this user may act on the open file or folder as `mode` asks (W_OK, X_OK), as the
+// kernel checks it; errno says why not.
+bool mayAccess(int fd, int mode) {
+  if (faccessat(fd, "", mode, AT_EACCESS | AT_EMPTY_PATH) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  return faccessat(AT_FDCWD, descriptorPath(fd).c_str(), mode, AT_EACCESS) == 0;
+}
+
+// The file system's marks of an open node (STATX_ATTR_APPEND, STATX_ATTR_IMMUTABLE).
+bool isMarked(int fd, std::uint64_t mark) {
   struct statx attributes;
-  return statx(AT_FDCWD, path.c_str(), 0, 0, &attributes) == 0 &&
-         (attributes.stx_attributes_mask & STATX_ATTR_APPEND) != 0 &&
-         (attributes.stx_attributes & STATX_ATTR_APPEND) != 0;
+  return statx(fd, "", AT_EMPTY_PATH, 0, &attributes) == 0 &&
+         (attributes.stx_attributes_mask & mark) != 0 && (attributes.stx_attributes & mark) != 0;
 }
 
 // Whether this process holds the capability, as the kernel checks it.
@@ -149,18 +268,15 @@ std::string randomLetters(int attempt) {
   return letters;
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Creates and locks a temporary named `prefix` and six letters; its descriptor, or -1 with
-// errno set. A later save removes unlocked temporaries of this form, and may have found this
-// one between its creation and its lock: then it is made again under another name.
-int createLockedTemporary(const std::string& prefix, mode_t mode, std::string& path) {
+// Creates and locks a temporary named `prefix` and six letters in the open folder; its
+// descriptor, with its name in `name`, or -1 with errno set. A later save removes unlocked
+// temporaries of this form, and may have found this one between its creation and its lock:
+// then it is made again under another name.
+int createLockedTemporary(int folder, const std::string& prefix, mode_t mode, std::string& name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = prefix + randomLetters(attempt);
-    const int file =
-        open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int file = openat(folder, candidate.c_str(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (file < 0) {
       if (errno == EEXIST) continue;
       return -1;
@@ -168,25 +284,60 @@ int createLockedTemporary(const std::string& prefix, mode_t mode, std::string& p
     struct stat opened;
     struct stat named;
     const bool held = fstat(file, &opened) == 0 && flock(file, LOCK_EX | LOCK_NB) == 0;
-    const bool listed = stat(candidate.c_str(), &named) == 0 && fstat(file, &opened) == 0 &&
-                        sameFile(named, opened);
+    const bool listed = fstatat(folder, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        fstat(file, &opened) == 0 && sameFile(named, opened);
     if (held && listed) {
-      path = candidate;
+      name = candidate;
       return file;
     }
-    if (listed) unlink(candidate.c_str());
+    if (listed) unlinkat(folder, candidate.c_str(), 0);
     close(file);
   }
   errno = EEXIST;
   return -1;
 }
 
+// Where the attributes of the file replaced are read: the name under which the system shows
+// the handle the check opened on it, or, without that, the file opened again through its
+// folder's handle and found to be the same file. Never the path the user gave, which may by
+// then lead elsewhere.
+class AttributeSource {
+ public:
+  AttributeSource(int checked, int folder, const std::string& name) {
+    path_ = descriptorPath(checked);
+    if (access(path_.c_str(), F_OK) == 0) return;
+    path_.clear();
+    fd_.reset(openat(folder, name.c_str(),
+                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened;
+    struct stat wanted;
+    if (fd_.get() >= 0 && (fstat(fd_.get(), &opened) != 0 || fstat(checked, &wanted) != 0 ||
+                           !sameFile(opened, wanted)))
+      fd_.reset();
+  }
+  bool usable() const { return !path_.empty() || fd_.get() >= 0; }
+  acl_t accessList() const {
+    return fd_.get() >= 0 ? acl_get_fd(fd_.get()) : acl_get_file(path_.c_str(), ACL_TYPE_ACCESS);
+  }
+  ssize_t names(char* list, std::size_t size) const {
+    return fd_.get() >= 0 ? flistxattr(fd_.get(), list, size) : listxattr(path_.c_str(), list, size);
+  }
+  ssize_t value(const char* name, void* value, std::size_t size) const {
+    return fd_.get() >= 0 ? fgetxattr(fd_.get(), name, value, size)
+                          : getxattr(path_.c_str(), name, value, size);
+  }
+
+ private:
+  std::string path_;
+  Handle fd_;
+};
+
 // Gives the temporary the access-control list of the file it replaces, through libacl. A file
 // without one gets its permissions' equivalent, which also drops an entry the temporary took
 // from its folder's default list. A file system without access-control lists has nothing to
 // copy.
-bool copyAccessControl(const std::string& from, int to) {
-  acl_t list = acl_get_file(from.c_str(), ACL_TYPE_ACCESS);
+bool copyAccessControl(const AttributeSource& from, int to) {
+  acl_t list = from.accessList();
   if (list == nullptr) return errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS;
   bool copied = acl_set_fd(to, list) == 0;
   if (!copied && (errno == ENOTSUP || errno == EOPNOTSUPP)) copied = acl_equiv_mode(list, nullptr) == 0;
@@ -197,13 +348,13 @@ bool copyAccessControl(const std::string& from, int to) {
 // Copies the other extended attributes of the file replaced. What the file system refuses to
 // this user (the security and trusted name spaces, without the rights for them) is left out;
 // only a full or failing disk fails the save.
-bool copyExtendedAttributes(const std::string& from, int to) {
+bool copyExtendedAttributes(const AttributeSource& from, int to) {
   std::vector<char> names;
   for (;;) {
-    const ssize_t size = listxattr(from.c_str(), nullptr, 0);
+    const ssize_t size = from.names(nullptr, 0);
     if (size <= 0) return true;  // none, or none the file system keeps
     names.resize(static_cast<std::size_t>(size));
-    const ssize_t got = listxattr(from.c_str(), names.data(), names.size());
+    const ssize_t got = from.names(names.data(), names.size());
     if (got >= 0) {
       names.resize(static_cast<std::size_t>(got));
       break;
@@ -216,10 +367,10 @@ bool copyExtendedAttributes(const std::string& from, int to) {
     at += name.size() + 1;
     // The access-control lists are libacl's to copy; a default list belongs to folders.
     if (name == "system.posix_acl_access" || name == "system.posix_acl_default") continue;
-    ssize_t size = getxattr(from.c_str(), name.c_str(), nullptr, 0);
+    ssize_t size = from.value(name.c_str(), nullptr, 0);
     if (size < 0) continue;
     value.resize(static_cast<std::size_t>(size));
-    size = getxattr(from.c_str(), name.c_str(), value.data(), value.size());
+    size = from.value(name.c_str(), value.data(), value.size());
     if (size < 0) continue;
     if (fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(size), 0) != 0 &&
         (errno == ENOSPC || errno == EDQUOT || errno == EIO)) {
@@ -238,12 +389,17 @@ bool isTemporaryName(std::string_view name, std::string_view prefix) {
   return true;
 }
 
-// Removes the temporaries of earlier saves of the same target: names of the exact form, regular
-// files with one link, owned by this user and not held by a save still running (each save
-// keeps its temporary locked while it writes).
-void removeLeftTemporaries(const std::string& folder, const std::string& prefix) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return;
+// Removes from the open folder the temporaries of earlier saves of the same target: names of
+// the exact form, regular files with one link, owned by this user and not held by a save still
+// running (each save keeps its temporary locked while it writes).
+void removeLeftTemporaries(int folder, const std::string& prefix) {
+  const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* dir = fdopendir(listing);
+  if (dir == nullptr) {
+    close(listing);
+    return;
+  }
   const int at = dirfd(dir);
   while (const dirent* entry = readdir(dir)) {
     const char* name = entry->d_name;
@@ -263,6 +419,68 @@ void removeLeftTemporaries(const std::string& folder, const std::string& prefix)
     close(file);
   }
   closedir(dir);
+}
+
+SaveRefusal refusalForAccess(int error) {
+  return error == EACCES || error == EPERM || error == EROFS ? SaveRefusal::kFolderNotWritable
+                                                             : SaveRefusal::kCannotCreate;
+}
+
+// What a save to `path` meets, found without writing anything; `walked` keeps the folder's
+// and the file's handles for the writer to go on with.
+SaveTarget inspectTarget(const std::string& path, Walked& walked) {
+  SaveTarget target;
+  if (!walkPath(path, walked, target)) return target;
+  target.file = walked.fileText;
+  const std::string folder = folderOfPath(target.file);
+  const auto refuse = [&target](SaveRefusal refusal, const std::string& named) {
+    target.refusal = refusal;
+    target.named = named;
+    return target;
+  };
+  const bool exists = walked.file.get() >= 0;
+  const struct stat& file = walked.found;
+  if (exists) {
+    // A node that is no file is never opened nor replaced.
+    const SaveRefusal node = refusalForNode(file.st_mode);
+    if (node != SaveRefusal::kNone) return refuse(node, target.file);
+    // Such a file can be renamed over by no one.
+    if (isMarked(walked.file.get(), STATX_ATTR_IMMUTABLE))
+      return refuse(SaveRefusal::kImmutable, target.file);
+    if (isMarked(walked.file.get(), STATX_ATTR_APPEND))
+      return refuse(SaveRefusal::kAppendOnly, target.file);
+    // The rename would replace a file the user may not write; refuse it as opening it for
+    // writing would be refused.
+    if (!mayAccess(walked.file.get(), W_OK)) {
+      if (errno == EROFS) return refuse(SaveRefusal::kFolderNotWritable, folder);
+      if (errno != EACCES && errno != EPERM) return refuse(SaveRefusal::kCannotCreate, target.file);
+      return refuse(file.st_uid == geteuid() ? SaveRefusal::kReadOnly : SaveRefusal::kOtherUsersFile,
+                    target.file);
+    }
+  }
+  struct stat where;
+  if (fstat(walked.folder.get(), &where) != 0) return refuse(SaveRefusal::kCannotCreate, target.file);
+  // The temporary is made in the folder and renamed there.
+  if (!mayAccess(walked.folder.get(), W_OK | X_OK)) {
+    const SaveRefusal refusal = refusalForAccess(errno);
+    return refuse(refusal, refusal == SaveRefusal::kFolderNotWritable ? folder : target.file);
+  }
+  // No name in an append-only folder may be renamed: the temporary could be neither put in
+  // place nor removed.
+  if (isMarked(walked.folder.get(), STATX_ATTR_APPEND))
+    return refuse(SaveRefusal::kFolderNotWritable, folder);
+  if (exists && (where.st_mode & S_ISVTX) != 0 && file.st_uid != geteuid()) {
+    // In a folder anyone may write with the sticky bit, a file of neither this user nor the
+    // folder's owner is never replaced, by root neither (the kernel's protected-regular rule):
+    // whoever put it there chose its owner and its mode, which a replaced file keeps.
+    if ((where.st_mode & S_IWOTH) != 0 && file.st_uid != where.st_uid)
+      return refuse(SaveRefusal::kOtherOwnersFile, target.file);
+    // In any folder with the sticky bit only the owner of a file or of the folder may rename
+    // over the file (or one with the capability that overrides ownership).
+    if (where.st_uid != geteuid() && !hasCapability(CAP_FOWNER))
+      return refuse(SaveRefusal::kOtherOwnersFile, target.file);
+  }
+  return target;
 }
 
 }  // namespace
@@ -285,77 +503,9 @@ std::string temporaryNamePrefix(const std::string& fileName) {
   return std::string(".") + text + ".tmp-";
 }
 
-namespace {
-
-SaveRefusal refusalForAccess(int error) {
-  return error == EACCES || error == EPERM || error == EROFS ? SaveRefusal::kFolderNotWritable
-                                                             : SaveRefusal::kCannotCreate;
-}
-
-}  // namespace
-
 SaveTarget checkSaveTarget(const std::string& path) {
-  SaveTarget target;
-  switch (followLinks(path, target.file)) {
-    case Followed::kFile:
-      break;
-    case Followed::kFailed:
-      target.file = path;
-      target.refusal = SaveRefusal::kCannotCreate;
-      target.named = path;
-      return target;
-    case Followed::kForbidden:
-      // Neither the link nor what it names is touched.
-      target.refusal = SaveRefusal::kOtherOwnersLink;
-      target.named = target.file;
-      return target;
-  }
-  const std::string folder = folderOfPath(target.file);
-  const auto refuse = [&target](SaveRefusal refusal, const std::string& named) {
-    target.refusal = refusal;
-    target.named = named;
-    return target;
-  };
-  struct stat file;
-  const bool exists = stat(target.file.c_str(), &file) == 0;
-  if (exists) {
-    // A node that is no file is never opened nor replaced.
-    const SaveRefusal node = refusalForNode(file.st_mode);
-    if (node != SaveRefusal::kNone) return refuse(node, target.file);
-    // The rename would replace a file the user may not write; refuse it as opening it for
-    // writing would be refused.
-    if (faccessat(AT_FDCWD, target.file.c_str(), W_OK, AT_EACCESS) != 0) {
-      return errno == EROFS ? refuse(SaveRefusal::kFolderNotWritable, folder)
-                            : refuse(SaveRefusal::kCannotCreate, target.file);
-    }
-    // An append-only file cannot be renamed over (an immutable one is refused just above).
-    if (isAppendOnly(target.file)) return refuse(SaveRefusal::kCannotCreate, target.file);
-  } else if (errno == EACCES) {
-    return refuse(SaveRefusal::kFolderNotWritable, folder);
-  } else if (errno != ENOENT) {
-    return refuse(SaveRefusal::kCannotCreate, target.file);
-  }
-  struct stat where;
-  if (stat(folder.c_str(), &where) != 0) {
-    return refuse(errno == EACCES ? SaveRefusal::kFolderNotWritable : SaveRefusal::kCannotCreate,
-                  errno == EACCES ? folder : target.file);
-  }
-  if (!S_ISDIR(where.st_mode)) return refuse(SaveRefusal::kCannotCreate, target.file);
-  // The temporary is made in the folder and renamed there.
-  if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-    const SaveRefusal refusal = refusalForAccess(errno);
-    return refuse(refusal, refusal == SaveRefusal::kFolderNotWritable ? folder : target.file);
-  }
-  // No name in an append-only folder may be renamed: the temporary could be neither put in
-  // place nor removed.
-  if (isAppendOnly(folder)) return refuse(SaveRefusal::kFolderNotWritable, folder);
-  // In a folder with the sticky bit only the owner of a file or of the folder may rename over
-  // the file (or one with the capability that overrides ownership).
-  if (exists && (where.st_mode & S_ISVTX) != 0 && file.st_uid != geteuid() &&
-      where.st_uid != geteuid() && !hasCapability(CAP_FOWNER)) {
-    return refuse(SaveRefusal::kOtherOwnersFile, target.file);
-  }
-  return target;
+  Walked walked;
+  return inspectTarget(path, walked);
 }
 
 bool saveCanReplace(const std::string& path) {
@@ -386,6 +536,21 @@ std::string saveRefusalText(SaveRefusal refusal, const std::string& named) {
     case SaveRefusal::kOtherOwnersLink:
       format = kOtherOwnersLink;
       break;
+    case SaveRefusal::kAppendOnly:
+      format = kAppendOnly;
+      break;
+    case SaveRefusal::kImmutable:
+      format = kImmutable;
+      break;
+    case SaveRefusal::kReadOnly:
+      format = kReadOnly;
+      break;
+    case SaveRefusal::kOtherUsersFile:
+      format = kOtherUsersFile;
+      break;
+    case SaveRefusal::kNameChanged:
+      format = kNameChanged;
+      break;
     case SaveRefusal::kNone:
     case SaveRefusal::kCannotCreate:
       format = kCannotCreate;
@@ -403,27 +568,34 @@ bool SafeFileWriter::create(const std::string& target) {
   discard();
   refusal_ = SaveRefusal::kNone;
   refusalNamed_.clear();
-  const SaveTarget checked = checkSaveTarget(target);
+  Walked walked;
+  const SaveTarget checked = inspectTarget(target, walked);
   target_ = checked.file;
   if (checked.refusal != SaveRefusal::kNone) {
     refusal_ = checked.refusal;
     refusalNamed_ = checked.named;
     return false;
   }
-  const std::string namePrefix = temporaryNamePrefix(fileNameOf(target_));
-  removeLeftTemporaries(folderOfPath(target_), namePrefix);
+  const std::string namePrefix = temporaryNamePrefix(walked.name);
+  removeLeftTemporaries(walked.folder.get(), namePrefix);
   // A file that replaces another is private until it takes the old one's attributes; a new
   // file gets what the kernel gives one (the umask, or the folder's default list).
-  struct stat old;
-  const bool replacing = stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-  descriptor_ =
-      createLockedTemporary(folderPrefixOf(target_) + namePrefix, replacing ? 0600 : 0666, temporary_);
+  const bool replacing = walked.file.get() >= 0;
+  descriptor_ = createLockedTemporary(walked.folder.get(), namePrefix, replacing ? 0600 : 0666,
+                                      temporaryName_);
   if (descriptor_ < 0) {
     refusal_ = refusalForAccess(errno);
     refusalNamed_ = refusal_ == SaveRefusal::kFolderNotWritable ? folderOfPath(target_) : target_;
-    temporary_.clear();
+    temporaryName_.clear();
     return false;
   }
+  folder_ = walked.folder.release();
+  name_ = walked.name;
+  checked_ = walked.file.release();
+  // The temporary is read back under the name the system shows its descriptor by, which no
+  // change of the folders on the way can turn.
+  temporary_ = descriptorPath(descriptor_);
+  if (access(temporary_.c_str(), F_OK) != 0) temporary_ = joinPath(folderOfPath(target_), temporaryName_);
   failed_ = false;
   // Not cleared: only the bytes written to it are ever read.
   if (buffer_ == nullptr) buffer_.reset(new unsigned char[kBufferSize]);
@@ -460,15 +632,30 @@ bool SafeFileWriter::flushBuffer() {
   return true;
 }
 
+// Whether the name still holds what the check found there: the file checked, or nothing for a
+// new file. A plain file with the very owner, group and permissions that the saved file carries
+// counts as unchanged too: only this user's own saves of the same file can put one there (two
+// saves of one file running at once), and replacing it takes nothing from any other file.
+bool SafeFileWriter::nameUnchanged(const struct stat& written) const {
+  struct stat now;
+  if (fstatat(folder_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT && checked_ < 0;
+  struct stat checked;
+  if (checked_ >= 0 && fstat(checked_, &checked) == 0 && sameFile(now, checked)) return true;
+  return S_ISREG(now.st_mode) && now.st_dev == written.st_dev && now.st_uid == written.st_uid &&
+         now.st_gid == written.st_gid && (now.st_mode & 07777) == (written.st_mode & 07777);
+}
+
 bool SafeFileWriter::commit() {
   if (failed_ || descriptor_ < 0 || !flushBuffer()) {
     discard();
     return false;
   }
   // The file replaced keeps its owner and group where the user may give them (root, or a
-  // group the user belongs to), its permissions, access-control list and other attributes.
+  // group the user belongs to), its permissions, access-control list and other attributes:
+  // all read from the file the check found, through the handle opened on it then.
   struct stat old;
-  const bool replacing = stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  const bool replacing = checked_ >= 0 && fstat(checked_, &old) == 0 && S_ISREG(old.st_mode);
   bool ok = true;
   if (replacing && (old.st_uid != geteuid() || old.st_gid != getegid()) &&
       fchown(descriptor_, old.st_uid, old.st_gid) != 0) {
@@ -482,10 +669,12 @@ bool SafeFileWriter::commit() {
   // After the owner, which may clear the set-id bits; the list after the permissions, whose
   // group bits it sets from its mask.
   if (replacing) {
-    ok = ok && fchmod(descriptor_, old.st_mode & 07777) == 0 &&
-         copyAccessControl(target_, descriptor_) && copyExtendedAttributes(target_, descriptor_);
+    const AttributeSource source(checked_, folder_, name_);
+    ok = ok && source.usable() && fchmod(descriptor_, old.st_mode & 07777) == 0 &&
+         copyAccessControl(source, descriptor_) && copyExtendedAttributes(source, descriptor_);
   }
-  ok = ok && fsync(descriptor_) == 0;
+  struct stat written;
+  ok = ok && fsync(descriptor_) == 0 && fstat(descriptor_, &written) == 0;
   // The lock lives as long as any descriptor of the file: a second one keeps it past the
   // checked close until the rename is done, so that no other save takes the temporary for a
   // leftover in between.
@@ -493,25 +682,52 @@ bool SafeFileWriter::commit() {
   ok = lock >= 0 && ok;
   ok = close(descriptor_) == 0 && ok;
   descriptor_ = lock;
-  if (!ok || std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+  struct stat temporary;
+  ok = ok && fstatat(folder_, temporaryName_.c_str(), &temporary, AT_SYMLINK_NOFOLLOW) == 0 &&
+       sameFile(temporary, written);
+  if (!ok) {
     discard();
     return false;
   }
-  close(descriptor_);
-  descriptor_ = -1;
-  temporary_.clear();
+  // The name is looked at once more just before the rename, inside the folder's handle, so
+  // that only the last name, and only for that instant, is left to chance.
+  bool changed = !nameUnchanged(written);
+  if (!changed && renameat(folder_, temporaryName_.c_str(), folder_, name_.c_str()) != 0) {
+    // A sticky folder refuses the rename when the name holds, at that instant, what the check
+    // did not find there (such as another user's link put in and taken out again).
+    changed = errno == EPERM || !nameUnchanged(written);
+    if (!changed) {
+      discard();
+      return false;
+    }
+  }
+  if (changed) {
+    refusal_ = SaveRefusal::kNameChanged;
+    refusalNamed_ = target_;
+    discard();
+    return false;
+  }
+  temporaryName_.clear();
+  discard();
   return true;
 }
 
 void SafeFileWriter::discard() {
-  // Removed while still locked, so that no other save acts on it meanwhile.
-  if (!temporary_.empty()) {
-    std::remove(temporary_.c_str());
-    temporary_.clear();
+  // Removed while still locked, so that no other save acts on it meanwhile; only while the
+  // name holds the temporary itself.
+  if (!temporaryName_.empty() && folder_ >= 0) {
+    struct stat named;
+    struct stat opened;
+    if (descriptor_ >= 0 && fstat(descriptor_, &opened) == 0 &&
+        fstatat(folder_, temporaryName_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        sameFile(named, opened))
+      unlinkat(folder_, temporaryName_.c_str(), 0);
   }
-  if (descriptor_ >= 0) {
-    close(descriptor_);
-    descriptor_ = -1;
+  temporaryName_.clear();
+  temporary_.clear();
+  for (int* fd : {&descriptor_, &folder_, &checked_}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
   }
   failed_ = true;
 }

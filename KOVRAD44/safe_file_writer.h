@@ -11,23 +11,35 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace tarsil::workfile {
 
-// Why a save is refused before anything is written.
+// Why a save is refused: before anything is written, or, for kNameChanged, at the commit.
 enum class SaveRefusal {
   kNone,
-  kCannotCreate,       // the target may not be written, or its folder does not exist
+  kCannotCreate,       // the path leads to no folder (one missing, a loop of links), or the
+                       // temporary cannot be made there
   kFolderNotWritable,  // the folder may not be written (or is on a read-only file system)
   kIsFolder,           // the target is a folder
   kIsPipe,             // the target is a named pipe, a device or a socket: a save would
   kIsDevice,           // replace the node by a file (or, opened, act on it), so it is
   kIsSocket,           // left as it is
   kOtherOwnersFile,    // another user's file in a folder whose sticky bit forbids replacing it
+                       // (in one anyone may write, to root too unless the folder's owner's)
   kOtherOwnersLink,    // a link of another user, in a folder anyone may write with the sticky
-                       // bit, that is not followed (the kernel's protected-symlinks rule)
+                       // bit, that is not followed (the kernel's protected-symlinks rule); it
+                       // may stand anywhere in the path, at a folder as well
+  kAppendOnly,         // the file system marks the file append-only
+  kImmutable,          // the file system marks the file immutable
+  kReadOnly,           // the user's own file, without permission to write it
+  kOtherUsersFile,     // another user's file that this user may not write
+  kNameChanged,        // at the commit the name no longer held what the check found there
 };
 
-// What a save to a path meets, found without writing anything.
+// What a save to a path meets, found without writing anything. The path is walked one name at
+// a time from an open folder, its links (of folders too) read and held to the protected-symlinks
+// rule by the program itself.
 struct SaveTarget {
   // The file written: the path itself, or the file its symbolic links name (which need not
   // exist yet), so that a link stays a link.
@@ -63,9 +75,10 @@ class SafeFileWriter {
   SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
   // Creates the temporary file in the folder of the file the target names (checkSaveTarget),
-  // after removing the temporaries that earlier saves of the same file left (regular files of
-  // this user that no save holds locked); false, saying why in refusal() and refusalNamed(),
-  // when checkSaveTarget refuses or the temporary cannot be created. The temporary is locked
+  // through the handle of that folder that the walk of the path opened and the commit uses
+  // too, after removing the temporaries that earlier saves of the same file left (regular
+  // files of this user that no save holds locked); false, saying why in refusal() and
+  // refusalNamed(), when checkSaveTarget refuses or the temporary cannot be created. The temporary is locked
   // from its creation until the rename is done. A new file is created as the kernel makes
   // one (the umask or the folder's default access-control list).
   bool create(const std::string& target);
@@ -104,10 +117,12 @@ class SafeFileWriter {
   const std::string& temporaryPath() const { return temporary_; }
 
   // Writes what is buffered, gives the file the owner, group, permissions, access-control
-  // list and other extended attributes of the file it replaces (the owner and group where the
-  // user may; attributes the file system refuses to this user are left out), syncs, closes
-  // and renames over the target; false on failure, in which case the target is untouched and
-  // the temporary removed.
+  // list and other extended attributes of the file it replaces, read through the handle the
+  // check opened on it (the owner and group where the user may; attributes the file system
+  // refuses to this user are left out), syncs, closes and renames over the target inside the
+  // folder's handle; false on failure, in which case the target is untouched and the temporary
+  // removed. When the name no longer holds what the check found there (another file or link put
+  // in its place, or the file removed), nothing is renamed and refusal() is kNameChanged.
   bool commit();
 
  private:
@@ -117,8 +132,10 @@ class SafeFileWriter {
   bool flushBuffer();
   void discard();
 
-  std::string target_;  // the file written, its links followed
-  std::string temporary_;
+  bool nameUnchanged(const struct stat& written) const;
+
+  std::string target_;     // how messages name the file written, its links followed
+  std::string temporary_;  // a path that reads the temporary
   int descriptor_ = -1;
   bool failed_ = false;
   SaveRefusal refusal_ = SaveRefusal::kNone;
@@ -126,6 +143,10 @@ class SafeFileWriter {
   std::unique_ptr<unsigned char[]> buffer_;  // kBufferSize bytes, of which used_ hold data
   std::size_t used_ = 0;
   unsigned char scratch_[kMaxPiece];
+  int folder_ = -1;            // the handle of the folder the file is written in
+  int checked_ = -1;           // the handle of the file the check found at the name, or -1
+  std::string name_;           // the file's name in the folder
+  std::string temporaryName_;  // the temporary's name there
 };
 
 }  // namespace tarsil::workfile

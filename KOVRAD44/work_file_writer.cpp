@@ -319,6 +319,19 @@ void showPathMessage(WindowHandle owner, std::string_view format, const std::str
   showMessage(owner, text, kFileCaption, MessageIcon::kError, MessageButtons::kOk);
 }
 
+// A save that failed after the temporary was made: the name changed meanwhile (said as the
+// refusals before writing are), or a write failed.
+[[gnu::cold, gnu::noinline]] void showFailedSave(WindowHandle owner, const SafeFileWriter& file,
+                                  const std::string& path) {
+  if (file.refusal() == SaveRefusal::kNameChanged) {
+    beep();
+    showMessage(owner, saveRefusalText(file.refusal(), file.refusalNamed()), kFileCaption,
+                MessageIcon::kError, MessageButtons::kOk);
+  } else {
+    showPathMessage(owner, kWriteError, path);
+  }
+}
+
 }  // namespace
 
 int writeWorkFile(Workspace& work, const std::string& path, WindowHandle owner) {
@@ -343,7 +356,7 @@ int writeWorkFile(Workspace& work, const std::string& path, WindowHandle owner) 
                  isReadableWorkFile(work, file.temporaryPath()) && file.commit();
   setCursor(CursorShape::kArrow);
   if (!written) {
-    showPathMessage(owner, kWriteError, path);
+    showFailedSave(owner, file, path);
     return 0;
   }
   // Every written matrix rests allocated and unlocked.

@@ -53,6 +53,8 @@ int saveStatements(WindowHandle owner, const std::string& path, const std::strin
     case TextFileWrite::kNotAFile:
     case TextFileWrite::kOtherOwnersFile:
     case TextFileWrite::kOtherOwnersLink:
+    case TextFileWrite::kNotReplaceable:
+    case TextFileWrite::kNameChanged:
       refuse(owner, refusal);
       return 0;
     case TextFileWrite::kWriteFailed:

@@ -255,13 +255,21 @@ TextFileWrite writeTextFileSafely(const std::string& path, std::string_view byte
         return TextFileWrite::kOtherOwnersFile;
       case SaveRefusal::kOtherOwnersLink:
         return TextFileWrite::kOtherOwnersLink;
+      case SaveRefusal::kAppendOnly:
+      case SaveRefusal::kImmutable:
+      case SaveRefusal::kReadOnly:
+      case SaveRefusal::kOtherUsersFile:
+        return TextFileWrite::kNotReplaceable;
+      case SaveRefusal::kNameChanged:
+        return TextFileWrite::kNameChanged;
       default:
         return TextFileWrite::kNotAFile;
     }
   }
-  if (!writer.write(bytes.data(), bytes.size()) || !writer.commit())
-    return TextFileWrite::kWriteFailed;
-  return TextFileWrite::kWritten;
+  if (writer.write(bytes.data(), bytes.size()) && writer.commit()) return TextFileWrite::kWritten;
+  if (writer.refusal() != workfile::SaveRefusal::kNameChanged) return TextFileWrite::kWriteFailed;
+  if (refusal != nullptr) *refusal = workfile::saveRefusalText(writer.refusal(), writer.refusalNamed());
+  return TextFileWrite::kNameChanged;
 }
 
 std::string_view fileNamePart(std::string_view path) {

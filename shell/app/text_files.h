@@ -106,6 +106,9 @@ enum class TextFileWrite {
   kNotAFile,         // a named pipe, a device or a socket: the node stays
   kOtherOwnersFile,  // another user's file that the folder's sticky bit keeps
   kOtherOwnersLink,  // another user's link in a shared folder, not followed: it and its file stay
+  kNotReplaceable,   // marked append-only or immutable, read-only, or another user's the user
+                     // may not write
+  kNameChanged,      // the name no longer held what the save found there when it was written
   kWriteFailed,
 };
 
@@ -115,10 +118,13 @@ enum class TextFileWrite {
 // old file is untouched: before anything is written, kIsFolder or kNotAFile when the name is a
 // folder's or another node's, kFolderNotWritable when the folder may not be written,
 // kOtherOwnersFile when the folder lets only owners replace their files, kOtherOwnersLink for
-// another user's link in a folder anyone may write with the sticky bit, kCannotCreate when
-// the temporary file could not be made otherwise (or the file may not be written); else
-// kWriteFailed. For the refusals that name what refused (all but kCannotCreate), `refusal`
-// receives the text to show.
+// another user's link in a folder anyone may write with the sticky bit (anywhere on the path),
+// kNotReplaceable for a file the save may not replace (marked append-only or immutable,
+// read-only, another user's that the user may not write), kCannotCreate when the temporary
+// file could not be made otherwise; after writing, kNameChanged when the name no longer held
+// what the save found there, else kWriteFailed. For the refusals that name what refused (all
+// but kCannotCreate and kWriteFailed), `refusal` receives the text to show, in the same words
+// for every writer.
 TextFileWrite writeTextFileSafely(const std::string& path, std::string_view bytes,
                                   std::string* refusal = nullptr);
 

@@ -355,6 +355,8 @@ void exportFile(Workspace& work, WindowHandle owner, const AsciiTransferState& s
     case TextFileWrite::kNotAFile:
     case TextFileWrite::kOtherOwnersFile:
     case TextFileWrite::kOtherOwnersLink:
+    case TextFileWrite::kNotReplaceable:
+    case TextFileWrite::kNameChanged:
       refuse(owner, refused);
       break;
     case TextFileWrite::kWriteFailed:

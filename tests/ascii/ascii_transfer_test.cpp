@@ -17,6 +17,7 @@
 #include "services.h"
 #include "shell/ascii/ascii_transfer.h"
 #include "tests/ascii/ascii_test_work.h"
+#include "tests/support/unreplaceable_files.h"
 
 namespace tarsil::testing {
 namespace {
@@ -483,6 +484,53 @@ TEST(AsciiTransfer, AnExportFollowsNoOtherUsersLinkInASharedFolder) {
   t.run(1);
   EXPECT_TRUE(t.messageTexts().empty());
   EXPECT_EQ(readFile(t.folder + "/propio.txt").substr(0, 20), "                 A \n");
+}
+
+// A file the export may not replace is refused before its question and before anything is
+// written, naming the cause in the words every writer uses, under the transfer's caption; the
+// file stays as it was. Root meets the marks and another user's file in a shared folder;
+// "nobody" (in a child process) a read-only file and another user's file it may not write.
+TEST(AsciiTransfer, AnExportSaysWhyAFileCannotBeReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mark files and to give them away";
+  for (const UnreplaceableFile& c : unreplaceableFiles()) {
+    SCOPED_TRACE(c.name);
+    Transfer t(std::string("transfer_unreplaceable_") + c.name);
+    t.addSeries("A", {1, 2});
+    const std::string path = t.folder + "/datos.txt";
+    if (!c.plant(path)) {
+      unplant(path);
+      continue;  // the file system cannot mark files so
+    }
+    openTheWayTo(t.folder);
+    t.chooseVariable(path);
+    const std::vector<std::string> expected = {c.message + path};
+    if (c.asNobody) {
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(77);
+        t.run(1);
+        _exit(t.messageTexts() == expected &&
+                      t.platform.messages.back().caption == "Proceso cancelado"
+                  ? 0
+                  : 1);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 0) << "the refusal, alone, under \"Proceso cancelado\"";
+    } else {
+      t.run(1);
+      EXPECT_EQ(t.messageTexts(), expected);
+      EXPECT_EQ(t.platform.messages.back().caption, "Proceso cancelado");
+      EXPECT_EQ(t.platform.messages.back().icon, MessageIcon::kInformation);
+    }
+    EXPECT_EQ(readFile(path), "antes\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.folder),
+                            std::filesystem::directory_iterator{}),
+              1);
+    unplant(path);
+  }
 }
 
 // Free format (a blank separator, no delimiter) with labels in the first field: the stored

@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <grp.h>
 #include <fstream>
 #include <signal.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "statements/statement_files.h"
 #include "tests/support/headless_platform.h"
+#include "tests/support/unreplaceable_files.h"
 
 namespace tarsil::testing {
 namespace {
@@ -187,6 +190,51 @@ TEST_F(StatementFiles, FailuresChangeNothing) {
   run(kCommandOpenStatements, std::nullopt);  // cancelled dialog: nothing, no message
   EXPECT_EQ(messages().size(), 3u);
   EXPECT_EQ(edit.text(), "keep");
+}
+
+// A file the save may not replace is refused before anything is written, naming the cause in
+// the words every writer uses, under the statement commands' caption; the file stays as it was.
+// Root meets the marks and another user's file in a shared folder; "nobody" (in a child
+// process) a read-only file and another user's file it may not write.
+TEST_F(StatementFiles, ASaveSaysWhyAFileCannotBeReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mark files and to give them away";
+  for (const UnreplaceableFile& c : unreplaceableFiles()) {
+    SCOPED_TRACE(c.name);
+    const std::string caseFolder = folder + "/" + c.name;
+    fs::create_directories(caseFolder);
+    const std::string path = caseFolder + "/prog.txt";
+    if (!c.plant(path)) {
+      unplant(path);
+      continue;  // the file system cannot mark files so
+    }
+    openTheWayTo(caseFolder);
+    edit.setText("SER A = 1");
+    platform.messages.clear();
+    const std::vector<std::string> expected = {c.message + path};
+    if (c.asNobody) {
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(77);
+        run(kCommandSaveStatements, path);
+        _exit(messages() == expected && platform.messages.back().caption == "Proceso cancelado"
+                  ? 0
+                  : 1);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 0) << "the refusal, alone, under \"Proceso cancelado\"";
+    } else {
+      run(kCommandSaveStatements, path);
+      EXPECT_EQ(messages(), expected);
+      EXPECT_EQ(platform.messages.back().caption, "Proceso cancelado");
+      EXPECT_EQ(platform.messages.back().icon, MessageIcon::kInformation);
+    }
+    EXPECT_EQ(readFile(path), "antes\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(caseFolder), fs::directory_iterator{}), 1);
+    unplant(path);
+  }
 }
 
 // Opening or appending a file that is not text would put unreadable characters in place of

@@ -25,6 +25,7 @@
 #include "KOVRAD44/safe_file_writer.h"
 #include "KOVRAD44/work_file_library.h"
 #include "shell/app/text_files.h"
+#include "tests/workfiles/save_test_support.h"
 #include "tests/workfiles/work_fixture.h"
 
 namespace tarsil {
@@ -32,26 +33,23 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::addSeries;
+using testing::everything;
+using testing::kNobody;
+using testing::kNoUnprivilegedUser;
+using testing::kOthersLink;
+using testing::kThirdUser;
+using testing::linkText;
+using testing::openTheWayTo;
+using testing::plantLink;
+using testing::runUnprivileged;
+using testing::setFileFlag;
+using testing::smallWork;
+using testing::text;
 using testing::fileBytes;
 using testing::makeWork;
 using testing::setValue;
 using testing::TemporaryFolder;
 using testing::writeBytes;
-
-constexpr uid_t kNobody = 65534;
-constexpr int kNoUnprivilegedUser = 77;
-
-std::unique_ptr<Workspace> smallWork(double value) {
-  auto work = makeWork();
-  work->seriesStore.dataType = kUndated;
-  varini3(*work, kNoWindow);
-  addSeries(*work, "X");
-  setValue(*work, 0, 0, value);
-  setValue(*work, 1, 0, value + 1);
-  return work;
-}
-
-std::string text(const std::vector<unsigned char>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 // Binds a socket at `path`; its descriptor (the socket lives while it is open), -1 on failure.
 int bindSocket(const std::string& path) {
@@ -71,33 +69,6 @@ mode_t nodeKind(const std::string& path, bool followLinks) {
   struct stat info;
   const int done = followLinks ? stat(path.c_str(), &info) : lstat(path.c_str(), &info);
   return done == 0 ? info.st_mode & S_IFMT : 0;
-}
-
-// Runs `save` in a child process as a user without privileges (root becomes "nobody") and
-// gives its exit code, or kNoUnprivilegedUser.
-int runUnprivileged(const std::function<int()>& save) {
-  const pid_t child = fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    if (geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
-      _exit(kNoUnprivilegedUser);
-    }
-    _exit(save());
-  }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
-// Opens the way from the root to `folder` to everyone (the test run's own folders are private).
-void openTheWayTo(const fs::path& folder) {
-  for (fs::path at = folder; at.has_parent_path() && at != at.parent_path(); at = at.parent_path()) {
-    if (at.parent_path() == "/" || at == fs::temp_directory_path().parent_path()) break;
-    struct stat info;
-    if (stat(at.c_str(), &info) == 0 && info.st_uid == geteuid())
-      chmod(at.c_str(), (info.st_mode & 07777) | 0711);
-  }
 }
 
 // A node that is no file, at the name or behind a link, is never written nor replaced: the save
@@ -301,35 +272,6 @@ TEST(SafeSaveTargets, AStickyFolderKeepsOtherUsersFilesAndSaysSoFirst) {
   EXPECT_EQ(entries, (std::vector<std::string>{"AJENO.TR2", "PROPIO.TR2"}));
 }
 
-// Makes a symbolic link at `link` to `to`, owned by `owner` (root gives it away).
-void plantLink(const std::string& to, const std::string& link, uid_t owner) {
-  fs::create_symlink(to, link);
-  ASSERT_EQ(lchown(link.c_str(), owner, owner), 0) << link;
-}
-
-std::string linkText(const std::string& link) {
-  std::error_code error;
-  return fs::read_symlink(link, error).string();
-}
-
-// Every file, link and folder under `top`, with a link's text or a file's bytes: what a refused
-// save must leave exactly as it was.
-std::vector<std::string> everything(const fs::path& top) {
-  std::vector<std::string> found;
-  for (const auto& entry : fs::recursive_directory_iterator(top)) {
-    const std::string path = entry.path().string();
-    if (entry.is_symlink()) found.push_back(path + " -> " + linkText(path));
-    else if (entry.is_regular_file()) found.push_back(path + " = " + text(fileBytes(path)));
-    else found.push_back(path + "/");
-  }
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
-constexpr std::string_view kOthersLink =
-    "El enlace es de otro usuario y la carpeta no permite seguirlo: ";
-constexpr uid_t kThirdUser = 4321;  // an owner no process of the test runs as
-
 // A link in a folder anyone may write with the sticky bit (the system's temporary folder) is
 // followed only when it is the saver's or the folder owner's, whatever the system's own setting:
 // another user's link there would take the save to a file of that user's choosing. The save is
@@ -474,21 +416,6 @@ TEST(SafeSaveTargets, AnotherUsersLinkIsRefusedToAnOrdinaryUserToo) {
       << "nothing else made, no temporary left";
 }
 
-// Sets or clears a file attribute flag (FS_IMMUTABLE_FL, FS_APPEND_FL); false where the file
-// system or the user's rights do not allow it.
-bool setFileFlag(const std::string& path, int flag, bool on) {
-  const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (file < 0) return false;
-  int flags = 0;
-  bool done = ioctl(file, FS_IOC_GETFLAGS, &flags) == 0;
-  if (done) {
-    flags = on ? flags | flag : flags & ~flag;
-    done = ioctl(file, FS_IOC_SETFLAGS, &flags) == 0;
-  }
-  close(file);
-  return done;
-}
-
 // A file the system marks immutable or append-only cannot be renamed over, nor can a name in an
 // append-only folder: the save says so before anything is written, and the file stays.
 TEST(SafeSaveTargets, ImmutableAndAppendOnlyFilesAreRefusedBeforeWriting) {
@@ -500,10 +427,10 @@ TEST(SafeSaveTargets, ImmutableAndAppendOnlyFilesAreRefusedBeforeWriting) {
     TextFileWrite textWrite;
   };
   const Case cases[] = {
-      {"ImmutableFile", FS_IMMUTABLE_FL, false, "No se puede crear el fichero: @",
-       TextFileWrite::kCannotCreate},
-      {"AppendOnlyFile", FS_APPEND_FL, false, "No se puede crear el fichero: @",
-       TextFileWrite::kCannotCreate},
+      {"ImmutableFile", FS_IMMUTABLE_FL, false, "El fichero está marcado como inmutable: @",
+       TextFileWrite::kNotReplaceable},
+      {"AppendOnlyFile", FS_APPEND_FL, false,
+       "El fichero está marcado para solo añadir datos: @", TextFileWrite::kNotReplaceable},
       {"AppendOnlyFolder", FS_APPEND_FL, true, "No se puede escribir en la carpeta: #",
        TextFileWrite::kFolderNotWritable},
   };
@@ -541,9 +468,7 @@ TEST(SafeSaveTargets, ImmutableAndAppendOnlyFilesAreRefusedBeforeWriting) {
     EXPECT_EQ(platform.messages[0].text, expected);
     EXPECT_TRUE(platform.cursors.empty()) << "refused before anything was written";
     EXPECT_EQ(textWrite, c.textWrite);
-    if (c.onTheFolder) {
-      EXPECT_EQ(refusal, expected);
-    }
+    EXPECT_EQ(refusal, expected) << "the same words for every writer";
     EXPECT_FALSE(replaceable);
     EXPECT_EQ(text(fileBytes(path)), old);
     EXPECT_EQ(entries, std::vector<std::string>{"MARCADO.TR2"}) << "no temporary made";

@@ -138,9 +138,10 @@ enum ProtectedSaveOutcome {
 };
 
 // Saves over a read-only file as a user who may not write it: a user that is not root keeps
-// its own identity; root takes the identity of "nobody", for which the same holds.
+// its own identity; root takes the identity of "nobody", for which the same holds. The refusal
+// names its cause: the user's own file that is read-only, or another user's file.
 int saveOverProtectedFile(const TemporaryFolder& folder, const std::string& path,
-                          const std::vector<unsigned char>& old) {
+                          const std::vector<unsigned char>& old, const std::string& expected) {
   if (geteuid() == 0 &&
       (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
     return kNoUnprivilegedUser;
@@ -149,8 +150,7 @@ int saveOverProtectedFile(const TemporaryFolder& folder, const std::string& path
   auto work = makeWork();
   work->seriesStore.dataType = kUndated;
   if (writeWorkFile(*work, path, kNoWindow) != 0) return kSaved;
-  if (platform.messages.size() != 1 ||
-      platform.messages[0].text != "No se puede crear el fichero: " + path ||
+  if (platform.messages.size() != 1 || platform.messages[0].text != expected + path ||
       platform.messages[0].caption != "Acceso a ficheros de trabajo" || platform.beeps != 1) {
     return kWrongMessage;
   }
@@ -160,29 +160,46 @@ int saveOverProtectedFile(const TemporaryFolder& folder, const std::string& path
 }
 
 TEST(SafeSave, AWriteProtectedFileIsRefusedAndKept) {
-  TemporaryFolder folder;
-  std::string path = folder.file("LOCKED.TR2");
-  const std::vector<unsigned char> old(80, 'o');
-  writeBytes(path, old);
-  chmod(path.c_str(), 0444);
-  // The folder is open to everyone, and the test program's own temporary folder above it may
-  // be passed through, so only the file's own protection stands in the way.
-  chmod(folder.path().c_str(), 0777);
-  chmod(std::filesystem::path(folder.path()).parent_path().c_str(), 0711);
+  struct Case {
+    const char* name;
+    bool othersFile;  // root's file, saved by "nobody"; else the saver's own file
+    std::string message;
+  };
+  const Case cases[] = {
+      {"OwnFile", false, "El fichero es de solo lectura: "},
+      {"AnotherUsersFile", true,
+       "El fichero es de otro usuario y no tiene permiso para escribirlo: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.othersFile && geteuid() != 0) continue;  // needs a file of another user
+    TemporaryFolder folder;
+    std::string path = folder.file("LOCKED.TR2");
+    const std::vector<unsigned char> old(80, 'o');
+    writeBytes(path, old);
+    chmod(path.c_str(), 0444);
+    if (!c.othersFile && geteuid() == 0) {
+      ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    }
+    // The folder is open to everyone, and the test program's own temporary folder above it may
+    // be passed through, so only the file's own protection stands in the way.
+    chmod(folder.path().c_str(), 0777);
+    chmod(std::filesystem::path(folder.path()).parent_path().c_str(), 0711);
 
-  // In a child process, so that root can give up its rights for the save.
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) _exit(saveOverProtectedFile(folder, path, old));
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == kNoUnprivilegedUser) GTEST_SKIP() << "no unprivileged user to act as";
-  EXPECT_EQ(WEXITSTATUS(status), kRefusedAsItShould)
-      << "1 saved, 2 wrong message, 3 old file changed, 4 files left behind";
-  struct stat info;
-  ASSERT_EQ(stat(path.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0444u);
+    // In a child process, so that root can give up its rights for the save.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(saveOverProtectedFile(folder, path, old, c.message));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kNoUnprivilegedUser) GTEST_SKIP() << "no unprivileged user to act as";
+    EXPECT_EQ(WEXITSTATUS(status), kRefusedAsItShould)
+        << "1 saved, 2 wrong message, 3 old file changed, 4 files left behind";
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0444u);
+  }
 }
 
 // A name as long as the file system allows (255 bytes), in accented letters of two bytes each
