@@ -214,9 +214,9 @@ TEST(EditorCommit, ClosingAsksForTheSeriesTypedInTheShownEditor) {
   EXPECT_EQ(savedValues(file, "X", 3), (std::vector<double>{1.5, 2.5, 3.5}));
 }
 
-// A code the name rule refuses: the matrix editor, every save command, the open, a new work
-// and the closing sequence show the editor's own message and do nothing more; nothing is
-// written and the title stays.
+// A code the name rule refuses: the matrix editor, every save command, the open and a new
+// work show the editor's own message and do nothing more; nothing is written and the title
+// stays. (The closing sequence asks its question first: below.)
 TEST(EditorCommit, ARefusedCodeStopsTheCommandWithTheEditorsMessage) {
   TemporaryFolder folder;
   EditorShell s;
@@ -227,7 +227,7 @@ TEST(EditorCommit, ARefusedCodeStopsTheCommandWithTheEditorsMessage) {
   const std::string file = folder.file("MALOS.TR2");
   const std::size_t dialogsBefore = s.platform.dialogIds().size();
   for (const int command : {kCommandMatrixEditor, kCommandSaveWork, kCommandSaveWorkAs,
-                            kCommandOpenWork, kCommandDataType, kCommandExit}) {
+                            kCommandOpenWork, kCommandDataType}) {
     SCOPED_TRACE(command);
     s.platform.messages.clear();
     s.main->dispatchCommand(command);
