@@ -657,6 +657,13 @@ TEST(EditorWindow, ARefusedCodeIsBroughtIntoViewAndSelected) {
     EXPECT_EQ(w.editor.entryText().substr(0, std::string(c.code).size()), c.code);
     EXPECT_EQ(w.work.seriesStore.seriesCount, 2);
   }
+  // In the matrix editor a refused name selects the name box.
+  EditorWork m(kQuarterly, "1995#1#2000#4", 1);
+  m.click(20);
+  m.command(kEditorRestoreScreen);
+  EXPECT_EQ(m.lastMessage(), "Introduzca Nombre Matriz y apriete \"Enter\"");
+  EXPECT_EQ(m.editor.currentCell(), kNameBoxCell);
+  EXPECT_EQ(m.editor.focusedCell(), kNameBoxCell);
 }
 
 TEST(EditorWindow, ClosingCommitsCompactsAndRecomputesTheBounds) {
