@@ -11,6 +11,9 @@ inline constexpr std::string_view kCancelledCaption = "Proceso cancelado";
 inline constexpr std::string_view kReadError = "Error de lectura";
 inline constexpr std::string_view kCannotCreate = "No se puede crear el fichero: %s";
 inline constexpr std::string_view kWriteError = "Error de escritura: %s";
+// A work that holds two series of one name is not saved (%s the name): the file could not
+// be read back.
+inline constexpr std::string_view kRepeatedSeries = "Dos series con el mismo código: %s";
 // A save refused before anything is written, the same for every file the program saves: the
 // folder may not be written (%s the folder); the name is a folder's, a named pipe's, a
 // device's or a socket's (%s the node, which stays as it is); the file is another user's in a

@@ -47,6 +47,8 @@ int openWork(Workspace& work, WindowHandle owner) {
 
 int saveWorkAs(Workspace& work, WindowHandle owner) {
   if (refuseWithoutWork(work, owner)) return 0;
+  // Said before the user chooses a file that could not be written.
+  if (refuseRepeatedSeries(work, owner)) return 0;
   rememberedPath = kPattern;
   std::string path = rememberedPath;
   std::string title;

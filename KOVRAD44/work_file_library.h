@@ -48,7 +48,12 @@ bool rangeTextReadsAsBuilt(int dataType, std::string_view rangeText);
 
 // Saves the work to `path` without a dialog. The work first takes the file's base name.
 // The old file is replaced only by a complete new one. 1 written, 0 failed (after its message).
+// A work holding two series of one name is refused before anything changes, naming them.
 int writeWorkFile(Workspace& work, const std::string& path, WindowHandle owner);
+
+// When two series of the work have one name (compared upper-cased, without the blanks that
+// pad it), says so under the work-file caption, naming it, and returns true.
+bool refuseRepeatedSeries(const Workspace& work, WindowHandle owner);
 
 // Reads the work file at `path` into the stores, replacing the work. The whole file is
 // checked first: a file that cannot be read or breaks the format leaves the work as it was.

@@ -334,7 +334,32 @@ void showPathMessage(WindowHandle owner, std::string_view format, const std::str
 
 }  // namespace
 
+bool refuseRepeatedSeries(const Workspace& work, WindowHandle owner) {
+  const SeriesStore& store = work.seriesStore;
+  const int count = std::min<int>(store.seriesCount, kMaxSeries);
+  // Each name as the name rule stores it: no leading blanks, the letters a to z upper-cased.
+  std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(count));
+  for (int j = 0; j < count; ++j) {
+    std::string_view field(store.seriesNames[j], strnlen(store.seriesNames[j], kNameLength));
+    while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+    while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
+    std::string name(field);
+    for (char& c : name)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (const std::string& earlier : names) {
+      if (earlier != name) continue;
+      showPathMessage(owner, kRepeatedSeries, name);
+      return true;
+    }
+    names.push_back(std::move(name));
+  }
+  return false;
+}
+
 int writeWorkFile(Workspace& work, const std::string& path, WindowHandle owner) {
+  // Nothing changes, the work name included, for a work the file could not hold.
+  if (refuseRepeatedSeries(work, owner)) return 0;
   copyIntoField(heldWorkName(path), work.seriesStore.workName, kWorkNameSize);
 
   SafeFileWriter file;

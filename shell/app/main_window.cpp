@@ -178,15 +178,18 @@ void MainWindow::editorShown() {
 
 bool MainWindow::closingSequence() {
   if (ending_) return true;
-  // The series typed in a shown editor are counted, and saved, like the others.
-  if (hooks_.commitEditor && !hooks_.commitEditor()) return false;
+  // The series typed in a shown editor are counted, and saved, like the others. A code the
+  // editor refuses does not keep the user from leaving: the question comes first, and only
+  // its Yes, which would save the edits, shows the refusal.
+  const bool editorRefused = hooks_.commitEditor && !hooks_.commitEditor(false);
   const WindowHandle owner = window_ ? window_->handle() : kNoWindow;
-  if (work_.seriesStore.seriesCount > 0 || work_.matrixTable.count > 0) {
+  if (work_.seriesStore.seriesCount > 0 || work_.matrixTable.count > 0 || editorRefused) {
     const MessageAnswer answer = showMessage(owner, "¿Desea guardar su trabajo?", "Aviso",
                                              MessageIcon::kQuestion,
                                              MessageButtons::kYesNoCancel);
     if (answer == MessageAnswer::kCancel) return false;
     if (answer == MessageAnswer::kYes) {
+      if (editorRefused && !hooks_.commitEditor(true)) return false;
       // A save that was cancelled or failed keeps the program, and the work, as they are.
       bool saved = false;
       if (hooks_.saveWork) saved = hooks_.saveWork();

@@ -30,8 +30,9 @@ struct ShellHooks {
   // question's Yes shows "No ensamblada" and the program keeps running.
   std::function<bool()> saveWork;
   // While the editor is shown, commits what its cells hold into the work before the work is
-  // saved, replaced or the program ends: false when the editor refused (its message shown).
-  std::function<bool()> commitEditor;
+  // saved, replaced or the program ends: false when the editor refused (its message shown
+  // when `showRefusal` is true, and the refused code selected).
+  std::function<bool(bool showRefusal)> commitEditor;
   // The series/matrix editor's window procedure ("Mivar"); an empty one without it.
   WindowProcedure* editorProcedure = nullptr;
   int splashMilliseconds = kSplashMilliseconds;

@@ -288,6 +288,7 @@ bool SeriesMatrixEditor::commitEntryText() {
         const int s = cellSeries(work_, cell, view_);
         // Taken as typed: the codes are checked before the editor scrolls or runs a command.
         if (s >= 0 && s < kMaxSeries) {
+          typedCodeColumn_ = s;
           // A series the user names is the user's data, and the name it leaves is no one's.
           forgetEngineOutputSeries(work_, std::string_view(store.seriesNames[s], kNameLength));
           writeNameField(store.seriesNames[s], first(kNameLength));

@@ -275,6 +275,9 @@ void SeriesMatrixEditor::takeFocus() {
 // ------------------------------------------------------------------------------ scrolling
 
 void SeriesMatrixEditor::commitForScroll() {
+  // A scroll is no change of focus: what was typed in the entry box is taken first, as Page
+  // Down takes it.
+  commitTypedEntry();
   std::string message;  // a refusal shows at the next command
   if (isMatrixEditor(work_)) commitMatrixCells(work_, message, 0);
   else commitSeriesCells(work_, 0, message);
@@ -341,18 +344,54 @@ void SeriesMatrixEditor::commitTypedEntry() {
   focusCell(currentCell());
 }
 
-bool SeriesMatrixEditor::commitForCommand(bool nameRequired) {
+bool SeriesMatrixEditor::commitForCommand(bool nameRequired, bool showRefusal) {
   commitTypedEntry();
   std::string message;
-  const int accepted = isMatrixEditor(work_)
-                           ? commitMatrixCells(work_, message, nameRequired ? 1 : 0)
-                           : commitSeriesCells(work_, 1, message);
+  CodeRefusal refusal;
+  const bool matrix = isMatrixEditor(work_);
+  const int accepted = matrix ? commitMatrixCells(work_, message, nameRequired ? 1 : 0)
+                              : commitSeriesCells(work_, 1, message, &refusal);
   if (accepted == 0) {
+    if (!showRefusal) {
+      refillGrid();
+      return false;
+    }
     showEditorMessage(message);
-    refillGrid();
+    if (matrix) selectNameBox();
+    else selectRefusedCode(refusal);
     return false;
   }
+  if (!matrix) typedCodeColumn_ = -1;  // the columns may have moved
   return true;
+}
+
+void SeriesMatrixEditor::selectRefusedCode(const CodeRefusal& refusal) {
+  // Of two columns with one name, the one whose code was typed last is the one to mend.
+  const int s = refusal.sameAs >= 0 && refusal.column != typedCodeColumn_ ? refusal.sameAs
+                                                                          : refusal.column;
+  if (s < 0 || s >= kMaxSeries) {
+    refillGrid();
+    return;
+  }
+  // The grid moves only as far as it must to show the column.
+  const int page = visibleStoreColumns(work_);
+  int offset = view_.columnOffset;
+  if (s < offset) offset = s;
+  else if (s >= offset + page) offset = s - page + 1;
+  view_.columnOffset = std::clamp(offset, 0, kMaxSeries - page);
+  if (window_ != nullptr) window_->setScrollPosition(ScrollBar::kHorizontal, view_.columnOffset);
+  const int firstSeriesColumn = showsObservationLabels(work_) ? 2 : 1;
+  work_.editorCells.currentCell = (s - view_.columnOffset + firstSeriesColumn) * kCellsPerColumn;
+  refillGrid();
+  focusCell(currentCell());
+  refreshEntryBox();
+}
+
+void SeriesMatrixEditor::selectNameBox() {
+  work_.editorCells.currentCell = kNameBoxCell;
+  refillGrid();
+  focusCell(kNameBoxCell);
+  refreshEntryBox();
 }
 
 void SeriesMatrixEditor::fillCellTexts() {
@@ -366,9 +405,9 @@ void SeriesMatrixEditor::fillCellTexts() {
       fitCharacters(positionText(work_, currentCell(), view_), kPositionBoxWidth);
 }
 
-bool SeriesMatrixEditor::commitShownCells() {
+bool SeriesMatrixEditor::commitShownCells(bool showRefusal) {
   if (window_ == nullptr || !window_->isVisible()) return true;
-  if (!commitForCommand(false)) return false;
+  if (!commitForCommand(false, showRefusal)) return false;
   if (!isMatrixEditor(work_)) recomputeObservationBounds(work_);
   // Compaction may have moved columns: the grid and the entry box show them where they now
   // are.
@@ -412,13 +451,7 @@ void SeriesMatrixEditor::afterMatrixOperation() {
 
 void SeriesMatrixEditor::closeEditor() {
   if (!isMatrixEditor(work_)) {
-    commitTypedEntry();  // nothing typed is lost by closing
-    std::string message;
-    if (commitSeriesCells(work_, 1, message) == 0) {
-      showEditorMessage(message);
-      refillGrid();
-      return;  // the editor stays open
-    }
+    if (!commitForCommand(false)) return;  // the editor stays open; nothing typed is lost
     resetView();
     entry_.assign(kEntryBoxWidth, U' ');
     entryTyped_ = false;
@@ -451,6 +484,9 @@ void SeriesMatrixEditor::deleteObservationCommand() {
 void SeriesMatrixEditor::runCommand(int id) {
   const bool matrix = isMatrixEditor(work_);
   std::string message;
+  // Every command of either editor finds what was typed in the entry box in its place, as if
+  // Return had been pressed.
+  commitTypedEntry();
   switch (id) {
     case kEditorPrint:
       if (!matrix) {

@@ -9,6 +9,7 @@
 
 #include "platform/window.h"
 #include "shell/editor/editor_cells.h"
+#include "shell/editor/series_editing.h"
 #include "workspace.h"
 
 namespace tarsil {
@@ -49,9 +50,10 @@ class SeriesMatrixEditor final : public WindowProcedure {
   // the entry box goes into the current cell's position, then the cells are committed as
   // closing the editor commits them (codes checked, columns compacted and counted), so that
   // what the grid shows is what the work holds. The matrix editor takes its name box only.
-  // false when a code was refused: its message has been shown and the editor stays shown.
-  // true when hidden.
-  bool commitShownCells();
+  // false when a code was refused: its message has been shown (unless `showRefusal` is
+  // false), the grid brought to the refused code, and the editor stays shown. true when
+  // hidden.
+  bool commitShownCells(bool showRefusal = true);
 
   // WindowProcedure
   void onCreate(Window& window) override;
@@ -106,8 +108,11 @@ class SeriesMatrixEditor final : public WindowProcedure {
   void scrollVertically(ScrollAction action, int position);
   void commitTypedEntry();
   // Before a command: the entry box's typed text, then the cells; false when refused (the
-  // message shown).
-  bool commitForCommand(bool nameRequired);
+  // message shown unless asked not to, and the refused code or name selected).
+  bool commitForCommand(bool nameRequired, bool showRefusal = true);
+  // Brings the grid to the code a commit refused and makes its cell current.
+  void selectRefusedCode(const CodeRefusal& refusal);
+  void selectNameBox();
   void commitForScroll();
   void resetView();
   void afterMatrixOperation();
@@ -132,6 +137,7 @@ class SeriesMatrixEditor final : public WindowProcedure {
   std::u32string entry_;    // the entry box's one line
   int entryCaret_ = 0;
   bool entryTyped_ = false;  // the user changed the entry box since it was last filled
+  int typedCodeColumn_ = -1;  // the store column whose code was last typed
   bool caretShown_ = false;
   bool shiftDown_ = false;
   int charWidth_ = 8;

@@ -27,6 +27,33 @@ std::string codeOf(const SeriesStore& store, int column) {
   return std::string(fieldText(store.seriesNames[column], kNameFieldSize));
 }
 
+// A code in the form the name rule stores it: leading blanks dropped, the letters a to z
+// upper-cased, blank-filled to 12 characters; two codes are one name when their keys are equal.
+struct StoredCodeKey {
+  char characters[kNameLength];
+  bool operator==(const StoredCodeKey& other) const {
+    return std::memcmp(characters, other.characters, kNameLength) == 0;
+  }
+  // The stored code without the blanks that pad it.
+  std::string text() const {
+    std::size_t length = kNameLength;
+    while (length > 0 && characters[length - 1] == ' ') --length;
+    return std::string(characters, length);
+  }
+};
+
+StoredCodeKey storedCodeKey(const char (&field)[kNameFieldSize]) {
+  StoredCodeKey key;
+  std::memset(key.characters, ' ', kNameLength);
+  std::size_t from = 0;
+  while (from < kNameLength && field[from] == ' ') ++from;
+  for (std::size_t i = 0; from < kNameLength && field[from] != '\0'; ++from, ++i) {
+    const char c = field[from];
+    key.characters[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return key;
+}
+
 // A code as the messages show it: without the blanks that pad it.
 std::string shownCode(std::string_view code) {
   while (!code.empty() && code.back() == ' ') code.remove_suffix(1);
@@ -35,47 +62,54 @@ std::string shownCode(std::string_view code) {
 
 }  // namespace
 
-int commitSeriesCells(Workspace& work, int compaction, std::string& message) {
+int commitSeriesCells(Workspace& work, int compaction, std::string& message,
+                      CodeRefusal* refusal) {
   SeriesStore& store = work.seriesStore;
+  const auto refuse = [&](std::string text, int column, int sameAs = -1) {
+    message = std::move(text);
+    if (refusal != nullptr) *refusal = {column, sameAs};
+    return 0;
+  };
   // The editor writes cells anywhere: no column's rows are known any more.
   forgetAllHeldRows(store);
-  // An erased code deletes its series.
-  for (int j = 0; j < kMaxSeries; ++j)
-    if (!isNamedColumn(store, j)) clearColumn(store, j);
-
-  for (int j = 0; j < kMaxSeries - 1; ++j) {
-    if (!isNamedColumn(store, j)) continue;
-    const std::string code = codeOf(store, j);
-    for (int k = j + 1; k < kMaxSeries; ++k) {
-      if (isNamedColumn(store, k) && codeOf(store, k) == code) {
-        message = "Códigos repetidos : " + shownCode(code);
-        return 0;
-      }
+  // An erased code deletes its series; every other code is compared in the form it will be
+  // stored in, so that "y" beside "Y" is refused by this commit, not only by the next one.
+  StoredCodeKey keys[kMaxSeries];
+  int named[kMaxSeries];
+  int namedCount = 0;
+  for (int j = 0; j < kMaxSeries; ++j) {
+    if (!isNamedColumn(store, j)) {
+      clearColumn(store, j);
+      continue;
     }
-    const char first = code.empty() ? ' ' : code[0];
-    if (isCodeLetter(first) == 0 && first != '_') {
-      message = "Primer caracter código no válido" + shownCode(code);
-      return 0;
-    }
+    keys[namedCount] = storedCodeKey(store.seriesNames[j]);
+    named[namedCount++] = j;
   }
 
-  for (int j = 0; j < kMaxSeries; ++j) {
-    if (!isNamedColumn(store, j)) continue;
-    const std::string typed = codeOf(store, j);
-    if (validateName(store.seriesNames[j]) == 0) {
-      message = "Código de serie no válido:" + shownCode(typed);
-      return 0;
+  for (int n = 0; n < namedCount; ++n) {
+    const int j = named[n];
+    if (j == kMaxSeries - 1) break;
+    for (int m = n + 1; m < namedCount; ++m) {
+      if (keys[m] == keys[n])
+        return refuse("Códigos repetidos : " + keys[n].text(), j, named[m]);
     }
+    const std::string code = codeOf(store, j);
+    const char first = code.empty() ? ' ' : code[0];
+    if (isCodeLetter(first) == 0 && first != '_')
+      return refuse("Primer caracter código no válido" + shownCode(code), j);
+  }
+
+  for (int n = 0; n < namedCount; ++n) {
+    const int j = named[n];
+    const std::string typed = codeOf(store, j);
+    if (validateName(store.seriesNames[j]) == 0)
+      return refuse("Código de serie no válido:" + shownCode(typed), j);
     // Compared once upper-cased: the three kinds share one name space.
     const std::string_view code = fieldText(store.seriesNames[j], kNameFieldSize);
-    if (findMatrixSlot(work, code) >= 0) {
-      message = "Código de serie no válido, igual a matriz:" + shownCode(typed);
-      return 0;
-    }
-    if (findScalarSlot(work, code) >= 0) {
-      message = "Código de serie no válido, igual a escalar:" + shownCode(typed);
-      return 0;
-    }
+    if (findMatrixSlot(work, code) >= 0)
+      return refuse("Código de serie no válido, igual a matriz:" + shownCode(typed), j);
+    if (findScalarSlot(work, code) >= 0)
+      return refuse("Código de serie no válido, igual a escalar:" + shownCode(typed), j);
   }
   if (compaction == 1) compactSeriesColumns(work);
   return 1;

@@ -13,11 +13,20 @@ inline constexpr int kSortDialog = 1139;
 inline constexpr int kSortSeriesList = 3001;
 inline constexpr int kSortDescendingCheck = 1017;
 
-// Checks the codes of the 100 columns (an unnamed column loses its data; duplicates, bad
-// first characters, the name rule, names of matrices and scalars are refused) and, with
-// `compaction`, closes the named columns up to the left and recounts them. 1 accepted, 0
-// refused with the reason in `message`.
-int commitSeriesCells(Workspace& work, int compaction, std::string& message);
+// Where a commit refused a code: the store column, and for a repeated code the later column
+// that holds it too (-1 otherwise).
+struct CodeRefusal {
+  int column = -1;
+  int sameAs = -1;
+};
+
+// Checks the codes of the 100 columns (an unnamed column loses its data; codes that are one
+// name once upper-cased, bad first characters, the name rule, names of matrices and scalars
+// are refused) and, with `compaction`, closes the named columns up to the left and recounts
+// them. 1 accepted, 0 refused with the reason in `message` and, when asked, its column in
+// `refusal`.
+int commitSeriesCells(Workspace& work, int compaction, std::string& message,
+                      CodeRefusal* refusal = nullptr);
 // Moves the named columns left, in order, into the lowest free columns; seriesCount
 // becomes their number.
 void compactSeriesColumns(Workspace& work);

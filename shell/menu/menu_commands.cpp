@@ -146,12 +146,12 @@ void MenuCommands::install(ShellHooks& hooks) {
   editorAssembled_ = hooks.editorProcedure != nullptr;
   hooks.menuCommand = [this](int id) { return run(id); };
   hooks.saveWork = [this] { return saveWork(); };
-  hooks.commitEditor = [] { return commitShownEditor(); };
+  hooks.commitEditor = [](bool showRefusal) { return commitShownEditor(showRefusal); };
 }
 
-bool commitShownEditor() {
+bool commitShownEditor(bool showRefusal) {
   SeriesMatrixEditor* editor = seriesMatrixEditor();
-  return editor == nullptr || editor->commitShownCells();
+  return editor == nullptr || editor->commitShownCells(showRefusal);
 }
 
 WindowHandle MenuCommands::owner() const {

@@ -27,8 +27,9 @@ int rejectIfNoWork(Workspace& work, WindowHandle owner);
 
 // The series/matrix editor of this run, when shown, commits the entry box's typed text and
 // its cells into the work as its closing does: false when it refused a code (its message
-// shown). true without one shown. Every command that reads or writes the work runs it first.
-bool commitShownEditor();
+// shown unless `showRefusal` is false). true without one shown. Every command that reads or
+// writes the work runs it first.
+bool commitShownEditor(bool showRefusal = true);
 
 class MenuCommands {
  public:

@@ -227,6 +227,28 @@ TEST(AsciiTransfer, ImportedCodesAreReachableFromStatements) {
   EXPECT_EQ(t.store.values[1][2], 22);
 }
 
+// An appended code is compared with the work's series as it will be stored: "keep" beside
+// KEEP is refused naming it, and the work keeps one series of that name.
+TEST(AsciiTransfer, AnAppendedCodeBesideASeriesOfItsNameIsRefused) {
+  for (const char* code : {"keep", "KEEP", " Keep "}) {
+    SCOPED_TRACE(code);
+    Transfer t(std::string("transfer_append_same_name"));
+    t.addSeries("KEEP", {5, 6});
+    const std::string path = t.folder + "/datos.txt";
+    writeFile(path, std::string(code) + ",NUEVA\n1,2\n");
+    t.chooseVariable(path);
+    t.platform.queueAnswer(MessageAnswer::kNo);  // append
+    t.run(0);
+    std::string shown(code);
+    shown.erase(0, shown.find_first_not_of(' '));
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    EXPECT_EQ(t.messageTexts().back(), "Códigos repetidos : " + shown);
+    EXPECT_EQ(t.platform.messages.back().caption, "Proceso cancelado");
+    EXPECT_EQ(t.store.seriesCount, 1);
+    EXPECT_EQ(t.store.values[1][0], 6);
+  }
+}
+
 TEST(AsciiTransfer, AnImportThatDoesNotFitSaysWhatItLeftOut) {
   Transfer t("transfer_left_out");
   for (int j = 0; j < 98; ++j) t.addSeries("S" + std::to_string(j), {1});

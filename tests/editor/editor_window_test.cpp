@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -417,6 +418,97 @@ TEST(EditorEntry, EveryViewChangeReloadsTheEntryBox) {
   }
 }
 
+// A scroll is no change of focus: the wheel, the scroll bars and their thumbs take what was
+// typed in the entry box first, as Page Down does, also where nothing scrolls; the value is
+// stored and the grid shows it.
+TEST(EditorEntry, EveryScrollTakesTheTypedTextFirst) {
+  struct Case {
+    const char* name;
+    ScrollBar bar;
+    ScrollAction action;
+    int position;
+  };
+  const Case cases[] = {
+      {"WheelDown", ScrollBar::kVertical, ScrollAction::kLineDown, 0},
+      {"WheelUpAtTheTop", ScrollBar::kVertical, ScrollAction::kLineUp, 0},
+      {"VerticalBarPageDown", ScrollBar::kVertical, ScrollAction::kPageDown, 0},
+      {"VerticalBarPageUpAtTheTop", ScrollBar::kVertical, ScrollAction::kPageUp, 0},
+      {"VerticalThumbDragged", ScrollBar::kVertical, ScrollAction::kThumbTrack, 3},
+      {"VerticalThumbReleased", ScrollBar::kVertical, ScrollAction::kThumbPosition, 40},
+      {"WheelAcross", ScrollBar::kHorizontal, ScrollAction::kLineDown, 0},
+      {"HorizontalBarPageRight", ScrollBar::kHorizontal, ScrollAction::kPageDown, 0},
+      {"HorizontalBarPageLeftAtTheStart", ScrollBar::kHorizontal, ScrollAction::kPageUp, 0},
+      {"HorizontalThumbReleased", ScrollBar::kHorizontal, ScrollAction::kThumbPosition, 2},
+  };
+  for (const Case& c : cases) {
+    for (const int mode : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + (mode == 0 ? " series" : " matrix"));
+      EditorWork w(kQuarterly, "1995#1#2000#4", mode);
+      w.addSeries("X", {1, 2, 3});
+      w.click(20);  // observation or matrix row 2 of the first column
+      w.type("77");
+      ASSERT_EQ(w.editor.focus(), SeriesMatrixEditor::Focus::kEntryBox);
+      w.editor.onScroll(*w.window, c.bar, c.action, c.position);
+      if (mode == 0) {
+        EXPECT_DOUBLE_EQ(w.value(2, 0), 77.0);
+        EXPECT_TRUE(w.present(2, 0));
+      } else {
+        EXPECT_DOUBLE_EQ(w.work.workingMatrix.values[2 * kMatrixSide], 77.0);
+        EXPECT_EQ(w.work.workingMatrix.present[2 * kMatrixSide], 1);
+      }
+      EXPECT_EQ(w.editor.focus(), SeriesMatrixEditor::Focus::kCell);
+      EXPECT_TRUE(w.platform.messages.empty());
+      // Back at the start, the cell shows what was typed.
+      w.editor.onScroll(*w.window, ScrollBar::kVertical, ScrollAction::kThumbPosition, 0);
+      w.editor.onScroll(*w.window, ScrollBar::kHorizontal, ScrollAction::kThumbPosition, 0);
+      EXPECT_EQ(w.editor.cellText(20), "       77.00");
+    }
+  }
+}
+
+// Every command of either editor finds the text typed and never entered in its place: the
+// matrix of the last element typed is saved whole, the name typed is the one shown.
+TEST(EditorEntry, TheMatrixEditorsOwnCommandsTakeTheTypedTextFirst) {
+  {
+    EditorWork w(kQuarterly, "1995#1#2000#4", 1);
+    w.type("m");
+    w.press(Key::kReturn);  // on to element (0, 0)
+    w.enter("1");
+    w.enter("3");
+    w.click(35);  // element (0, 1)
+    w.enter("2");
+    w.type("4");  // element (1, 1), not entered
+    w.command(kEditorSaveMatrix);
+    EXPECT_TRUE(w.platform.messages.empty()) << w.lastMessage();
+    ASSERT_EQ(w.work.matrixTable.count, 1);
+    const MatrixEntry& m = w.work.matrixTable.entries[0];
+    EXPECT_EQ(std::string(m.name), "M           ");
+    ASSERT_EQ(m.rows, 2);
+    ASSERT_EQ(m.cols, 2);
+    EXPECT_EQ(std::vector<double>(m.values, m.values + 4), (std::vector<double>{1, 2, 3, 4}));
+  }
+  {
+    EditorWork w(kQuarterly, "1995#1#2000#4", 1);
+    w.addMatrix("B", 2, 2, 10);
+    w.type("b");  // in the name box, not entered
+    w.command(kEditorShowMatrix);
+    EXPECT_TRUE(w.platform.messages.empty()) << w.lastMessage();
+    EXPECT_EQ(w.work.workingMatrix.values[1], 11);
+    EXPECT_EQ(w.work.workingMatrix.values[kMatrixSide], 12);
+    EXPECT_EQ(w.editor.cellText(kNameBoxCell).substr(0, 2), "B ");
+  }
+  // The commands that keep the working matrix find the element typed there.
+  for (const int id : {kEditorPrint, kEditorDecimals, kEditorHelp}) {
+    SCOPED_TRACE(id);
+    EditorWork w(kQuarterly, "1995#1#2000#4", 1);
+    w.click(19);
+    w.type("4");
+    w.command(id);
+    EXPECT_EQ(w.work.workingMatrix.present[kMatrixSide], 1);
+    EXPECT_DOUBLE_EQ(w.work.workingMatrix.values[kMatrixSide], 4.0);
+  }
+}
+
 TEST(EditorEntry, TextTypedAfterDeletingAnObservationGoesOverTheNewCellsText) {
   EditorWork w(kUndated, "");
   w.work.settings.observationLabelsFlag = 1;
@@ -508,6 +600,70 @@ TEST(EditorWindow, ARefusedCodeStopsACommandButNotAScroll) {
   EXPECT_EQ(w.lastMessage(), "Códigos repetidos : A");
   EXPECT_EQ(w.platform.messages.back().caption, "Proceso cancelado");
   EXPECT_EQ(w.editor.view().rowOffset, 16);  // the command did nothing more
+}
+
+// A command or the editor's Salir refused for a code brings the grid to that code and makes
+// its cell current, however far the user scrolled away; of two codes of one name, the one
+// typed last.
+TEST(EditorWindow, ARefusedCodeIsBroughtIntoViewAndSelected) {
+  struct Case {
+    const char* name;
+    bool labels;
+    int typedColumn;   // the store column whose code is typed
+    const char* code;
+    int scrollAfter;   // where the user scrolls before the command
+    int command;
+    const char* message;
+    int columnOffset;  // where the grid then stands
+    int cell;
+  };
+  const Case cases[] = {
+      {"RepeatedFarRight", false, 12, "y", 0, kEditorRestoreScreen, "Códigos repetidos : Y", 8,
+       5 * kCellsPerColumn},
+      {"RepeatedEarlierColumnRenamed", false, 0, "x1", 0, kEditorExit,
+       "Códigos repetidos : X1", 0, kCellsPerColumn},
+      {"RepeatedBesideLabels", true, 20, "y", 0, kEditorHelp, "Códigos repetidos : Y", 17,
+       5 * kCellsPerColumn},
+      {"InvalidLeftOfTheView", false, 2, "51ES", 30, kEditorPrint,
+       "Primer caracter código no válido51ES", 2, kCellsPerColumn},
+      {"InvalidInView", false, 3, "a-b", 0, kEditorDecimals, "Código de serie no válido:a-b", 0,
+       4 * kCellsPerColumn},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorWork w;
+    w.work.settings.observationLabelsFlag = c.labels ? 1 : 0;
+    w.addSeries("Y", {1});
+    w.addSeries("X1", {2});
+    const int page = c.labels ? 4 : 5;
+    const int first = c.labels ? 2 : 1;
+    const int offset = std::min(c.typedColumn, kMaxSeries - page);
+    w.editor.onScroll(*w.window, ScrollBar::kHorizontal, ScrollAction::kThumbPosition, offset);
+    w.click((c.typedColumn - offset + first) * kCellsPerColumn);
+    w.enter(c.code);
+    w.editor.onScroll(*w.window, ScrollBar::kHorizontal, ScrollAction::kThumbPosition,
+                      c.scrollAfter);
+    ASSERT_TRUE(w.platform.messages.empty());
+    w.command(c.command);
+    EXPECT_EQ(w.messageTexts(), std::vector<std::string>{c.message});
+    EXPECT_TRUE(w.window->isVisible());
+    EXPECT_EQ(w.editor.view().columnOffset, c.columnOffset);
+    EXPECT_EQ(w.headless().scrollPosition(ScrollBar::kHorizontal), c.columnOffset);
+    EXPECT_EQ(w.editor.currentCell(), c.cell);
+    EXPECT_EQ(w.editor.focus(), SeriesMatrixEditor::Focus::kCell);
+    EXPECT_EQ(w.editor.focusedCell(), c.cell);
+    EXPECT_EQ(w.editor.markedCell(), c.cell);
+    // The entry box holds the refused code, ready to be mended.
+    EXPECT_EQ(w.editor.entryText().substr(0, std::string(c.code).size()), c.code);
+    EXPECT_EQ(w.work.seriesStore.seriesCount, 2);
+  }
+  // In the matrix editor a refused name selects the name box.
+  EditorWork m(kQuarterly, "1995#1#2000#4", 1);
+  m.click(20);
+  m.command(kEditorRestoreScreen);
+  EXPECT_EQ(m.lastMessage(), "Introduzca Nombre Matriz y apriete \"Enter\"");
+  EXPECT_EQ(m.editor.currentCell(), kNameBoxCell);
+  EXPECT_EQ(m.editor.focusedCell(), kNameBoxCell);
 }
 
 TEST(EditorWindow, ClosingCommitsCompactsAndRecomputesTheBounds) {

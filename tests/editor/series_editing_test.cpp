@@ -46,15 +46,36 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"ScalarName", {"S"}, "Código de serie no válido, igual a escalar:S"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SeriesEditing, CasesDifferingOnlyInCasePassOneCommitAndNotTheNext) {
-  EditorWork w;
-  w.addSeries("abc", {1.0});
-  w.addSeries("ABC", {2.0});
-  std::string message;
-  EXPECT_EQ(commitSeriesCells(w.work, 0, message), 1);
-  EXPECT_EQ(w.code(0), "ABC");
-  EXPECT_EQ(commitSeriesCells(w.work, 0, message), 0);
-  EXPECT_EQ(message, "Códigos repetidos : ABC");
+// Codes are compared as the name rule will store them (upper-cased, no leading blanks), so
+// the first commit already refuses two codes that would become one name, and says where.
+TEST(SeriesEditing, CodesThatWouldBeStoredAsOneNameAreRefusedByTheFirstCommit) {
+  struct Case {
+    std::vector<const char*> codes;
+    const char* message;  // "" when accepted
+    CodeRefusal refusal;
+  };
+  const Case cases[] = {
+      {{"Y", "X1", "y"}, "Códigos repetidos : Y", {0, 2}},
+      {{"abc", "ABC"}, "Códigos repetidos : ABC", {0, 1}},
+      {{"X", "  x2", "X2"}, "Códigos repetidos : X2", {1, 2}},
+      {{"x", "aBc", "Abc"}, "Códigos repetidos : ABC", {1, 2}},
+      {{"Y", "Y1", "YY"}, "", {-1, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    EditorWork w;
+    for (const char* code : c.codes) w.addSeries(code, {1.0});
+    for (const int compaction : {0, 1}) {
+      std::string message;
+      CodeRefusal refusal;
+      const bool refused = *c.message != '\0';
+      EXPECT_EQ(commitSeriesCells(w.work, compaction, message, &refusal), refused ? 0 : 1);
+      EXPECT_EQ(message, refused ? c.message : "");
+      EXPECT_EQ(refusal.column, c.refusal.column);
+      EXPECT_EQ(refusal.sameAs, c.refusal.sameAs);
+    }
+    EXPECT_EQ(w.work.seriesStore.seriesCount, c.codes.size());
+  }
 }
 
 TEST(SeriesEditing, ErasedCodesLoseTheirDataAndCompactionClosesTheColumns) {

@@ -39,6 +39,31 @@ TEST_F(ForecastTest, PredictionsDeviationsAndEvaluationPastTheEndOfTheData) {
                   store.presence[t][result.comparedObservationColumn], 0);
 }
 
+// Output names typed in lower case are the series of their upper-cased names: a second
+// forecast under "_pred", "_dtpvm" and "_dtpvi" writes the first one's columns again, and the
+// work never holds two series of one name.
+TEST_F(ForecastTest, LowerCaseOutputNamesFindTheSeriesOfTheirNames) {
+  ForecastOptions options;
+  options.first = 4;
+  options.last = 9;
+  ASSERT_EQ(run(options), 0) << lastMessage();
+  const int columns[] = {result.predictionColumn, result.meanDeviationColumn,
+                         result.individualDeviationColumn};
+  const int count = work->seriesStore.seriesCount;
+  options.predictionName = "_pred";
+  options.meanDeviationName = "_dtpvm";
+  options.individualDeviationName = "_Dtpvi";
+  options.first = 5;
+  ASSERT_EQ(run(options), 0) << lastMessage();
+  EXPECT_EQ(work->seriesStore.seriesCount, count);
+  EXPECT_EQ(result.predictionColumn, columns[0]);
+  EXPECT_EQ(result.meanDeviationColumn, columns[1]);
+  EXPECT_EQ(result.individualDeviationColumn, columns[2]);
+  EXPECT_EQ(std::string(work->seriesStore.seriesNames[columns[0]]), "_PRED       ");
+  EXPECT_EQ(work->seriesStore.presence[4][columns[0]], 0);  // written again from 5
+  EXPECT_NEAR(work->seriesStore.values[5][columns[0]], kPrediction[1], 1e-9);
+}
+
 TEST_F(ForecastTest, IncrementsAndRatesCompareWithThePreviousObservedValue) {
   struct Case { const char* name; EvaluationMode mode; };
   for (const Case& c : {Case{"increments", EvaluationMode::kIncrements},

@@ -5,15 +5,18 @@
 #   Archivo > Guardar: the file holds NUEVA;
 # - 11 entered below NUEVA's values and 22 typed after it without Return, then Guardar: the
 #   file holds both;
-# - a code "51" typed in the fourth column: Archivo > Guardar, Archivo > Salir and Datos >
-#   Editor de matrices each show the editor's refusal and neither writes, ends nor switches;
-#   the code mended to Z51, Salir asks, Yes saves and ends;
+# - a code "51" typed in the fourth column: Archivo > Guardar and Datos > Editor de matrices
+#   each show the editor's refusal and neither writes nor switches; Archivo > Salir asks first,
+#   and its Yes shows the refusal with the code selected and the program open; Alt+F4's
+#   Cancelar keeps it open; the code mended to Z51, Salir asks, Yes saves and ends;
 # - a new work whose only series X was typed in the editor: Guardar como to a named pipe is
 #   refused with no question and the pipe stays; Alt+F4 asks (Cancelar keeps the program), then
-#   Yes saves it through the save dialog and ends.
+#   Yes saves it through the save dialog and ends;
+# - a new work with a refused code typed in the editor: Alt+F4 asks, No ends without saving.
 # The saved files are read back by the headless tool. Screenshots: editor-save.png (the grid
 # before the save), editor-typed.png (after saving the 22 typed without Return),
-# editor-refusal.png (the refusal of "51").
+# editor-refusal.png (the refusal of "51"), editor-refused-code.png (the grid on the refused code
+# after Salir's Yes).
 #
 #   editor_save.sh <tarsil> <tarsil-headless> <folder>
 set -u
@@ -116,8 +119,22 @@ enter 51 4
 before=$(md5sum <"$folder/NUEVAS.tr2")
 archivo g
 expect_refusal Guardar
+# Salir asks first: Yes would save the edits, so the refusal shows, the program stays and the
+# grid selects the refused code; Cancelar at Alt+F4 keeps the program too.
 archivo s
+question=$(wait_window '^Aviso$' "the saving question at Salir with a refused code")
+focus "$question"
+keys s
 expect_refusal Salir
+snapshot root editor-refused-code.png 0.5
+focus "$main"
+keys alt+F4
+question=$(wait_window '^Aviso$' "the saving question at Alt+F4 with a refused code")
+focus "$question"
+keys alt+c
+wait_gone '^Aviso$' "the saving question after Cancelar"
+expect_no_window '^Proceso cancelado$' "Cancelar with a refused code"
+expect_running "at Cancelar with a refused code"
 # Datos > Editor de matrices, opened from its neighbour as Archivo is: refused the same way.
 # "m" is also the letter of "Muestra actual": it selects the first of the two, Return opens it.
 focus "$main"
@@ -180,4 +197,18 @@ typed "$folder/SOLO.tr2"
 keys Return
 wait_program_end || fail "the program did not end after the closing save"
 expect_sum "$folder/SOLO.tr2" X 6.0000
+
+# A refused code in a new work's editor: Alt+F4 asks, and No ends the program unsaved.
+start_program tarsil-no.log
+new_work NADA annual 1990 2009
+menu d e
+sleep 1
+enter 51 4
+focus "$main"
+keys alt+F4
+question=$(wait_window '^Aviso$' "the saving question at Alt+F4 in a new work with a refused code")
+focus "$question"
+keys n
+wait_program_end || fail "the program did not end at No"
+[ ! -e "$folder/NADA.tr2" ] || fail "No saved the work"
 exit 0

@@ -25,6 +25,7 @@ namespace tarsil::testing {
 namespace {
 
 constexpr int kSeriesCodeCell = 17;  // the first column's code cell
+constexpr int kSeriesListCommand = 2065;  // Datos > Relación de series
 
 // The program's shell with the real editor and the linked services.
 struct EditorShell {
@@ -214,9 +215,9 @@ TEST(EditorCommit, ClosingAsksForTheSeriesTypedInTheShownEditor) {
   EXPECT_EQ(savedValues(file, "X", 3), (std::vector<double>{1.5, 2.5, 3.5}));
 }
 
-// A code the name rule refuses: the matrix editor, every save command, the open, a new work
-// and the closing sequence show the editor's own message and do nothing more; nothing is
-// written and the title stays.
+// A code the name rule refuses: the matrix editor, every save command, the open and a new
+// work show the editor's own message and do nothing more; nothing is written and the title
+// stays. (The closing sequence asks its question first: below.)
 TEST(EditorCommit, ARefusedCodeStopsTheCommandWithTheEditorsMessage) {
   TemporaryFolder folder;
   EditorShell s;
@@ -227,7 +228,7 @@ TEST(EditorCommit, ARefusedCodeStopsTheCommandWithTheEditorsMessage) {
   const std::string file = folder.file("MALOS.TR2");
   const std::size_t dialogsBefore = s.platform.dialogIds().size();
   for (const int command : {kCommandMatrixEditor, kCommandSaveWork, kCommandSaveWorkAs,
-                            kCommandOpenWork, kCommandDataType, kCommandExit}) {
+                            kCommandOpenWork, kCommandDataType}) {
     SCOPED_TRACE(command);
     s.platform.messages.clear();
     s.main->dispatchCommand(command);
@@ -252,6 +253,104 @@ TEST(EditorCommit, ARefusedCodeStopsTheCommandWithTheEditorsMessage) {
   s.main->dispatchCommand(kCommandSaveWork);
   EXPECT_TRUE(s.messages().empty());
   EXPECT_EQ(savedValues(file, "Z51", 1), std::vector<double>{4});
+}
+
+// A code typed in lower case beside a series of that name is refused by the first commit, so
+// the work never holds two series of one name: Guardar como says "Códigos repetidos" with
+// the grid on the new code, nothing is written and no title changes; mended, the save writes
+// both.
+TEST(EditorCommit, ACodeBesideASeriesOfItsNameIsRefusedAtOnce) {
+  TemporaryFolder folder;
+  EditorShell s;
+  s.newWork("DOBLE");
+  s.run("SER Y = 1\nSER X1 = 2");
+  s.main->dispatchCommand(kCommandSeriesEditor);
+  s.typeSeries(3, "y", {"5", "6"});
+  const std::string file = folder.file("DOBLE.TR2");
+  for (const int command : {kCommandSaveWorkAs, kCommandSaveWork, kSeriesListCommand}) {
+    SCOPED_TRACE(command);
+    s.platform.messages.clear();
+    s.main->dispatchCommand(command);
+    EXPECT_EQ(s.messages(), std::vector<std::string>{"Códigos repetidos : Y"});
+    EXPECT_TRUE(s.platform.fileDialogs.empty());
+    EXPECT_EQ(s.editor.currentCell(), 3 * kSeriesCodeCell);
+    EXPECT_EQ(s.editor.focusedCell(), 3 * kSeriesCodeCell);
+    EXPECT_EQ(s.work.seriesStore.seriesCount, 2);
+    EXPECT_EQ(s.main->window()->caption(), "Tarsil: DOBLE");
+  }
+  EXPECT_FALSE(std::filesystem::exists(file));
+  // Leaving the editor is refused the same way.
+  s.platform.messages.clear();
+  s.editor.onCommand(s.editorWindow(), kEditorExit);
+  EXPECT_EQ(s.messages(), std::vector<std::string>{"Códigos repetidos : Y"});
+  EXPECT_TRUE(s.editorWindow().isVisible());
+
+  s.platform.messages.clear();
+  s.enter("y2");  // over the selected code
+  s.platform.queueFileName(file);
+  s.main->dispatchCommand(kCommandSaveWork);
+  EXPECT_TRUE(s.messages().empty());
+  EXPECT_EQ(savedValues(file, "Y", 2), (std::vector<double>{1, 1}));
+  EXPECT_EQ(savedValues(file, "Y2", 3), (std::vector<double>{5, 6, -1}));
+}
+
+// A statement finds a series by its stored, upper-cased name: "ser y" writes Y.
+TEST(EditorCommit, AStatementFindsTheSeriesOfItsName) {
+  EditorShell s;
+  s.newWork("ROADS");
+  s.run("SER Y = 1\nser y = 3");
+  ASSERT_EQ(s.work.seriesStore.seriesCount, 1);
+  EXPECT_EQ(countedSeries(s.work), "Y=3,3");
+}
+
+// With a refused code in the grid, the close box and Salir ask the closing question first:
+// No ends the program without the editor's edits, Cancelar stays, Sí commits and, refused,
+// shows the refusal with the grid on the code and the program open.
+TEST(EditorCommit, ClosingWithARefusedCodeAsksFirst) {
+  struct Answer {
+    MessageAnswer answer;
+    bool ends;
+    bool refusalShown;
+  };
+  const Answer answers[] = {{MessageAnswer::kNo, true, false},
+                            {MessageAnswer::kCancel, false, false},
+                            {MessageAnswer::kYes, false, true}};
+  const struct {
+    const char* code;
+    const char* refusal;
+  } codes[] = {{"51ES", "Primer caracter código no válido51ES"}, {"y", "Códigos repetidos : Y"}};
+  for (const auto& code : codes) {
+    for (const Answer& a : answers) {
+      for (const bool closeBox : {true, false}) {
+        SCOPED_TRACE(std::string(code.code) + " " + std::to_string(static_cast<int>(a.answer)) +
+                     (closeBox ? " close box" : " Salir"));
+        TemporaryFolder folder;
+        EditorShell s;
+        s.newWork("SALIDA");
+        s.run("SER Y = 1");
+        s.main->dispatchCommand(kCommandSeriesEditor);
+        s.typeSeries(2, code.code, {"4"});
+        s.click(kSeriesCodeCell + 1);  // the user moved on
+        s.platform.messages.clear();
+        s.platform.queueAnswer(a.answer);
+        if (closeBox) EXPECT_EQ(s.main->closingSequence(), a.ends);
+        else s.main->dispatchCommand(kCommandExit);
+        std::vector<std::string> expected{"¿Desea guardar su trabajo?"};
+        if (a.refusalShown) expected.push_back(code.refusal);
+        EXPECT_EQ(s.messages(), expected);
+        EXPECT_EQ(s.platform.messages[0].caption, "Aviso");
+        EXPECT_EQ(s.main->ending(), a.ends);
+        EXPECT_TRUE(s.platform.fileDialogs.empty());
+        if (a.ends) continue;
+        EXPECT_TRUE(s.editorWindow().isVisible());
+        if (a.refusalShown) {
+          EXPECT_EQ(s.platform.messages[1].caption, "Proceso cancelado");
+          EXPECT_EQ(s.editor.currentCell(), 2 * kSeriesCodeCell);
+          EXPECT_EQ(s.editor.focusedCell(), 2 * kSeriesCodeCell);
+        }
+      }
+    }
+  }
 }
 
 // The matrix editor shown: its typed name is taken, not required, and the save goes on.

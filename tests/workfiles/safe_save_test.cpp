@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <string>
 
 #include "KOVRAD44/safe_file_writer.h"
 #include "KOVRAD44/work_file_library.h"
@@ -32,7 +33,7 @@ std::unique_ptr<Workspace> bigWork() {
   work->seriesStore.dataType = kUndated;
   varini3(*work, kNoWindow);
   for (int j = 0; j < kMaxSeries; ++j) {
-    addSeries(*work, "S");
+    addSeries(*work, ("S" + std::to_string(j + 1)).c_str());
     for (int t = 0; t < kMaxObservations; ++t) setValue(*work, t, j, t + j);
   }
   return work;

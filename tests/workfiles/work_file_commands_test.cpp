@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "KOVRAD44/work_file_library.h"
 #include "tests/workfiles/work_fixture.h"
 
@@ -129,6 +134,40 @@ TEST_F(WorkFileCommands, AFailedOpenKeepsTheWorkAndTheFileItCameFrom) {
   EXPECT_EQ(run(kCommandSaveWork), 1);
   EXPECT_EQ(fileBytes(broken).size(), 41u);
   EXPECT_STREQ(work->seriesStore.workName, "MIO");
+}
+
+// A work that holds two series of one name (as an older build could leave it) is not saved:
+// the save says so, naming the series, before a file is chosen or touched; the work keeps its
+// name and the file its old contents.
+TEST_F(WorkFileCommands, TwoSeriesOfOneNameAreNamedAndNothingIsSaved) {
+  addSeries(*work, "Y");
+  addSeries(*work, "X1");
+  const std::string path = folder.file("BUENO.TR2");
+  platform.queueFileName(path);
+  ASSERT_EQ(run(kCommandSaveWorkAs), 1);
+  const std::vector<unsigned char> saved = fileBytes(path);
+  for (const char* second : {"Y", "y", " y"}) {
+    SCOPED_TRACE(second);
+    const int j = addSeries(*work, "Z");
+    std::snprintf(work->seriesStore.seriesNames[j], kNameFieldSize, "%-12s", second);
+    std::strcpy(work->seriesStore.workName, "OTRO");
+    for (const int command : {kCommandSaveWork, kCommandSaveWorkAs}) {
+      platform.messages.clear();
+      platform.fileDialogs.clear();
+      EXPECT_EQ(run(command), 0);
+      ASSERT_EQ(platform.messages.size(), 1u);
+      EXPECT_EQ(platform.messages[0].text, "Dos series con el mismo código: Y");
+      EXPECT_EQ(platform.messages[0].caption, "Acceso a ficheros de trabajo");
+      EXPECT_EQ(platform.messages[0].icon, MessageIcon::kError);
+      EXPECT_TRUE(platform.fileDialogs.empty());
+      EXPECT_STREQ(work->seriesStore.workName, "OTRO");
+    }
+    EXPECT_EQ(writeWorkFile(*work, path, kNoWindow), 0);
+    EXPECT_EQ(fileBytes(path), saved);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"BUENO.TR2"});
+    std::memset(work->seriesStore.seriesNames[j], ' ', kNameLength);
+    --work->seriesStore.seriesCount;
+  }
 }
 
 TEST_F(WorkFileCommands, SaveWithNothingChosenYetAsksForAFile) {
