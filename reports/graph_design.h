@@ -5,7 +5,9 @@
 // layout, its dragging and its re-layout on a page are in graph_layout.cpp.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <span>
 #include <string>
@@ -152,8 +154,13 @@ double scaledOffset(double size, double v, double range);
 // The maximum maps one line below plotTop, the minimum onto the X axis.
 double valueToY(const GraphLayout& layout, double v, double minimum, double maximum);
 // A coordinate as drawn: truncated toward zero, and kept far inside the int range whatever the
-// value (a non-finite one never reaches here: callers skip it).
-int toDevice(double position);
+// value (a non-finite one never reaches here: callers skip it). Inline: every point of every
+// series passes through it.
+inline int toDevice(double position) {
+  constexpr double kFar = 1.0e6;  // far outside any screen or page
+  if (std::isnan(position)) return 0;
+  return static_cast<int>(std::clamp(position, -kFar, kFar));
+}
 
 // The room, in characters, of a Y label in the margin left of the plot (15 characters, less
 // one at the edge and one before the axis).

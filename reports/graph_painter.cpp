@@ -232,30 +232,60 @@ void drawSeries(Canvas& canvas, const GraphLayout& l, const Pen& pen, int style,
     if (!a.present || !b.present) return false;
     return !clip.linesTestY || (withinY(toDevice(a.y)) && withinY(toDevice(b.y)));
   };
+  // The frame in locals, compared as unsigned offsets: a point is inside when its offsets from
+  // the left and top edges are at most the frame's width and height.
+  const int frameLeft = l.plotLeft, frameTop = l.plotTop;
+  const unsigned frameWidth = static_cast<unsigned>(l.plotRight - l.plotLeft);
+  const unsigned frameHeight = static_cast<unsigned>(l.plotBottom - l.plotTop);
+  const auto inside = [=](int x, int y) {
+    return static_cast<unsigned>(x - frameLeft) <= frameWidth &&
+           static_cast<unsigned>(y - frameTop) <= frameHeight;
+  };
+  const int side = l.charWidth / 2;
   canvas.setPen(pen);
-  // Which segments were drawn, cut at the frame: segment i joins point i to point i + 1.
-  std::vector<bool> drawn;
-  if (lines) {
-    drawn.assign(points.size(), false);
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-      if (!segmentKept(i)) continue;
-      const PlotPoint& a = points[i];
-      const PlotPoint& b = points[i + 1];
-      drawn[i] = drawFramedLine(canvas, l, a.x, a.y, b.x, b.y);
-    }
-  }
+  canvas.setBrush(Brush{kWhite, false});
   // Every present value shows: in the line style a point that no drawn line reaches (a lone
   // value between missing ones, or one whose neighbours' segments are left out) stands as a
-  // symbol, so a series present every other observation is drawn whole.
-  if (style == kGraphSymbols || lines) {
-    const int side = l.charWidth / 2;
-    canvas.setBrush(Brush{kWhite, false});
+  // symbol, so a series present every other observation is drawn whole. Segment i joins
+  // point i to point i + 1; a point's symbol is settled once its segment to the right is.
+  if (lines && !points.empty()) {
+    const bool loneSymbols = style == kGraphLines;
+    bool reachedFromLeft = false;  // the segment from the point before was drawn
+    // Each point's device position and whether it lies inside, computed once for both of
+    // its segments.
+    int x1 = toDevice(points[0].x), y1 = toDevice(points[0].y);
+    bool inside1 = inside(x1, y1);
     for (std::size_t i = 0; i < points.size(); ++i) {
-      const PlotPoint& p = points[i];
-      if (!p.present) continue;
-      if (style == kGraphLines && ((i > 0 && drawn[i - 1]) || drawn[i])) continue;
-      drawFramedSymbol(canvas, l, toDevice(p.x), toDevice(p.y), side);
+      bool drawn = false;
+      int x2 = 0, y2 = 0;
+      bool inside2 = false;
+      if (i + 1 < points.size()) {
+        x2 = toDevice(points[i + 1].x);
+        y2 = toDevice(points[i + 1].y);
+        inside2 = inside(x2, y2);
+      }
+      if (segmentKept(i)) {
+        // Most segments lie inside as drawn: only the others are cut.
+        if (inside1 && inside2) {
+          canvas.line(x1, y1, x2, y2);
+          drawn = true;
+        } else {
+          const PlotPoint& a = points[i];
+          const PlotPoint& b = points[i + 1];
+          drawn = drawFramedLine(canvas, l, a.x, a.y, b.x, b.y);
+        }
+      }
+      if (loneSymbols && !drawn && !reachedFromLeft && points[i].present)
+        drawFramedSymbol(canvas, l, x1, y1, side);
+      reachedFromLeft = drawn;
+      x1 = x2;
+      y1 = y2;
+      inside1 = inside2;
     }
+  }
+  if (style == kGraphSymbols || style == kGraphLinesSymbols) {
+    for (const PlotPoint& p : points)
+      if (p.present) drawFramedSymbol(canvas, l, toDevice(p.x), toDevice(p.y), side);
   }
   if (style == kGraphBars) {
     canvas.setBrush(Brush{kWhite, true});
