@@ -35,7 +35,10 @@ int CommonFileDialog::ask(WindowHandle owner, std::string& path, std::string& ti
                           bool confirmOverwrite) {
   owner_ = owner;
   request_.proposedName = path;
-  request_.askCreate = !save;          // open: a missing file may be created
+  // Every command that asks for a file to open reads it (a work, statements, ASCII data);
+  // none creates one, so a name that names no file is said to be missing, never offered to
+  // be created.
+  request_.askCreate = false;
   request_.confirmOverwrite = save && confirmOverwrite;  // save: an existing file is asked about
   auto chosen = save ? platform().askSaveFileName(owner, request_)
                      : platform().askOpenFileName(owner, request_);

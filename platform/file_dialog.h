@@ -16,7 +16,9 @@ struct FileDialogRequest {
   std::vector<FileFilter> filters;  // the first one is shown first
   std::string defaultExtension;     // added to a typed name without one ("txt")
   std::string proposedName;         // name or pattern proposed at start ("*.tr2")
-  // Open: a name that does not exist asks whether to create it (and is returned then).
+  // Open: a name that does not exist asks whether to create it (and is returned then), for
+  // a command that creates the file it opens; otherwise the dialog says that the file does
+  // not exist and stays open.
   bool askCreate = false;
   // Save: an existing file asks before it is accepted.
   bool confirmOverwrite = false;

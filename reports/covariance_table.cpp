@@ -2,6 +2,7 @@
 // element of its lower triangle per line.
 #include <algorithm>
 
+#include "reports/number_formats.h"
 #include "reports/post_estimation_tables.h"
 #include "reports/report_text.h"
 #include "services.h"
@@ -34,7 +35,8 @@ std::vector<std::string> covarianceLines(const ReportContext& c, const MatrixEnt
       const double value = j < cov.cols && at < kMatrixBlockSize ? cov.values[at] : 0.0;
       std::string text = j == 0 ? std::string(12, ' ') + regressorName(c, i)
                                 : std::string(24, ' ');
-      text += regressorName(c, j) + number15(c.reportDecimals, value);
+      text += regressorName(c, j);
+      text += fitTableNumberAfter(text, c.reportDecimals, value, 15);
       lines.push_back(std::move(text));
     }
   }

@@ -93,7 +93,7 @@ bool FitGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing, Wi
   const auto xOf = [&](int t) { return l.plotLeft + cw + (t - drawnFirst) * pitch; };
 
   SeriesClipping clipping;
-  clipping.linesTestY = clipping.symbolsTestY = clipping.barsTestY = true;
+  clipping.linesTestY = clipping.barsTestY = true;
   clipping.barBase = l.plotBottom;
   clipping.barWidth = std::max(1, std::min(cw, static_cast<int>(pitch) - 1));
   std::vector<PlotPoint> points(static_cast<std::size_t>(n));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "reports/number_formats.h"
 #include "reports/post_estimation_tables.h"
 #include "reports/report_text.h"
 #include "services.h"
@@ -27,7 +28,9 @@ std::string fieldText(const char* field, int size) {
 }
 
 // The line of observation t. A value that is missing shows as blanks, and so does the
-// estimated value that would need it.
+// estimated value that would need it. A blank always stands between a label and a value and
+// between two values: the period is centred in one column less than its field, and a value
+// that would touch the field before it takes the exponent form that fits after a blank.
 std::string fittedLine(const ReportContext& c, int t) {
   const SeriesStore& s = c.work->seriesStore;
   const bool observedHere = s.presence[t][c.dependentColumn] != 0;
@@ -35,20 +38,23 @@ std::string fittedLine(const ReportContext& c, int t) {
   const double observed = s.values[t][c.dependentColumn];
   const double residual = s.values[t][c.residualColumn];
   const std::string blank(15, ' ');
-  const std::string observedText = observedHere ? number15(c.reportDecimals, observed) : blank;
-  const std::string estimatedText = observedHere && residualHere
-                                        ? number15(c.reportDecimals, observed - residual)
-                                        : blank;
-  const std::string residualText = residualHere ? number15(c.reportDecimals, residual) : blank;
   const std::string period = fieldText(s.periodLabels[t], kPeriodLabelSize);
+  std::string line;
   if (c.labelsShown == 0) {
-    return centredText(period, 12) + observedText + "  " + estimatedText + "  " + residualText +
-           "  ";
+    line = centredLabel(period, 12);
+  } else {
+    line = centredLabel(period, 8) +
+           padRight(firstCharacters(fieldText(s.observationLabels[t], kObservationLabelSize), 12),
+                    12);
   }
-  return centredText(period, 8) +
-         padRight(firstCharacters(fieldText(s.observationLabels[t], kObservationLabelSize), 12),
-                  12) +
-         observedText + estimatedText + residualText;
+  const auto value = [&](bool present, double v) {
+    line += present ? fitTableNumberAfter(line, c.reportDecimals, v, 15) : blank;
+    if (c.labelsShown == 0) line += "  ";
+  };
+  value(observedHere, observed);
+  value(observedHere && residualHere, observed - residual);
+  value(residualHere, residual);
+  return line;
 }
 
 int firstListed(const ReportContext& c) { return std::max(c.tableFirst, 0); }

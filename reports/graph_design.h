@@ -5,7 +5,9 @@
 // layout, its dragging and its re-layout on a page are in graph_layout.cpp.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <span>
 #include <string>
@@ -152,8 +154,13 @@ double scaledOffset(double size, double v, double range);
 // The maximum maps one line below plotTop, the minimum onto the X axis.
 double valueToY(const GraphLayout& layout, double v, double minimum, double maximum);
 // A coordinate as drawn: truncated toward zero, and kept far inside the int range whatever the
-// value (a non-finite one never reaches here: callers skip it).
-int toDevice(double position);
+// value (a non-finite one never reaches here: callers skip it). Inline: every point of every
+// series passes through it.
+inline int toDevice(double position) {
+  constexpr double kFar = 1.0e6;  // far outside any screen or page
+  if (std::isnan(position)) return 0;
+  return static_cast<int>(std::clamp(position, -kFar, kFar));
+}
 
 // The room, in characters, of a Y label in the margin left of the plot (15 characters, less
 // one at the edge and one before the axis).
@@ -212,19 +219,32 @@ struct PlotPoint {
   bool present = true;
 };
 
-// Which elements are left out near the plot's edges.
+// The plot's frame is [plotLeft, plotRight] × [plotTop, plotBottom]: no line, band, symbol or
+// bar of a series is drawn past it.
+// The part of the segment from (x1, y1) to (x2, y2) that lies within the frame, in place;
+// false when none of it does.
+bool clipToPlotFrame(const GraphLayout& layout, double& x1, double& y1, double& x2, double& y2);
+// The segment drawn as far as it lies within the frame; whether anything was drawn.
+bool drawFramedLine(Canvas& canvas, const GraphLayout& layout, double x1, double y1, double x2,
+                    double y2);
+// A symbol of `side` for a point within the frame: its top-left corner on the point, moved back
+// inside the frame where the square would pass its right or bottom edge. A point outside the
+// frame draws nothing; whether it was drawn.
+bool drawFramedSymbol(Canvas& canvas, const GraphLayout& layout, int x, int y, int side);
+
+// Which elements the instance leaves out beyond what the frame cuts.
 struct SeriesClipping {
   bool linesTestY = false;    // a segment is drawn only with both ends within the plot's height
-  bool symbolsTestY = true;   // y within [plotTop, plotBottom]
-  bool symbolsTestX = false;  // x within [plotLeft, plotRight]
   bool barsTestY = false;     // y within [plotTop, plotBottom]
   bool barsTestBase = false;  // the base within them too
   bool barsTestX = false;     // x and x + width within (plotLeft, plotRight]
   int barBase = 0;            // the y every bar stands on
   int barWidth = 1;
 };
-// A series in the window's style. Every present value shows: in the line style a value that
-// no drawn segment reaches (no present neighbour, or its segments clipped) is drawn as a symbol.
+// A series in the window's style, within the plot's frame: segments are cut at the frame,
+// symbols of points outside it are left out, bars are cut at it. Every present value within
+// the frame shows: in the line style a value that no drawn segment reaches (no present
+// neighbour, or its segments left out) is drawn as a symbol.
 void drawSeries(Canvas& canvas, const GraphLayout& layout, const Pen& pen, int style,
                 std::span<const PlotPoint> points, const SeriesClipping& clipping);
 

@@ -107,12 +107,6 @@ double valueToY(const GraphLayout& l, double v, double minimum, double maximum) 
   return l.plotBottom - scaledSpan(l.plotBottom - l.plotTop - l.lineHeight, v, minimum, maximum);
 }
 
-int toDevice(double position) {
-  constexpr double kFar = 1.0e6;  // far outside any screen or page
-  if (std::isnan(position)) return 0;
-  return static_cast<int>(std::clamp(position, -kFar, kFar));
-}
-
 // ----------------------------------------------------------------------------- mouse
 
 namespace {

@@ -155,50 +155,137 @@ void drawXMark(Canvas& canvas, const GraphLayout& l, int x, int axisY, int label
 
 // ---------------------------------------------------------------------------- series
 
+namespace {
+
+// Coordinates beyond this distance from the page are brought to it before clipping, so that
+// differences never overflow; the direction of a segment from a point on the page to one this
+// far changes by far less than a device unit.
+constexpr double kFarCoordinate = 1e9;
+
+bool withinFrame(const GraphLayout& l, double x, double y) {
+  return l.plotLeft <= x && x <= l.plotRight && l.plotTop <= y && y <= l.plotBottom;
+}
+
+}  // namespace
+
+bool clipToPlotFrame(const GraphLayout& l, double& x1, double& y1, double& x2, double& y2) {
+  if (withinFrame(l, x1, y1) && withinFrame(l, x2, y2)) return true;
+  for (double* v : {&x1, &y1, &x2, &y2}) {
+    if (std::isnan(*v)) return false;
+    *v = std::clamp(*v, -kFarCoordinate, kFarCoordinate);
+  }
+  // Liang and Barsky: the segment is x1 + t·dx, y1 + t·dy for t in [0, 1]; each edge of the
+  // frame narrows the range of t that stays on its inner side.
+  const double dx = x2 - x1, dy = y2 - y1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x1 - l.plotLeft, l.plotRight - x1, y1 - l.plotTop, l.plotBottom - y1};
+  double enter = 0.0, leave = 1.0;
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return false;  // parallel to this edge and outside it
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0.0) enter = std::max(enter, t);
+    else leave = std::min(leave, t);
+    if (enter > leave) return false;
+  }
+  const double ax = x1 + enter * dx, ay = y1 + enter * dy;
+  const double bx = x1 + leave * dx, by = y1 + leave * dy;
+  // The ends computed on an edge are kept on it whatever the rounding.
+  x1 = std::clamp(ax, static_cast<double>(l.plotLeft), static_cast<double>(l.plotRight));
+  y1 = std::clamp(ay, static_cast<double>(l.plotTop), static_cast<double>(l.plotBottom));
+  x2 = std::clamp(bx, static_cast<double>(l.plotLeft), static_cast<double>(l.plotRight));
+  y2 = std::clamp(by, static_cast<double>(l.plotTop), static_cast<double>(l.plotBottom));
+  return true;
+}
+
+bool drawFramedLine(Canvas& canvas, const GraphLayout& l, double x1, double y1, double x2,
+                    double y2) {
+  if (!clipToPlotFrame(l, x1, y1, x2, y2)) return false;
+  canvas.line(toDevice(x1), toDevice(y1), toDevice(x2), toDevice(y2));
+  return true;
+}
+
+bool drawFramedSymbol(Canvas& canvas, const GraphLayout& l, int x, int y, int side) {
+  if (!withinFrame(l, x, y)) return false;
+  // A symbol stands on its point; one on the right or bottom edge (the largest X or the
+  // smallest Y of the data lies there) is drawn just inside it.
+  const int left = std::max(l.plotLeft, std::min(x, l.plotRight - side));
+  const int top = std::max(l.plotTop, std::min(y, l.plotBottom - side));
+  canvas.rectangle(Rect{left, top, std::min(left + side, l.plotRight),
+                        std::min(top + side, l.plotBottom)});
+  return true;
+}
+
 void drawSeries(Canvas& canvas, const GraphLayout& l, const Pen& pen, int style,
                 std::span<const PlotPoint> points, const SeriesClipping& clip) {
   const auto withinY = [&](int y) { return l.plotTop <= y && y <= l.plotBottom; };
   const auto withinX = [&](int x) { return l.plotLeft < x && x <= l.plotRight; };
   const bool lines = style == kGraphLines || style == kGraphLinesSymbols;
-  // Whether the segment from point i to point i + 1 is drawn: both ends present, and within
-  // the plot's height where the instance clips lines.
-  const auto segmentDrawn = [&](std::size_t i) {
+  // Whether the segment from point i to point i + 1 is kept: both ends present, and within
+  // the plot's height where the instance leaves out segments that leave it.
+  const auto segmentKept = [&](std::size_t i) {
     if (i + 1 >= points.size()) return false;
     const PlotPoint& a = points[i];
     const PlotPoint& b = points[i + 1];
     if (!a.present || !b.present) return false;
     return !clip.linesTestY || (withinY(toDevice(a.y)) && withinY(toDevice(b.y)));
   };
+  // The frame in locals, compared as unsigned offsets: a point is inside when its offsets from
+  // the left and top edges are at most the frame's width and height.
+  const int frameLeft = l.plotLeft, frameTop = l.plotTop;
+  const unsigned frameWidth = static_cast<unsigned>(l.plotRight - l.plotLeft);
+  const unsigned frameHeight = static_cast<unsigned>(l.plotBottom - l.plotTop);
+  const auto inside = [=](int x, int y) {
+    return static_cast<unsigned>(x - frameLeft) <= frameWidth &&
+           static_cast<unsigned>(y - frameTop) <= frameHeight;
+  };
+  const int side = l.charWidth / 2;
   canvas.setPen(pen);
-  if (lines) {
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-      if (!segmentDrawn(i)) continue;
-      const PlotPoint& a = points[i];
-      const PlotPoint& b = points[i + 1];
-      canvas.line(toDevice(a.x), toDevice(a.y), toDevice(b.x), toDevice(b.y));
+  canvas.setBrush(Brush{kWhite, false});
+  // Every present value shows: in the line style a point that no drawn line reaches (a lone
+  // value between missing ones, or one whose neighbours' segments are left out) stands as a
+  // symbol, so a series present every other observation is drawn whole. Segment i joins
+  // point i to point i + 1; a point's symbol is settled once its segment to the right is.
+  if (lines && !points.empty()) {
+    const bool loneSymbols = style == kGraphLines;
+    bool reachedFromLeft = false;  // the segment from the point before was drawn
+    // Each point's device position and whether it lies inside, computed once for both of
+    // its segments.
+    int x1 = toDevice(points[0].x), y1 = toDevice(points[0].y);
+    bool inside1 = inside(x1, y1);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      bool drawn = false;
+      int x2 = 0, y2 = 0;
+      bool inside2 = false;
+      if (i + 1 < points.size()) {
+        x2 = toDevice(points[i + 1].x);
+        y2 = toDevice(points[i + 1].y);
+        inside2 = inside(x2, y2);
+      }
+      if (segmentKept(i)) {
+        // Most segments lie inside as drawn: only the others are cut.
+        if (inside1 && inside2) {
+          canvas.line(x1, y1, x2, y2);
+          drawn = true;
+        } else {
+          const PlotPoint& a = points[i];
+          const PlotPoint& b = points[i + 1];
+          drawn = drawFramedLine(canvas, l, a.x, a.y, b.x, b.y);
+        }
+      }
+      if (loneSymbols && !drawn && !reachedFromLeft && points[i].present)
+        drawFramedSymbol(canvas, l, x1, y1, side);
+      reachedFromLeft = drawn;
+      x1 = x2;
+      y1 = y2;
+      inside1 = inside2;
     }
   }
-  // Every present value shows: in the line style a point that no drawn line reaches (a lone
-  // value between missing ones, or one whose neighbours' segments are clipped) stands as a
-  // symbol, so a series present every other observation is drawn whole.
-  if (style == kGraphSymbols || lines) {
-    const int side = l.charWidth / 2;
-    canvas.setBrush(Brush{kWhite, false});
-    bool reachedFromLeft = false;  // the segment from the point before was drawn
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      const PlotPoint& p = points[i];
-      const bool reachedFromRight = style == kGraphLines && segmentDrawn(i);
-      const bool reached = reachedFromLeft || reachedFromRight;
-      reachedFromLeft = reachedFromRight;
-      if (!p.present) continue;
-      if (style == kGraphLines && reached) continue;
-      const int x = toDevice(p.x), y = toDevice(p.y);
-      // A symbol stands on its point, so a point on the plot's edge (the smallest X or Y of
-      // the data lies there) keeps its symbol; points outside the plot are left out.
-      if (clip.symbolsTestY && !withinY(y)) continue;
-      if (clip.symbolsTestX && (x < l.plotLeft || x > l.plotRight)) continue;
-      canvas.rectangle(Rect{x, y, x + side, y + side});
-    }
+  if (style == kGraphSymbols || style == kGraphLinesSymbols) {
+    for (const PlotPoint& p : points)
+      if (p.present) drawFramedSymbol(canvas, l, toDevice(p.x), toDevice(p.y), side);
   }
   if (style == kGraphBars) {
     canvas.setBrush(Brush{kWhite, true});
@@ -209,7 +296,13 @@ void drawSeries(Canvas& canvas, const GraphLayout& l, const Pen& pen, int style,
       if (clip.barsTestY && !withinY(y)) continue;
       if (clip.barsTestBase && !withinY(clip.barBase)) continue;
       if (clip.barsTestX && (!withinX(x) || !withinX(x + b))) continue;
-      canvas.rectangle(Rect{x, std::min(y, clip.barBase), x + b, std::max(y, clip.barBase)});
+      // The bar as far as it stands within the frame; one wholly beyond it is left out.
+      const int top = std::min(y, clip.barBase), bottom = std::max(y, clip.barBase);
+      const Rect bar{std::max(x, l.plotLeft), std::max(top, l.plotTop), std::min(x + b, l.plotRight),
+                     std::min(bottom, l.plotBottom)};
+      if (bar.left > bar.right || bar.top > bar.bottom) continue;
+      if (bar.top == bar.bottom && top != bottom) continue;
+      canvas.rectangle(bar);
     }
     canvas.setBrush(Brush{kWhite, false});
   }

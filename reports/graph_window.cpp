@@ -37,15 +37,19 @@ void paintGraphPicture(Canvas& canvas, GraphInstance& instance, WindowHandle own
   instance.paintOverLegend(canvas, l, false);
 }
 
-int printGraphPicture(Canvas& page, GraphInstance& instance, WindowHandle owner) {
-  const bool ownPens = !instance.pens.created();
-  if (ownPens) instance.pens.create();
+GraphLayout printedGraphLayout(Size page, const TextMetrics& metrics,
+                               const GraphInstance& instance) {
   // The Y labels stand left of the axis, a character before their marks and at least the
   // page's four characters from its edge: the margin widens for the longest.
   const int labelRoom = instance.longestYLabel() + 1 + kPrintedYLabelLeftChars;
-  const GraphLayout l = layoutPrintedGraph(page.size(), page.textMetrics(), instance.printOffsets,
-                                           instance.raisePrintedSpare(),
-                                           std::max(kPrintedGraphSideChars, labelRoom));
+  return layoutPrintedGraph(page, metrics, instance.printOffsets, instance.raisePrintedSpare(),
+                            std::max(kPrintedGraphSideChars, labelRoom));
+}
+
+int printGraphPicture(Canvas& page, GraphInstance& instance, WindowHandle owner) {
+  const bool ownPens = !instance.pens.created();
+  if (ownPens) instance.pens.create();
+  const GraphLayout l = printedGraphLayout(page.size(), page.textMetrics(), instance);
   beginGraphPicture(page, l, instance.pens, true);
   int result = 1;
   if (instance.paintPlot(page, l, true, owner)) {

@@ -83,6 +83,8 @@ int runGraphWindow(Workspace& work, WindowHandle owner, GraphInstance& instance,
 // The whole picture (without background) on a printer page, from the instance's print
 // offsets: 0 drawn, 1 stopped.
 int printGraphPicture(Canvas& page, GraphInstance& instance, WindowHandle owner);
+// The layout the instance's picture takes on a page of that size and font.
+GraphLayout printedGraphLayout(Size page, const TextMetrics& metrics, const GraphInstance& instance);
 // The picture on any canvas at the instance's layout, as the window paints it.
 void paintGraphPicture(Canvas& canvas, GraphInstance& instance, WindowHandle owner);
 

@@ -164,6 +164,12 @@ std::string listingValue(double value, int decimals, int room = kValueColumns) {
   return fitTableNumber(decimals, value, kValueColumns);
 }
 
+// The characters of a number's text without the blanks before it.
+int inkWidth(const std::string& number) {
+  const auto first = number.find_first_not_of(' ');
+  return first == std::string::npos ? 0 : static_cast<int>(number.size() - first);
+}
+
 void moveSelected(DialogControls& d, int from, int to) {
   const int index = d.selectedIndex(from);
   if (index < 0 || d.addItem(to, d.itemText(from, index)) < 0) {
@@ -247,27 +253,36 @@ int printSeriesListing(Canvas& page, WindowHandle owner) {
   // Each column is as wide as its widest value (15 at least), so that every row keeps its
   // columns under the header; a block takes as many series as fit a line, one at least. A
   // value whose fixed form would not fit a line after the period (and label) field is written
-  // in exponent form, so that every column, and so every value and code, fits its line.
+  // in exponent form, so that every column, and so every value and code, fits its line. A
+  // blank always stands between a label and a value: the period is centred in 13 of its 14
+  // columns, and after the right-aligned observation label a block's first column is one
+  // wider than its widest value.
   const int leading = labels ? 29 : 14;
-  const int room = kLineColumns - leading - 1;
+  const int room = kLineColumns - leading - 1 - (labels ? 1 : 0);
   std::vector<int> columns;
-  std::vector<int> widths;
+  std::vector<int> widest;
   for (const std::string& name : s.names) {
     const int column = findSeries(work, name);
-    int width = kValueColumns;
+    int width = 0;
     for (int t = first; column >= 0 && t <= last; ++t)
       if (store.presence[t][column] != 0)
-        width = std::max(width,
-                         characterCount(listingValue(store.values[t][column], decimals, room)));
+        width = std::max(width, inkWidth(listingValue(store.values[t][column], decimals, room)));
     columns.push_back(column);
-    widths.push_back(width);
+    widest.push_back(width);
   }
+  const auto columnWidth = [&](std::size_t i, bool firstOfBlock) {
+    return std::max(kValueColumns, widest[i] + (labels && firstOfBlock ? 1 : 0));
+  };
+  std::vector<int> widths(s.names.size());
   for (std::size_t start = 0; start < s.names.size();) {
     std::size_t end = start + 1;
+    widths[start] = columnWidth(start, true);
     int used = leading + widths[start] + 1;
     while (end < s.names.size() && end < start + perBlock &&
-           used + widths[end] + 1 <= kLineColumns)
+           used + columnWidth(end, false) + 1 <= kLineColumns) {
+      widths[end] = columnWidth(end, false);
       used += widths[end++] + 1;
+    }
     std::string header = store.dataType == kUndated ? "  Observac.   " : "  Período     ";
     if (labels) header += "  Etiquetas   ";
     for (std::size_t i = start; i < end; ++i) {
@@ -279,13 +294,10 @@ int printSeriesListing(Canvas& page, WindowHandle owner) {
     }
     printer.setHeader(header, false);
     for (int t = first; t <= s.last && t < kMaxObservations; ++t) {
-      std::string line = centredText(storedName(store.periodLabels[t], kPeriodLabelSize), 14);
-      if (labels) {
-        char label[40];
-        std::snprintf(label, sizeof label, "%15s",
-                      storedName(store.observationLabels[t], kObservationLabelSize).c_str());
-        line += label;
-      }
+      std::string line = centredLabel(storedNameView(store.periodLabels[t], kPeriodLabelSize), 14);
+      // The label right-aligned in 15 characters, counted as characters, not bytes.
+      if (labels)
+        line += padLeft(storedNameView(store.observationLabels[t], kObservationLabelSize), 15);
       for (std::size_t i = start; i < end; ++i) {
         const int column = columns[i];
         const bool present = column >= 0 && store.presence[t][column] != 0;

@@ -122,6 +122,13 @@ std::string fitTableNumber(int decimals, double value, int width) {
   return padLeft(exponentForm(value, width - 1), width);
 }
 
+std::string fitTableNumberAfter(std::string_view before, int decimals, double value,
+                                int width) {
+  std::string text = fitTableNumber(decimals, value, width);
+  if (before.empty() || before.back() == ' ' || text.empty() || text.front() == ' ') return text;
+  return padLeft(exponentForm(value, width - 1), width);
+}
+
 bool formatAxisValue(int decimals, double value, std::string& text) {
   if (decimals < 0 || decimals > 6) return false;
   text = " " + fixedNumber(6, decimals, value, "%6.*f");

@@ -3,6 +3,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarsil {
@@ -16,6 +17,10 @@ bool formatNumber15(int decimals, double value, std::string& text);
 // count 2) where that fits the column; otherwise the exponent form that fits it after a blank
 // (" 1.0000000E+300"), so that no integer digit or sign is lost and the row keeps its columns.
 std::string fitTableNumber(int decimals, double value, int width);
+// The same number as the next field of a line that holds `before`: when `before` ends in a
+// character other than a blank and the fixed form would fill the column, the exponent form
+// that fits after a blank, so that a value never touches the label or value before it.
+std::string fitTableNumberAfter(std::string_view before, int decimals, double value, int width);
 // " %6.0f" … " %6.6f" by `decimals`; false (and `text` untouched) for any other count.
 bool formatAxisValue(int decimals, double value, std::string& text);
 

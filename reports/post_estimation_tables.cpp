@@ -33,8 +33,6 @@ std::vector<std::string> splitJoinedNames(std::string_view joined, int count) {
   return names;
 }
 
-std::string number15(int decimals, double value) { return fitTableNumber(decimals, value, 15); }
-
 std::string padTo69(const std::string& text) { return padRight(text, 69); }
 
 int showTable(Workspace& work, WindowHandle owner, int contentKind,

@@ -36,9 +36,6 @@ namespace table_detail {
 int findSeriesColumn(const Workspace& work, std::string_view name);
 // The names of a list joined by "#", at most `count` of them.
 std::vector<std::string> splitJoinedNames(std::string_view joined, int count);
-// A 15-wide number by the decimals setting ("%15.2f" when the setting is out of range); a
-// value too wide for the column in the exponent form that fits it.
-std::string number15(int decimals, double value);
 
 // The common steps of a table's entry: refuses a work without a data type, allocates the
 // lines, builds them and shows the result window as content `contentKind`. 0 handled, 1

@@ -68,6 +68,11 @@ std::string centredText(std::string_view text, int width) {
          std::string(static_cast<std::size_t>(slack - before), ' ');
 }
 
+std::string centredLabel(std::string_view text, int width) {
+  const std::string core = trimmedText(text);
+  return centredText(firstCharactersOf(core, width - 1), width);
+}
+
 std::string_view storedNameView(const char* field, int size) {
   if (field == nullptr || size <= 0) return {};
   const std::string_view text(field, strnlen(field, static_cast<std::size_t>(size)));

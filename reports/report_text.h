@@ -22,6 +22,9 @@ std::string trimmedText(std::string_view text);
 // Without surrounding blanks, centred in `width` (an odd blank goes to the right); a longer
 // text keeps its first `width` characters.
 std::string centredText(std::string_view text, int width);
+// A label centred in `width` as centredText does, but in at most `width` - 1 characters, so
+// that a blank always stands between it and the field that follows.
+std::string centredLabel(std::string_view text, int width);
 // A stored name field (blank-padded, terminated within `size` bytes) as text, blanks removed;
 // the view is into the field.
 std::string storedName(const char* field, int size);

@@ -133,7 +133,6 @@ bool ResidualGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printin
   }
   SeriesClipping clipping;
   clipping.linesTestY = true;
-  clipping.symbolsTestY = true;
   clipping.barsTestY = clipping.barsTestBase = true;
   clipping.barBase = y0;
   clipping.barWidth = std::max(1, std::min(cw, static_cast<int>(pitch) - 1));
@@ -195,8 +194,9 @@ void ResidualGraph::paintOverLegend(Canvas& canvas, const GraphLayout& l, bool) 
   const int y0 = l.plotTop + h;
   const double reach = (standardised ? 2.0 : 2.0 * sigma) / halfRange * h;
   canvas.setPen(pens.dottedPen());
-  canvas.line(l.plotLeft, toDevice(y0 - reach), l.plotRight, toDevice(y0 - reach));
-  canvas.line(l.plotLeft, toDevice(y0 + reach), l.plotRight, toDevice(y0 + reach));
+  // A band beyond the scale (a user range narrower than two standard errors) is left out.
+  drawFramedLine(canvas, l, l.plotLeft, y0 - reach, l.plotRight, y0 - reach);
+  drawFramedLine(canvas, l, l.plotLeft, y0 + reach, l.plotRight, y0 + reach);
   canvas.setPen(pens.framePen());
 }
 

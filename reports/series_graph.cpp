@@ -213,7 +213,6 @@ bool SeriesGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing,
   };
 
   SeriesClipping clipping;
-  clipping.symbolsTestY = clipping.symbolsTestX = true;
   clipping.barsTestY = clipping.barsTestX = printing;
   clipping.barBase = l.plotBottom;
   clipping.barWidth = static_cast<int>(std::min(step, static_cast<double>(cw)));

@@ -98,6 +98,8 @@ NormalityStatistics computeNormalityStatistics(const Workspace& work, int column
     if (store.presence[t][column] != 0) {
       sum += store.values[t][column];
       ++r.count;
+      if (r.firstUsed < 0) r.firstUsed = t;
+      r.lastUsed = t;
     }
   if (r.count == 0) return r;
   const long double mean = sum / r.count;
@@ -132,7 +134,11 @@ AnalysisLines normalityReportLines(const Workspace& work, const std::string& ser
     return t >= 0 && t < kMaxObservations ? storedName(store.periodLabels[t], kPeriodLabelSize)
                                           : std::string();
   };
-  const std::string sample = trimmedText(label(first) + " - " + label(last));
+  // The sample is that of the values used: a series that starts or ends inside the current
+  // sample (residuals that start at its third observation) names its own first and last.
+  const bool used = result.firstUsed >= 0;
+  const std::string sample = trimmedText(label(used ? result.firstUsed : first) + " - " +
+                                         label(used ? result.lastUsed : last));
   const auto number = [&result](double value) {
     return normalityNumberText(result.defined ? value : std::nan(""));
   };

@@ -17,6 +17,8 @@ inline constexpr int kNormalityWindow = 1171;
 // `defined` is false when there is no value or the values do not vary (m2 = 0).
 struct NormalityStatistics {
   int count = 0;
+  int firstUsed = -1;  // the first and last observations with a value (-1: none)
+  int lastUsed = -1;
   bool defined = false;
   double skewness = 0.0;
   double kurtosis = 0.0;

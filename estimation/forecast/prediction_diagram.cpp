@@ -79,7 +79,8 @@ bool PredictionDiagram::paintPlot(Canvas& canvas, const GraphLayout& l, bool pri
     canvas.line(l.plotRight, midY, l.plotRight - cw, midY + side * cw);
   }
 
-  // One square per observation, observed across and predicted up; not clipped.
+  // One square per observation, observed across and predicted up; a point beyond the range
+  // (a user range narrower than the data) is left out, as the frame holds every symbol.
   canvas.setPen(pens.pen(style));
   canvas.setBrush(Brush{kWhite, false});
   const int side = cw / 2;
@@ -92,7 +93,7 @@ bool PredictionDiagram::paintPlot(Canvas& canvas, const GraphLayout& l, bool pri
     if (!std::isfinite(o) || !std::isfinite(p)) continue;
     const int x = toDevice(midX + scaledOffset(halfWidth, o, m));
     const int y = toDevice(midY - scaledOffset(halfHeight, p, m));
-    canvas.rectangle(Rect{x, y, x + side, y + side});
+    drawFramedSymbol(canvas, l, x, y, side);
   }
 
   // Marks on both axes at the same steps; X labels near the origin are left out.

@@ -23,6 +23,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 
+#include "platform/qt/plain_text_edit.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_menu.h"
 
@@ -190,7 +191,7 @@ QWidget* QtDialog::makeControl(const ControlTemplate& spec) {
       return edit;
     }
     case ControlKind::kMultiLineEdit: {
-      auto* edit = new QPlainTextEdit(toQString(spec.text), this);
+      auto* edit = new PlainTextEdit(toQString(spec.text), this);
       edit->setTabChangesFocus(true);  // Tab moves on, as in every dialog edit
       edit->setReadOnly(spec.has(kStyleReadOnly));
       edit->setLineWrapMode(QPlainTextEdit::NoWrap);

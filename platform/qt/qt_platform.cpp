@@ -352,7 +352,9 @@ std::optional<std::string> QtPlatform::askFileName(WindowHandle owner,
   const ModalFocus focus(widgetOf(owner));
   QFileDialog dialog(widgetOf(owner));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(save || request.askCreate ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  // Any name is taken, and a missing file is said here, in Spanish, whatever Qt's own
+  // translations hold.
+  dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);  // asked below, in Spanish
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);
@@ -381,6 +383,12 @@ std::optional<std::string> QtPlatform::askFileName(WindowHandle owner,
                       (info.fileName() + "\nEl archivo no existe.\n¿Desea crearlo?").toStdString(),
                       "Abrir", MessageIcon::kQuestion, MessageButtons::kYesNo) != MessageAnswer::kYes)
         continue;
+    } else if (!save && !info.exists()) {
+      // Nothing to read there: said, and the dialog offers its choice again.
+      showMessage(reinterpret_cast<WindowHandle>(static_cast<QWidget*>(&dialog)),
+                  (info.fileName() + "\nEl archivo no existe.").toStdString(), "Abrir",
+                  MessageIcon::kWarning, MessageButtons::kOk);
+      continue;
     }
     return path.toStdString();
   }

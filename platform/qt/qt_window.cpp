@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/qt/plain_text_edit.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_menu.h"
 
@@ -587,36 +588,7 @@ class EditUndoWatch final : public QObject {
   QtEditControl& control_;
 };
 
-namespace {
-
-// The plain text a paste, a drop or the selection brings; empty when the clipboard is empty,
-// its owner has gone or it holds no text.
-QString pastedText(const QMimeData* source) {
-  if (source == nullptr || !source->hasText()) return {};
-  return source->text();
-}
-
-// The statement text's widget: whatever comes in from outside is taken as plain text, and
-// only when there is some. The toolkit's own insertion fails on a clipboard with no owner.
-class StatementTextWidget final : public QPlainTextEdit {
- public:
-  explicit StatementTextWidget(QWidget* parent) : QPlainTextEdit(parent) {}
-
- protected:
-  bool canInsertFromMimeData(const QMimeData* source) const override {
-    return !pastedText(source).isEmpty();
-  }
-  void insertFromMimeData(const QMimeData* source) override {
-    const QString text = pastedText(source);
-    if (text.isEmpty()) return;
-    textCursor().insertText(text);
-    ensureCursorVisible();
-  }
-};
-
-}  // namespace
-
-QtEditControl::QtEditControl(QWidget* parent, int id) : edit_(new StatementTextWidget(parent)) {
+QtEditControl::QtEditControl(QWidget* parent, int id) : edit_(new PlainTextEdit(parent)) {
   // The widget's own undo keeps every step back to the first; the statement text keeps one.
   edit_->setUndoRedoEnabled(false);
   watch_ = new EditUndoWatch(*this, edit_);
@@ -721,7 +693,9 @@ void QtEditControl::cut() {
 void QtEditControl::copy() { edit_->copy(); }
 void QtEditControl::paste() {
   const QClipboard* board = QGuiApplication::clipboard();
-  const QString text = board != nullptr ? pastedText(board->mimeData(QClipboard::Clipboard)) : QString();
+  const QString text = board != nullptr
+                           ? PlainTextEdit::incomingText(board->mimeData(QClipboard::Clipboard))
+                           : QString();
   if (text.isEmpty()) return;  // nothing to paste: the text stays as it is
   startEdit();
   edit_->textCursor().insertText(text);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/report_text.h"
 #include "tests/analysis/analysis_fixture.h"
 
 namespace tarsil {
@@ -200,6 +201,57 @@ TEST_F(ListingTest, EveryValueAndCodeIsPrintedWholeInItsColumn) {
       }
     }
     EXPECT_EQ(code, codes.size());
+  }
+}
+
+// Observation labels are padded by characters, so a row with accented letters keeps its values
+// in the columns of the others, and a blank always stands between a label and its value: a
+// value that fills its column widens the block's first column by the blank.
+TEST_F(ListingTest, LabelsArePaddedByCharactersAndNeverTouchTheirValues) {
+  work.settings.observationLabelsFlag = 1;
+  work.settings.decimalsSetting = 2;
+  work.seriesStore.dataType = kAnnual;
+  const char* labels[] = {"UNO", "añoñoño", "Cádiz", "ÑÑÑÑÑÑÑÑÑÑÑÑ", "2012"};
+  for (int t = 0; t < 5; ++t)
+    std::snprintf(work.seriesStore.observationLabels[t], kObservationLabelSize, "%s", labels[t]);
+  struct Case {
+    const char* name;
+    std::vector<double> values;
+    std::vector<std::string> rows;  // header first, trailing blanks dropped
+  };
+  const Case cases[] = {
+      {"ordinary values keep the columns of fifteen",
+       {6, 7, 8, 9, 10},
+       {"  Período       Etiquetas                A",
+        "      1                   UNO           6.00",
+        "      2               añoñoño           7.00",
+        "      3                 Cádiz           8.00",
+        "      4          ÑÑÑÑÑÑÑÑÑÑÑÑ           9.00",
+        "      5                  2012          10.00"}},
+      {"wide values widen the column by the blank",
+       {6, 7, -1e15, 999999999999.99, 1e15},
+       {"  Período       Etiquetas                      A",
+        "      1                   UNO                 6.00",
+        "      2               añoñoño                 7.00",
+        "      3                 Cádiz -1000000000000000.00",
+        "      4          ÑÑÑÑÑÑÑÑÑÑÑÑ      999999999999.99",
+        "      5                  2012  1000000000000000.00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    work.seriesStore.seriesCount = 0;
+    addSeries("A", c.values);
+    platform.documents.clear();
+    select({"A"}, 0, 4);
+    printByKind(work, kNoWindow, "", 3);
+    const auto printed = pages();
+    ASSERT_EQ(printed.size(), 1u);
+    ASSERT_GE(printed[0].size(), 7u);
+    const std::vector<std::string> rows(printed[0].begin() + 1, printed[0].begin() + 7);
+    EXPECT_EQ(rows, c.rows);
+    // Counted in characters, every value ends in the same column, one past its code's end.
+    for (std::size_t r = 1; r < rows.size(); ++r)
+      EXPECT_EQ(characterCount(rows[r]), characterCount(rows[0]) + 2) << rows[r];
   }
 }
 

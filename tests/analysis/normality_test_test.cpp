@@ -80,6 +80,33 @@ TEST_F(NormalityTest, ReportLinesShowTheSampleTheSeriesAndTheFourNumbers) {
   EXPECT_EQ(lines[5].text, "         Prob > Chi-cuadrado...... .:     0.0924");
 }
 
+// The sample line names the observations the statistics used: residuals that start and end
+// inside the current sample (or hold none) give their own first and last, with their count.
+TEST_F(NormalityTest, TheSampleLineNamesTheFirstAndLastObservationsUsed) {
+  struct Case {
+    const char* name;
+    std::vector<double> values;  // from observation 0 (label "1") on
+    const char* sample;
+    int count;
+  };
+  const Case cases[] = {
+      {"WHOLE", {1, 2, 4, 3, 5, 6}, "1 - 6", 6},
+      {"LATE", {kMissing, kMissing, 1, 2, 4, 3}, "3 - 6", 4},
+      {"SHORT", {1, 2, 4, 3, kMissing, kMissing}, "1 - 4", 4},
+      {"INSIDE", {kMissing, 1, kMissing, 2, 4, kMissing}, "2 - 5", 3},
+      {"NONE", {kMissing, kMissing, kMissing, kMissing, kMissing, kMissing}, "1 - 6", 0},
+  };
+  for (const Case& c : cases) {
+    const int column = addSeries(c.name, c.values);
+    const NormalityStatistics r = computeNormalityStatistics(work, column, 0, 5);
+    const AnalysisLines lines = normalityReportLines(work, c.name, 0, 5, r);
+    char expected[120];
+    std::snprintf(expected, sizeof expected, "         Muestra: %-19s NºObs.: %-10d", c.sample,
+                  c.count);
+    EXPECT_EQ(lines[0].text, expected) << c.name;
+  }
+}
+
 TEST_F(NormalityTest, TheCommandShowsThePrintedAndScrolledReportAndKeepsItsSelection) {
   addSeries("PIB", {1, 2, 3});
   addSeries("RENTA", kValues);

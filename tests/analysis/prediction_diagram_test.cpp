@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "estimation/forecast/forecast_window.h"
+#include "reports/graph_window.h"
 #include "reports/report_text.h"
 #include "services.h"
 #include "tests/estimation/forecast_fixture.h"
@@ -247,6 +248,52 @@ TEST_F(PredictionDiagramTest, PrintsWholeWhateverTheWindowSize) {
       EXPECT_TRUE(has(padGraphName("_PRED")));
       EXPECT_TRUE(has("0.00"));  // the Y origin
     }
+}
+
+// A user range narrower than the increments: the points beyond it are left out, and every
+// square drawn stands inside the plot's frame, on the screen and on paper.
+TEST_F(PredictionDiagramTest, PointsBeyondAUserRangeAreLeftOutAndTheRestStayInTheFrame) {
+  int inside = 0;
+  for (int t = 4; t <= 7; ++t) {
+    const double o = kY[t] - kY[t - 1];
+    const double p = kPrediction[t - 4] - kY[t - 1];
+    if (std::fabs(o) <= 1.0001 && std::fabs(p) <= 1.0001) ++inside;
+  }
+  ASSERT_GT(inside, 0);
+  ASSERT_LT(inside, 4);
+  GraphLayout onScreen;
+  std::vector<Rect> screenSquares;
+  showDiagram([&](HeadlessWindow& w) {
+    PredictionDiagram& d = predictionDiagram();
+    d.settings.yMinimumIsDefault = d.settings.yMaximumIsDefault = false;
+    d.settings.yMinimumValue = -1;
+    d.settings.yMaximumValue = 1;  // M = 1.0001
+    const RecordingCanvas canvas = w.paint();
+    onScreen = d.layout;
+    screenSquares = squares(canvas, d.layout.charWidth / 2);
+    w.procedure().onCommand(w, kGraphPrintCommand);
+  });
+  ASSERT_EQ(platform.documents.size(), 1u);
+  const Size page = platform.printerPageSize;
+  const GraphLayout onPaper =
+      printedGraphLayout(page, RecordingCanvas(page).textMetrics(), predictionDiagram());
+  RecordingCanvas printed;
+  printed.ops = platform.documents[0].pages[0].ops;
+  const struct {
+    const char* name;
+    std::vector<Rect> squares;
+    GraphLayout layout;
+  } surfaces[] = {{"screen", screenSquares, onScreen},
+                  {"paper", squares(printed, onPaper.charWidth / 2), onPaper}};
+  for (const auto& surface : surfaces) {
+    SCOPED_TRACE(surface.name);
+    EXPECT_EQ(static_cast<int>(surface.squares.size()), inside);
+    const GraphLayout& l = surface.layout;
+    for (const Rect& r : surface.squares)
+      EXPECT_TRUE(r.left >= l.plotLeft && r.right <= l.plotRight && r.top >= l.plotTop &&
+                  r.bottom <= l.plotBottom)
+          << r.left << "," << r.top;
+  }
 }
 
 TEST_F(PredictionDiagramTest, OriginalValuesOfferNoDiagram) {

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "reports/report_text.h"
 #include "reports/result_window.h"
 #include "tests/estimation_dialogs/dialogs_fixture.h"
 
@@ -173,6 +174,78 @@ TEST_F(TablesTest, ObservationLabelsChangeTheLayout) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].lines[0].substr(0, 20), "   1    Madrid      ");
   EXPECT_EQ(shown[0].lines[0].size(), 65u);
+}
+
+// Labels are padded by characters, so accented ones keep their rows' columns, and a blank always
+// stands between a label and a value and between two values: a value whose fixed form would
+// touch the field before it takes the exponent form that fits after a blank. On the screen
+// and on paper alike.
+TEST_F(TablesTest, FittedValuesKeepABlankBeforeEveryValueAndTheirColumns) {
+  regress("MC Y 1 X1 X2");
+  work.settings.decimalsSetting = 2;
+  const int y = findSeries(work, "Y");
+  const int res = findSeries(work, "_RES");
+  ASSERT_GE(y, 0);
+  ASSERT_GE(res, 0);
+  struct Row {
+    const char* label;
+    double observed;
+    double residual;
+    const char* line;
+  };
+  const Row rows[] = {
+      // Observed fills its column after the label's blanks; the two after it would touch.
+      {"añoñoño", 999999999999.99, 450000000000.66,
+       "   1    añoñoño     999999999999.99 5.50000000E+11 4.50000000E+11"},
+      // A label of twelve characters, and values too wide for any column.
+      {"ÑÑÑÑÑÑÑÑÑÑÑÑ", 1e15, 0.5,
+       "   2    ÑÑÑÑÑÑÑÑÑÑÑÑ 1.00000000E+15 1.00000000E+15           0.50"},
+      {"Cádiz", -1000000000.5, 12345678901.23,
+       "   3    Cádiz        -1000000000.50 -1.3345679E+10 12345678901.23"},
+      {"UNO", 6, 1, "   4    UNO                    6.00           5.00           1.00"},
+  };
+  for (int t = 0; t < 4; ++t) {
+    std::snprintf(work.seriesStore.observationLabels[t], kObservationLabelSize, "%s",
+                  rows[t].label);
+    work.seriesStore.values[t][y] = rows[t].observed;
+    work.seriesStore.values[t][res] = rows[t].residual;
+  }
+  printWhenShown = true;
+  showFittedValues(work, kNoWindow, "Y", 0, 3, "t", 1, 8);
+  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_EQ(shown[0].lines.size(), 4u);
+  const std::vector<std::string> printed = platform.documents.at(0).pages.at(0).texts();
+  for (int t = 0; t < 4; ++t) {
+    const std::string& line = shown[0].lines[static_cast<std::size_t>(t)];
+    EXPECT_EQ(line, rows[t].line);
+    EXPECT_EQ(characterCount(line), 65);  // every row as long, counted in characters
+    bool onPaper = false;
+    for (const std::string& text : printed) onPaper = onPaper || text.find(line) != std::string::npos;
+    EXPECT_TRUE(onPaper) << line;
+  }
+  // Without labels the values have two blanks after them and keep their fixed form; a period
+  // label that would fill its field is cut by a character, so it never touches the value.
+  std::snprintf(work.seriesStore.periodLabels[0], kPeriodLabelSize, "%-29s", "ABCDEFGHIJKLM");
+  showFittedValues(work, kNoWindow, "Y", 0, 0, "t", 0, 8);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].lines[0],
+            "ABCDEFGHIJK 999999999999.99  549999999999.33  450000000000.66  ");
+}
+
+// A regressor name that fills its 12 columns keeps a blank before its element.
+TEST_F(TablesTest, ACovarianceElementNeverTouchesAFullName) {
+  regress("MC Y 1 X1 X2");
+  work.settings.decimalsSetting = 2;
+  const int slot = findMatrix(work, "_COV");
+  ASSERT_GE(slot, 0);
+  double* values = work.matrixTable.entries[slot].values;
+  values[0] = -12345678901.23;  // fifteen characters: its fixed form fills the column
+  values[3] = -12345678901.23;
+  showCovarianceMatrix(work, kNoWindow, 2, "ABCDEFGHIJKL#X1#", "t");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].lines[0], std::string(12, ' ') + "ABCDEFGHIJKLABCDEFGHIJKL -1.2345679E+10");
+  EXPECT_EQ(shown[0].lines[1], std::string(12, ' ') + "X1          ABCDEFGHIJKL -1.2345679E+10");
+  EXPECT_EQ(shown[0].lines[2], std::string(24, ' ') + "X1          " + "           0.00");
 }
 
 TEST_F(TablesTest, AnalysisOfVarianceMatchesAnIndependentComputation) {

@@ -38,7 +38,7 @@ TEST(FileDialogs, KindsOfferTheirFiltersAndExtensions) {
   ASSERT_EQ(text.filters.size(), 1u);
   EXPECT_EQ(text.filters[0].description, "Archivos de texto (*.TXT)");
   EXPECT_EQ(text.filters[0].pattern, "*.txt");
-  EXPECT_TRUE(text.askCreate);
+  EXPECT_FALSE(text.askCreate);  // every open reads its file: none offers to create it
   EXPECT_FALSE(text.confirmOverwrite);
   const auto& work = headless.fileDialogs[1].request;
   EXPECT_EQ(work.proposedName, "*.tr2");

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -34,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common_file_dialog.h"
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/qt_dialog.h"
 #include "platform/qt/qt_platform.h"
@@ -538,6 +540,36 @@ ShownText shownText(const QLabel* label, const QString& written) {
           label->fontMetrics().horizontalAdvance(written)};
 }
 
+// The boxes an open dialog shows when `typed` is chosen in it, the first one's label as shown
+// into `shown`; the dialog is cancelled when it comes back for another choice.
+std::vector<QString> missingFileBoxes(QtPlatform& platform, const QString& typed,
+                                      ShownText* shown = nullptr) {
+  std::vector<QString> texts;
+  bool named = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      texts.push_back(box->text());
+      if (auto* label = box->findChild<QLabel*>("qt_msgbox_label"); label && shown && texts.size() == 1)
+        *shown = shownText(label, typed.section('/', -1));
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(box, &press);
+    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      if (named) return dialog->reject();
+      named = true;
+      if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(typed);
+      QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    }
+  });
+  poll.start(20);
+  FileDialogRequest request;
+  request.filters = {{"Archivos de texto (*.TXT)", "*.txt"}};
+  EXPECT_EQ(platform.askOpenFileName(kNoWindow, request), std::nullopt);
+  poll.stop();
+  return texts;
+}
+
 // A folder or series code named like markup is shown as its characters, in every message
 // box: the program's own, and those Qt makes itself (the file dialog's, naming the file the
 // user typed).
@@ -561,31 +593,50 @@ TEST_F(QtOffscreen, MessageBoxesShowMarkupAsWritten) {
     EXPECT_GE(shown.width, shown.writtenWidth) << text.toStdString();
   }
 
-  // A name typed in the open dialog that names no file: Qt's own box says so.
+  // A name typed in the open dialog that names no file: the dialog's box says so, naming it.
   ShownText shown;
-  QTimer::singleShot(0, [&] {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) return;
-    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-    if (name == nullptr) return dialog->reject();
-    name->setText("<b>x");
-    QTimer::singleShot(0, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr) return;
-      if (auto* label = box->findChild<QLabel*>("qt_msgbox_label"))
-        shown = shownText(label, "<b>x");
-      QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-      QApplication::sendEvent(box, &press);
-    });
-    static_cast<QDialog*>(dialog)->accept();  // as "Abrir" does: the box runs and ends within
-    dialog->reject();
-  });
-  FileDialogRequest request;
-  request.filters = {{"Archivos de texto (*.TXT)", "*.txt"}};
-  EXPECT_EQ(platform.askOpenFileName(kNoWindow, request), std::nullopt);
+  const std::vector<QString> boxes = missingFileBoxes(platform, "<b>x", &shown);
+  ASSERT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(shown.text.startsWith("<b>x\n")) << shown.text.toStdString();
   EXPECT_EQ(shown.format, Qt::PlainText);
   EXPECT_GE(shown.width, shown.writtenWidth);
+}
+
+// Every open reads the file it opens, so a name that names no file is said to be missing, with
+// no offer to create it, and the dialog stays for another choice.
+TEST_F(QtOffscreen, TheOpenDialogSaysAMissingFileDoesNotExistAndOffersNoCreation) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString missing = folder.filePath("no_esta.txt");
+  QtPlatform platform(resources);
+  EXPECT_EQ(missingFileBoxes(platform, missing),
+            std::vector<QString>{"no_esta.txt\nEl archivo no existe."});
+  // Through the program's own set-up of the dialog, for statements and for works alike.
+  for (FileKind kind : {FileKind::kTextFiles, FileKind::kWorkFiles}) {
+    CommonFileDialog common;
+    common.prepare(kNoWindow, kind);
+    std::vector<QString> texts;
+    QTimer poll;
+    int shownDialogs = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        texts.push_back(box->text());
+        EXPECT_EQ(box->buttons().size(), 1);  // OK alone: nothing to agree to
+        box->buttons().front()->click();
+      } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        if (++shownDialogs > 1) return dialog->reject();  // shown again: nothing was taken
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(missing);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+      }
+    });
+    poll.start(20);
+    std::string path = "*.txt", title;
+    EXPECT_EQ(common.askOpen(kNoWindow, path, title), 0);
+    poll.stop();
+    EXPECT_EQ(texts, std::vector<QString>{"no_esta.txt\nEl archivo no existe."});
+    EXPECT_EQ(shownDialogs, 2);
+  }
 }
 
 // The save dialog asks whether to replace an existing file only where the save can replace it:
@@ -926,6 +977,70 @@ TEST_F(QtOffscreen, StatementTextUndoesOneEdit) {
   edit->replaceSelection("MC Y 1 X");
   edit->undo();
   EXPECT_EQ(edit->text(), "SER X = 1\nSER Y = 2");
+}
+
+// The statement text and a dialog's multi-line edit offer and take plain text only: a copy or
+// a cut puts the selection on the clipboard as plain text alone, lines kept, never as a rich
+// text the toolkit would render on demand; a paste of rich text takes its plain text, and one
+// that brings no plain text inserts nothing.
+TEST_F(QtOffscreen, TextEditsCopyAndPastePlainTextOnly) {
+  QtPlatform platform(resources);
+  WindowProcedure procedure;
+  WindowSpec spec;
+  spec.caption = "Tarsil";
+  spec.visible = false;
+  auto window = createWindow(spec, procedure);
+  auto edit = platform.createEditControl(*window, 120);
+  ASSERT_NE(edit, nullptr);
+  QPlainTextEdit* statements = static_cast<QtEditControl*>(edit.get())->widget();
+  LambdaDialogProcedure dialogProcedure([](DialogControls&) {},
+                                        [](DialogControls&, int, Notification) { return false; });
+  QtDialog dialog(nullptr, *resources.findDialog(954), dialogProcedure, resources);
+  auto* multi = dialog.findChild<QPlainTextEdit*>();
+  ASSERT_NE(multi, nullptr);
+  QClipboard* board = QApplication::clipboard();
+  const auto key = [](QWidget* widget, Qt::Key k) {
+    QKeyEvent press(QEvent::KeyPress, k, Qt::ControlModifier);
+    QApplication::sendEvent(widget, &press);
+  };
+  for (QPlainTextEdit* widget : {statements, multi}) {
+    SCOPED_TRACE(widget == statements ? "statement text" : "dialog edit");
+    const QString text = "SER X = 1\nSER Y = <b>2</b> & 3\nMC Y 1 X";
+    widget->setPlainText(text);
+    widget->selectAll();
+    board->clear();
+    key(widget, Qt::Key_C);
+    const QMimeData* copied = board->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->formats(), QStringList{"text/plain"});
+    EXPECT_EQ(copied->text(), text);
+    key(widget, Qt::Key_X);
+    EXPECT_EQ(widget->toPlainText(), "");
+    EXPECT_EQ(board->mimeData()->formats(), QStringList{"text/plain"});
+    EXPECT_EQ(board->text(), text);
+
+    // Rich text from elsewhere: its plain text goes in.
+    auto* rich = new QMimeData;
+    rich->setHtml("<p><b>SER</b> Z = 4</p>");
+    rich->setText("SER Z = 4");
+    board->setMimeData(rich);
+    key(widget, Qt::Key_V);
+    EXPECT_EQ(widget->toPlainText(), "SER Z = 4");
+    // Nothing but rich text: nothing goes in.
+    auto* htmlOnly = new QMimeData;
+    htmlOnly->setHtml("<i>nada</i>");
+    board->setMimeData(htmlOnly);
+    key(widget, Qt::Key_V);
+    EXPECT_EQ(widget->toPlainText(), "SER Z = 4");
+  }
+  // The program's own paste command takes the same plain text.
+  edit->setText("");
+  auto* rich = new QMimeData;
+  rich->setHtml("<p>CAL <u>A</u></p>");
+  rich->setText("CAL A");
+  board->setMimeData(rich);
+  edit->paste();
+  EXPECT_EQ(edit->text(), "CAL A");
 }
 
 // How a keyboard types: capitals with Shift pressed before them, an accented letter after a

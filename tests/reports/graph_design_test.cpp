@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,7 +122,7 @@ TEST(GraphScaleTest, ScaledSpansAndOffsetsStayFinite) {
 // Every present value is drawn: in the line style a value with a present neighbour is joined
 // to it, and one without (or whose segments are all clipped) stands as a symbol. The pattern
 // reads 'P' present, '.' missing and 'O' present but above the plot; points stand 10 units
-// apart from x = 100, at y = 200 (O at y = 20).
+// apart from x = 200, inside the plot, at y = 200 (O at y = 20).
 struct PresenceCase {
   const char* name;
   const char* pattern;
@@ -138,7 +139,7 @@ TEST_P(SeriesPresenceTest, EveryPresentValueIsJoinedOrStandsAsASymbol) {
   const GraphLayout l = windowLayout();
   std::vector<PlotPoint> points;
   for (int i = 0; c.pattern[i] != '\0'; ++i)
-    points.push_back({100.0 + 10 * i, c.pattern[i] == 'O' ? 20.0 : 200.0, c.pattern[i] != '.'});
+    points.push_back({200.0 + 10 * i, c.pattern[i] == 'O' ? 20.0 : 200.0, c.pattern[i] != '.'});
   GraphPenCache pens;
   pens.create();
   SeriesClipping clipping;
@@ -164,22 +165,22 @@ TEST_P(SeriesPresenceTest, EveryPresentValueIsJoinedOrStandsAsASymbol) {
 INSTANTIATE_TEST_SUITE_P(
     Patterns, SeriesPresenceTest,
     ::testing::Values(
-        PresenceCase{"Alternating", "P.P.P.P", kGraphLines, false, {}, {100, 120, 140, 160}},
-        PresenceCase{"OneInFour", "P...P...P...", kGraphLines, false, {}, {100, 140, 180}},
-        PresenceCase{"IsolatedAtEitherEnd", "P.PPP.P", kGraphLines, false, {120, 130}, {100, 160}},
+        PresenceCase{"Alternating", "P.P.P.P", kGraphLines, false, {}, {200, 220, 240, 260}},
+        PresenceCase{"OneInFour", "P...P...P...", kGraphLines, false, {}, {200, 240, 280}},
+        PresenceCase{"IsolatedAtEitherEnd", "P.PPP.P", kGraphLines, false, {220, 230}, {200, 260}},
         PresenceCase{"RunsOfOneBetweenRunsOfSeveral", "PP.P.PPP.P.PP", kGraphLines, false,
-                     {100, 150, 160, 210}, {130, 190}},
-        PresenceCase{"OnePoint", ".P.", kGraphLines, false, {}, {110}},
-        PresenceCase{"AllPresent", "PPPP", kGraphLines, false, {100, 110, 120}, {}},
+                     {200, 250, 260, 310}, {230, 290}},
+        PresenceCase{"OnePoint", ".P.", kGraphLines, false, {}, {210}},
+        PresenceCase{"AllPresent", "PPPP", kGraphLines, false, {200, 210, 220}, {}},
         PresenceCase{"NonePresent", "....", kGraphLines, false, {}, {}},
         // Both of its segments reach above the plot: the value inside shows as a symbol, the
         // one above it shows nothing.
-        PresenceCase{"NeighboursClippedAway", "POPP", kGraphLines, true, {120}, {100}},
+        PresenceCase{"NeighboursClippedAway", "POPP", kGraphLines, true, {220}, {200}},
         PresenceCase{"LinesAndSymbolsAlternating", "P.P.", kGraphLinesSymbols, false, {},
-                     {100, 120}},
-        PresenceCase{"LinesAndSymbolsJoined", "PP.P", kGraphLinesSymbols, false, {100},
-                     {100, 110, 130}},
-        PresenceCase{"SymbolsOnly", "PP.P", kGraphSymbols, false, {}, {100, 110, 130}}),
+                     {200, 220}},
+        PresenceCase{"LinesAndSymbolsJoined", "PP.P", kGraphLinesSymbols, false, {200},
+                     {200, 210, 230}},
+        PresenceCase{"SymbolsOnly", "PP.P", kGraphSymbols, false, {}, {200, 210, 230}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ScaleCase {
@@ -267,14 +268,14 @@ TEST(GraphSeriesTest, SymbolsOutsideThePlotAreLeftOutAndBarsStandOnTheirBase) {
   GraphPenCache pens;
   pens.create();
   // A symbol stands on its point: one above the plot or below its bottom (438) is left out;
-  // one just above the bottom is drawn, though its square reaches past it.
+  // one just above the bottom is drawn just inside the frame, which its square would pass.
   const std::vector<PlotPoint> symbolPoints = {
       {200, 300, true}, {210, 20, true}, {220, 437, true}, {230, 439, true}};
   RecordingCanvas symbols;
   drawSeries(symbols, l, pens.framePen(), kGraphSymbols, symbolPoints, {});
   ASSERT_EQ(symbols.count(OpKind::kRectangle), 2);
   EXPECT_EQ(symbols.ops[0].rect, (Rect{200, 300, 204, 304}));
-  EXPECT_EQ(symbols.ops[1].rect, (Rect{220, 437, 224, 441}));
+  EXPECT_EQ(symbols.ops[1].rect, (Rect{220, 434, 224, 438}));
   SeriesClipping bars;
   bars.barBase = 250;
   bars.barWidth = 6;
@@ -282,7 +283,70 @@ TEST(GraphSeriesTest, SymbolsOutsideThePlotAreLeftOutAndBarsStandOnTheirBase) {
   drawSeries(barCanvas, l, pens.framePen(), kGraphBars, points, bars);
   ASSERT_EQ(barCanvas.count(OpKind::kRectangle), 3);
   EXPECT_EQ(barCanvas.ops[0].rect, (Rect{200, 250, 206, 300}));  // below the base: downwards
+  EXPECT_EQ(barCanvas.ops[1].rect, (Rect{210, l.plotTop, 216, 250}));  // cut at the frame's top
   EXPECT_TRUE(barCanvas.ops[0].brush.hollow);
+  pens.release();
+}
+
+// A segment is cut where it crosses the plot's frame (120..700 across, 72..438 down): the
+// ends inside stay, an end outside moves along the segment onto the edge it crosses, and a
+// segment wholly outside (or not a number) draws nothing. Ends far past the page clip as well.
+TEST(GraphFrameTest, SegmentsAreCutAtThePlotFrame) {
+  const GraphLayout l = windowLayout();
+  ASSERT_EQ((Rect{l.plotLeft, l.plotTop, l.plotRight, l.plotBottom}), (Rect{120, 72, 700, 438}));
+  struct Case {
+    const char* name;
+    double x1, y1, x2, y2;
+    std::optional<Rect> drawn;  // the line as drawn, ends in order
+  };
+  const double nan = std::nan("");
+  const Case cases[] = {
+      {"inside", 200, 100, 300, 400, Rect{200, 100, 300, 400}},
+      {"on the edges", 120, 72, 700, 438, Rect{120, 72, 700, 438}},
+      {"up through the top", 200, 200, 300, 0, Rect{200, 200, 264, 72}},
+      {"down through the bottom", 200, 400, 200, 500, Rect{200, 400, 200, 438}},
+      {"in from the left", 20, 100, 220, 100, Rect{120, 100, 220, 100}},
+      {"across both sides", 0, 300, 800, 300, Rect{120, 300, 700, 300}},
+      {"through two edges", 100, 60, 160, 120, Rect{120, 80, 160, 120}},
+      {"wholly above", 200, 10, 600, 50, std::nullopt},
+      {"past a corner", 0, 0, 130, 60, std::nullopt},
+      {"to a far point", 300, 300, 300, -1e300, Rect{300, 300, 300, 72}},
+      {"between far points", -1e308, 250, 1e308, 250, Rect{120, 250, 700, 250}},
+      {"not a number", 300, nan, 400, 300, std::nullopt},
+  };
+  GraphPenCache pens;
+  pens.create();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingCanvas canvas;
+    canvas.setPen(pens.framePen());
+    const bool drawn = drawFramedLine(canvas, l, c.x1, c.y1, c.x2, c.y2);
+    EXPECT_EQ(drawn, c.drawn.has_value());
+    ASSERT_EQ(canvas.count(OpKind::kLine), c.drawn ? 1 : 0);
+    if (c.drawn) {
+      EXPECT_EQ(canvas.ops[0].rect, *c.drawn);
+    }
+  }
+  pens.release();
+}
+
+// In a graph that cuts its lines at the frame (the time graph), a segment to a value above the
+// plot runs to the top edge and reaches the point inside, which then needs no symbol; the
+// value above gets none.
+TEST(GraphFrameTest, ASeriesLeavingThePlotIsCutAtItsEdge) {
+  const GraphLayout l = windowLayout();
+  const std::vector<PlotPoint> points = {{200, 200, true}, {210, 20, true}, {220, 200, true}};
+  GraphPenCache pens;
+  pens.create();
+  for (const int style : {kGraphLines, kGraphLinesSymbols}) {
+    RecordingCanvas canvas;
+    drawSeries(canvas, l, pens.pen(SeriesStyle{kColourRed, 0, 0}), style, points, {});
+    ASSERT_EQ(canvas.count(OpKind::kLine), 2);
+    // From (200, 200) towards (210, 20), it meets y = 72 at x = 200 + 10 × 128 / 180.
+    EXPECT_EQ(canvas.ops[0].rect, (Rect{200, 200, 207, 72}));
+    EXPECT_EQ(canvas.ops[1].rect, (Rect{212, 72, 220, 200}));
+    EXPECT_EQ(canvas.count(OpKind::kRectangle), style == kGraphLines ? 0 : 2);
+  }
   pens.release();
 }
 

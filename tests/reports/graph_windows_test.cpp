@@ -307,7 +307,8 @@ TEST(SeriesGraphTest, StyleAndTitlesDialogsChangeTheNextDrawing) {
   for (const auto& op : painted.ops)
     if (op.kind == OpKind::kRectangle && op.pen.colour == Colour{0, 0, 255} && op.pen.width == 3)
       ++blueBars;
-  EXPECT_EQ(blueBars, 8);
+  // -4 and -6 lie below the user minimum of -2.5: their bars would stand outside the plot.
+  EXPECT_EQ(blueBars, 6);
 }
 
 TEST(SeriesGraphTest, TitlesDialogShowsAUserMinimumAtFullPrecision) {
@@ -745,6 +746,160 @@ TEST(GraphPrintTest, EveryGraphPrintsWholeWhateverTheWindowSize) {
         EXPECT_EQ(legendBrushes(screen.ops, l.legendBox), std::vector<bool>{true});
         EXPECT_EQ(legendBrushes(printed.ops, printedLayout.legendBox), std::vector<bool>{true});
       }
+}
+
+// ------------------------------------------------------------- the plot's frame
+
+// What a picture draws of its series and bands (lines and rectangles in a colour, or in the
+// dotted black pen) that leaves the plot's frame, named for the message.
+std::vector<std::string> drawingOutsideFrame(const std::vector<RecordingCanvas::Op>& ops,
+                                             const GraphLayout& l) {
+  std::vector<std::string> faults;
+  for (const auto& op : ops) {
+    if (op.kind != OpKind::kLine && op.kind != OpKind::kRectangle) continue;
+    const bool band = op.pen.colour == kBlack && op.pen.style == PenStyle::kDot;
+    if (op.pen.colour == kBlack && !band) continue;  // axes, marks and the legend's box
+    const int left = std::min(op.rect.left, op.rect.right);
+    const int right = std::max(op.rect.left, op.rect.right);
+    const int top = std::min(op.rect.top, op.rect.bottom);
+    const int bottom = std::max(op.rect.top, op.rect.bottom);
+    if (left < l.plotLeft || right > l.plotRight || top < l.plotTop || bottom > l.plotBottom)
+      faults.push_back(std::string(op.kind == OpKind::kLine ? "line " : "rectangle ") +
+                       std::to_string(left) + "," + std::to_string(top) + " " +
+                       std::to_string(right) + "," + std::to_string(bottom));
+  }
+  return faults;
+}
+
+// The lines and rectangles drawn in a colour, and the dotted black lines (the band).
+struct FrameCount {
+  int lines = 0;
+  int rectangles = 0;
+  int bandLines = 0;
+  int toTop = 0;     // lines with an end on the frame's top
+  int toBottom = 0;  // and on its bottom
+};
+FrameCount countInFrame(const std::vector<RecordingCanvas::Op>& ops, Colour colour,
+                        const GraphLayout& l) {
+  FrameCount count;
+  for (const auto& op : ops) {
+    if (op.kind == OpKind::kLine && op.pen.colour == kBlack && op.pen.style == PenStyle::kDot)
+      ++count.bandLines;
+    if (op.pen.colour != colour) continue;
+    if (op.kind == OpKind::kRectangle) ++count.rectangles;
+    if (op.kind != OpKind::kLine) continue;
+    ++count.lines;
+    if (op.rect.top == l.plotTop || op.rect.bottom == l.plotTop) ++count.toTop;
+    if (op.rect.top == l.plotBottom || op.rect.bottom == l.plotBottom) ++count.toBottom;
+  }
+  return count;
+}
+
+// Every line, band, symbol and bar of every graph stays inside the plot's frame, on the screen
+// and on paper, with a user Y range narrower than the data: lines that leave it are cut at its
+// edge (or, where the graph leaves out what reaches past its range, left out), symbols and
+// bars of values beyond it are left out, and a value inside that no drawn line reaches still
+// stands as a symbol.
+TEST(GraphFrameTest, EveryGraphDrawsItsSeriesInsideThePlotFrame) {
+  const Colour red{255, 0, 0};
+  struct Case {
+    const char* name;
+    const char* windowClass;
+    GraphInstance& (*instance)();
+    MessageAnswer answer;  // to the residual graph's question
+    std::function<void(GraphSettings&)> set;
+    void (*open)(Workspace& work);
+    std::optional<int> lines, symbols, bandLines;  // of the first series, when fixed
+    bool cutAtEdges;  // some lines run to the frame's top and bottom edges
+  };
+  const auto range = [](double low, double high, int style) {
+    return [=](GraphSettings& s) {
+      s.yMinimumIsDefault = s.yMaximumIsDefault = false;
+      s.yMinimumValue = low;
+      s.yMaximumValue = high;
+      s.style = style;
+      s.legendVisible = false;
+    };
+  };
+  const Case cases[] = {
+      // A = 1..8 between 3 and 6: its lines run off the top and the bottom, cut there.
+      {"time lines", "Grafico", seriesInstance, MessageAnswer::kNo, range(3, 6, kGraphLines),
+       [](Workspace& w) { runGraphStatement(w, kNoWindow, "GRAF A B MINY 3 MAXY 6", 0, 7); },
+       std::nullopt, 0, 0, true},
+      // The symbols of 3, 4, 5 and 6 only.
+      {"time symbols", "Grafico", seriesInstance, MessageAnswer::kNo, range(3, 6, kGraphSymbols),
+       [](Workspace& w) { runGraphStatement(w, kNoWindow, "GRAF A B MINY 3 MAXY 6", 0, 7); },
+       0, 4, 0, false},
+      {"time bars", "Grafico", seriesInstance, MessageAnswer::kNo, range(3, 6, kGraphBars),
+       [](Workspace& w) { runGraphStatement(w, kNoWindow, "GRAF A B MINY 3 MAXY 6", 0, 7); },
+       0, std::nullopt, 0, false},
+      {"scatter", "Grafico", seriesInstance, MessageAnswer::kNo, range(3, 6, kGraphLinesSymbols),
+       [](Workspace& w) { runGraphStatement(w, kNoWindow, "GRAF (A) B C MINY 3 MAXY 6", 0, 7); },
+       std::nullopt, std::nullopt, 0, true},
+      // Standardised on the scale -5 .. 5 with a standard error of 0.5: -6 loses its segments,
+      // the band stands at ±2.
+      {"residuals standardised", "GraficoResiduos", residualInstance, MessageAnswer::kYes,
+       [](GraphSettings& s) { s.legendVisible = false; },
+       [](Workspace& w) { showResidualGraph(w, kNoWindow, 0, 7, 0.5); }, 5, 0, 2, false},
+      // Raw residuals on a user scale of ±1 with a standard error of 2: the band at ±4 is
+      // left out; 1 and 0.5 keep their symbols, as no segment reaches them.
+      {"residuals raw", "GraficoResiduos", residualInstance, MessageAnswer::kNo,
+       range(-1, 1, kGraphLines), [](Workspace& w) { showResidualGraph(w, kNoWindow, 0, 7, 2.0); },
+       2, 2, 0, false},
+      {"residual bars", "GraficoResiduos", residualInstance, MessageAnswer::kNo,
+       range(-1, 1, kGraphBars), [](Workspace& w) { showResidualGraph(w, kNoWindow, 0, 7, 2.0); },
+       0, 5, 0, false},
+      // Observed 3 5 4 7 8 7 10 11 between 4 and 8.
+      {"fit", "GraficoAjuste", fitInstance, MessageAnswer::kNo, range(4, 8, kGraphLinesSymbols),
+       [](Workspace& w) { openFitGraph(w, kNoWindow, "Y", 0, 7, "MC Y 1 X", 8); }, std::nullopt,
+       5, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessPlatform platform;
+    platform.setDefaultAnswer(c.answer);
+    auto work = residualWork();
+    setSeries(*work, "A", 0, {1, 2, 3, 4, 5, 6, 7, 8});
+    setSeries(*work, "B", 0, {8, 6, 4, 2, 0, -2, -4, -6});
+    setSeries(*work, "C", 0, {5, 5, 5, 5, 5, 5, 5, 5});
+    RecordingCanvas screen;
+    platform.onModalWindow(c.windowClass, [&](HeadlessWindow& w) {
+      c.set(c.instance().settings);
+      screen = w.paint();
+      w.procedure().onCommand(w, kGraphPrintCommand);
+    });
+    c.open(*work);
+    ASSERT_EQ(platform.documents.size(), 1u);
+    ASSERT_EQ(platform.documents[0].pages.size(), 1u);
+    const PrintedPage& printed = platform.documents[0].pages[0];
+    const Size page = platform.printerPageSize;
+    const GraphLayout onPaper =
+        printedGraphLayout(page, RecordingCanvas(page).textMetrics(), c.instance());
+    const struct {
+      const char* name;
+      const std::vector<RecordingCanvas::Op>& ops;
+      GraphLayout layout;
+    } surfaces[] = {{"screen", screen.ops, c.instance().layout}, {"paper", printed.ops, onPaper}};
+    for (const auto& surface : surfaces) {
+      SCOPED_TRACE(surface.name);
+      EXPECT_EQ(drawingOutsideFrame(surface.ops, surface.layout), std::vector<std::string>{});
+      const FrameCount count = countInFrame(surface.ops, red, surface.layout);
+      if (c.lines) {
+        EXPECT_EQ(count.lines, *c.lines);
+      }
+      if (c.symbols) {
+        EXPECT_EQ(count.rectangles, *c.symbols);
+      }
+      if (c.bandLines) {
+        EXPECT_EQ(count.bandLines, *c.bandLines);
+      }
+      if (c.cutAtEdges) {
+        EXPECT_GT(count.toTop, 0);
+        EXPECT_GT(count.toBottom, 0);
+      }
+      EXPECT_GT(count.lines + count.rectangles, 0);  // something of the series is drawn
+    }
+  }
 }
 
 // ------------------------------------------------------------- readable axes and labels

@@ -70,7 +70,7 @@ TEST_F(WorkFileCommands, SaveAsOffersTheWorkFileKindAndRemembersTheFile) {
   EXPECT_EQ(run(kCommandOpenWork), 0);
   ASSERT_EQ(platform.fileDialogs.size(), 2u);
   EXPECT_FALSE(platform.fileDialogs[1].save);
-  EXPECT_TRUE(platform.fileDialogs[1].request.askCreate);
+  EXPECT_FALSE(platform.fileDialogs[1].request.askCreate);  // an open never creates its file
   EXPECT_EQ(platform.fileDialogs[1].request.proposedName, path);
 
   auto back = makeWork();
