@@ -527,20 +527,13 @@ TEST(AsciiTransfer, AnExportSaysWhyAFileCannotBeReplaced) {
     t.chooseVariable(path);
     const std::vector<std::string> expected = {c.message + path};
     if (c.asNobody) {
-      const pid_t child = fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(77);
-        t.run(1);
-        _exit(t.messageTexts() == expected &&
-                      t.platform.messages.back().caption == "Proceso cancelado"
-                  ? 0
-                  : 1);
-      }
-      int status = 0;
-      ASSERT_EQ(waitpid(child, &status, 0), child);
-      ASSERT_TRUE(WIFEXITED(status));
-      EXPECT_EQ(WEXITSTATUS(status), 0) << "the refusal, alone, under \"Proceso cancelado\"";
+      EXPECT_EQ(exitStatusAsNobody([&] {
+                  t.run(1);
+                  return t.messageTexts() == expected &&
+                         t.platform.messages.back().caption == "Proceso cancelado";
+                }),
+                0)
+          << "the refusal, alone, under \"Proceso cancelado\"";
     } else {
       t.run(1);
       EXPECT_EQ(t.messageTexts(), expected);

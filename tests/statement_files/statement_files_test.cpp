@@ -212,19 +212,13 @@ TEST_F(StatementFiles, ASaveSaysWhyAFileCannotBeReplaced) {
     platform.messages.clear();
     const std::vector<std::string> expected = {c.message + path};
     if (c.asNobody) {
-      const pid_t child = fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(77);
-        run(kCommandSaveStatements, path);
-        _exit(messages() == expected && platform.messages.back().caption == "Proceso cancelado"
-                  ? 0
-                  : 1);
-      }
-      int status = 0;
-      ASSERT_EQ(waitpid(child, &status, 0), child);
-      ASSERT_TRUE(WIFEXITED(status));
-      EXPECT_EQ(WEXITSTATUS(status), 0) << "the refusal, alone, under \"Proceso cancelado\"";
+      EXPECT_EQ(exitStatusAsNobody([&] {
+                  run(kCommandSaveStatements, path);
+                  return messages() == expected &&
+                         platform.messages.back().caption == "Proceso cancelado";
+                }),
+                0)
+          << "the refusal, alone, under \"Proceso cancelado\"";
     } else {
       run(kCommandSaveStatements, path);
       EXPECT_EQ(messages(), expected);

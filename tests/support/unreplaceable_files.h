@@ -3,9 +3,11 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -79,6 +81,20 @@ inline std::vector<UnreplaceableFile> unreplaceableFiles() {
       {"AnotherUsersFile", "El fichero es de otro usuario y no tiene permiso para escribirlo: ",
        true, [](const std::string& path) { return plantPlainFile(path, 0644, 0); }},
   };
+}
+
+// Runs `check` in a child process as "nobody": the child's exit status, 0 when the check held,
+// 1 when it did not, 77 when the child could not become that user, -1 when no child ran.
+inline int exitStatusAsNobody(const std::function<bool()>& check) {
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(77);
+    _exit(check() ? 0 : 1);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 
 // Takes the marks off a planted file, so that it can be removed.
