@@ -208,7 +208,10 @@ TEST_F(MatrixFunctionsTest, LogDeterminantBeyondTheRangeOfTheDeterminant) {
       {"LNDET(Q2)", 2 * ln1e200},
       {"LNDET(DIAG(VH))", 200 * ln1e200},
       {"LNDET(DIAG(VL))", 200 * std::log(1e-200)},
-      {"LNDET(DIAG(VM))", 100 * std::log(1e300) + 100 * std::log(1e-300)},
+      // 100 ln a + 100 ln b is 100 ln(ab): summing the two rounded logarithms would leave an
+      // error a hundred times the rounding of ln 1e300, above the tolerance.
+      {"LNDET(DIAG(VM))",
+       static_cast<double>(100 * std::log(static_cast<long double>(1e300) * 1e-300L))},
       {"DET(DIAG(VM))", 1},
       {"LNDET(BD)", static_cast<double>(logDet)},
       {"LNDET(C10 * BD)", static_cast<double>(logDet) + 200 * std::log(1e10)},

@@ -558,7 +558,7 @@ TEST_F(ResultWindowTest, ANarrowWindowPrintsAtFullWidthAndScrollsSideways) {
   const std::string wideLine =
       " X               29739504.030000     51293018.880000         0.58   0.5642";
   const auto table = [&](int kind) {
-    return [this, kind, wideLine] {
+    return [kind, wideLine] {
       ReportContext& c = reportContext();
       c = ReportContext{};
       c.contentKind = kind;
