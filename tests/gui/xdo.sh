@@ -42,6 +42,9 @@ trap finish EXIT
 
 fail() {
   echo "$script: $*" >&2
+  if [ -n "$wm" ] && ! kill -0 "$wm" 2>/dev/null; then
+    echo "$script: the window manager had ended (its log: $folder/openbox.log)" >&2
+  fi
   import -window root "$folder/failure.png" >/dev/null 2>&1 || true
   exit 1
 }
@@ -105,10 +108,21 @@ start_window_manager() {
     [ "${1:-}" != required ] || { echo "$script: no window manager, skipped"; exit 77; }
     return 0
   fi
-  # Its log goes to the folder, not to the user's cache.
-  XDG_CACHE_HOME="$folder/cache" openbox --sm-disable >/dev/null 2>&1 &
-  wm=$!
-  for _ in $(seq 50); do wm_running && break; sleep 0.1; done
+  # A loaded machine can take seconds to start it, and the display has been seen to refuse it
+  # at times ("Failed to open the display"): it is started again until it runs, as long as a
+  # window would be waited for. Its log goes to the folder, not to the user's cache.
+  : >"$folder/openbox.log"
+  local waited=0
+  until wm_running; do
+    if [ -z "$wm" ] || ! kill -0 "$wm" 2>/dev/null; then
+      XDG_CACHE_HOME="$folder/cache" openbox --sm-disable >>"$folder/openbox.log" 2>&1 &
+      wm=$!
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+    [ "$waited" -lt $((timeout_seconds * 10)) ] || break
+  done
+  if [ "${1:-}" = required ] && ! wm_running; then fail "the window manager did not start"; fi
 }
 
 # Spare keycodes of the server carry the Spanish small letters and signs, so that xdotool types
