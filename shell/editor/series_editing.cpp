@@ -27,31 +27,12 @@ std::string codeOf(const SeriesStore& store, int column) {
   return std::string(fieldText(store.seriesNames[column], kNameFieldSize));
 }
 
-// A code in the form the name rule stores it: leading blanks dropped, the letters a to z
-// upper-cased, blank-filled to 12 characters; two codes are one name when their keys are equal.
-struct StoredCodeKey {
-  char characters[kNameLength];
-  bool operator==(const StoredCodeKey& other) const {
-    return std::memcmp(characters, other.characters, kNameLength) == 0;
-  }
-  // The stored code without the blanks that pad it.
-  std::string text() const {
-    std::size_t length = kNameLength;
-    while (length > 0 && characters[length - 1] == ' ') --length;
-    return std::string(characters, length);
-  }
-};
-
-StoredCodeKey storedCodeKey(const char (&field)[kNameFieldSize]) {
-  StoredCodeKey key;
-  std::memset(key.characters, ' ', kNameLength);
-  std::size_t from = 0;
-  while (from < kNameLength && field[from] == ' ') ++from;
-  for (std::size_t i = 0; from < kNameLength && field[from] != '\0'; ++from, ++i) {
-    const char c = field[from];
-    key.characters[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  return key;
+// A code in the form the name rule stores it, without the blanks that pad it: blanks around it
+// dropped and letters upper-cased. Two codes are one name when these are equal.
+std::string storedCode(const char (&field)[kNameFieldSize]) {
+  std::string code(trimmedText(fieldText(field, kNameFieldSize)));
+  upperCaseLetters(code);
+  return code;
 }
 
 // A code as the messages show it: without the blanks that pad it.
@@ -74,7 +55,7 @@ int commitSeriesCells(Workspace& work, int compaction, std::string& message,
   forgetAllHeldRows(store);
   // An erased code deletes its series; every other code is compared in the form it will be
   // stored in, so that "y" beside "Y" is refused by this commit, not only by the next one.
-  StoredCodeKey keys[kMaxSeries];
+  std::string keys[kMaxSeries];
   int named[kMaxSeries];
   int namedCount = 0;
   for (int j = 0; j < kMaxSeries; ++j) {
@@ -82,7 +63,7 @@ int commitSeriesCells(Workspace& work, int compaction, std::string& message,
       clearColumn(store, j);
       continue;
     }
-    keys[namedCount] = storedCodeKey(store.seriesNames[j]);
+    keys[namedCount] = storedCode(store.seriesNames[j]);
     named[namedCount++] = j;
   }
 
@@ -91,7 +72,7 @@ int commitSeriesCells(Workspace& work, int compaction, std::string& message,
     if (j == kMaxSeries - 1) break;
     for (int m = n + 1; m < namedCount; ++m) {
       if (keys[m] == keys[n])
-        return refuse("Códigos repetidos : " + keys[n].text(), j, named[m]);
+        return refuse("Códigos repetidos : " + keys[n], j, named[m]);
     }
     const std::string code = codeOf(store, j);
     const char first = code.empty() ? ' ' : code[0];
