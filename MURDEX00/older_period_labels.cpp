@@ -104,20 +104,31 @@ void buildPeriods(const char* range, const RangeForm& form, OlderLabels& labels)
   }
 }
 
-// Whether positions first..last of the range text hold a number as the writers put it there:
-// blanks, then digits to the field's end; or blanks alone. Positions past the text are blank.
+// Whether positions first..last of the range text hold a number as the older readers read
+// it there: digits with blanks on either side, or blanks alone (which read as 0). Anything
+// else there, a letter or a control character among them, is no number. Positions past the
+// text are blank.
 bool isNumberField(std::string_view text, int first, int last) {
-  bool digits = false;
+  enum { kBefore, kDigits, kAfter } state = kBefore;
   for (int at = first; at <= last; ++at) {
     const char c = at < static_cast<int>(text.size()) ? text[at] : ' ';
-    if (c >= '0' && c <= '9') digits = true;
-    else if (c != ' ' || digits) return false;
+    if (c >= '0' && c <= '9') {
+      if (state == kAfter) return false;
+      state = kDigits;
+    } else if (c == ' ') {
+      if (state == kDigits) state = kAfter;
+    } else {
+      return false;
+    }
   }
   return true;
 }
 
+// A separator is any character but a digit or a control character.
 bool isSeparator(std::string_view text, int at) {
-  return at >= static_cast<int>(text.size()) || text[at] < '0' || text[at] > '9';
+  if (at >= static_cast<int>(text.size())) return true;
+  const auto c = static_cast<unsigned char>(text[at]);
+  return (c < '0' || c > '9') && c >= 0x20 && c != 0x7F;
 }
 
 bool isBlankFrom(std::string_view text, int from) {
@@ -127,9 +138,11 @@ bool isBlankFrom(std::string_view text, int from) {
   return true;
 }
 
-// Whether the range text has the form, with sub-periods of at most perYear (a blank one takes
-// its default). A blank start year takes its default only where `blankStart` allows it.
-bool hasForm(const char* range, const RangeForm& form, bool blankStart) {
+// Whether the range text has the form and runs forward on it: every number at its positions,
+// blanks on either side, sub-periods of at most perYear, a blank or 0 taking its default, and
+// an end not before the start. A blank start year takes its default only where `blankStart`
+// allows it.
+bool placesRange(const char* range, const RangeForm& form, bool blankStart) {
   const std::string_view text = workfile::fieldText(range, kRangeTextSize);
   if (!isNumberField(text, 0, 3)) return false;
   if (!blankStart && rangeNumber(range, 0, 3) == 0) return false;
@@ -140,10 +153,12 @@ bool hasForm(const char* range, const RangeForm& form, bool blankStart) {
     end = field[1];
   }
   if (!isBlankFrom(text, end + 1)) return false;
-  if (form.perYear == 1) return true;
-  const int startSub = rangeNumber(range, form.fields[0][0], form.fields[0][1]);
-  const int endSub = rangeNumber(range, form.fields[2][0], form.fields[2][1]);
-  return startSub <= form.perYear && endSub <= form.perYear;
+  if (form.perYear > 1) {
+    const int startSub = rangeNumber(range, form.fields[0][0], form.fields[0][1]);
+    const int endSub = rangeNumber(range, form.fields[2][0], form.fields[2][1]);
+    if (startSub > form.perYear || endSub > form.perYear) return false;
+  }
+  return rangeEnds(range, form).runsForward();
 }
 
 const RangeForm* formOfType(int dataType) {
@@ -156,10 +171,11 @@ const RangeForm* formOfType(int dataType) {
 }
 
 // The form a panel or a type above the known ones reads its range in: the first of the dated
-// forms whose shape the range has, with a start year; none for any other range.
+// forms that places the range, with a start year ("1990#2" is 1990.2 on, not years 1990 back
+// to 2); none for any other range.
 const RangeForm* formOfRange(const char* range) {
   for (const RangeForm* form : {&kYearForm, &kQuarterForm, &kMonthForm}) {
-    if (hasForm(range, *form, false)) return form;
+    if (placesRange(range, *form, false)) return form;
   }
   return nullptr;
 }
@@ -202,10 +218,7 @@ int16_t olderAxisType(int dataType, const char* rangeText) {
   const RangeForm* form = dataType >= kPanel ? formOfRange(rangeText) : formOfType(dataType);
   // The known types read a blank start year as the default one; the others need a start year
   // to tell their range's form.
-  if (form == nullptr || !hasForm(rangeText, *form, dataType < kPanel) ||
-      !rangeEnds(rangeText, *form).runsForward()) {
-    return kUndated;
-  }
+  if (form == nullptr || !placesRange(rangeText, *form, dataType < kPanel)) return kUndated;
   return static_cast<int16_t>(form->axisType);
 }
 

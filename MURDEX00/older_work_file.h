@@ -20,11 +20,12 @@ int Leefichatrabajo(Workspace& work, const std::string& path, WindowHandle owner
 int Lvarini3(SeriesStore& store);
 
 // The axis a work of this data type and range text is built on. A known type reads its own
-// form, a blank number taking its default ("1990#1995", "1966#2#1967#1", "1995#11#1996#02",
-// or blank); a panel (this format holds no panel description) and every type above read the
-// range's form, with a start year: a year range is annual, year and quarter quarterly, year
-// and month monthly. A range that runs backwards, has a sub-period beyond the year's count
-// (quarter 5, month 13) or no such form is undated.
+// form, each number from its positions with blanks on either side, a blank or 0 taking its
+// default ("1990#1995", "1966#2#1967#1", "1995#1 #1995#12", "1990#0", or blank); a panel
+// (this format holds no panel description) and every type above read the range's form, with
+// a start year: a year range is annual, year and quarter quarterly, year and month monthly.
+// A range that runs backwards, has a sub-period beyond the year's count (quarter 5, month 13),
+// a letter or a control character in a number, or no such form is undated.
 int16_t olderAxisType(int dataType, const char* rangeText);
 
 // Whether the work opens undated because its data type cannot read its range: every dated

@@ -94,11 +94,17 @@ class OlderRecordPass {
       if (!s_.hasBlock[k]) return false;
     }
     // Data beyond the observations of the range would stay in the stores unseen, and a
-    // later save would write it as observations the range does not have.
-    return s_.lastHeldObservation < olderRangeObservationCount(s_.dataType, s_.rangeText);
+    // later save would write it as observations the range does not have: such a work opens
+    // undated, where every observation has its place.
+    rangeHoldsData_ =
+        s_.lastHeldObservation < olderRangeObservationCount(s_.dataType, s_.rangeText);
+    return true;
   }
 
   int matrixRecords() const { return s_.matrixSlot + 1; }
+  // Whether the range of the file's settings holds every observation with a present value or
+  // a label; after run.
+  bool rangeHoldsData() const { return rangeHoldsData_; }
   // The data type of the file's settings record, before it is turned into an axis.
   int dataType() const { return s_.dataType; }
 
@@ -127,7 +133,8 @@ class OlderRecordPass {
       case 'c': {
         auto range = readPaddedText(r, 20, 52, kRangeTextSize - 1);
         const int32_t labelsFlag = readInt32(r, 52);
-        if (!range || s_.dataTypeRead || !isPrintableText(*range)) return false;
+        // A range with control characters is one no axis places: the work opens undated.
+        if (!range || s_.dataTypeRead) return false;
         if (labelsFlag != 0 && labelsFlag != 1) return false;
         s_.dataTypeRead = true;
         s_.dataType = static_cast<int16_t>(readInt32(r, 16));
@@ -278,6 +285,7 @@ class OlderRecordPass {
   Workspace& work_;
   std::vector<MatrixHandle>* blocks_;
   Shadow s_;
+  bool rangeHoldsData_ = true;
   std::vector<std::string> seriesNames_, matrixNames_, scalarNames_;
 };
 
@@ -326,7 +334,9 @@ int Leefichatrabajo(Workspace& work, const std::string& path, WindowHandle owner
   noteOpenedSeriesOwners(work);
 
   SeriesStore& store = work.seriesStore;
-  const bool unreadable = olderRangeUnreadable(check.dataType(), store.rangeText);
+  const bool unreadable =
+      !check.rangeHoldsData() || olderRangeUnreadable(check.dataType(), store.rangeText);
+  if (unreadable) store.dataType = kUndated;
   std::string fileRange(fieldText(store.rangeText, kRangeTextSize));
   fileRange.erase(fileRange.find_last_not_of(' ') + 1);
   if (store.dataType == kUndated) {

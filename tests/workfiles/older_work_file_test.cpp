@@ -570,44 +570,49 @@ TEST(OlderWorkFile, DataTypesAboveTheKnownOnesTakeTheAxisOfTheirRange) {
 }
 
 // A present value or a label past the range's observations would stay in the stores
-// unseen and be written by the next save as observations the range does not have. Only
-// those are refused: missing values and blank labels there hold nothing, and s/c empties
-// what came before it.
-TEST(OlderWorkFile, DataPastTheRangeIsRefused) {
+// unseen and be written by the next save as observations the range does not have: such a
+// work opens undated, every value on its observation, with the notice naming the range.
+// Missing values and blank labels there hold nothing, and s/c empties what came before it;
+// a second s/c is still refused.
+TEST(OlderWorkFile, DataPastTheRangeOpensUndated) {
+  enum Outcome { kDated, kUndatedWithNotice, kRefused };
   struct Case {
     const char* name;
     int16_t dataType;
     const char* range;
     std::function<void(RecordBuilder&)> build;
-    bool read;
+    Outcome outcome;
   };
   const auto value = [](RecordBuilder& r, int t, int32_t flag) {
     r.record('s', 'v').i32(16, flag).f64(24, 5.0).i32(32, t).i32(36, 0);
   };
   const Case cases[] = {
       {"value on the last observation", kAnnual, "1990#1993",
-       [&](RecordBuilder& r) { value(r, 3, 1); }, true},
+       [&](RecordBuilder& r) { value(r, 3, 1); }, kDated},
       {"missing value past the range", kAnnual, "1990#1993",
-       [&](RecordBuilder& r) { value(r, 4, 0); }, true},
+       [&](RecordBuilder& r) { value(r, 4, 0); }, kDated},
       {"blank label past the range", kAnnual, "1990#1993",
-       [](RecordBuilder& r) { r.record('s', 'd').i32(16, 9).text(20, "   "); }, true},
+       [](RecordBuilder& r) { r.record('s', 'd').i32(16, 9).text(20, "   "); }, kDated},
       {"value past the range, then a second s/c", kAnnual, "1990#1993",
        [&](RecordBuilder& r) {
          value(r, 4, 1);
          r.record('s', 'c').i32(16, kAnnual).text(20, "1990#1993");
          r.record('s', 'e').i32(16, 0).text(20, "A");
        },
-       false},
+       kRefused},
       {"value past a quarterly range", kQuarterly, "1995#3#1996#2",
-       [&](RecordBuilder& r) { value(r, 4, 1); }, false},
+       [&](RecordBuilder& r) { value(r, 4, 1); }, kUndatedWithNotice},
+      {"label past an annual range", kAnnual, "1990#1993",
+       [](RecordBuilder& r) { r.record('s', 'd').i32(16, 4).text(20, "FUERA"); },
+       kUndatedWithNotice},
       {"value past the range of the last s/c", kAnnual, "1990#1993",
        [&](RecordBuilder& r) {
          value(r, 3, 1);
          r.record('s', 'c').i32(16, kAnnual).text(20, "1990#1991");
          value(r, 3, 1);
        },
-       false},
-      {"undated, last slot", kUndated, "", [&](RecordBuilder& r) { value(r, 3999, 1); }, true},
+       kRefused},
+      {"undated, last slot", kUndated, "", [&](RecordBuilder& r) { value(r, 3999, 1); }, kDated},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -622,15 +627,29 @@ TEST(OlderWorkFile, DataPastTheRangeIsRefused) {
     auto work = makeWork();
     const int s = addSeries(*work, "KEEP");
     setValue(*work, 3, s, 42.0);
-    EXPECT_EQ(Leefichatrabajo(*work, path, kNoWindow), c.read ? 1 : 0);
-    if (c.read) {
-      EXPECT_TRUE(platform.messages.empty());
-      EXPECT_STREQ(work->seriesStore.seriesNames[0], "A           ");
-    } else {
-      EXPECT_EQ(trimmed(work->seriesStore.seriesNames[0]), "KEEP");
-      EXPECT_EQ(work->seriesStore.values[3][0], 42.0);
-      EXPECT_EQ(platform.messages.size(), 1u);
-      EXPECT_EQ(platform.messages.empty() ? "" : platform.messages[0].text, "Error de lectura");
+    EXPECT_EQ(Leefichatrabajo(*work, path, kNoWindow), c.outcome == kRefused ? 0 : 1);
+    switch (c.outcome) {
+      case kDated:
+        EXPECT_TRUE(platform.messages.empty());
+        EXPECT_STREQ(work->seriesStore.seriesNames[0], "A           ");
+        EXPECT_EQ(work->seriesStore.dataType, c.dataType);
+        break;
+      case kUndatedWithNotice:
+        EXPECT_STREQ(work->seriesStore.seriesNames[0], "A           ");
+        EXPECT_EQ(work->seriesStore.dataType, kUndated);
+        EXPECT_EQ(work->seriesStore.observationCount, kMaxObservations);
+        ASSERT_EQ(platform.messages.size(), 1u);
+        EXPECT_EQ(platform.messages[0].text,
+                  std::string("Rango no válido, el trabajo se abre sin fechas: \"") + c.range +
+                      "\"");
+        EXPECT_EQ(platform.messages[0].caption, "Aviso");
+        break;
+      case kRefused:
+        EXPECT_EQ(trimmed(work->seriesStore.seriesNames[0]), "KEEP");
+        EXPECT_EQ(work->seriesStore.values[3][0], 42.0);
+        EXPECT_EQ(platform.messages.size(), 1u);
+        EXPECT_EQ(platform.messages.empty() ? "" : platform.messages[0].text, "Error de lectura");
+        break;
     }
   }
 }
@@ -913,6 +932,164 @@ TEST(OlderWorkFile, EveryRangeOpensAndSavesAsItWasOpened) {
       SCOPED_TRACE(std::to_string(type) + ", " + range.name);
       openSaveAndOpen(type, range);
     }
+  }
+}
+
+// The numbers of a range are read from their positions, blanks on either side of each
+// ignored and a blank or 0 taking the reader's default (start 1998, end the cut at 4000
+// observations, first and last sub-period), as older versions read them. Only a range that
+// reading cannot place, or one shorter than the file's observations, opens undated, with every
+// value and the notice naming the range; none of them is a read error. Each work saves and
+// reopens on the same periods with the same values, except a one-period range, which reopens
+// widened to two periods with its values on their periods.
+TEST(OlderWorkFile, RangesAreReadNumberByNumberFromTheirPositions) {
+  struct Case {
+    const char* name;
+    int16_t fileType;
+    std::string range;
+    int16_t dataType;
+    int count;
+    const char* first;
+    const char* last;
+    bool notice;
+    int beyond = -1;  // an observation past the range holding a present value; -1 for none
+    int reopenedCount = 0;  // 0: as opened
+  };
+  const char* const kFirstUndated = "1";
+  const char* const kLastUndated = "4000";
+  const Case cases[] = {
+      // Left-aligned numbers and zeros.
+      {"month left-aligned", kMonthly, "1995#1 #1995#12", kMonthly, 12, "1995.01", "1995.12",
+       false},
+      {"end month left-aligned", kMonthly, "1995#01#1995#3 ", kMonthly, 3, "1995.01", "1995.03",
+       false},
+      {"months left-aligned", kMonthly, "1995#2 #1996#3 ", kMonthly, 14, "1995.02", "1996.03",
+       false},
+      {"months right-aligned", kMonthly, "1995# 1#1995# 3", kMonthly, 3, "1995.01", "1995.03",
+       false},
+      {"end year 0 left-aligned", kAnnual, "1990#0   ", kAnnual, 4000, "1990", "5989", false},
+      {"end year 0", kAnnual, "1990#0", kAnnual, 4000, "1990", "5989", false},
+      {"end year 0 right-aligned", kAnnual, "1990#   0", kAnnual, 4000, "1990", "5989", false},
+      {"end 0 of quarters", kQuarterly, "1990#1#0", kQuarterly, 4000, "1990.1", "2989.4", false},
+      {"quarters 0", kQuarterly, "1990#0#1991#0", kQuarterly, 8, "1990.1", "1991.4", false},
+      {"start year 0 left-aligned", kAnnual, "0   #1999", kAnnual, 2, "1998", "1999", false},
+      {"start year blank", kAnnual, "    #1999", kAnnual, 2, "1998", "1999", false},
+      {"panel months left-aligned", kPanel, "1995#1 #1995#12", kMonthly, 12, "1995.01",
+       "1995.12", false},
+      {"panel quarter and blank end", kPanel, "1990#1", kQuarterly, 4000, "1990.1", "2989.4",
+       false},
+      // A one-period range keeps its one observation; the work-file library widens it.
+      {"one year", kAnnual, "1990#1990", kAnnual, 1, "1990", "1990", false, -1, 2},
+      // What the reading cannot place.
+      {"tabs around the separator", kAnnual, "1990\t#\t1992", kUndated, 4000, kFirstUndated,
+       kLastUndated, true},
+      {"control character in a year", kAnnual, "19\x01" "90#1992", kUndated, 4000, kFirstUndated,
+       kLastUndated, true},
+      {"control character as separator", kAnnual, "1990\x01" "1992", kUndated, 4000,
+       kFirstUndated, kLastUndated, true},
+      {"control character after the range", kMonthly, "1995#01#1995#03\x7f", kUndated, 4000,
+       kFirstUndated, kLastUndated, true},
+      {"panel with tabs", kPanel, "1990\t#\t1992", kUndated, 4000, kFirstUndated, kLastUndated,
+       true},
+      {"letter in a year", kAnnual, "1990#19x5", kUndated, 4000, kFirstUndated, kLastUndated,
+       true},
+      {"letter for a digit of a month", kMonthly, "1995#O1#1995#12", kUndated, 4000,
+       kFirstUndated, kLastUndated, true},
+      {"blank inside a year", kAnnual, "1990#19 5", kUndated, 4000, kFirstUndated, kLastUndated,
+       true},
+      {"quarters under an annual type", kAnnual, "1990#2#1991#3", kUndated, 4000, kFirstUndated,
+       kLastUndated, true},
+      {"months under a quarterly type", kQuarterly, "1995#01#1995#12", kUndated, 4000,
+       kFirstUndated, kLastUndated, true},
+      {"quarter 5", kQuarterly, "1990#5#1991#2", kUndated, 4000, kFirstUndated, kLastUndated,
+       true},
+      {"month 13 left-aligned", kMonthly, "1995#13#1996#2 ", kUndated, 4000, kFirstUndated,
+       kLastUndated, true},
+      {"years backwards", kAnnual, "1995#1990", kUndated, 4000, kFirstUndated, kLastUndated,
+       true},
+      {"a short end year reads backwards", kAnnual, "1990#95  ", kUndated, 4000, kFirstUndated,
+       kLastUndated, true},
+      {"quarters backwards", kQuarterly, "1995#3#1995#2", kUndated, 4000, kFirstUndated,
+       kLastUndated, true},
+      {"shorter than the observations", kAnnual, "1990#1993", kUndated, 4000, kFirstUndated,
+       kLastUndated, true, 4},
+      {"months shorter than the observations", kMonthly, "1995#1 #1995#3 ", kUndated, 4000,
+       kFirstUndated, kLastUndated, true, 3},
+  };
+  // One file of the case; a failed assertion ends that case only.
+  const auto openSaveAndOpen = [](const Case& c) {
+    HeadlessPlatform platform;
+    TemporaryFolder folder;
+    RecordBuilder r(56);
+    r.record('c').text(8, "VIEJO");
+    r.record('s', 'c').i32(16, c.fileType).text(20, c.range).i32(52, 1);
+    r.record('s', 'e').i32(16, 0).text(20, "A");
+    r.record('s', 'e').i32(16, 1).text(20, "B");
+    // Values on the first two observations, the last and the one past the range; the second
+    // of B missing.
+    const int last = c.count - 1;
+    std::vector<int> held{0, last};
+    if (c.count > 1) held.push_back(1);
+    if (c.beyond >= 0) held.push_back(c.beyond);
+    std::sort(held.begin(), held.end());
+    held.erase(std::unique(held.begin(), held.end()), held.end());
+    for (const int t : held) {
+      r.record('s', 'v').i32(16, 1).f64(24, 10.5 + t).i32(32, t).i32(36, 0);
+      r.record('s', 'v').i32(16, t == 1 ? 0 : 1).f64(24, -2.0 * t).i32(32, t).i32(36, 1);
+    }
+    r.record('s', 'd').i32(16, last).text(20, "Ultimo");
+    const std::string path = folder.file("viejo.dat");
+    writeBytes(path, r.bytes());
+
+    auto work = makeWork();
+    ASSERT_EQ(Leefichatrabajo(*work, path, kNoWindow), 1);
+    if (c.notice) {
+      ASSERT_EQ(platform.messages.size(), 1u);
+      EXPECT_EQ(platform.messages[0].text,
+                "Rango no válido, el trabajo se abre sin fechas: \"" +
+                    c.range.substr(0, c.range.find_last_not_of(' ') + 1) + "\"");
+      EXPECT_EQ(platform.messages[0].caption, "Aviso");
+    } else {
+      EXPECT_TRUE(platform.messages.empty());
+    }
+    const SeriesStore& opened = work->seriesStore;
+    EXPECT_EQ(opened.dataType, c.dataType);
+    ASSERT_EQ(opened.observationCount, c.count);
+    const std::string first = trimmed(opened.periodLabels[0]);
+    EXPECT_EQ(first.substr(first.find_first_not_of(' ')), c.first);
+    EXPECT_EQ(trimmed(opened.periodLabels[last]), c.last);
+    ASSERT_EQ(opened.seriesCount, 2);
+    for (const int t : held) {
+      SCOPED_TRACE(t);
+      EXPECT_EQ(opened.presence[t][0], 1);
+      EXPECT_EQ(opened.values[t][0], 10.5 + t);
+      EXPECT_EQ(opened.presence[t][1], t == 1 ? 0 : 1);
+      if (t != 1) {
+        EXPECT_EQ(opened.values[t][1], -2.0 * t);
+      }
+    }
+    EXPECT_EQ(trimmed(opened.observationLabels[last]), "Ultimo");
+
+    const std::string saved = folder.file("VIEJO.TR2");
+    ASSERT_EQ(writeWorkFile(*work, saved, kNoWindow), 1);
+    auto again = makeWork();
+    ASSERT_EQ(openWorkFile(*again, saved, kNoWindow), 1);
+    const SeriesStore& reopened = again->seriesStore;
+    EXPECT_EQ(reopened.dataType, opened.dataType);
+    EXPECT_EQ(reopened.observationCount, c.reopenedCount != 0 ? c.reopenedCount : c.count);
+    ASSERT_EQ(reopened.seriesCount, 2);
+    for (int t = 0; t < opened.observationCount; ++t) {
+      ASSERT_STREQ(reopened.periodLabels[t], opened.periodLabels[t]) << t;
+      ASSERT_STREQ(reopened.observationLabels[t], opened.observationLabels[t]) << t;
+      for (int j = 0; j < 2; ++j) {
+        ASSERT_EQ(reopened.presence[t][j], opened.presence[t][j]) << t << " " << j;
+        ASSERT_EQ(reopened.values[t][j], opened.values[t][j]) << t << " " << j;
+      }
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    openSaveAndOpen(c);
   }
 }
 
