@@ -75,6 +75,30 @@ std::size_t decodeUtf8(std::string_view text, std::size_t i, char32_t& c) {
   return length;
 }
 
+// As decodeUtf8 for a byte from 0x80 on, without a loop: the passes over a text file call it
+// for every such byte.
+inline std::size_t multiByteSequenceAt(std::string_view bytes, std::size_t i, char32_t& c) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + i;
+  const std::size_t room = bytes.size() - i;
+  const unsigned lead = p[0];
+  const auto continuation = [p](int k) { return (p[k] & 0xC0u) == 0x80u; };
+  if (lead < 0xC2) return 0;  // a continuation byte, or the lead of an overlong pair
+  if (lead < 0xE0) {
+    if (room < 2 || !continuation(1)) return 0;
+    c = ((lead & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+    return 2;
+  }
+  if (lead < 0xF0) {
+    if (room < 3 || !continuation(1) || !continuation(2)) return 0;
+    c = ((lead & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+    return c < 0x800 || (c >= 0xD800 && c <= 0xDFFF) ? 0 : 3;
+  }
+  if (lead > 0xF4 || room < 4 || !continuation(1) || !continuation(2) || !continuation(3))
+    return 0;
+  c = ((lead & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+  return c < 0x10000 || c > 0x10FFFF ? 0 : 4;
+}
+
 }  // namespace
 
 std::string windows1252ToUtf8(std::string_view bytes) {
@@ -106,9 +130,8 @@ std::size_t validUtf8Length(std::string_view bytes) {
   if (bytes.empty()) return 0;
   const auto lead = static_cast<unsigned char>(bytes[0]);
   if (lead < 0x80) return 1;
-  if (lead < 0xC2 || lead > 0xF4) return 0;
   char32_t c = 0;
-  return decodeUtf8(bytes, 0, c);
+  return multiByteSequenceAt(bytes, 0, c);
 }
 
 namespace {
@@ -141,6 +164,12 @@ std::size_t TextEncodingGuess::add(std::string_view bytes, bool last) {
     // ASCII runs are most of a text file.
     i = skipAscii(bytes, i);
     if (i == size) break;
+    char32_t c = 0;
+    const std::size_t length = multiByteSequenceAt(bytes, i, c);
+    if (length != 0) {
+      i += length;
+      continue;
+    }
     const auto lead = static_cast<unsigned char>(bytes[i]);
     const std::size_t wanted = lead >= 0xC2 && lead <= 0xDF   ? 2
                                : lead >= 0xE0 && lead <= 0xEF ? 3
@@ -153,14 +182,9 @@ std::size_t TextEncodingGuess::add(std::string_view bytes, bool last) {
         continues = continues && (static_cast<unsigned char>(bytes[k]) & 0xC0u) == 0x80u;
       if (continues) return i;
     }
-    char32_t c = 0;
-    const std::size_t length = wanted != 0 ? decodeUtf8(bytes, i, c) : 0;
-    if (length == 0) {
-      // One stray byte decides: what follows cannot change it.
-      stray_ = true;
-      return size;
-    }
-    i += length;
+    // One stray byte decides: what follows cannot change it.
+    stray_ = true;
+    return size;
   }
   return size;
 }
@@ -192,7 +216,7 @@ ByteBefore classOfAscii(char byte) {
 bool startsForeignSequence(std::string_view bytes, std::size_t i) {
   if (i >= bytes.size() || static_cast<unsigned char>(bytes[i]) < 0x80) return false;
   char32_t c = 0;
-  return decodeUtf8(bytes, i, c) > 1 && !isLatinLetterOrSign(c);
+  return multiByteSequenceAt(bytes, i, c) != 0 && !isLatinLetterOrSign(c);
 }
 
 void appendWindows1252(std::string& out, std::string_view bytes) {
@@ -213,7 +237,7 @@ void appendMixedText(std::string& out, std::string_view bytes) {
       if (i == size) break;
     }
     char32_t c = 0;
-    const std::size_t length = decodeUtf8(bytes, i, c);
+    const std::size_t length = multiByteSequenceAt(bytes, i, c);
     if (length == 0) {
       appendUtf8(out, codePointOfByte(static_cast<unsigned char>(bytes[i])));
       before = ByteBefore::kStray;
@@ -251,8 +275,9 @@ void appendDecodedText(std::string& out, std::string_view bytes, TextEncoding en
     out.append(bytes.substr(i, plain - i));
     i = plain;
     if (i == size) break;
-    const std::size_t length = validUtf8Length(bytes.substr(i));
-    if (length > 1) {
+    char32_t c = 0;
+    const std::size_t length = multiByteSequenceAt(bytes, i, c);
+    if (length != 0) {
       out.append(bytes.substr(i, length));
       i += length;
     } else {
