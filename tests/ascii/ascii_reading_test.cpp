@@ -84,8 +84,8 @@ TEST(AsciiReading, Utf8LabelsBesideAStrayByte) {
 }
 
 TEST(AsciiReading, AChancePairBesideAStrayByteIsWindows1252) {
-  // A Windows-1252 file where "É…" (C9 85) is a valid UTF-8 pair: the file reads as
-  // Windows-1252 whole.
+  // A Windows-1252 file where "É…" (C9 85) is a valid UTF-8 pair, alone right after a letter:
+  // read as Windows-1252.
   AsciiWork w(2);
   const std::string path = temporaryFolder("ascii_reading_chance_pair") + "/d.txt";
   writeFile(path, "JOS\xC9\x85,1\nMar\xED" "a,2\n");

@@ -109,8 +109,8 @@ TEST(TextFiles, EncodingIsDecidedPerFile) {
       {"ThreeByteSequences", "\xE2\x80\x9CPrecio\xE2\x80\x9D \xE2\x82\xAC 5;a\xF1o\n",
        {"“Precio” € 5;año"}},
       {"FourByteSequence", "\xF0\x9F\x93\x88 Serie;a\xF1o\n", {"📈 Serie;año"}},
-      // Windows-1252 text where a capital meets a sign: the pair decodes outside Latin-1 and
-      // Latin Extended-A, and the file is Windows-1252 whole.
+      // Windows-1252 text where a capital meets a sign: the pair decodes outside the Latin
+      // letters and signs, right after a letter, and is read as Windows-1252.
       {"CapitalBeforeRegisteredSign", "NESCAF\xC9\xAE;Compa\xF1\xED" "a\n",
        {"NESCAFÉ®;Compañía"}},
       {"CapitalBeforeEnDash", "PER\xDA\x96" "CHILE;Le\xF3n\n", {"PERÚ–CHILE;León"}},
@@ -135,8 +135,8 @@ TEST(TextFiles, EncodingIsDecidedPerFile) {
       {"ControlPairsDoNotOutweighAChancePair", "\xC2\x80\xC2\x93\xC2\x94 B\xDA\x94 \xF1\n",
        {"Â€Â“Â” BÚ” ñ"}},
       // A small accented letter and two signs of Windows-1252 make a three-byte sequence of
-      // Hangul or an ideograph: against UTF-8, so a whole Spanish or French file of
-      // Windows-1252 accents keeps every letter.
+      // Hangul or an ideograph, alone right after a letter: read as Windows-1252, so a Spanish
+      // or French file of Windows-1252 accents keeps every letter.
       {"SpanishEllipsisBeforeAGuillemet",
        "\xABS\xED\x85\xBB, dijo Bego\xF1" "a\n\x93" "Est\xE1\x85\x94, y se fue\n",
        {"«Sí…», dijo Begoña", "“Está…”, y se fue"}},
@@ -185,8 +185,8 @@ TEST(TextFiles, EncodingIsDecidedPerFile) {
       {"CapitalBeforeAnEllipsisBesideAnUmlaut", "JOS\xC9\x85 M\xFCller\n", {"JOSÉ… Müller"}},
       {"CapitalBeforeRegisteredSignBesideAnUmlaut", "NESCAF\xC9\xAE Kr\xE4uter\n",
        {"NESCAFÉ® Kräuter"}},
-      // UTF-8 text with a pasted Windows-1252 byte keeps every letter: other scripts' text comes in
-      // runs, or after no letter; NFD and Romanian capitals are Latin letters and signs.
+      // UTF-8 text with a pasted Windows-1252 byte keeps every letter: other scripts' text comes
+      // in runs, or after no letter; NFD and Romanian capitals are Latin letters and signs.
       {"KoreanAndAPastedNumeroSign", "\xEC\x84\x9C\xEC\x9A\xB8 3\xEC\x9B\x94;N\xBA 1\n",
        {"서울 3월;Nº 1"}},
       {"ChineseAndAPastedNumeroSign", "\xE5\x8C\x97\xE4\xBA\xAC;N\xBA 2\n", {"北京;Nº 2"}},

@@ -82,8 +82,8 @@ TEST_F(StatementFiles, OpenReplacesTheWholeText) {
       {"Windows1252WithAUtf8LookingPair", "' B\xDA\x94\nSER A\xF1o = 1\n", "' BÚ”\nSER Año = 1"},
       {"Windows1252CapitalBeforeADash", "' PER\xDA\x96" "CHILE\nSER A\xF1o = 1\n",
        "' PERÚ–CHILE\nSER Año = 1"},
-      // A small accented letter and two signs of Windows-1252 make a three-byte sequence:
-      // Windows-1252 throughout.
+      // A small accented letter and two signs of Windows-1252 make a three-byte sequence,
+      // alone right after a letter: Windows-1252.
       {"Windows1252EllipsisBeforeAGuillemet",
        "' \xABS\xED\x85\xBB, \x93" "Est\xE1\x85\x94\nSER A\xF1o = 1\n",
        "' «Sí…», “Está…”\nSER Año = 1"},
