@@ -75,6 +75,30 @@ std::size_t decodeUtf8(std::string_view text, std::size_t i, char32_t& c) {
   return length;
 }
 
+// As decodeUtf8 for a byte from 0x80 on, without a loop: the passes over a text file call it
+// for every such byte.
+inline std::size_t multiByteSequenceAt(std::string_view bytes, std::size_t i, char32_t& c) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + i;
+  const std::size_t room = bytes.size() - i;
+  const unsigned lead = p[0];
+  const auto continuation = [p](int k) { return (p[k] & 0xC0u) == 0x80u; };
+  if (lead < 0xC2) return 0;  // a continuation byte, or the lead of an overlong pair
+  if (lead < 0xE0) {
+    if (room < 2 || !continuation(1)) return 0;
+    c = ((lead & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+    return 2;
+  }
+  if (lead < 0xF0) {
+    if (room < 3 || !continuation(1) || !continuation(2)) return 0;
+    c = ((lead & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+    return c < 0x800 || (c >= 0xD800 && c <= 0xDFFF) ? 0 : 3;
+  }
+  if (lead > 0xF4 || room < 4 || !continuation(1) || !continuation(2) || !continuation(3))
+    return 0;
+  c = ((lead & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+  return c < 0x10000 || c > 0x10FFFF ? 0 : 4;
+}
+
 }  // namespace
 
 std::string windows1252ToUtf8(std::string_view bytes) {
@@ -106,9 +130,8 @@ std::size_t validUtf8Length(std::string_view bytes) {
   if (bytes.empty()) return 0;
   const auto lead = static_cast<unsigned char>(bytes[0]);
   if (lead < 0x80) return 1;
-  if (lead < 0xC2 || lead > 0xF4) return 0;
   char32_t c = 0;
-  return decodeUtf8(bytes, 0, c);
+  return multiByteSequenceAt(bytes, 0, c);
 }
 
 namespace {
@@ -129,33 +152,24 @@ std::size_t skipAscii(std::string_view bytes, std::size_t i) {
 
 }  // namespace
 
-namespace {
-
-// Three-byte characters that UTF-8 text holds beside Latin letters: Latin Extended Additional,
-// general punctuation through the arrows and miscellaneous symbols (dashes, quotes, "…", "€",
-// "™", mathematical signs), the Latin ligatures and the zero-width no-break space. Any other
-// three-byte sequence in a file with stray bytes is what a Windows-1252 small letter and two
-// signs make by chance ("í…»" is ED 85 BB, "é »" with a no-break space E9 A0 BB).
-bool isUtf8TextSign(char32_t c) {
-  return (c >= 0x1E00 && c <= 0x1EFF) || (c >= 0x2000 && c <= 0x2BFF) ||
-         (c >= 0xFB00 && c <= 0xFB4F) || c == 0xFEFF;
-}
-
-bool isAsciiCapital(char byte) { return byte >= 'A' && byte <= 'Z'; }
-
-}  // namespace
-
 std::size_t TextEncodingGuess::add(std::string_view bytes, bool last) {
   if (!started_ && (bytes.size() >= 3 || last)) {
     started_ = true;
     byteOrderMark_ = bytes.substr(0, 3) == "\xEF\xBB\xBF";
   }
-  std::size_t i = 0;
   const std::size_t size = bytes.size();
+  if (settled()) return size;
+  std::size_t i = 0;
   while (i < size) {
     // ASCII runs are most of a text file.
     i = skipAscii(bytes, i);
     if (i == size) break;
+    char32_t c = 0;
+    const std::size_t length = multiByteSequenceAt(bytes, i, c);
+    if (length != 0) {
+      i += length;
+      continue;
+    }
     const auto lead = static_cast<unsigned char>(bytes[i]);
     const std::size_t wanted = lead >= 0xC2 && lead <= 0xDF   ? 2
                                : lead >= 0xE0 && lead <= 0xEF ? 3
@@ -166,60 +180,94 @@ std::size_t TextEncodingGuess::add(std::string_view bytes, bool last) {
       bool continues = true;
       for (std::size_t k = i + 1; k < size; ++k)
         continues = continues && (static_cast<unsigned char>(bytes[k]) & 0xC0u) == 0x80u;
-      if (continues) {
-        if (i > 0) previous_ = bytes[i - 1];
-        return i;
-      }
+      if (continues) return i;
     }
-    const std::size_t length = wanted != 0 && i + wanted <= size ? wanted : 0;
-    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[i + k]); };
-    const auto continuation = [&](std::size_t k) { return (at(k) & 0xC0u) == 0x80u; };
-    if (length == 2 && continuation(1)) {
-      // Leads C2 to DF make no overlong pair.
-      const char32_t c = (char32_t{lead & 0x1Fu} << 6) | (at(1) & 0x3Fu);
-      if (c >= 0xA0) {  // a C1 control pair weighs nothing
-        // Outside Latin-1 and Latin Extended-A, a pair right after an ASCII capital is what a
-        // Windows-1252 capital and a sign make by chance ("NESCAFÉ®" is C9 AE); elsewhere it
-        // is a letter of another script beside Latin text (Greek, Cyrillic, Romanian).
-        const char before = i > 0 ? bytes[i - 1] : previous_;
-        ++(c <= 0x17F || !isAsciiCapital(before) ? forUtf8_ : againstUtf8_);
-      }
-      i += 2;
-    } else if (length == 3 && continuation(1) && continuation(2)) {
-      const char32_t c =
-          (char32_t{lead & 0x0Fu} << 12) | ((at(1) & 0x3Fu) << 6) | (at(2) & 0x3Fu);
-      if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) {  // overlong, or a surrogate
-        ++stray_;
-        ++i;
-      } else {
-        ++(isUtf8TextSign(c) ? forUtf8_ : againstUtf8_);
-        i += 3;
-      }
-    } else if (length == 4 && continuation(1) && continuation(2) && continuation(3)) {
-      const char32_t c = (char32_t{lead & 0x07u} << 18) | ((at(1) & 0x3Fu) << 12) |
-                         ((at(2) & 0x3Fu) << 6) | (at(3) & 0x3Fu);
-      if (c < 0x10000 || c > 0x10FFFF) {
-        ++stray_;
-        ++i;
-      } else {
-        ++forUtf8_;
-        i += 4;
-      }
-    } else {
-      ++stray_;
-      ++i;
-    }
+    // One stray byte decides: what follows cannot change it.
+    stray_ = true;
+    return size;
   }
-  if (size > 0) previous_ = bytes[size - 1];
   return size;
 }
 
-TextEncoding TextEncodingGuess::decide() const {
-  if (stray_ == 0 || byteOrderMark_) return TextEncoding::kUtf8;
-  return forUtf8_ > againstUtf8_ ? TextEncoding::kUtf8 : TextEncoding::kWindows1252;
+namespace {
+
+// The Latin letters and signs: Latin-1 from the no-break space, Latin Extended-A and -B, the
+// combining marks, Latin Extended Additional, general punctuation through the arrows and
+// miscellaneous symbols (dashes, quotes, "…", "€", "™"), the Latin ligatures and the
+// zero-width no-break space. UTF-8 text beside Latin letters holds them; the chance sequences
+// of Windows-1252 letters and signs decode elsewhere.
+bool isLatinLetterOrSign(char32_t c) {
+  return (c >= 0xA0 && c <= 0x23F) || (c >= 0x300 && c <= 0x36F) ||
+         (c >= 0x1E00 && c <= 0x1EFF) || (c >= 0x2000 && c <= 0x2BFF) ||
+         (c >= 0xFB00 && c <= 0xFB4F) || c == 0xFEFF;
 }
 
+// What the byte before a sequence is, as far as a chance sequence is told by it.
+enum class ByteBefore : unsigned char { kOther, kLetter, kDigit, kStray };
+
+ByteBefore classOfAscii(char byte) {
+  const auto lower = static_cast<unsigned char>(byte | 0x20);
+  if (lower >= 'a' && lower <= 'z') return ByteBefore::kLetter;
+  if (byte >= '0' && byte <= '9') return ByteBefore::kDigit;
+  return ByteBefore::kOther;
+}
+
+// True when a valid multi-byte sequence outside the Latin letters and signs starts at `i`.
+bool startsForeignSequence(std::string_view bytes, std::size_t i) {
+  if (i >= bytes.size() || static_cast<unsigned char>(bytes[i]) < 0x80) return false;
+  char32_t c = 0;
+  return multiByteSequenceAt(bytes, i, c) != 0 && !isLatinLetterOrSign(c);
+}
+
+void appendWindows1252(std::string& out, std::string_view bytes) {
+  for (char b : bytes) appendUtf8(out, codePointOfByte(static_cast<unsigned char>(b)));
+}
+
+// Each sequence on its own (TextEncoding::kMixed), in one pass that keeps the byte before.
+void appendMixedText(std::string& out, std::string_view bytes) {
+  ByteBefore before = ByteBefore::kOther;
+  std::size_t i = 0;
+  const std::size_t size = bytes.size();
+  while (i < size) {
+    const std::size_t plain = skipAscii(bytes, i);
+    if (plain != i) {
+      out.append(bytes.substr(i, plain - i));
+      before = classOfAscii(bytes[plain - 1]);
+      i = plain;
+      if (i == size) break;
+    }
+    char32_t c = 0;
+    const std::size_t length = multiByteSequenceAt(bytes, i, c);
+    if (length == 0) {
+      appendUtf8(out, codePointOfByte(static_cast<unsigned char>(bytes[i])));
+      before = ByteBefore::kStray;
+      ++i;
+      continue;
+    }
+    const bool chance =
+        !isLatinLetterOrSign(c) &&
+        (c < 0xA0 ||  // a C1 control pair
+         ((before == ByteBefore::kLetter || before == ByteBefore::kStray ||
+           (length == 2 && before == ByteBefore::kDigit)) &&
+          !startsForeignSequence(bytes, i + length)));
+    if (chance) {
+      appendWindows1252(out, bytes.substr(i, length));
+    } else {
+      out.append(bytes.substr(i, length));
+    }
+    // The byte before the next sequence is a continuation byte: neither a letter nor stray.
+    before = ByteBefore::kOther;
+    i += length;
+  }
+}
+
+}  // namespace
+
 void appendDecodedText(std::string& out, std::string_view bytes, TextEncoding encoding) {
+  if (encoding == TextEncoding::kMixed) {
+    appendMixedText(out, bytes);
+    return;
+  }
   std::size_t i = 0;
   const std::size_t size = bytes.size();
   while (i < size) {
@@ -227,9 +275,9 @@ void appendDecodedText(std::string& out, std::string_view bytes, TextEncoding en
     out.append(bytes.substr(i, plain - i));
     i = plain;
     if (i == size) break;
-    const std::size_t length =
-        encoding == TextEncoding::kUtf8 ? validUtf8Length(bytes.substr(i)) : 0;
-    if (length > 1) {
+    char32_t c = 0;
+    const std::size_t length = multiByteSequenceAt(bytes, i, c);
+    if (length != 0) {
       out.append(bytes.substr(i, length));
       i += length;
     } else {

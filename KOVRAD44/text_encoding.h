@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,47 +28,47 @@ std::string_view fieldText(const char* field, std::size_t fieldSize);
 // code point past U+10FFFF.
 std::size_t validUtf8Length(std::string_view bytes);
 
-// How a text file's bytes are read. kUtf8: each valid UTF-8 sequence is its character and any
-// other byte is taken as Windows-1252. kWindows1252: every byte is a Windows-1252 character.
-enum class TextEncoding { kUtf8, kWindows1252 };
+// How a text file's bytes are read.
+// kUtf8 (a file valid as UTF-8 throughout, or one that begins with the UTF-8 byte-order mark):
+// each valid UTF-8 sequence is its character and any other byte is taken as Windows-1252.
+// kMixed (any other file): each sequence is read on its own. A stray byte, one that starts no
+// valid UTF-8 sequence, is Windows-1252. A valid multi-byte sequence is its UTF-8 character,
+// except the sequences that Windows-1252 letters and signs make by chance, read as Windows-1252
+// byte by byte: a pair that decodes to a C1 control ("Â" before a sign), and a sequence that
+// - decodes outside the Latin letters and signs (U+00A0 to U+023F, the combining marks U+0300
+//   to U+036F, U+1E00 to U+1EFF, U+2000 to U+2BFF, U+FB00 to U+FB4F, U+FEFF),
+// - stands right after an ASCII letter or a stray byte, or, for a pair, an ASCII digit ("Spaß…"
+//   is DF 85 after "a", "«É»" C9 BB after a stray "«", "Sí…»" ED 85 BB after "S", "3×€" D7 80
+//   after "3"),
+// - and is not followed by another sequence outside those ranges: another script's text comes
+//   in runs ("Sony株式会社"), a chance sequence stands alone.
+// So a UTF-8 file with a pasted "º" keeps every letter, and a Windows-1252 file whose letters
+// meet signs keeps them too.
+enum class TextEncoding { kUtf8, kMixed };
 
-// Decides a text file's encoding from all of its bytes, given in pieces as they are read, so
-// that nothing need be kept. A file that is valid UTF-8 (plain ASCII among them), or that
-// begins with the UTF-8 byte-order mark, is UTF-8. A stray byte is certain evidence against
-// UTF-8: no UTF-8 writer makes one. Beside stray bytes, each valid multi-byte sequence is
-// weighed by what it decodes to, as the letters of Windows-1252 text make such sequences by
-// chance:
-// - a pair that decodes to a letter or sign of Latin-1 or Latin Extended-A (U+00A0 to
-//   U+017F): for UTF-8;
-// - a pair that decodes anywhere else: against right after an ASCII capital, where a
-//   Windows-1252 capital and a sign make it ("É®" is C9 AE, "Ú–" is DA 96); for elsewhere,
-//   a letter of another script beside Latin text (Greek, Cyrillic, Romanian);
-// - a pair that decodes to a C1 control ("Â" before a Windows-1252 sign): nothing;
-// - three bytes that decode to Latin Extended Additional, punctuation, symbols and arrows
-//   (U+1E00 to U+1EFF, U+2000 to U+2BFF: dashes, quotes, the euro sign), the Latin
-//   ligatures (U+FB00 to U+FB4F) or U+FEFF: for; any other three bytes against, as a small
-//   accented letter and two signs make them ("í…»" is ED 85 BB);
-// - four bytes: for.
-// A file with stray bytes is UTF-8 (each stray byte then read as Windows-1252) when the
-// sequences for it outnumber those against; otherwise it is Windows-1252 whole.
+// Decides a text file's encoding from its bytes, given in pieces as they are read, so that
+// nothing need be kept: kUtf8 for a file valid as UTF-8 throughout (plain ASCII among them) or
+// one that begins with the UTF-8 byte-order mark, kMixed once a stray byte is met.
 class TextEncodingGuess {
  public:
-  // Weighs the sequences of `bytes`, the file's next piece, and returns how many bytes it
-  // took: a sequence cut by the end of the piece is left for the next one (at most 3 bytes,
-  // to be given again at its start) unless `last`.
+  // Checks `bytes`, the file's next piece, and returns how many bytes it took: a sequence cut
+  // by the end of the piece is left for the next one (at most 3 bytes, to be given again at
+  // its start) unless `last`.
   std::size_t add(std::string_view bytes, bool last);
-  TextEncoding decide() const;
+  // True once the bytes given decide the encoding, whatever follows them.
+  bool settled() const { return byteOrderMark_ || stray_; }
+  TextEncoding decide() const {
+    return stray_ && !byteOrderMark_ ? TextEncoding::kMixed : TextEncoding::kUtf8;
+  }
 
  private:
-  std::uint64_t forUtf8_ = 0;      // sequences UTF-8 text holds
-  std::uint64_t againstUtf8_ = 0;  // sequences Windows-1252 text makes by chance
-  std::uint64_t stray_ = 0;        // bytes from 0x80 on outside any valid sequence
   bool started_ = false;
   bool byteOrderMark_ = false;
-  char previous_ = 0;  // the byte before the next piece
+  bool stray_ = false;  // a byte from 0x80 on outside any valid sequence
 };
 
-// Appends the UTF-8 text of `bytes`, read in `encoding`, to `out`.
+// Appends the UTF-8 text of `bytes`, read in `encoding`, to `out`. `bytes` is a whole text or
+// a whole line: its first sequence stands after no letter and its last is followed by nothing.
 void appendDecodedText(std::string& out, std::string_view bytes, TextEncoding encoding);
 
 // The UTF-8 text of a whole text file held in memory, its encoding decided as above; a

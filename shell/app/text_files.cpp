@@ -73,9 +73,10 @@ TextFileReader::TextFileReader(const std::string& path, bool refuseBinary)
   fd_ = fcntl(fileno(file_.get()), F_DUPFD_CLOEXEC, 0);
 }
 
-// A pass over the whole file, keeping nothing, decides how all of its lines are read. It is
-// made when the first byte outside ASCII is to be decoded, by reads at their own offsets, so
-// the reading goes on where it stands; a file of ASCII alone is read once.
+// A pass over the file, keeping nothing, decides how all of its lines are read. It is made
+// when the first byte outside ASCII is to be decoded, by reads at their own offsets, so the
+// reading goes on where it stands; a file of ASCII alone is read once, and the pass stops at a
+// byte-order mark or at the first stray byte.
 void TextFileReader::decideEncoding() {
   decided_ = true;
   if (fd_ < 0) return;
@@ -89,7 +90,7 @@ void TextFileReader::decideEncoding() {
     const bool last = got <= 0;
     const std::size_t held = carried + static_cast<std::size_t>(std::max<ssize_t>(got, 0));
     const std::size_t taken = guess.add(std::string_view(piece.data(), held), last);
-    if (last) break;
+    if (last || guess.settled()) break;
     offset += got;
     carried = held - taken;
     std::memmove(piece.data(), piece.data() + taken, carried);
@@ -202,7 +203,7 @@ void TextFileReader::decodeLine(std::string& line) {
     return;
   }
   if (!decided_) decideEncoding();
-  if (cut_ && encoding_ == workfile::TextEncoding::kUtf8) {
+  if (cut_) {
     // A character cut by the limit is left out whole.
     std::size_t back = 0;
     while (back < 3 && back < raw_.size() &&

@@ -37,9 +37,9 @@ class TextLines final : public TextLineSource {
 
 // The lines of a file, read as they are asked for, so that the memory held does not grow with
 // the file. Its encoding is decided once for the whole file, in a first pass that keeps
-// nothing (workfile::TextEncodingGuess): valid UTF-8, or UTF-8 whose characters outweigh the
-// sequences Windows-1252 makes by chance, its stray bytes each taken as Windows-1252, or else
-// Windows-1252 throughout. A leading byte-order mark is
+// nothing (workfile::TextEncodingGuess): a file valid as UTF-8 throughout, or with a UTF-8
+// byte-order mark, is UTF-8, its stray bytes each taken as Windows-1252; in any other file each
+// sequence is read on its own (workfile::TextEncoding::kMixed). A leading byte-order mark is
 // dropped; LF, CR LF and CR alone end a line; Ctrl-Z (0x1A) at the end of the file, once or
 // repeated, ends the text. A line longer than kMaxLineBytes keeps its first bytes (whole
 // characters) and says lineCut().

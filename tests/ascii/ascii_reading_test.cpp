@@ -84,8 +84,8 @@ TEST(AsciiReading, Utf8LabelsBesideAStrayByte) {
 }
 
 TEST(AsciiReading, AChancePairBesideAStrayByteIsWindows1252) {
-  // A Windows-1252 file where "É…" (C9 85) is a valid UTF-8 pair: the file reads as
-  // Windows-1252 whole.
+  // A Windows-1252 file where "É…" (C9 85) is a valid UTF-8 pair, alone right after a letter:
+  // read as Windows-1252.
   AsciiWork w(2);
   const std::string path = temporaryFolder("ascii_reading_chance_pair") + "/d.txt";
   writeFile(path, "JOS\xC9\x85,1\nMar\xED" "a,2\n");
@@ -138,6 +138,17 @@ TEST(AsciiReading, LabelsOfTextThatMixesEncodings) {
       {"CyrillicBesideANumeroSign",
        "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD,1\nN\xBA 2,2\nLe\xC3\xB3n,3\n",
        {"????", "Nº 2", "León"}, 1},
+      // A chance sequence stands alone right after a letter, a stray byte or a digit; the
+      // umlauts around it are stray bytes.
+      {"Windows1252SharpSBeforeAnEllipsis", "Spa\xDF\x85,1\nGro\xDF\xAB,2\nZ\xF6lle,3\n",
+       {"Spaß…", "Groß«", "Zölle"}},
+      {"Windows1252CapitalInGuillemetsAndTimes", "\xAB\xC9\xBB,1\n3\xD7\x80,2\nM\xFCller,3\n",
+       {"«É»", "3×€", "Müller"}},
+      // Korean in a run, NFD and Romanian capitals beside a pasted byte: UTF-8.
+      {"KoreanBesideANumeroSign", "\xEC\x84\x9C\xEC\x9A\xB8,1\nN\xBA 2,2\n", {"??", "Nº 2"}, 1},
+      {"DecomposedCapitalBesideANumeroSign", "LEO\xCC\x81N,1\nN\xBA 2,2\n", {"LEÓN", "Nº 2"}},
+      {"RomanianCapitalBesideANumeroSign", "BUCURE\xC8\x98TI,1\nN\xBA 2,2\n",
+       {"BUCURE?TI", "Nº 2"}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

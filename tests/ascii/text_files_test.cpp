@@ -68,13 +68,12 @@ TEST(TextFiles, DecodesAndSplitsLines) {
   }
 }
 
-// The encoding is decided for the whole file: the same text whether the file is read line by
-// line or decoded whole in memory. Beside a stray byte, each valid sequence is weighed by what
-// it decodes to: a Latin-1 or Latin Extended-A letter or sign, punctuation and symbols of three
-// bytes, and any sequence of four bytes, for UTF-8; other three-byte characters (what a
-// Windows-1252 small letter and two signs make by chance) against; a pair decoding elsewhere
-// against right after an ASCII capital (what a Windows-1252 capital and a sign make) and for
-// anywhere else (another script's letters); a C1 control for neither.
+// The same text whether the file is read line by line or decoded whole in memory. A file valid
+// as UTF-8 throughout is UTF-8. Beside a stray byte each sequence is read on its own: a valid
+// sequence is its UTF-8 character unless it is what Windows-1252 letters and signs make by
+// chance, read then byte by byte as Windows-1252: a C1 control pair, or a sequence outside the
+// Latin letters and signs right after an ASCII letter or a stray byte (a pair also right after
+// a digit) that no other such sequence follows (another script's text comes in runs).
 TEST(TextFiles, EncodingIsDecidedPerFile) {
   struct Case {
     const char* name;
@@ -110,8 +109,8 @@ TEST(TextFiles, EncodingIsDecidedPerFile) {
       {"ThreeByteSequences", "\xE2\x80\x9CPrecio\xE2\x80\x9D \xE2\x82\xAC 5;a\xF1o\n",
        {"“Precio” € 5;año"}},
       {"FourByteSequence", "\xF0\x9F\x93\x88 Serie;a\xF1o\n", {"📈 Serie;año"}},
-      // Windows-1252 text where a capital meets a sign: the pair decodes outside Latin-1 and
-      // Latin Extended-A, and the file is Windows-1252 whole.
+      // Windows-1252 text where a capital meets a sign: the pair decodes outside the Latin
+      // letters and signs, right after a letter, and is read as Windows-1252.
       {"CapitalBeforeRegisteredSign", "NESCAF\xC9\xAE;Compa\xF1\xED" "a\n",
        {"NESCAFÉ®;Compañía"}},
       {"CapitalBeforeEnDash", "PER\xDA\x96" "CHILE;Le\xF3n\n", {"PERÚ–CHILE;León"}},
@@ -121,12 +120,12 @@ TEST(TextFiles, EncodingIsDecidedPerFile) {
       {"Windows1252WithSeveralPairs", "N\xDA\xB0 1;N\xDA\xB0 2;N\xDA\xB0 3\nA\xF1o;Regi\xF3n\n",
        {"NÚ° 1;NÚ° 2;NÚ° 3", "Año;Región"}},
       {"ChancePairBesideAStrayByte", "JOS\xC9\x85;Mar\xED" "a\n", {"JOSÉ…;María"}},
-      {"ChancePairInQuotes", "\x93" "CAFF\xC8\x94\n", {"“CAFFÈ”"}},
-      // As many for UTF-8 as against: Windows-1252 whole; one more for: UTF-8, the chance
-      // pair then its UTF-8 character.
-      {"AsManyForAsAgainst", "C\xC3\xA1" "diz;JOS\xC9\x85;\xF1\n", {"CÃ¡diz;JOSÉ…;ñ"}},
+      // "È”" (C8 94) decodes to U+0214, inside Latin Extended-B: a letter as UTF-8 text holds.
+      {"ChancePairInQuotes", "\x93" "CAFF\xC8\x94\n", {"“CAFF\u0214"}},
+      // No count across the file: the UTF-8 letters and the chance pair each read as they are.
+      {"AsManyForAsAgainst", "C\xC3\xA1" "diz;JOS\xC9\x85;\xF1\n", {"Cádiz;JOSÉ…;ñ"}},
       {"MoreForThanAgainst", "C\xC3\xA1" "diz;M\xC3\xA1laga;JOS\xC9\x85;\xF1\n",
-       {"Cádiz;Málaga;JOS\u0245;ñ"}},
+       {"Cádiz;Málaga;JOSÉ…;ñ"}},
       // "Ã" or "Å" before a sign decodes to a Latin-1 or Latin Extended-A letter ("Ô", "Ŕ"):
       // weighed as UTF-8 text, which holds such pairs far more often.
       {"ChancePairAfterAnAccentedCapital", "MA\xC7\xC3\x94\n", {"MAÇÔ"}},
@@ -136,8 +135,8 @@ TEST(TextFiles, EncodingIsDecidedPerFile) {
       {"ControlPairsDoNotOutweighAChancePair", "\xC2\x80\xC2\x93\xC2\x94 B\xDA\x94 \xF1\n",
        {"Â€Â“Â” BÚ” ñ"}},
       // A small accented letter and two signs of Windows-1252 make a three-byte sequence of
-      // Hangul or an ideograph: against UTF-8, so a whole Spanish or French file of
-      // Windows-1252 accents keeps every letter.
+      // Hangul or an ideograph, alone right after a letter: read as Windows-1252, so a Spanish
+      // or French file of Windows-1252 accents keeps every letter.
       {"SpanishEllipsisBeforeAGuillemet",
        "\xABS\xED\x85\xBB, dijo Bego\xF1" "a\n\x93" "Est\xE1\x85\x94, y se fue\n",
        {"«Sí…», dijo Begoña", "“Está…”, y se fue"}},
@@ -149,7 +148,7 @@ TEST(TextFiles, EncodingIsDecidedPerFile) {
        {"Le thé à la menthe", "«\u00A0Café\u00A0»;été;Noël"}},
       {"ThreeByteAccidentsOutweighAPair",
        "C\xC3\xA1" "diz;th\xE9\xA0\xBB;S\xED\x85\xBB;\xF1\n",
-       {"CÃ¡diz;thé\u00A0»;Sí…»;ñ"}},
+       {"Cádiz;thé\u00A0»;Sí…»;ñ"}},
       // Letters of other scripts beside Latin text speak for UTF-8: a UTF-8 file with one
       // pasted Windows-1252 byte keeps every letter.
       {"GreekRemarkAndAPastedNumeroSign",
@@ -165,16 +164,63 @@ TEST(TextFiles, EncodingIsDecidedPerFile) {
       {"ThreeByteSignsOfEveryRange",
        "\xE1\xBA\xBD \xE2\x80\x94 \xE2\x86\x92 \xE2\xAF\xBF \xEF\xAC\x81 \xEF\xBB\xBF;\xF1\n",
        {"ẽ — → \u2BFF ﬁ \uFEFF;ñ"}},
-      // Just outside those ranges (U+1DFF, U+2C00, U+FB50): against.
+      // Just outside those ranges (U+1DFF, U+2C00, U+FB50), but after no letter, in a run.
       {"ThreeByteCharactersBesideThoseRanges",
        "\xE1\xB7\xBF\xE2\xB0\x80\xEF\xAD\x90\xE2\x82\xAC\xC3\xB1 \xF1\n",
-       {"á·¿â°€ï\u00AD\u0090â‚¬Ã± ñ"}},
+       {"\u1DFF\u2C00\uFB50€ñ ñ"}},
       // The same Greek letter right after an ASCII capital is a Windows-1252 accident.
       {"PairAfterACapitalAgainstPairAfterABlank", "AB\xCE\xB2;\xCE\xB2 \xF1\n",
-       {"ABÎ²;Î² ñ"}},
+       {"ABÎ²;β ñ"}},
       // The byte-order mark declares UTF-8, whatever the weights.
       {"ByteOrderMarkDecides", "\xEF\xBB\xBF" "\xDA\x94\xF1\n", {"\xDA\x94ñ"}},
       {"ByteOrderMarkUtf8", "\xEF\xBB\xBF" "A\xC3\xB1o\n", {"Año"}},
+      // Windows-1252 letters that meet signs as a valid UTF-8 sequence would, beside a stray
+      // umlaut: the sequence stands alone right after a letter, a stray byte or a digit.
+      {"SharpSBeforeAnEllipsis", "Spa\xDF\x85 mit Z\xF6llen\n", {"Spaß… mit Zöllen"}},
+      {"SharpSInGuillemets", "\xBB" "Fu\xDF\xAB\n", {"»Fuß«"}},
+      {"SharpSBeforeAnEllipsisAtTheLineEnd", "wei\xDF\x85\nsch\xF6n\n", {"weiß…", "schön"}},
+      {"SharpSBeforeAnEnDash", "Ma\xDF\x96" "Einheit f\xFCr\n", {"Maß–Einheit für"}},
+      {"CapitalInGuillemets", "\xAB\xC9\xBB\n", {"«É»"}},
+      {"TimesBeforeTheEuroSign", "3\xD7\x80 pro St\xFC" "ck\n", {"3×€ pro Stück"}},
+      {"CapitalBeforeAnEllipsisBesideAnUmlaut", "JOS\xC9\x85 M\xFCller\n", {"JOSÉ… Müller"}},
+      {"CapitalBeforeRegisteredSignBesideAnUmlaut", "NESCAF\xC9\xAE Kr\xE4uter\n",
+       {"NESCAFÉ® Kräuter"}},
+      // UTF-8 text with a pasted Windows-1252 byte keeps every letter: other scripts' text comes
+      // in runs, or after no letter; NFD and Romanian capitals are Latin letters and signs.
+      {"KoreanAndAPastedNumeroSign", "\xEC\x84\x9C\xEC\x9A\xB8 3\xEC\x9B\x94;N\xBA 1\n",
+       {"서울 3월;Nº 1"}},
+      {"ChineseAndAPastedNumeroSign", "\xE5\x8C\x97\xE4\xBA\xAC;N\xBA 2\n", {"北京;Nº 2"}},
+      {"JapaneseAfterLatinLettersAndAPastedNumeroSign",
+       "Sony\xE6\xA0\xAA\xE5\xBC\x8F\xE4\xBC\x9A\xE7\xA4\xBE;N\xBA 3\n",
+       {"Sony株式会社;Nº 3"}},
+      {"GreekSignsAndAPastedByte", "\xCE\x94 PIB, \xCE\xB2, \xCF\x83\xC2\xB2;N\xBA 4\n",
+       {"Δ PIB, β, σ²;Nº 4"}},
+      {"CyrillicAndAPastedByte", "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0;N\xBA 5\n",
+       {"Москва;Nº 5"}},
+      {"VietnameseAndAPastedByte",
+       "H\xC3\xA0 N\xE1\xBB\x99i \xE2\x80\xA6 \xC6\xA1 \xC6\xB0;N\xBA 6\n",
+       {"Hà Nội … ơ ư;Nº 6"}},
+      {"PinyinAndAPastedByte", "Zh\xC5\x8Dnggu\xC3\xB3 \xC7\x8E;N\xBA 7\n", {"Zhōngguó ǎ;Nº 7"}},
+      {"DecomposedCapitalAndAStrayByte", "LEO\xCC\x81N;N\xBA 8\n", {"LEO\u0301N;Nº 8"}},
+      {"RomanianCapitalAndAStrayByte", "BUCURE\xC8\x98TI;N\xBA 9\n", {"BUCUREȘTI;Nº 9"}},
+      {"FullWidthSignAndReplacementCharacter", "50\xEF\xBC\x85 \xEF\xBF\xBD;N\xBA 10\n",
+       {"50％ \uFFFD;Nº 10"}},
+      // The edges of the Latin letters and signs, right after a letter: U+00A0, U+023F, U+0300,
+      // U+036F, U+1E00, U+2BFF, U+FB4F and U+FEFF are UTF-8; U+0240, U+02FF, U+0370, U+1DFF,
+      // U+2C00 and U+FB50 Windows-1252.
+      {"PairsAtTheEdgesOfTheLatinRanges",
+       "a\xC2\xA0 a\xC8\xBF a\xC9\x80 a\xCB\xBF a\xCC\x80 a\xCD\xAF a\xCD\xB0 \xF1\n",
+       {"a\u00A0 a\u023F aÉ€ aË¿ a\u0300 a\u036F aÍ° ñ"}},
+      {"ThreeBytesAtTheEdgesOfTheLatinRanges",
+       "a\xE1\xB7\xBF a\xE1\xB8\x80 a\xE2\xAF\xBF a\xE2\xB0\x80 "
+       "a\xEF\xAD\x8F a\xEF\xAD\x90 a\xEF\xBB\xBF \xF1\n",
+       {"aá·¿ a\u1E00 a\u2BFF aâ°€ a\uFB4F aï\u00AD\u0090 a\uFEFF ñ"}},
+      // After a digit only a pair is a chance; after a sign neither. A foreign sequence followed by
+      // another is a run of its script's text; followed by a Latin one it stands alone.
+      {"PairsAfterADigitAndAfterASign", "(\xCE\xB2) 3\xCE\xB2 3\xEC\x9B\x94 \xF1\n",
+       {"(β) 3Î² 3월 ñ"}},
+      {"ARunOfAnotherScriptAfterACapital", "AB\xCE\x94\xCE\xA3;AB\xCE\x94\xC3\xA9;\xF1\n",
+       {"ABΔΣ;ABÎ”é;ñ"}},
   };
   const std::string folder = temporaryFolder("text_files_encoding");
   for (const Case& c : cases) {
@@ -190,32 +236,52 @@ TEST(TextFiles, EncodingIsDecidedPerFile) {
 }
 
 // The first pass that decides the encoding sees a sequence cut between two of its reads whole,
-// and so does the reading of the lines.
+// and a stray byte past its first read; the reading of the lines sees the byte before a
+// sequence and the sequence after it across two reads.
 TEST(TextFiles, EncodingDecisionAcrossTheReadingBuffer) {
   const std::string folder = temporaryFolder("text_files_encoding_buffer");
+  const auto firstLine = [](const std::string& path) {
+    TextFileReader reader(path, true);
+    std::string line;
+    EXPECT_TRUE(reader.nextLine(line));
+    return line;
+  };
   for (std::size_t lead = 65532; lead <= 65536; ++lead) {
-    // "€" cut at the buffer's end, "ñ", a chance pair after a capital and a stray byte: two
-    // for UTF-8 against one, UTF-8 only when the cut sequence is weighed whole.
+    // "€" cut at the buffer's end, then a Greek letter right after a letter: a file valid as
+    // UTF-8 throughout, so every sequence is UTF-8, only when the cut sequence is seen whole.
     std::string bytes(lead, 'x');
-    bytes += "\xE2\x82\xAC\xC3\xB1 B\xDA\x94 \xF1\n";
+    bytes += "\xE2\x82\xAC\xC3\xB1 a\xCE\xB2\n";
     writeFile(folder + "/cut.txt", bytes);
     TextFileReader reader(folder + "/cut.txt", true);
     EXPECT_EQ(reader.encoding(), workfile::TextEncoding::kUtf8) << lead;
-    std::string line;
-    ASSERT_TRUE(reader.nextLine(line)) << lead;
-    EXPECT_EQ(line, std::string(lead, 'x') + "€ñ B\u0694 ñ") << lead;
+    EXPECT_EQ(firstLine(folder + "/cut.txt"), std::string(lead, 'x') + "€ñ aβ") << lead;
   }
-  for (std::size_t lead = 65532; lead <= 65536; ++lead) {
-    // A capital as the last byte of one read and a pair at the start of the next: against,
-    // as within one read, so "á" and the pair weigh as much and the file is Windows-1252.
-    std::string bytes(lead, 'x');
-    bytes += "B\xDA\x94 \xC3\xA1 \xF1\n";
-    writeFile(folder + "/capital.txt", bytes);
-    TextFileReader reader(folder + "/capital.txt", true);
-    EXPECT_EQ(reader.encoding(), workfile::TextEncoding::kWindows1252) << lead;
-    std::string line;
-    ASSERT_TRUE(reader.nextLine(line)) << lead;
-    EXPECT_EQ(line, std::string(lead, 'x') + "BÚ” Ã¡ ñ") << lead;
+  struct Case {
+    const char* name;
+    std::string head;  // ends on the reading buffer's last byte, or near it
+    std::string tail;
+    std::string text;
+  };
+  const Case cases[] = {
+      // The byte before a sequence in one read, the sequence in the next.
+      {"CapitalBeforeAPair", "B", "\xDA\x94 \xC3\xA1 \xF1", "BÚ” á ñ"},
+      {"LetterBeforeAPair", "Spa", "\xDF\x85 mit Z\xF6llen", "Spaß… mit Zöllen"},
+      {"StrayByteBeforeAPair", "\xAB", "\xC9\xBB;Z\xF6lle", "«É»;Zölle"},
+      {"DigitBeforeAPair", "3", "\xD7\x80 St\xFC" "ck", "3×€ Stück"},
+      // A sequence at the end of one read, the one after it at the start of the next.
+      {"RunOfIdeographs", "Sony\xE6\xA0\xAA", "\xE5\xBC\x8F\xE4\xBC\x9A\xE7\xA4\xBE;N\xBA",
+       "Sony株式会社;Nº"},
+      {"RunOfIdeographsCutInside", "Sony\xE6\xA0\xAA\xE5", "\xBC\x8F\xE4\xBC\x9A;N\xBA",
+       "Sony株式会;Nº"},
+      {"ChancePairBeforeAStrayByte", "JOS\xC9\x85", "\xBB;M\xFCller", "JOSÉ…»;Müller"},
+  };
+  for (const Case& c : cases) {
+    // The head's last byte at the end of the first read, and one or two bytes either side.
+    for (std::size_t end = 65534; end <= 65538; ++end) {
+      const std::string filler(end - c.head.size(), 'x');
+      writeFile(folder + "/" + c.name + ".txt", filler + c.head + c.tail + "\n");
+      EXPECT_EQ(firstLine(folder + "/" + c.name + ".txt"), filler + c.text) << c.name << end;
+    }
   }
 }
 

@@ -75,13 +75,15 @@ TEST_F(StatementFiles, OpenReplacesTheWholeText) {
        "' Cádiz, Málaga, Almería, Jaén\nSER X = 1 · 2"},
       {"OnePairAndAStrayByte", "SER C\xC3\xA1" "diz = 1 \xB7 2\n", "SER Cádiz = 1 · 2"},
       {"NumeroSignPastedIntoUtf8", "' M\xC3\xB3stoles N\xBA 3\n", "' Móstoles Nº 3"},
-      // Pairs a Windows-1252 capital and a sign make by chance: Windows-1252 throughout.
-      {"Windows1252QuotesAroundAnAccentedCapital", "' \x93" "CAFF\xC8\x94\n", "' “CAFFÈ”"},
+      // "È”" (C8 94) decodes to U+0214, a letter of Latin Extended-B: read as UTF-8.
+      {"Windows1252QuotesAroundAnAccentedCapital", "' \x93" "CAFF\xC8\x94\n", "' “CAFF\u0214"},
+      // Pairs a Windows-1252 capital and a sign make by chance outside the Latin letters and
+      // signs: Windows-1252.
       {"Windows1252WithAUtf8LookingPair", "' B\xDA\x94\nSER A\xF1o = 1\n", "' BÚ”\nSER Año = 1"},
       {"Windows1252CapitalBeforeADash", "' PER\xDA\x96" "CHILE\nSER A\xF1o = 1\n",
        "' PERÚ–CHILE\nSER Año = 1"},
-      // A small accented letter and two signs of Windows-1252 make a three-byte sequence:
-      // Windows-1252 throughout.
+      // A small accented letter and two signs of Windows-1252 make a three-byte sequence,
+      // alone right after a letter: Windows-1252.
       {"Windows1252EllipsisBeforeAGuillemet",
        "' \xABS\xED\x85\xBB, \x93" "Est\xE1\x85\x94\nSER A\xF1o = 1\n",
        "' «Sí…», “Está…”\nSER Año = 1"},
@@ -94,6 +96,17 @@ TEST_F(StatementFiles, OpenReplacesTheWholeText) {
       {"RomanianAndCyrillicNamesAndANumeroSign",
        "' Bra\xC8\x99ov, \xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD, \xC3\x89vora\n' N\xBA 3\n",
        "' Brașov, Иван, Évora\n' Nº 3"},
+      // No count across the file: a chance sequence of Windows-1252 letters and signs stands
+      // alone right after a letter, a stray byte or a digit; another script's text comes in runs.
+      {"Windows1252SharpSBeforeAnEllipsis", "' Spa\xDF\x85 mit Z\xF6llen\n",
+       "' Spaß… mit Zöllen"},
+      {"Windows1252TimesBeforeTheEuroSign", "SER X = 3 ' 3\xD7\x80, \xAB\xC9\xBB\n",
+       "SER X = 3 ' 3×€, «É»"},
+      {"KoreanAndJapaneseNamesAndANumeroSign",
+       "' \xEC\x84\x9C\xEC\x9A\xB8 3\xEC\x9B\x94, Sony\xE6\xA0\xAA\xE5\xBC\x8F\n' N\xBA 3\n",
+       "' 서울 3월, Sony株式\n' Nº 3"},
+      {"DecomposedAndRomanianCapitalsAndANumeroSign",
+       "' LEO\xCC\x81N, BUCURE\xC8\x98TI\n' N\xBA 3\n", "' LEO\u0301N, BUCUREȘTI\n' Nº 3"},
       {"CarriageReturnsAlone", "A\rB\r\rC\r", "A\nB\n\nC"},
       {"FinalCtrlZ", "A\r\nB\r\n\x1A", "A\nB"},
       {"Empty", "", ""},
