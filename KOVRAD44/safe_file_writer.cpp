@@ -362,6 +362,15 @@ std::string saveRefusalText(SaveRefusal refusal, const std::string& named) {
     case SaveRefusal::kNameChanged:
       format = kNameChanged;
       break;
+    case SaveRefusal::kFolderMissing:
+      format = kFolderMissing;
+      break;
+    case SaveRefusal::kNotAFolder:
+      format = kNotAFolder;
+      break;
+    case SaveRefusal::kTooManyLinks:
+      format = kTooManyLinks;
+      break;
     case SaveRefusal::kNone:
     case SaveRefusal::kCannotCreate:
       format = kCannotCreate;
@@ -501,26 +510,59 @@ bool SafeFileWriter::commit() {
     return false;
   }
   // The name is looked at once more just before the rename, inside the folder's handle, so
-  // that only the last name, and only for that instant, is left to chance.
-  bool changed = !nameUnchanged(written);
-  if (!changed && renameat(folder_, temporaryName_.c_str(), folder_, name_.c_str()) != 0) {
-    // A sticky folder refuses the rename when the name holds, at that instant, what the check
-    // did not find there (such as another user's link put in and taken out again).
-    changed = errno == EPERM || !nameUnchanged(written);
-    if (!changed) {
+  // that only the last name, and only for that instant, is left to chance. A rename the system
+  // refuses while the name still holds what the check found is refused for a cause of its own,
+  // said as such; with no such cause the name held something else at that instant (a sticky
+  // folder refuses the rename over another user's link put in and taken out again), and the
+  // rename is tried again.
+  constexpr int kRenameAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    if (!nameUnchanged(written)) return refuseAtCommit(SaveRefusal::kNameChanged, target_);
+    if (renameat(folder_, temporaryName_.c_str(), folder_, name_.c_str()) == 0) break;
+    const int error = errno;
+    if (!nameUnchanged(written)) return refuseAtCommit(SaveRefusal::kNameChanged, target_);
+    const SaveRefusal cause = refusedRenameCause(error);
+    if (cause != SaveRefusal::kNone) {
+      return refuseAtCommit(cause, cause == SaveRefusal::kFolderNotWritable
+                                       ? folderOfPath(target_)
+                                       : target_);
+    }
+    if (error != EPERM) {  // a failure of the system's: said as a failed write
       discard();
       return false;
     }
-  }
-  if (changed) {
-    refusal_ = SaveRefusal::kNameChanged;
-    refusalNamed_ = target_;
-    discard();
-    return false;
+    if (attempt == kRenameAttempts) return refuseAtCommit(SaveRefusal::kNameChanged, target_);
   }
   temporaryName_.clear();
   discard();
   return true;
+}
+
+bool SafeFileWriter::refuseAtCommit(SaveRefusal refusal, const std::string& named) {
+  refusal_ = refusal;
+  refusalNamed_ = named;
+  discard();
+  return false;
+}
+
+// Why the system refused the rename over the name, which still holds the file the check found
+// there (or nothing, for a new file), when a cause the save can name explains it: the marks
+// or the folder's permissions that changed since the check, or another user's file the system
+// keeps from this user (in a user namespace, a file whose owner the namespace does not map).
+// kNone when none does.
+SaveRefusal SafeFileWriter::refusedRenameCause(int error) const {
+  struct stat old;
+  const bool exists = checked_ >= 0 && fstat(checked_, &old) == 0;
+  if (exists && isMarked(checked_, STATX_ATTR_IMMUTABLE)) return SaveRefusal::kImmutable;
+  if (exists && isMarked(checked_, STATX_ATTR_APPEND)) return SaveRefusal::kAppendOnly;
+  if (error == EROFS || isMarked(folder_, STATX_ATTR_APPEND) ||
+      isMarked(folder_, STATX_ATTR_IMMUTABLE) || !mayAccess(folder_, W_OK | X_OK))
+    return SaveRefusal::kFolderNotWritable;
+  if (!exists || old.st_uid == geteuid() || (error != EPERM && error != EACCES))
+    return SaveRefusal::kNone;
+  struct stat where;
+  const bool sticky = fstat(folder_, &where) == 0 && (where.st_mode & S_ISVTX) != 0;
+  return sticky ? SaveRefusal::kOtherOwnersFile : SaveRefusal::kOtherUsersFile;
 }
 
 void SafeFileWriter::discard() {

@@ -77,6 +77,10 @@ bool walkPath(const std::string& path, Walked& out, SaveTarget& target) {
   const auto folderName = [&] {
     return throughLinks ? wholePathOf(current.get(), text) : (text.empty() ? "." : text);
   };
+  // A name in the current folder, named as the folder is.
+  const auto nameIn = [&](const std::string& part) {
+    return throughLinks ? joinPath(wholePathOf(current.get(), text), part) : joinPath(text, part);
+  };
   std::vector<std::string> pending;
   pushNames(path, pending);
   int steps = 0;
@@ -96,14 +100,18 @@ bool walkPath(const std::string& path, Walked& out, SaveTarget& target) {
       }
       const int error = errno;
       const bool found = fstatat(current.get(), part.c_str(), &node, AT_SYMLINK_NOFOLLOW) == 0;
+      const int lookError = errno;
       if (!found || !S_ISLNK(node.st_mode)) {
+        if (error == EACCES) return fail(SaveRefusal::kFolderNotWritable, folderName());
         // A folder put at the name meanwhile is looked at again.
-        if (found && error != EACCES && S_ISDIR(node.st_mode) && ++steps <= kMaxLinksFollowed) {
+        if (found && S_ISDIR(node.st_mode)) {
+          if (++steps > kMaxLinksFollowed) return fail(SaveRefusal::kCannotCreate, path);
           pending.push_back(part);
           continue;
         }
-        return error == EACCES ? fail(SaveRefusal::kFolderNotWritable, folderName())
-                               : fail(SaveRefusal::kCannotCreate, path);
+        if (found) return fail(SaveRefusal::kNotAFolder, path);
+        if (lookError == ENOENT) return fail(SaveRefusal::kFolderMissing, nameIn(part));
+        return fail(SaveRefusal::kCannotCreate, path);
       }
     } else if (fstatat(current.get(), part.c_str(), &node, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == EACCES) return fail(SaveRefusal::kFolderNotWritable, folderName());
@@ -127,7 +135,7 @@ bool walkPath(const std::string& path, Walked& out, SaveTarget& target) {
       return true;
     }
     // A link, followed only as the protected-symlinks rule allows.
-    if (++steps > kMaxLinksFollowed) return fail(SaveRefusal::kCannotCreate, path);
+    if (++steps > kMaxLinksFollowed) return fail(SaveRefusal::kTooManyLinks, path);
     struct stat where;
     if (fstat(current.get(), &where) != 0) return fail(SaveRefusal::kCannotCreate, path);
     if (!mayFollowLink(node.st_uid, where)) {
