@@ -291,8 +291,8 @@ bool writeRecords(SafeFileWriter& file, Workspace& work, const char* workName) {
   RecordWriter out(file);
   WrittenAxis axis;
   buildWrittenAxis(work, axis);
-  if (!writeSettings(out, work, workName, axis) || !writeMatrices(out, work) || !writeScalars(out, work) ||
-      !writeEquations(out, work)) {
+  if (!writeSettings(out, work, workName, axis) || !writeMatrices(out, work) ||
+      !writeScalars(out, work) || !writeEquations(out, work)) {
     return false;
   }
   if (work.seriesStore.dataType == kPanel && !writePanel(out, work)) return false;

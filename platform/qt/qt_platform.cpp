@@ -377,7 +377,8 @@ std::optional<std::string> QtPlatform::askFileName(WindowHandle owner,
       // A name typed without extension gets the kind's, as a save dialog's does; where the
       // file has it in other letters (ANU.TR2 for "ANU"), that file is the one meant.
       const QFileInfo typed(path);
-      if (!typed.isDir() && typed.suffix().isEmpty() && !path.endsWith('.'))
+      if (!typed.isDir() && typed.suffix().isEmpty() && !path.endsWith('.') &&
+          !path.endsWith('/'))
         path = QString::fromStdString(fileWithExtensionCase(
             (path + '.' + toQString(request.defaultExtension)).toStdString()));
     }
