@@ -39,10 +39,13 @@ inline bool sameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The name under which the system shows an open descriptor's file: a path to that very file.
-std::string descriptorPath(int fd);
+// Called only inside the library: bound directly, never through its symbol table.
+#define TARSIL_LIBRARY_INTERNAL [[gnu::visibility("hidden")]]
 
-std::string joinPath(const std::string& folder, const std::string& name);
+// The name under which the system shows an open descriptor's file: a path to that very file.
+TARSIL_LIBRARY_INTERNAL std::string descriptorPath(int fd);
+
+TARSIL_LIBRARY_INTERNAL std::string joinPath(const std::string& folder, const std::string& name);
 
 // Where a walk of a path ended: the last folder, open, and the name in it; the node the name
 // held (not followed), open without being read, when there was one.
@@ -61,6 +64,6 @@ struct Walked {
 // refuses the save, naming the link. A name that changes while it is looked at is looked at
 // again; links followed and names looked at again count together against the kernel's bound.
 // False, with the refusal in `target`, when the walk does not reach a last folder.
-bool walkPath(const std::string& path, Walked& out, SaveTarget& target);
+TARSIL_LIBRARY_INTERNAL bool walkPath(const std::string& path, Walked& out, SaveTarget& target);
 
 }  // namespace tarsil::workfile

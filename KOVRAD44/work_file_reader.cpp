@@ -189,6 +189,11 @@ class RecordPass {
   const std::string& repeatedSeries() const { return repeatedSeries_; }
 
  private:
+  [[gnu::cold, gnu::noinline]] bool refuseRepeatedSeries(std::string_view name) {
+    repeatedSeries_ = name;
+    return false;
+  }
+
   // Where the range text and the panel are read to: the work's, or the check's copies.
   char* rangeText() {
     if constexpr (kApply) return work_.seriesStore.rangeText;
@@ -326,9 +331,7 @@ class RecordPass {
         if (!name || !isStoredName(*name) || c_.seriesCount >= kMaxSeries) return false;
         if constexpr (!kApply) {
           for (const std::string& other : seriesNames_) {
-            if (other != *name) continue;
-            repeatedSeries_ = *name;
-            return false;
+            if (other == *name) return refuseRepeatedSeries(*name);
           }
           seriesNames_.emplace_back(*name);
         }
