@@ -41,6 +41,13 @@ inline constexpr std::string_view kOtherUsersFile =
     "El fichero es de otro usuario y no tiene permiso para escribirlo: %s";
 inline constexpr std::string_view kNameChanged =
     "El nombre del fichero ha cambiado durante la grabación: %s";
+// A path that leads to no folder, said before anything is written by every writer: a folder
+// of the path that does not exist (%s that folder); a name of the path, where a folder belongs,
+// that holds a file (%s the path); more symbolic links than the system follows, as a loop of
+// them takes (%s the path).
+inline constexpr std::string_view kFolderMissing = "La carpeta no existe: %s";
+inline constexpr std::string_view kNotAFolder = "Una parte de la ruta no es una carpeta: %s";
+inline constexpr std::string_view kTooManyLinks = "Demasiados enlaces simbólicos en la ruta: %s";
 inline constexpr std::string_view kOutOfMemory = "Falta Memoria";
 inline constexpr std::string_view kWorkInProgress =
     "Existe un trabajo en curso.\t\nSus datos se perderán.\t\n¿Continuar?";

@@ -22,199 +22,10 @@
 #include <vector>
 
 #include "KOVRAD44/messages.h"
+#include "KOVRAD44/save_path_walk.h"
 
 namespace tarsil::workfile {
 namespace {
-
-constexpr int kMaxLinksFollowed = 40;  // as the kernel follows at most
-
-// Closes its descriptor when it goes.
-class Handle {
- public:
-  Handle() = default;
-  explicit Handle(int fd) : fd_(fd) {}
-  ~Handle() { reset(); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_ = -1;
-};
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// The name under which the system shows an open descriptor's file: a path to that very file.
-std::string descriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
-// The whole path of an open folder as the system gives it; `fallback` where it cannot tell.
-std::string wholePathOf(int folder, const std::string& fallback) {
-  char text[PATH_MAX];
-  const ssize_t length = readlink(descriptorPath(folder).c_str(), text, sizeof text);
-  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof text || text[0] != '/')
-    return fallback.empty() ? "." : fallback;
-  return std::string(text, static_cast<std::size_t>(length));
-}
-
-std::string joinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-// Puts the names of `path` on top of the names still to walk, its first name last (the walk
-// takes them from the back). Empty names and "." are dropped; a path that ends in "/" or "."
-// ends in "." instead, so that what it names must be a folder.
-void pushNames(const std::string& path, std::vector<std::string>& pending) {
-  std::vector<std::string> names;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    if (end > start && !(end - start == 1 && path[start] == '.'))
-      names.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  if (path.back() == '/' || path == "." || path.ends_with("/.")) names.push_back(".");
-  pending.insert(pending.end(), names.rbegin(), names.rend());
-}
-
-// Whether the kernel's protected-symlinks rule lets this user follow a link of `owner` in a
-// folder of `where`: in a folder anyone may write with the sticky bit, only a link of this user
-// or of the folder's owner is followed, so that no other user can redirect a save there.
-bool mayFollowLink(uid_t owner, const struct stat& where) {
-  if ((where.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
-  return owner == geteuid() || owner == where.st_uid;
-}
-
-// Where a walk of a path ended: the last folder, open, and the name in it; the node the name
-// held (not followed), open without being read, when there was one.
-struct Walked {
-  Handle folder;
-  std::string name;
-  Handle file;
-  struct stat found {};
-  std::string fileText;  // how messages name the file
-};
-
-// Walks `path` one name at a time from an open folder (the root, or the current folder for a
-// relative path), as the kernel would, but reading each symbolic link itself, of a folder as
-// well as of the file, so that the protected-symlinks rule holds for every link whatever the
-// system's own setting: another user's link in a folder anyone may write with the sticky bit
-// refuses the save, naming the link. A name that changes while it is looked at is looked at
-// again; links followed and names looked at again count together against the kernel's bound.
-// False, with the refusal in `target`, when the walk does not reach a last folder.
-bool walkPath(const std::string& path, Walked& out, SaveTarget& target) {
-  const auto fail = [&](SaveRefusal refusal, const std::string& named) {
-    target.file = path;
-    target.refusal = refusal;
-    target.named = named;
-    return false;
-  };
-  if (path.empty()) return fail(SaveRefusal::kCannotCreate, path);
-  Handle current(open(path.front() == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (current.get() < 0) return fail(SaveRefusal::kCannotCreate, path);
-  std::string text = path.front() == '/' ? "/" : "";  // the current folder as the path gives it
-  bool throughLinks = false;
-  // While no link has been followed, a name is the path given up to it; after one, the
-  // folder's whole path as the system gives it.
-  const auto folderName = [&] {
-    return throughLinks ? wholePathOf(current.get(), text) : (text.empty() ? "." : text);
-  };
-  std::vector<std::string> pending;
-  pushNames(path, pending);
-  int steps = 0;
-  while (!pending.empty()) {
-    const std::string part = std::move(pending.back());
-    pending.pop_back();
-    const bool last = pending.empty();
-    if (part == "." && !last) continue;
-    struct stat node;
-    if (!last) {
-      const int next =
-          openat(current.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (next >= 0) {
-        current.reset(next);
-        text = joinPath(text, part);
-        continue;
-      }
-      const int error = errno;
-      const bool found = fstatat(current.get(), part.c_str(), &node, AT_SYMLINK_NOFOLLOW) == 0;
-      if (!found || !S_ISLNK(node.st_mode)) {
-        // A folder put at the name meanwhile is looked at again.
-        if (found && error != EACCES && S_ISDIR(node.st_mode) && ++steps <= kMaxLinksFollowed) {
-          pending.push_back(part);
-          continue;
-        }
-        return error == EACCES ? fail(SaveRefusal::kFolderNotWritable, folderName())
-                               : fail(SaveRefusal::kCannotCreate, path);
-      }
-    } else if (fstatat(current.get(), part.c_str(), &node, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno == EACCES) return fail(SaveRefusal::kFolderNotWritable, folderName());
-      if (errno != ENOENT) return fail(SaveRefusal::kCannotCreate, path);
-      node.st_mode = 0;  // a new file
-    } else if (!S_ISLNK(node.st_mode)) {
-      Handle file(openat(current.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-      struct stat opened;
-      if (file.get() < 0 || fstat(file.get(), &opened) != 0 || !sameFile(opened, node)) {
-        if (++steps > kMaxLinksFollowed) return fail(SaveRefusal::kCannotCreate, path);
-        pending.push_back(part);
-        continue;
-      }
-      out.file.reset(file.release());
-      out.found = opened;
-    }
-    if (last && !S_ISLNK(node.st_mode)) {
-      out.fileText = throughLinks ? joinPath(wholePathOf(current.get(), text), part) : path;
-      out.folder.reset(current.release());
-      out.name = part;
-      return true;
-    }
-    // A link, followed only as the protected-symlinks rule allows.
-    if (++steps > kMaxLinksFollowed) return fail(SaveRefusal::kCannotCreate, path);
-    struct stat where;
-    if (fstat(current.get(), &where) != 0) return fail(SaveRefusal::kCannotCreate, path);
-    if (!mayFollowLink(node.st_uid, where)) {
-      // Neither the link nor what it names is touched.
-      const std::string link = joinPath(folderName(), part);
-      fail(SaveRefusal::kOtherOwnersLink, link);
-      target.file = link;
-      return false;
-    }
-    std::vector<char> linkText(node.st_size > 0 ? static_cast<std::size_t>(node.st_size) + 1
-                                                : PATH_MAX);
-    const ssize_t length = readlinkat(current.get(), part.c_str(), linkText.data(), linkText.size());
-    struct stat again;
-    const bool same = fstatat(current.get(), part.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 &&
-                      sameFile(again, node) && again.st_uid == node.st_uid &&
-                      S_ISLNK(again.st_mode);
-    if (!same) {  // replaced while read: the name is looked at again
-      pending.push_back(part);
-      continue;
-    }
-    if (length <= 0 || static_cast<std::size_t>(length) >= linkText.size())
-      return fail(SaveRefusal::kCannotCreate, path);
-    const std::string to(linkText.data(), static_cast<std::size_t>(length));
-    if (to.front() == '/') {
-      current.reset(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-      if (current.get() < 0) return fail(SaveRefusal::kCannotCreate, path);
-      text = "/";
-    }
-    throughLinks = true;
-    pushNames(to, pending);
-  }
-  return fail(SaveRefusal::kCannotCreate, path);
-}
 
 // Whether this user may act on the open file or folder as `mode` asks (W_OK, X_OK), as the
 // kernel checks it; errno says why not.
@@ -551,6 +362,15 @@ std::string saveRefusalText(SaveRefusal refusal, const std::string& named) {
     case SaveRefusal::kNameChanged:
       format = kNameChanged;
       break;
+    case SaveRefusal::kFolderMissing:
+      format = kFolderMissing;
+      break;
+    case SaveRefusal::kNotAFolder:
+      format = kNotAFolder;
+      break;
+    case SaveRefusal::kTooManyLinks:
+      format = kTooManyLinks;
+      break;
     case SaveRefusal::kNone:
     case SaveRefusal::kCannotCreate:
       format = kCannotCreate;
@@ -690,26 +510,59 @@ bool SafeFileWriter::commit() {
     return false;
   }
   // The name is looked at once more just before the rename, inside the folder's handle, so
-  // that only the last name, and only for that instant, is left to chance.
-  bool changed = !nameUnchanged(written);
-  if (!changed && renameat(folder_, temporaryName_.c_str(), folder_, name_.c_str()) != 0) {
-    // A sticky folder refuses the rename when the name holds, at that instant, what the check
-    // did not find there (such as another user's link put in and taken out again).
-    changed = errno == EPERM || !nameUnchanged(written);
-    if (!changed) {
+  // that only the last name, and only for that instant, is left to chance. A rename the system
+  // refuses while the name still holds what the check found is refused for a cause of its own,
+  // said as such; with no such cause the name held something else at that instant (a sticky
+  // folder refuses the rename over another user's link put in and taken out again), and the
+  // rename is tried again.
+  constexpr int kRenameAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    if (!nameUnchanged(written)) return refuseAtCommit(SaveRefusal::kNameChanged, target_);
+    if (renameat(folder_, temporaryName_.c_str(), folder_, name_.c_str()) == 0) break;
+    const int error = errno;
+    if (!nameUnchanged(written)) return refuseAtCommit(SaveRefusal::kNameChanged, target_);
+    const SaveRefusal cause = refusedRenameCause(error);
+    if (cause != SaveRefusal::kNone) {
+      return refuseAtCommit(cause, cause == SaveRefusal::kFolderNotWritable
+                                       ? folderOfPath(target_)
+                                       : target_);
+    }
+    if (error != EPERM) {  // a failure of the system's: said as a failed write
       discard();
       return false;
     }
-  }
-  if (changed) {
-    refusal_ = SaveRefusal::kNameChanged;
-    refusalNamed_ = target_;
-    discard();
-    return false;
+    if (attempt == kRenameAttempts) return refuseAtCommit(SaveRefusal::kNameChanged, target_);
   }
   temporaryName_.clear();
   discard();
   return true;
+}
+
+bool SafeFileWriter::refuseAtCommit(SaveRefusal refusal, const std::string& named) {
+  refusal_ = refusal;
+  refusalNamed_ = named;
+  discard();
+  return false;
+}
+
+// Why the system refused the rename over the name, which still holds the file the check found
+// there (or nothing, for a new file), when a cause the save can name explains it: the marks
+// or the folder's permissions that changed since the check, or another user's file the system
+// keeps from this user (in a user namespace, a file whose owner the namespace does not map).
+// kNone when none does.
+SaveRefusal SafeFileWriter::refusedRenameCause(int error) const {
+  struct stat old;
+  const bool exists = checked_ >= 0 && fstat(checked_, &old) == 0;
+  if (exists && isMarked(checked_, STATX_ATTR_IMMUTABLE)) return SaveRefusal::kImmutable;
+  if (exists && isMarked(checked_, STATX_ATTR_APPEND)) return SaveRefusal::kAppendOnly;
+  if (error == EROFS || isMarked(folder_, STATX_ATTR_APPEND) ||
+      isMarked(folder_, STATX_ATTR_IMMUTABLE) || !mayAccess(folder_, W_OK | X_OK))
+    return SaveRefusal::kFolderNotWritable;
+  if (!exists || old.st_uid == geteuid() || (error != EPERM && error != EACCES))
+    return SaveRefusal::kNone;
+  struct stat where;
+  const bool sticky = fstat(folder_, &where) == 0 && (where.st_mode & S_ISVTX) != 0;
+  return sticky ? SaveRefusal::kOtherOwnersFile : SaveRefusal::kOtherUsersFile;
 }
 
 void SafeFileWriter::discard() {

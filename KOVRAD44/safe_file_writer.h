@@ -18,8 +18,10 @@ namespace tarsil::workfile {
 // Why a save is refused: before anything is written, or, for kNameChanged, at the commit.
 enum class SaveRefusal {
   kNone,
-  kCannotCreate,       // the path leads to no folder (one missing, a loop of links), or the
-                       // temporary cannot be made there
+  kCannotCreate,       // the temporary cannot be made, for a cause none below names
+  kFolderMissing,      // a folder of the path does not exist
+  kNotAFolder,         // a name of the path that must be a folder holds a file (or another node)
+  kTooManyLinks,       // the path takes more symbolic links than the kernel follows (a loop)
   kFolderNotWritable,  // the folder may not be written (or is on a read-only file system)
   kIsFolder,           // the target is a folder
   kIsPipe,             // the target is a named pipe, a device or a socket: a save would
@@ -45,8 +47,8 @@ struct SaveTarget {
   // exist yet), so that a link stays a link.
   std::string file;
   SaveRefusal refusal = SaveRefusal::kNone;
-  // What a refusal names: the folder that refused, the file or node itself, or the link not
-  // followed.
+  // What a refusal names: the folder that refused or is missing, the file or node itself, the
+  // link not followed, or the path given for a path that leads to no folder.
   std::string named;
 };
 
@@ -122,7 +124,10 @@ class SafeFileWriter {
   // refuses to this user are left out), syncs, closes and renames over the target inside the
   // folder's handle; false on failure, in which case the target is untouched and the temporary
   // removed. When the name no longer holds what the check found there (another file or link put
-  // in its place, or the file removed), nothing is renamed and refusal() is kNameChanged.
+  // in its place, or the file removed), nothing is renamed and refusal() is kNameChanged. When
+  // the system refuses the rename while the name still holds it, refusal() names the cause
+  // (the file or its folder marked, the folder no longer writable, another user's file the
+  // system keeps), in the words of the refusals before writing.
   bool commit();
 
  private:
@@ -133,6 +138,8 @@ class SafeFileWriter {
   void discard();
 
   bool nameUnchanged(const struct stat& written) const;
+  SaveRefusal refusedRenameCause(int error) const;
+  bool refuseAtCommit(SaveRefusal refusal, const std::string& named);
 
   std::string target_;     // how messages name the file written, its links followed
   std::string temporary_;  // a path that reads the temporary

@@ -185,8 +185,15 @@ class RecordPass {
   }
 
   int matrixRecords() const { return c_.matrixSlot + 1; }
+  // The name of a series the file holds twice, as the file holds it; empty when none was met.
+  const std::string& repeatedSeries() const { return repeatedSeries_; }
 
  private:
+  [[gnu::cold, gnu::noinline]] bool refuseRepeatedSeries(std::string_view name) {
+    repeatedSeries_ = name;
+    return false;
+  }
+
   // Where the range text and the panel are read to: the work's, or the check's copies.
   char* rangeText() {
     if constexpr (kApply) return work_.seriesStore.rangeText;
@@ -324,7 +331,7 @@ class RecordPass {
         if (!name || !isStoredName(*name) || c_.seriesCount >= kMaxSeries) return false;
         if constexpr (!kApply) {
           for (const std::string& other : seriesNames_) {
-            if (other == *name) return false;
+            if (other == *name) return refuseRepeatedSeries(*name);
           }
           seriesNames_.emplace_back(*name);
         }
@@ -669,13 +676,23 @@ class RecordPass {
   // What only the check keeps: the names read so far, and the axis of the file's range.
   std::vector<std::string> seriesNames_, matrixNames_, scalarNames_, equationCodes_;
   std::string rangeBytes_;
+  std::string repeatedSeries_;
   std::vector<FileAxisEntry> axis_;
   int axisLimit_ = 0;
   int axisCount_ = 0;
 };
 
-void showReadError(WindowHandle owner) {
-  showMessage(owner, kReadError, kFileCaption, MessageIcon::kError, MessageButtons::kOk);
+// A file refused: a series it holds twice is named, as the save's refusal of such a work names
+// it; anything else is a read error.
+void showReadError(WindowHandle owner, const std::string& repeatedSeries) {
+  std::string text(kReadError);
+  if (!repeatedSeries.empty()) {
+    std::string name = windows1252ToUtf8(repeatedSeries);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    text = kRepeatedSeries;
+    text.replace(text.find("%s"), 2, name);
+  }
+  showMessage(owner, text, kFileCaption, MessageIcon::kError, MessageButtons::kOk);
 }
 
 void showOutOfMemory() {
@@ -725,7 +742,7 @@ int readWorkFile(Workspace& work, const std::string& path, WindowHandle owner) {
   RecordPass<false> check(work, nullptr);
   if (!readable || !check.run(file)) {
     setCursor(CursorShape::kArrow);
-    showReadError(owner);
+    showReadError(owner, check.repeatedSeries());
     return 0;
   }
   std::vector<MatrixHandle> blocks;

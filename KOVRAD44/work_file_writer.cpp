@@ -129,10 +129,11 @@ int writtenObservationCount(const Workspace& work, const WrittenAxis& axis) {
   return 0;
 }
 
-bool writeSettings(RecordWriter& out, const Workspace& work, const WrittenAxis& axis) {
+bool writeSettings(RecordWriter& out, const Workspace& work, const char* workName,
+                   const WrittenAxis& axis) {
   const SeriesStore& store = work.seriesStore;
   unsigned char* r = out.start('c');
-  writeText(r, 8, fileTextOf(store.workName, kWorkNameSize), kWorkNameLength);
+  writeText(r, 8, fileTextOf(workName, kWorkNameSize), kWorkNameLength);
   if (!out.emit()) return false;
 
   std::string range = slicedField(axis.rangeText, kRangeTextSize, kRangeTextSize);
@@ -286,12 +287,12 @@ bool writeSeries(RecordWriter& out, const Workspace& work, const WrittenAxis& ax
   return true;
 }
 
-bool writeRecords(SafeFileWriter& file, Workspace& work) {
+bool writeRecords(SafeFileWriter& file, Workspace& work, const char* workName) {
   RecordWriter out(file);
   WrittenAxis axis;
   buildWrittenAxis(work, axis);
-  if (!writeSettings(out, work, axis) || !writeMatrices(out, work) || !writeScalars(out, work) ||
-      !writeEquations(out, work)) {
+  if (!writeSettings(out, work, workName, axis) || !writeMatrices(out, work) ||
+      !writeScalars(out, work) || !writeEquations(out, work)) {
     return false;
   }
   if (work.seriesStore.dataType == kPanel && !writePanel(out, work)) return false;
@@ -319,11 +320,12 @@ void showPathMessage(WindowHandle owner, std::string_view format, const std::str
   showMessage(owner, text, kFileCaption, MessageIcon::kError, MessageButtons::kOk);
 }
 
-// A save that failed after the temporary was made: the name changed meanwhile (said as the
-// refusals before writing are), or a write failed.
+// A save that failed after the temporary was made: the name changed meanwhile, or the system
+// refused the rename for a cause of its own (said as the refusals before writing are), or a
+// write failed.
 [[gnu::cold, gnu::noinline]] void showFailedSave(WindowHandle owner, const SafeFileWriter& file,
                                   const std::string& path) {
-  if (file.refusal() == SaveRefusal::kNameChanged) {
+  if (file.refusal() != SaveRefusal::kNone) {
     beep();
     showMessage(owner, saveRefusalText(file.refusal(), file.refusalNamed()), kFileCaption,
                 MessageIcon::kError, MessageButtons::kOk);
@@ -360,7 +362,10 @@ bool refuseRepeatedSeries(const Workspace& work, WindowHandle owner) {
 int writeWorkFile(Workspace& work, const std::string& path, WindowHandle owner) {
   // Nothing changes, the work name included, for a work the file could not hold.
   if (refuseRepeatedSeries(work, owner)) return 0;
-  copyIntoField(heldWorkName(path), work.seriesStore.workName, kWorkNameSize);
+  // The file holds the work under the file's name, which the work takes once it is saved: a
+  // save refused or failed leaves the work its own name.
+  char workName[kWorkNameSize] = {};
+  copyIntoField(heldWorkName(path), workName, kWorkNameSize);
 
   SafeFileWriter file;
   if (!file.create(path)) {
@@ -377,13 +382,14 @@ int writeWorkFile(Workspace& work, const std::string& path, WindowHandle owner) 
   setCursor(CursorShape::kHourglass);
   // What is written is read back before it replaces the old file: a work that the reader
   // would refuse (a name or a label the file cannot hold) is not saved over a good file.
-  bool written = storesAreWritable(work) && writeRecords(file, work) && file.flush() &&
+  bool written = storesAreWritable(work) && writeRecords(file, work, workName) && file.flush() &&
                  isReadableWorkFile(work, file.temporaryPath()) && file.commit();
   setCursor(CursorShape::kArrow);
   if (!written) {
     showFailedSave(owner, file, path);
     return 0;
   }
+  copyIntoField(fieldText(workName, kWorkNameSize), work.seriesStore.workName, kWorkNameSize);
   // Every written matrix rests allocated and unlocked.
   for (int k = 0; k < work.matrixTable.count; ++k) {
     if (work.matrixBlockStates[k] == kBlockInUse) work.matrixBlockStates[k] = kBlockAllocated;

@@ -1,10 +1,60 @@
 #include "platform/common_file_dialog.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string_view>
 #include <utility>
 
 #include "platform/platform.h"
 
 namespace tarsil {
+namespace {
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string fileWithExtensionCase(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) == 0 || errno != ENOENT) return path;
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string_view name =
+      std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return path;
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return path;
+  std::string found;
+  int matches = 0;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view other(entry->d_name);
+    if (other.size() != name.size() || other.substr(0, dot + 1) != name.substr(0, dot + 1) ||
+        !equalIgnoringCase(other.substr(dot + 1), name.substr(dot + 1)))
+      continue;
+    // A folder of that name is no file to open.
+    struct stat node;
+    if (fstatat(dirfd(listing), entry->d_name, &node, 0) == 0 && S_ISDIR(node.st_mode)) continue;
+    if (++matches > 1) break;
+    found = other;
+  }
+  closedir(listing);
+  if (matches != 1) return path;
+  return path.substr(0, path.size() - name.size()) + found;
+}
+
 
 void CommonFileDialog::prepare(WindowHandle owner, FileKind kind) {
   owner_ = owner;
@@ -44,9 +94,12 @@ int CommonFileDialog::ask(WindowHandle owner, std::string& path, std::string& ti
                      : platform().askOpenFileName(owner, request_);
   if (!chosen || chosen->empty()) return 0;
   std::string name = fileTitle(*chosen);
-  if (name.find('.') == std::string::npos && !request_.defaultExtension.empty()) {
+  // A path that ends in "/" names a folder: it gets no extension, and the save refuses it.
+  if (name.find('.') == std::string::npos && !request_.defaultExtension.empty() &&
+      !chosen->ends_with('/')) {
     *chosen += "." + request_.defaultExtension;
-    name += "." + request_.defaultExtension;
+    if (!save) *chosen = fileWithExtensionCase(*chosen);
+    name = fileTitle(*chosen);
   }
   path = *chosen;
   title = name;

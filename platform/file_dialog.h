@@ -31,4 +31,11 @@ struct FileDialogRequest {
 // The name without folder of a path ("C:/a/b.txt" and "/a/b.txt" give "b.txt").
 std::string fileTitle(const std::string& path);
 
+// The file an open dialog opens for a name typed without extension, `path` being that name
+// with the kind's extension added: `path` itself when its name exists; otherwise, names
+// differing by case on this system, the one file of its folder whose name differs from it
+// only in the case of the extension ("ANU.TR2" for "ANU.tr2"); otherwise `path`, for the
+// dialog to say that it does not exist.
+std::string fileWithExtensionCase(const std::string& path);
+
 }  // namespace tarsil

@@ -55,6 +55,7 @@ int saveStatements(WindowHandle owner, const std::string& path, const std::strin
     case TextFileWrite::kOtherOwnersLink:
     case TextFileWrite::kNotReplaceable:
     case TextFileWrite::kNameChanged:
+    case TextFileWrite::kNoFolder:
       refuse(owner, refusal);
       return 0;
     case TextFileWrite::kWriteFailed:

@@ -1,6 +1,7 @@
 #include "platform/qt/qt_platform.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -363,13 +364,24 @@ std::optional<std::string> QtPlatform::askFileName(WindowHandle owner,
   QStringList filters;
   for (const auto& filter : request.filters) filters << filterText(filter);
   dialog.setNameFilters(filters);
-  if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(toQString(request.defaultExtension));
+  // An open dialog adds the extension itself, so that it knows a typed name had none.
+  if (save && !request.defaultExtension.empty())
+    dialog.setDefaultSuffix(toQString(request.defaultExtension));
   const QString proposed = toQString(request.proposedName);
   if (!proposed.isEmpty() && !proposed.contains('*') && !proposed.contains('?'))
     dialog.selectFile(proposed);
   showColumnsWhole(dialog);
   while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-    const QString path = dialog.selectedFiles().constFirst();
+    QString path = dialog.selectedFiles().constFirst();
+    if (!save && !request.defaultExtension.empty()) {
+      // A name typed without extension gets the kind's, as a save dialog's does; where the
+      // file has it in other letters (ANU.TR2 for "ANU"), that file is the one meant.
+      const QFileInfo typed(path);
+      if (!typed.isDir() && typed.suffix().isEmpty() && !path.endsWith('.') &&
+          !path.endsWith('/'))
+        path = QString::fromStdString(fileWithExtensionCase(
+            (path + '.' + toQString(request.defaultExtension)).toStdString()));
+    }
     const QFileInfo info(path);
     if (save && request.confirmOverwrite && info.exists() &&
         (!request.replaceable || request.replaceable(path.toStdString()))) {
@@ -386,7 +398,10 @@ std::optional<std::string> QtPlatform::askFileName(WindowHandle owner,
     } else if (!save && !info.exists()) {
       // Nothing to read there: said, and the dialog offers its choice again.
       showMessage(reinterpret_cast<WindowHandle>(static_cast<QWidget*>(&dialog)),
-                  (info.fileName() + "\nEl archivo no existe.").toStdString(), "Abrir",
+                  (info.fileName() + "\nEl archivo no existe.\nCarpeta: " +
+                   QDir::toNativeSeparators(info.absolutePath()))
+                      .toStdString(),
+                  "Abrir",
                   MessageIcon::kWarning, MessageButtons::kOk);
       continue;
     }

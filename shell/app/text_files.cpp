@@ -238,39 +238,50 @@ std::vector<std::string_view> splitLines(std::string_view text) {
   return lines;
 }
 
+namespace {
+
+// What a save refused, and the text that says why.
+TextFileWrite refusedWrite(const workfile::SafeFileWriter& writer, std::string* refusal) {
+  using workfile::SaveRefusal;
+  const SaveRefusal why = writer.refusal();
+  if (why == SaveRefusal::kNone || why == SaveRefusal::kCannotCreate)
+    return TextFileWrite::kCannotCreate;
+  if (refusal != nullptr) *refusal = workfile::saveRefusalText(why, writer.refusalNamed());
+  switch (why) {
+    case SaveRefusal::kFolderNotWritable:
+      return TextFileWrite::kFolderNotWritable;
+    case SaveRefusal::kIsFolder:
+      return TextFileWrite::kIsFolder;
+    case SaveRefusal::kOtherOwnersFile:
+      return TextFileWrite::kOtherOwnersFile;
+    case SaveRefusal::kOtherOwnersLink:
+      return TextFileWrite::kOtherOwnersLink;
+    case SaveRefusal::kAppendOnly:
+    case SaveRefusal::kImmutable:
+    case SaveRefusal::kReadOnly:
+    case SaveRefusal::kOtherUsersFile:
+      return TextFileWrite::kNotReplaceable;
+    case SaveRefusal::kNameChanged:
+      return TextFileWrite::kNameChanged;
+    case SaveRefusal::kFolderMissing:
+    case SaveRefusal::kNotAFolder:
+    case SaveRefusal::kTooManyLinks:
+      return TextFileWrite::kNoFolder;
+    default:
+      return TextFileWrite::kNotAFile;
+  }
+}
+
+}  // namespace
+
 TextFileWrite writeTextFileSafely(const std::string& path, std::string_view bytes,
                                   std::string* refusal) {
   workfile::SafeFileWriter writer;
-  if (!writer.create(path)) {
-    using workfile::SaveRefusal;
-    const SaveRefusal why = writer.refusal();
-    if (why == SaveRefusal::kNone || why == SaveRefusal::kCannotCreate)
-      return TextFileWrite::kCannotCreate;
-    if (refusal != nullptr) *refusal = workfile::saveRefusalText(why, writer.refusalNamed());
-    switch (why) {
-      case SaveRefusal::kFolderNotWritable:
-        return TextFileWrite::kFolderNotWritable;
-      case SaveRefusal::kIsFolder:
-        return TextFileWrite::kIsFolder;
-      case SaveRefusal::kOtherOwnersFile:
-        return TextFileWrite::kOtherOwnersFile;
-      case SaveRefusal::kOtherOwnersLink:
-        return TextFileWrite::kOtherOwnersLink;
-      case SaveRefusal::kAppendOnly:
-      case SaveRefusal::kImmutable:
-      case SaveRefusal::kReadOnly:
-      case SaveRefusal::kOtherUsersFile:
-        return TextFileWrite::kNotReplaceable;
-      case SaveRefusal::kNameChanged:
-        return TextFileWrite::kNameChanged;
-      default:
-        return TextFileWrite::kNotAFile;
-    }
-  }
+  if (!writer.create(path)) return refusedWrite(writer, refusal);
   if (writer.write(bytes.data(), bytes.size()) && writer.commit()) return TextFileWrite::kWritten;
-  if (writer.refusal() != workfile::SaveRefusal::kNameChanged) return TextFileWrite::kWriteFailed;
-  if (refusal != nullptr) *refusal = workfile::saveRefusalText(writer.refusal(), writer.refusalNamed());
-  return TextFileWrite::kNameChanged;
+  // After writing: a refusal of the rename that names its cause, or a failed write.
+  if (writer.refusal() == workfile::SaveRefusal::kNone) return TextFileWrite::kWriteFailed;
+  return refusedWrite(writer, refusal);
 }
 
 std::string_view fileNamePart(std::string_view path) {
@@ -281,7 +292,7 @@ std::string_view fileNamePart(std::string_view path) {
 bool acceptTextFileName(std::string& path) {
   const std::string_view name = fileNamePart(path);
   if (name.find_first_of("*?-") != std::string_view::npos) return false;
-  if (name.find('.') == std::string_view::npos) path += ".TXT";
+  if (name.find('.') == std::string_view::npos && !path.ends_with('/')) path += ".TXT";
   return true;
 }
 

@@ -109,6 +109,8 @@ enum class TextFileWrite {
   kNotReplaceable,   // marked append-only or immutable, read-only, or another user's the user
                      // may not write
   kNameChanged,      // the name no longer held what the save found there when it was written
+  kNoFolder,         // the path leads to no folder: a folder missing, a file where a folder
+                     // belongs, more links than the system follows
   kWriteFailed,
 };
 
@@ -120,11 +122,12 @@ enum class TextFileWrite {
 // kOtherOwnersFile when the folder lets only owners replace their files, kOtherOwnersLink for
 // another user's link in a folder anyone may write with the sticky bit (anywhere on the path),
 // kNotReplaceable for a file the save may not replace (marked append-only or immutable,
-// read-only, another user's that the user may not write), kCannotCreate when the temporary
-// file could not be made otherwise; after writing, kNameChanged when the name no longer held
-// what the save found there, else kWriteFailed. For the refusals that name what refused (all
-// but kCannotCreate and kWriteFailed), `refusal` receives the text to show, in the same words
-// for every writer.
+// read-only, another user's that the user may not write), kNoFolder for a path that leads to
+// no folder, kCannotCreate when the temporary file could not be made otherwise; after writing,
+// kNameChanged when the name no longer held what the save found there, one of the refusals
+// above when the system refused the rename for that cause, else kWriteFailed. For the refusals
+// that name what refused (all but kCannotCreate and kWriteFailed), `refusal` receives the text
+// to show, in the same words for every writer.
 TextFileWrite writeTextFileSafely(const std::string& path, std::string_view bytes,
                                   std::string* refusal = nullptr);
 
@@ -132,7 +135,8 @@ TextFileWrite writeTextFileSafely(const std::string& path, std::string_view byte
 std::string_view fileNamePart(std::string_view path);
 
 // The name rule of the text-file commands: false when the file's own name holds "*", "?"
-// or "-". A name without any "." gets ".TXT".
+// or "-". A name without any "." gets ".TXT"; a path that ends in "/" names a folder and gets
+// nothing, for the save to refuse it as one.
 bool acceptTextFileName(std::string& path);
 
 }  // namespace tarsil

@@ -357,6 +357,7 @@ void exportFile(Workspace& work, WindowHandle owner, const AsciiTransferState& s
     case TextFileWrite::kOtherOwnersLink:
     case TextFileWrite::kNotReplaceable:
     case TextFileWrite::kNameChanged:
+    case TextFileWrite::kNoFolder:
       refuse(owner, refused);
       break;
     case TextFileWrite::kWriteFailed:

@@ -353,13 +353,16 @@ int MenuCommands::runWorkFileCommand(int id) {
   WorkSettings& s = work_.settings;
   const WindowHandle main = owner();
 
+  // A save as that wrote nothing (cancelled, refused or failed) leaves the recorded name as it
+  // was, as the work keeps its name: nothing names a file that was not saved.
+  const std::string recorded = s.lastWorkFileName;
   if (id == kCommandSaveWork) {
     const std::string name = workNameOf(store);
     // A work under the proposed name has never been given a file of its own.
     if (name == kProposedNewWorkName) return runWorkFileCommand(kCommandSaveWorkAs);
     if (name != s.lastWorkFileName) {
       const int written = runWorkFileCommand(kCommandSaveWorkAs);
-      s.lastWorkFileName = workNameOf(store);
+      s.lastWorkFileName = written == 1 ? workNameOf(store) : recorded;
       return written;
     }
   } else if (id == kCommandSaveWorkAs) {
@@ -386,6 +389,7 @@ int MenuCommands::runWorkFileCommand(int id) {
   else showNotAssembled(main);
   // Only a file actually read names the file the next save may write to without asking.
   if (id == kCommandOpenWork && result == 1) s.lastWorkFileName = workNameOf(store);
+  if (id == kCommandSaveWorkAs && result != 1) s.lastWorkFileName = recorded;
   if (id == kCommandOpenWork && result != 1) work_.engineOutputSeries = std::move(engineOutputs);
   recompute();
   if (services_.clearSampleBounds) services_.clearSampleBounds(work_);

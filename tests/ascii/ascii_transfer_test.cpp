@@ -17,6 +17,7 @@
 #include "services.h"
 #include "shell/ascii/ascii_transfer.h"
 #include "tests/ascii/ascii_test_work.h"
+#include "tests/support/no_folder_paths.h"
 #include "tests/support/unreplaceable_files.h"
 
 namespace tarsil::testing {
@@ -388,7 +389,7 @@ TEST(AsciiTransfer, ExportNeverHarmsAnExistingFile) {
 
   t.chooseVariable(t.folder + "/no/such/folder.txt");
   t.run(1);
-  EXPECT_EQ(t.messageTexts().back(), "Error al abrir el archivo");
+  EXPECT_EQ(t.messageTexts().back(), "La carpeta no existe: " + t.folder + "/no");
   // A folder named like the file is said before anything is asked or written.
   const std::string folderPath = t.folder + "/carpeta.txt";
   std::filesystem::create_directory(folderPath);
@@ -546,6 +547,25 @@ TEST(AsciiTransfer, AnExportSaysWhyAFileCannotBeReplaced) {
               1);
     unplant(path);
   }
+}
+
+// A path that leads to no folder is refused before the export's question and before anything
+// is written, naming its cause and the path in the words every writer uses, under the
+// transfer's caption.
+TEST(AsciiTransfer, AnExportSaysWhyAPathLeadsToNoFolder) {
+  Transfer t("transfer_no_folder");
+  t.addSeries("A", {1, 2});
+  for (const NoFolderPath& c : pathsToNoFolder(t.folder, "datos.txt")) {
+    SCOPED_TRACE(c.name);
+    t.platform.messages.clear();
+    t.chooseVariable(c.path);
+    t.run(1);
+    EXPECT_EQ(t.messageTexts(), std::vector<std::string>{c.message});
+    ASSERT_FALSE(t.platform.messages.empty());
+    EXPECT_EQ(t.platform.messages.back().caption, "Proceso cancelado");
+    EXPECT_EQ(t.platform.messages.back().icon, MessageIcon::kInformation);
+  }
+  EXPECT_EQ(readFile(t.folder + "/informe.txt"), "informe\n");
 }
 
 // Free format (a blank separator, no delimiter) with labels in the first field: the stored

@@ -421,8 +421,13 @@ TEST(TextFiles, SafeWriteReplacesWholeOrNotAtAll) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}), 1)
       << "no temporary file is left behind";
 
-  EXPECT_EQ(writeTextFileSafely(folder + "/no/such/folder.txt", "x"), TextFileWrite::kCannotCreate);
-  EXPECT_EQ(writeTextFileSafely(path + "/below_a_file.txt", "x"), TextFileWrite::kCannotCreate);
+  std::string refusal;
+  EXPECT_EQ(writeTextFileSafely(folder + "/no/such/folder.txt", "x", &refusal),
+            TextFileWrite::kNoFolder);
+  EXPECT_EQ(refusal, "La carpeta no existe: " + folder + "/no");
+  EXPECT_EQ(writeTextFileSafely(path + "/below_a_file.txt", "x", &refusal),
+            TextFileWrite::kNoFolder);
+  EXPECT_EQ(refusal, "Una parte de la ruta no es una carpeta: " + path + "/below_a_file.txt");
 }
 
 // Statement files and exports at the file system's edges: a name of 255 bytes saves, a folder

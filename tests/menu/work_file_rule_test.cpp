@@ -157,6 +157,26 @@ TEST(WorkFileRule, SaveAsFromTheMenuMakesTheNextSaveAskAgain) {
   EXPECT_EQ(r.take(), (Commands{kOpen, kSaveAs, kSaveAs, kSave}));
 }
 
+// A save as that writes nothing (refused, failed or cancelled) changes neither the work's name
+// (the library keeps it), nor the title, nor the recorded name: nothing names a file that does
+// not hold the work. From the menu and from a save that asks for a file alike.
+TEST(WorkFileRule, ASaveAsThatWritesNothingRecordsNothing) {
+  for (const int command : {kSaveAs, kSave}) {
+    SCOPED_TRACE(command);
+    RuleShell r;
+    r.library.files = {"DATOS"};
+    r.command(kOpen);
+    r.newWork("NUEVO");  // a work of its own, not yet saved: a save asks for a file
+    r.shell->main->window()->setCaption("Tarsil: NUEVO");
+    r.library.files = {""};
+    EXPECT_EQ(r.command(command), 0);
+    EXPECT_EQ(r.take(), (Commands{kOpen, kSaveAs}));
+    EXPECT_EQ(workName(r.work()), "NUEVO");
+    EXPECT_EQ(r.shell->title(), "Tarsil: NUEVO");
+    EXPECT_EQ(r.last(), "DATOS");
+  }
+}
+
 // A new work built by the data-type command came from no file, even under the name of the
 // file last opened: its first save asks. A cancelled command keeps the work and its file.
 TEST(WorkFileRule, NewWorkUnderTheLastFileNameStillAsks) {

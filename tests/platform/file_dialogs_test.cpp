@@ -52,6 +52,63 @@ TEST(FileDialogs, KindsOfferTheirFiltersAndExtensions) {
   EXPECT_EQ(headless.fileDialogs[2].request.filters.size(), 1u);
 }
 
+// A name that ends in "/" names a folder: it gets no extension, so that the save refuses it as
+// a folder instead of writing a hidden file into it.
+TEST(FileDialogs, ANameEndingInASlashGetsNoExtension) {
+  HeadlessPlatform headless;
+  for (const int kind : {1, 2}) {
+    prepareFileDialog(kNoWindow, kind);
+    std::string file = "*.txt";
+    std::string title;
+    headless.queueFileName("/home/u/datos/");
+    ASSERT_NE(askSaveFileName(kNoWindow, file, title), 0);
+    EXPECT_EQ(file, "/home/u/datos/") << kind;
+    EXPECT_EQ(title, "") << kind;
+  }
+}
+
+// Names differ by case on this system: an open dialog that adds the kind's extension to a
+// name typed without one opens the one file of the folder whose name differs from that only
+// in the extension's case. A name that exists, several such files, a folder of such a name or
+// a save dialog keep the name with the added extension.
+TEST(FileDialogs, AnOpenTakesTheOneFileWhoseExtensionDiffersOnlyInCase) {
+  HeadlessPlatform headless;
+  const auto folder = std::filesystem::temp_directory_path() / "tarsil_extension_case_test";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "CARPETA.TR2");
+  for (const char* name : {"ANU.TR2", "sent.TXT", "DOS.TR2", "DOS.Tr2", "MIXTO.Tr2", "IGUAL.tr2",
+                           "IGUAL.TR2", "anu.tr2x", "OTRO.TR2"})
+    std::fclose(std::fopen((folder / name).c_str(), "wb"));
+  struct Case {
+    int kind;
+    const char* typed;
+    const char* opened;
+  };
+  const Case cases[] = {
+      {1, "ANU", "ANU.TR2"},         {2, "sent", "sent.TXT"},     {1, "MIXTO", "MIXTO.Tr2"},
+      {1, "IGUAL", "IGUAL.tr2"},     {1, "DOS", "DOS.tr2"},       {1, "anu", "anu.tr2"},
+      {1, "CARPETA", "CARPETA.tr2"}, {2, "ANU", "ANU.txt"},       {1, "NADA", "NADA.tr2"},
+      {1, "OTRO.tr2", "OTRO.tr2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    prepareFileDialog(kNoWindow, c.kind);
+    std::string file = "*.tr2";
+    std::string title;
+    headless.queueFileName((folder / c.typed).string());
+    ASSERT_NE(askOpenFileName(kNoWindow, file, title), 0);
+    EXPECT_EQ(file, (folder / c.opened).string());
+    EXPECT_EQ(title, c.opened);
+  }
+  prepareFileDialog(kNoWindow, 1);
+  std::string file = "*.tr2";
+  std::string title;
+  headless.queueFileName((folder / "ANU").string());
+  ASSERT_NE(askSaveFileName(kNoWindow, file, title), 0);
+  EXPECT_EQ(title, "ANU.tr2") << "a save writes the name the user typed, with the extension";
+  std::filesystem::remove_all(folder);
+}
+
 TEST(FileDialogs, CancelReturnsNothingAndChangesNothing) {
   HeadlessPlatform headless;
   prepareFileDialog(kNoWindow, 2);

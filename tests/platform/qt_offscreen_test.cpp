@@ -550,7 +550,7 @@ std::vector<QString> missingFileBoxes(QtPlatform& platform, const QString& typed
   QObject::connect(&poll, &QTimer::timeout, [&] {
     QWidget* modal = QApplication::activeModalWidget();
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      texts.push_back(box->text());
+      texts.push_back(box->text().remove(QChar(0x200B)));  // as read, without break places
       if (auto* label = box->findChild<QLabel*>("qt_msgbox_label"); label && shown && texts.size() == 1)
         *shown = shownText(label, typed.section('/', -1));
       QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -609,8 +609,8 @@ TEST_F(QtOffscreen, TheOpenDialogSaysAMissingFileDoesNotExistAndOffersNoCreation
   ASSERT_TRUE(folder.isValid());
   const QString missing = folder.filePath("no_esta.txt");
   QtPlatform platform(resources);
-  EXPECT_EQ(missingFileBoxes(platform, missing),
-            std::vector<QString>{"no_esta.txt\nEl archivo no existe."});
+  const QString said = "no_esta.txt\nEl archivo no existe.\nCarpeta: " + folder.path();
+  EXPECT_EQ(missingFileBoxes(platform, missing), std::vector<QString>{said});
   // Through the program's own set-up of the dialog, for statements and for works alike.
   for (FileKind kind : {FileKind::kTextFiles, FileKind::kWorkFiles}) {
     CommonFileDialog common;
@@ -621,7 +621,7 @@ TEST_F(QtOffscreen, TheOpenDialogSaysAMissingFileDoesNotExistAndOffersNoCreation
     QObject::connect(&poll, &QTimer::timeout, [&] {
       QWidget* modal = QApplication::activeModalWidget();
       if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        texts.push_back(box->text());
+        texts.push_back(box->text().remove(QChar(0x200B)));
         EXPECT_EQ(box->buttons().size(), 1);  // OK alone: nothing to agree to
         box->buttons().front()->click();
       } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
@@ -634,8 +634,65 @@ TEST_F(QtOffscreen, TheOpenDialogSaysAMissingFileDoesNotExistAndOffersNoCreation
     std::string path = "*.txt", title;
     EXPECT_EQ(common.askOpen(kNoWindow, path, title), 0);
     poll.stop();
-    EXPECT_EQ(texts, std::vector<QString>{"no_esta.txt\nEl archivo no existe."});
+    EXPECT_EQ(texts, std::vector<QString>{said});
     EXPECT_EQ(shownDialogs, 2);
+  }
+}
+
+// Names differ by case on this system: a name typed without extension in an open dialog, with
+// the kind's extension added, opens the one file of the folder whose name differs from it only
+// in the extension's case ("ANU" beside ANU.TR2, "sent" beside sent.TXT). Where there is no such
+// file, the dialog says the name does not exist, naming the folder, and stays.
+TEST_F(QtOffscreen, TheOpenDialogOpensTheFileWhoseExtensionDiffersOnlyInCase) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  for (const char* name : {"ANU.TR2", "sent.TXT"}) {
+    QFile made(folder.filePath(name));
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+  }
+  QtPlatform platform(resources);
+  struct Case {
+    FileKind kind;
+    const char* typed;
+    const char* opened;  // nullptr: said not to exist
+  };
+  const Case cases[] = {{FileKind::kWorkFiles, "ANU", "ANU.TR2"},
+                        {FileKind::kTextFiles, "sent", "sent.TXT"},
+                        {FileKind::kWorkFiles, "NADA", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    CommonFileDialog common;
+    common.prepare(kNoWindow, c.kind);
+    std::vector<QString> texts;
+    int shownDialogs = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        texts.push_back(box->text().remove(QChar(0x200B)));
+        box->buttons().front()->click();
+      } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        if (++shownDialogs > 1) return dialog->reject();
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
+          name->setText(folder.filePath(c.typed));
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+      }
+    });
+    poll.start(20);
+    std::string path = "*.tr2", title;
+    const int chosen = common.askOpen(kNoWindow, path, title);
+    poll.stop();
+    if (c.opened != nullptr) {
+      EXPECT_EQ(chosen, 1);
+      EXPECT_EQ(path, folder.filePath(c.opened).toStdString());
+      EXPECT_EQ(title, c.opened);
+      EXPECT_TRUE(texts.empty());
+    } else {
+      EXPECT_EQ(chosen, 0);
+      ASSERT_EQ(texts.size(), 1u);
+      EXPECT_EQ(texts[0].toStdString(),
+                ("NADA.tr2\nEl archivo no existe.\nCarpeta: " + folder.path()).toStdString());
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "statements/statement_files.h"
 #include "tests/support/headless_platform.h"
+#include "tests/support/no_folder_paths.h"
 #include "tests/support/unreplaceable_files.h"
 
 namespace tarsil::testing {
@@ -198,7 +199,9 @@ TEST_F(StatementFiles, FailuresChangeNothing) {
   run(kCommandOpenStatements, folder + "/none.txt");
   run(kCommandOpenStatements, folder);
   run(kCommandSaveStatements, folder + "/no/such/folder.txt");
-  EXPECT_EQ(messages(), std::vector<std::string>(3, "Error al abrir el archivo"));
+  EXPECT_EQ(messages(), (std::vector<std::string>{"Error al abrir el archivo",
+                                                  "Error al abrir el archivo",
+                                                  "La carpeta no existe: " + folder + "/no"}));
   EXPECT_EQ(edit.text(), "keep");
   run(kCommandOpenStatements, std::nullopt);  // cancelled dialog: nothing, no message
   EXPECT_EQ(messages().size(), 3u);
@@ -242,6 +245,29 @@ TEST_F(StatementFiles, ASaveSaysWhyAFileCannotBeReplaced) {
     EXPECT_EQ(std::distance(fs::directory_iterator(caseFolder), fs::directory_iterator{}), 1);
     unplant(path);
   }
+}
+
+// A path that leads to no folder is refused before anything is written, naming its cause and
+// the path in the words every writer uses, under the statement commands' caption; so is a name
+// that ends in "/", as the folder it names, which gets no ".txt" and no file.
+TEST_F(StatementFiles, ASaveSaysWhyAPathLeadsToNoFolder) {
+  std::vector<NoFolderPath> cases = pathsToNoFolder(folder, "prog.txt");
+  fs::create_directories(folder + "/sub");
+  cases.push_back({"ANameEndingInASlash", folder + "/sub/",
+                   "Es una carpeta, no un fichero: " + folder + "/sub/"});
+  edit.setText("SER A = 1");
+  for (const NoFolderPath& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform.messages.clear();
+    run(kCommandSaveStatements, c.path);
+    EXPECT_EQ(messages(), std::vector<std::string>{c.message});
+    ASSERT_FALSE(platform.messages.empty());
+    EXPECT_EQ(platform.messages.back().caption, "Proceso cancelado");
+    EXPECT_EQ(platform.messages.back().icon, MessageIcon::kInformation);
+  }
+  EXPECT_TRUE(fs::is_empty(folder + "/sub")) << "no hidden \".txt\" made in the folder";
+  EXPECT_EQ(readFile(folder + "/informe.txt"), "informe\n");
+  EXPECT_EQ(edit.text(), "SER A = 1");
 }
 
 // Opening or appending a file that is not text would put unreadable characters in place of

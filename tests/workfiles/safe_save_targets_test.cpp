@@ -192,7 +192,8 @@ TEST(SafeSaveTargets, ALinkToAFileNotYetMadeWritesThatFile) {
   auto work = smallWork(1);
   EXPECT_EQ(writeWorkFile(*work, folder.file("A.TR2"), kNoWindow), 0);
   ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, "No se puede crear el fichero: " + folder.file("A.TR2"));
+  EXPECT_EQ(platform.messages[0].text,
+            "Demasiados enlaces simbólicos en la ruta: " + folder.file("A.TR2"));
 }
 
 // A save refused by a folder it reaches through a link names that folder, not the link's.

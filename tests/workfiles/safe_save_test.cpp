@@ -78,8 +78,8 @@ TEST(SafeSave, AFailingWriteLeavesTheOldFileIntact) {
   EXPECT_EQ(platform.messages[0].icon, MessageIcon::kError);
   ASSERT_FALSE(platform.cursors.empty());
   EXPECT_EQ(platform.cursors.back(), CursorShape::kArrow);
-  // The work took the file's name before the write failed.
-  EXPECT_STREQ(work->seriesStore.workName, "WORK");
+  // The work keeps its own name: the file does not hold it.
+  EXPECT_STREQ(work->seriesStore.workName, "Proyec01");
 }
 
 TEST(SafeSave, AFileThatCannotBeCreatedIsReported) {
@@ -89,8 +89,15 @@ TEST(SafeSave, AFileThatCannotBeCreatedIsReported) {
   EXPECT_EQ(writeWorkFile(*work, path, kNoWindow), 0);
   EXPECT_EQ(platform.beeps, 1);
   ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, "No se puede crear el fichero: " + path);
+  EXPECT_EQ(platform.messages[0].text, "La carpeta no existe: /nonexistent");
   EXPECT_EQ(platform.messages[0].icon, MessageIcon::kError);
+  // A name longer than the file system takes: the file cannot be created.
+  TemporaryFolder folder;
+  const std::string tooLong = folder.file(std::string(300, 'N') + ".TR2");
+  platform.messages.clear();
+  EXPECT_EQ(writeWorkFile(*work, tooLong, kNoWindow), 0);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "No se puede crear el fichero: " + tooLong);
 }
 
 TEST(SafeSave, ATargetThatCannotBeReplacedStaysAndNoTemporaryRemains) {

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,6 +23,7 @@
 #include "KOVRAD44/safe_file_writer.h"
 #include "KOVRAD44/work_file_library.h"
 #include "shell/app/text_files.h"
+#include "tests/support/no_folder_paths.h"
 #include "tests/workfiles/save_test_support.h"
 
 namespace tarsil {
@@ -32,6 +36,9 @@ using testing::kNobody;
 using testing::kNoUnprivilegedUser;
 using testing::kOthersLink;
 using testing::kThirdUser;
+using testing::NoFolderPath;
+using testing::pathsToNoFolder;
+using testing::setFileFlag;
 using testing::openTheWayTo;
 using testing::plantLink;
 using testing::runUnprivileged;
@@ -138,7 +145,7 @@ std::vector<PathCase> treeCases(const SharedTree& t) {
       {"RelativePath", "compartida/dirlink/tesis.TR2",
        std::string(kOthersLink) + "compartida/dirlink", ""},
       {"LoopOfFolderLinks", t.home + "/bucle/x.TR2",
-       std::string(kCannotCreate) + t.home + "/bucle/x.TR2", ""},
+       "Demasiados enlaces simbólicos en la ruta: " + t.home + "/bucle/x.TR2", ""},
       {"TheSaversOwnFolderLink", t.shared + "/mia/propio.TR2", "", t.home + "/propio.TR2"},
       {"TheFolderOwnersFolderLink", t.shared + "/raiz/raiz.TR2", "", t.home + "/raiz.TR2"},
       {"AFolderLinkOutsideStickyFolders", t.open + "/dirlink/abierta.TR2", "",
@@ -370,6 +377,145 @@ TEST(SavePathWalk, ANameChangedBeforeTheCommitIsRefusedAndEverythingStays) {
   EXPECT_EQ(namesIn(top.file("A")), std::vector<std::string>{"T.TR2"});
   EXPECT_EQ(namesIn(top.file("B")), std::vector<std::string>{"T.TR2"});
   umask(previous);
+}
+
+// A path that leads to no folder is refused before anything is written, with one text per
+// cause that names the path, the same for the work and the text writers, and the work keeps
+// its name: a folder missing, a file where a folder belongs, a loop of links. A name that ends
+// in "/" names a folder, and is refused as one.
+TEST(SavePathWalk, APathThatLeadsToNoFolderIsSaidForWhatItIs) {
+  TemporaryFolder top;
+  const std::string folder = top.file("carpeta");
+  fs::create_directory(folder);
+  std::vector<PathCase> cases;
+  for (const NoFolderPath& c : pathsToNoFolder(folder, "T.TR2"))
+    cases.push_back({c.name, c.path, c.message, ""});
+  cases.push_back({"ANameEndingInASlash", folder + "/",
+                   "Es una carpeta, no un fichero: " + folder + "/", ""});
+  cases.push_back({"ANameEndingInASlashOfAMissingFolder", folder + "/falta/",
+                   "La carpeta no existe: " + folder + "/falta", ""});
+  EXPECT_EQ(saveEach(cases, top.path(), true), "");
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessPlatform platform;
+    auto work = smallWork(1);
+    std::strcpy(work->seriesStore.workName, "PROPIO");
+    EXPECT_EQ(writeWorkFile(*work, c.path, kNoWindow), 0);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].caption, "Acceso a ficheros de trabajo");
+    EXPECT_EQ(platform.messages[0].icon, MessageIcon::kError);
+    EXPECT_STREQ(work->seriesStore.workName, "PROPIO");
+  }
+}
+
+// A rename the system refuses while the name still holds the file the save found there is
+// refused for its own cause, said as the refusals before writing say it, never as a name that
+// changed: the file made immutable or append-only during the save, its folder made
+// append-only. The file stays as it was.
+TEST(SavePathWalk, ARenameRefusedForACauseOfItsOwnSaysThatCause) {
+  struct Case {
+    const char* name;
+    int flag;
+    bool onTheFolder;
+    workfile::SaveRefusal refusal;
+    std::string message;  // "@" the file, "#" the folder
+  };
+  const Case cases[] = {
+      {"FileMadeImmutable", FS_IMMUTABLE_FL, false, workfile::SaveRefusal::kImmutable,
+       "El fichero está marcado como inmutable: @"},
+      {"FileMadeAppendOnly", FS_APPEND_FL, false, workfile::SaveRefusal::kAppendOnly,
+       "El fichero está marcado para solo añadir datos: @"},
+      {"FolderMadeAppendOnly", FS_APPEND_FL, true, workfile::SaveRefusal::kFolderNotWritable,
+       "No se puede escribir en la carpeta: #"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryFolder top;
+    const std::string folder = top.file("carpeta");
+    fs::create_directory(folder);
+    const std::string path = folder + "/T.TR2";
+    writeBytes(path, bytesOf("antes"));
+    workfile::SafeFileWriter writer;
+    ASSERT_TRUE(writer.create(path));
+    ASSERT_TRUE(writer.write("nuevo\n", 6));
+    const std::string flagged = c.onTheFolder ? folder : path;
+    if (!setFileFlag(flagged, c.flag, true))
+      GTEST_SKIP() << "the file system or the user cannot mark files so";
+    const bool committed = writer.commit();
+    const workfile::SaveRefusal refusal = writer.refusal();
+    const std::string said = workfile::saveRefusalText(refusal, writer.refusalNamed());
+    setFileFlag(flagged, c.flag, false);
+    std::string expected = c.message;
+    if (expected.back() == '@') expected.replace(expected.size() - 1, 1, path);
+    if (expected.back() == '#') expected.replace(expected.size() - 1, 1, folder);
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(refusal, c.refusal);
+    EXPECT_EQ(said, expected);
+    EXPECT_EQ(text(fileBytes(path)), "antes");
+    // A temporary that the append-only folder kept is removed by the next save.
+    HeadlessPlatform platform;
+    EXPECT_EQ(writeTextFileSafely(path, "otra\n"), TextFileWrite::kWritten);
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"T.TR2"});
+  }
+}
+
+// Root in a user namespace that does not map the owner of a file in a folder with the sticky
+// bit may not replace it, though its own capabilities let the check through: the system
+// refuses the rename, and the save says the file is another user's that the folder keeps, for
+// the work and the text writers alike, never that its name changed. The file and the work's
+// name stay.
+TEST(SavePathWalk, AnUnmappedUsersFileInAUserNamespaceIsAnotherUsers) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs a file of another user";
+  TemporaryFolder top;
+  const std::string folder = top.file("carpeta");  // the other user's, anyone may write
+  fs::create_directory(folder);
+  ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
+  chmod(folder.c_str(), 01777);
+  const std::string path = folder + "/AJENO.TR2";
+  writeBytes(path, bytesOf("ajeno"));
+  ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+  chmod(path.c_str(), 0666);
+  constexpr int kNoNamespace = 77;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Root stays root, mapped to itself alone: every other user is unmapped.
+    const auto write = [](const char* file, const std::string& line) {
+      const int fd = open(file, O_WRONLY | O_CLOEXEC);
+      const bool done =
+          fd >= 0 && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+      if (fd >= 0) close(fd);
+      return done;
+    };
+    if (unshare(CLONE_NEWUSER) != 0 || !write("/proc/self/setgroups", "deny") ||
+        !write("/proc/self/uid_map", "0 0 1") || !write("/proc/self/gid_map", "0 0 1"))
+      _exit(kNoNamespace);
+    const std::string expected = std::string(kOthersFile) + path;
+    HeadlessPlatform platform;
+    auto work = smallWork(1);
+    std::strcpy(work->seriesStore.workName, "PROPIO");
+    const int saved = writeWorkFile(*work, path, kNoWindow);
+    if (saved != 0 || platform.messages.size() != 1 || platform.messages[0].text != expected ||
+        std::strcmp(work->seriesStore.workName, "PROPIO") != 0) {
+      std::fprintf(stderr, "work: %s\n",
+                   platform.messages.empty() ? "(none)" : platform.messages[0].text.c_str());
+      _exit(1);
+    }
+    std::string refusal;
+    const TextFileWrite textWrite = writeTextFileSafely(path, "SER X = 1\n", &refusal);
+    if (textWrite != TextFileWrite::kOtherOwnersFile || refusal != expected) {
+      std::fprintf(stderr, "text: %s\n", refusal.c_str());
+      _exit(2);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kNoNamespace) GTEST_SKIP() << "no user namespace to save in";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1 the work save, 2 the text save said otherwise";
+  EXPECT_EQ(text(fileBytes(path)), "ajeno");
+  EXPECT_EQ(namesIn(folder), std::vector<std::string>{"AJENO.TR2"});
 }
 
 // What one run of saves found, by the exit code of the process that ran them.

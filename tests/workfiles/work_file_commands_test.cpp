@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -195,11 +196,84 @@ TEST_F(WorkFileCommands, AFailedSaveAsIsReportedAndForgotten) {
   std::string path = "/nonexistent/folder/X.TR2";
   platform.queueFileName(path);
   EXPECT_EQ(run(kCommandSaveWorkAs), 0);
-  EXPECT_EQ(platform.messages.back().text, "No se puede crear el fichero: " + path);
+  EXPECT_EQ(platform.messages.back().text, "La carpeta no existe: /nonexistent");
   // The next save asks again rather than writing to that path.
   platform.queueFileName(std::nullopt);
   EXPECT_EQ(run(kCommandSaveWork), 0);
   EXPECT_EQ(platform.fileDialogs.size(), 2u);
+}
+
+// A save as that is refused or fails leaves the work its name: the work is named after a file
+// only once that file holds it. A name that ends in "/" is a folder's, refused as one: no
+// hidden ".tr2" is made in it.
+TEST_F(WorkFileCommands, ARefusedSaveAsKeepsTheWorksName) {
+  addSeries(*work, "X");
+  std::strcpy(work->seriesStore.workName, "Proyec01");
+  const std::string sub = folder.file("sub");
+  std::filesystem::create_directory(sub);
+  const struct {
+    const char* name;
+    std::string chosen;
+    std::string message;
+  } cases[] = {
+      {"MissingFolder", folder.file("falta/NUEVO.TR2"),
+       "La carpeta no existe: " + folder.file("falta")},
+      {"ANameEndingInASlash", sub + "/", "Es una carpeta, no un fichero: " + sub + "/"},
+      {"AFolderOfThatName", sub + "/NUEVO.TR2/", "La carpeta no existe: " + sub + "/NUEVO.TR2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform.messages.clear();
+    platform.queueFileName(c.chosen);
+    EXPECT_EQ(run(kCommandSaveWorkAs), 0);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, c.message);
+    EXPECT_EQ(platform.messages[0].caption, "Acceso a ficheros de trabajo");
+    EXPECT_EQ(platform.messages[0].icon, MessageIcon::kError);
+    EXPECT_STREQ(work->seriesStore.workName, "Proyec01");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(sub)) << "no hidden \".tr2\" in the folder";
+
+  // Saved: the work takes the file's name.
+  platform.queueFileName(folder.file("NUEVO.TR2"));
+  EXPECT_EQ(run(kCommandSaveWorkAs), 1);
+  EXPECT_STREQ(work->seriesStore.workName, "NUEVO");
+}
+
+// A file that holds two series of one name could be neither read nor saved back: it is
+// refused, naming the code as the save's refusal of such a work does, and the work stays.
+TEST_F(WorkFileCommands, AFileWithTwoSeriesOfOneNameIsRefusedNamingTheCode) {
+  auto other = makeWork();
+  other->seriesStore.dataType = kUndated;
+  varini3(*other, kNoWindow);
+  setValue(*other, 0, addSeries(*other, "PIB"), 1.0);
+  setValue(*other, 0, addSeries(*other, "PIC"), 2.0);
+  const std::string path = folder.file("DOBLE.TR2");
+  ASSERT_EQ(writeWorkFile(*other, path, kNoWindow), 1);
+  std::vector<unsigned char> bytes = fileBytes(path);
+  bool renamed = false;
+  for (std::size_t at = 0; at + 40 <= bytes.size(); at += 40) {
+    if (bytes[at] == 's' && bytes[at + 8] == 'e' && bytes[at + 18] == 'C') {
+      bytes[at + 18] = 'B';  // "PIC" becomes a second "PIB"
+      renamed = true;
+    }
+  }
+  ASSERT_TRUE(renamed);
+  writeBytes(path, bytes);
+
+  setValue(*work, 0, addSeries(*work, "MIA"), 5.0);
+  std::strcpy(work->seriesStore.workName, "MIO");
+  platform.messages.clear();
+  platform.queueAnswer(MessageAnswer::kOk);
+  platform.queueFileName(path);
+  EXPECT_EQ(run(kCommandOpenWork), 0);
+  ASSERT_EQ(platform.messages.size(), 2u);  // the question, then the refusal
+  EXPECT_EQ(platform.messages[1].text, "Dos series con el mismo código: PIB");
+  EXPECT_EQ(platform.messages[1].caption, "Acceso a ficheros de trabajo");
+  EXPECT_EQ(platform.messages[1].icon, MessageIcon::kError);
+  EXPECT_EQ(work->seriesStore.seriesCount, 1);
+  EXPECT_STREQ(work->seriesStore.workName, "MIO");
+  EXPECT_EQ(work->seriesStore.values[0][0], 5.0);
 }
 
 // The save dialog asks about replacing only a file the save can replace: a pipe at the chosen

@@ -125,7 +125,10 @@ bool holdsTheRule(const ScratchFolder& folder, const Bytes& original, const Byte
     ++tally.refused;
     EXPECT_EQ(fingerprint(*work), before);
     EXPECT_EQ(platform.messages.size(), 1u);
-    if (platform.messages.size() != 1 || platform.messages[0].text != "Error de lectura") {
+    // A series name doubled is named, as the save names it; anything else is a read error.
+    if (platform.messages.size() != 1 ||
+        (platform.messages[0].text != "Error de lectura" &&
+         !platform.messages[0].text.starts_with("Dos series con el mismo código: "))) {
       ADD_FAILURE() << "refused without its one message";
       return false;
     }
