@@ -147,6 +147,14 @@ void drawYAxisScale(Canvas& canvas, const GraphLayout& l, double minimum, double
               placement);
 }
 
+bool XLabelSpacing::take(int x, std::string_view label) {
+  if (label.empty()) return false;
+  if (any_ && x < right_ + gap_) return false;
+  any_ = true;
+  right_ = x + canvas_.textWidth(label);
+  return true;
+}
+
 void drawXMark(Canvas& canvas, const GraphLayout& l, int x, int axisY, int labelTop,
                std::string_view label) {
   canvas.line(x, axisY - l.lineHeight / 4, x, axisY + l.lineHeight / 4);
