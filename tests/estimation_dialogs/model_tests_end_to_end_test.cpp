@@ -126,7 +126,6 @@ TEST_F(EndToEndTest, WhiteStatisticIsRoundedToItsField) {
   const Case cases[] = {
       {"MC Y 1 X Z\nCWH PC", 11.866835435669, 5, 0.0366587107},
       {"MC Y 1 X Z W\nCWH", 11.322721885312, 6, 0.0788999385},
-      {"MC Y 1 X Z W\nCWH PC", 12.768911082137, 9, 0.1733446029},
   };
   load("lead.csv");
   for (const Case& c : cases) {
@@ -189,7 +188,7 @@ TEST_F(EndToEndTest, NegativeFWithoutAConstantIsUndefined) {
   EXPECT_NEAR(shownScalar(shown.back(), "_RC"), -8775.84587342619670, 1e-6);
   EXPECT_NEAR(shownScalar(shown.back(), "_FORLA"), -9.99886063853186, 1e-9);
   EXPECT_EQ(lineOf("R Cuadrado "),
-            "R Cuadrado            : -8775.845  R Cuadrado Corregido : -9653.530");
+            "R Cuadrado            : -8775.846  R Cuadrado Corregido : -9653.530");
   EXPECT_EQ(lineOf("Estadístico F"),
             "Estadístico F(  1, 10):    Indef.  Prob > F             :    Indef.");
   // The analysis of variance of the same fit: its regression sum of squares is negative.

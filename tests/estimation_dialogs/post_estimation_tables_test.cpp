@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "estimation/work_objects.h"
 #include "reports/report_text.h"
 #include "reports/result_window.h"
 #include "tests/estimation_dialogs/dialogs_fixture.h"

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "estimation/dialogs/restriction_dialog.h"
+#include "estimation/work_objects.h"
 #include "reports/result_window.h"
 #include "tests/estimation_dialogs/dialogs_fixture.h"
 
