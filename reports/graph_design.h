@@ -204,8 +204,10 @@ class YLabelSpacing {
   std::vector<int> taken_;
 };
 // Which X labels are written, left to right: a label is written only where it clears the one
-// written before it by a character's width, both measured by the canvas's own text width (the
-// printer's font on paper); one that would not is left out, its mark still drawn.
+// written before it by a character's width, measured at the canvas's font (the printer's on
+// paper); one that would not is left out, its mark still drawn. Labels are in the fixed font,
+// whose characters are all `charWidth` wide to a device unit: a label far enough from the one
+// before is taken without measuring, a nearer one by the canvas's own text width.
 class XLabelSpacing {
  public:
   XLabelSpacing(const Canvas& canvas, int charWidth) : canvas_(canvas), gap_(charWidth) {}
@@ -216,7 +218,8 @@ class XLabelSpacing {
   const Canvas& canvas_;
   int gap_;
   bool any_ = false;
-  int right_ = 0;  // where the last label written ends
+  int lastX_ = 0;
+  std::string last_;  // the last label written
 };
 // The Y scale from minimum to maximum in `intervals` steps (none below 1). Marks are counted,
 // so the loop ends whatever the values. Labels that would overlap are left out, the lowest
