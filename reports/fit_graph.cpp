@@ -119,9 +119,13 @@ bool FitGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing, Wi
   if (n < s.xIntervals) s.xIntervals = n;
   if (s.xIntervals < 2) s.xIntervals = 2;
   const int markStep = std::max(1, n / s.xIntervals);
-  for (int t = drawnFirst; t <= drawnLast; t += markStep)
-    drawXMark(canvas, l, toDevice(xOf(t)), l.plotBottom, l.plotBottom + l.lineHeight / 2,
-              axisPeriodLabel(*work, t));
+  XLabelSpacing spacing(canvas, l.charWidth);
+  for (int t = drawnFirst; t <= drawnLast; t += markStep) {
+    const int x = toDevice(xOf(t));
+    const std::string label = axisPeriodLabel(*work, t);
+    drawXMark(canvas, l, x, l.plotBottom, l.plotBottom + l.lineHeight / 2,
+              spacing.take(x, label) ? std::string_view(label) : std::string_view());
+  }
   if (s.yIntervals < 2) s.yIntervals = 2;
   drawYAxisScale(canvas, l, yMinimum, yMaximum, s.yIntervals, decimalsSetting(),
                  printing ? YLabelPlacement{true, kPrintedYLabelLeftChars} : YLabelPlacement{false, 1});

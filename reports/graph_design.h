@@ -203,6 +203,24 @@ class YLabelSpacing {
   int lineHeight_;
   std::vector<int> taken_;
 };
+// Which X labels are written, left to right: a label is written only where it clears the one
+// written before it by a character's width, measured at the canvas's font (the printer's on
+// paper); one that would not is left out, its mark still drawn. Labels are in the fixed font,
+// whose characters are all `charWidth` wide to a device unit: a label far enough from the one
+// before is taken without measuring, a nearer one by the canvas's own text width.
+class XLabelSpacing {
+ public:
+  XLabelSpacing(const Canvas& canvas, int charWidth) : canvas_(canvas), gap_(charWidth) {}
+  // Whether a label with its left edge at x may be written; if so it is kept.
+  bool take(int x, std::string_view label);
+
+ private:
+  const Canvas& canvas_;
+  int gap_;
+  bool any_ = false;
+  int lastX_ = 0;
+  std::string last_;  // the last label written
+};
 // The Y scale from minimum to maximum in `intervals` steps (none below 1). Marks are counted,
 // so the loop ends whatever the values. Labels that would overlap are left out, the lowest
 // and the highest kept first.

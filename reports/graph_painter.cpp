@@ -147,6 +147,20 @@ void drawYAxisScale(Canvas& canvas, const GraphLayout& l, double minimum, double
               placement);
 }
 
+bool XLabelSpacing::take(int x, std::string_view label) {
+  if (label.empty()) return false;
+  if (any_) {
+    // Clear of the widest the last label can be (no more characters than bytes), or else
+    // clear of its measured width.
+    const long long widest = static_cast<long long>(last_.size()) * (gap_ + 1) + lastX_ + gap_;
+    if (x < widest && x < lastX_ + canvas_.textWidth(last_) + gap_) return false;
+  }
+  any_ = true;
+  lastX_ = x;
+  last_.assign(label);
+  return true;
+}
+
 void drawXMark(Canvas& canvas, const GraphLayout& l, int x, int axisY, int labelTop,
                std::string_view label) {
   canvas.line(x, axisY - l.lineHeight / 4, x, axisY + l.lineHeight / 4);

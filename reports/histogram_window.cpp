@@ -153,14 +153,11 @@ class HistogramWindow final : public WindowProcedure {
     drawBars(canvas, p, data, r, x0, w);
 
     const std::vector<std::string> xLabels = boundLabels(data);
-    int labelledRight = 0;  // where the last label drawn ends
+    XLabelSpacing spacing(canvas, p.charWidth);
     for (int c = 0; c <= data.classCount; ++c) {
       const int x = x0 + c * w;
       const std::string& text = xLabels[static_cast<std::size_t>(c)];
-      if (c == 0 || x >= labelledRight + p.charWidth) {
-        canvas.textOut(x, p.bottom + p.lineHeight, text);
-        labelledRight = x + characterCount(text) * p.charWidth;
-      }
+      if (spacing.take(x, text)) canvas.textOut(x, p.bottom + p.lineHeight, text);
       canvas.line(x, p.bottom - p.lineHeight / 2, x, p.bottom + p.lineHeight / 2);
     }
     forEachYLabel(p, r, s.yAxisDivisions, [&](double, int y, const std::string& text) {
@@ -279,16 +276,15 @@ int printHistogram(Canvas& page, WindowHandle) {
   const int x0 = spare > p.charWidth ? p.left + spare : p.left;
   drawBars(page, p, data, r, x0, w);
 
-  int lastLabel = 0;
+  // A label is printed only where it clears the one printed before it, measured at the
+  // printer's font, as on the screen; every bound keeps its tick.
   const std::vector<std::string> xLabels = boundLabels(data);
+  XLabelSpacing spacing(page, p.charWidth);
   for (int c = 0; c <= data.classCount; ++c) {
     const int x = x0 + c * w;
     page.line(x, p.bottom - p.charWidth / 2, x, p.bottom + p.charWidth / 2);
     const std::string& text = xLabels[static_cast<std::size_t>(c)];
-    if (x - lastLabel > characterCount(text) * p.charWidth) {
-      page.textOut(x, p.bottom + 2 * p.charWidth, text);
-      lastLabel = x;
-    }
+    if (spacing.take(x, text)) page.textOut(x, p.bottom + 2 * p.charWidth, text);
   }
   forEachYLabel(p, r, s.yAxisDivisions, [&](double, int y, const std::string& text) {
     // A label wider than the eight characters kept for it stands further left, off the axis.

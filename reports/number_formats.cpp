@@ -241,9 +241,26 @@ std::string fitReportNumber(double value, int decimals, int size) {
   if (length < size) return padLeft(text, width);
   const auto point = text.find('.');
   const int integerLength = point == std::string_view::npos ? length : static_cast<int>(point);
-  if (integerLength <= width) return std::string(text.substr(0, static_cast<std::size_t>(width)));
+  if (integerLength <= width) {
+    // Fewer decimals, rounded again from the value, never the longer text cut.
+    std::string fitted = fixedWithin(value, width - integerLength - 1, width);
+    if (!fitted.empty()) return padLeft(fitted, width);
+  }
   if (decimals == 0) return std::string(text);  // a count widens its field
   return padLeft(exponentForm(value, width), width);
+}
+
+std::string fixedWithin(double value, int decimals, int width) {
+  if (!std::isfinite(value) || width <= 0) return {};
+  char digits[kFixedCapacity];
+  // Dropping a decimal shortens the text by one, or by two with the point, unless rounding
+  // carries into a new integer digit; so the first count tried is the most that can fit.
+  for (int d = std::clamp(decimals, 0, std::max(0, width - 2)); d >= 0; --d) {
+    const int length = fixedDigits(value, d, digits, sizeof digits);
+    if (length >= 0 && length <= width) return std::string(digits, static_cast<std::size_t>(length));
+    if (length < 0) return {};
+  }
+  return {};
 }
 
 }  // namespace tarsil

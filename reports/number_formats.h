@@ -44,10 +44,15 @@ std::string formatAxisValue(const AxisValueForm& form, double value);
 std::vector<std::string> formatAxisValues(int decimals, std::span<const double> values, int room);
 
 // A report field: the 20-wide text without its blanks, right-aligned in size - 1
-// characters, decimals cut to fit. A number never loses integer digits: a count (0
-// decimals) widens its field, any other number switches to an exponent form that fits it
-// (1.235E+09). A value that is not finite is "Indef.".
+// characters. Where it is wider, the value is written again with the decimals the field
+// holds, rounded to the last one shown (12.40372 in 6 characters is "12.404"). A number never
+// loses integer digits: a count (0 decimals) widens its field, any other number switches to
+// an exponent form that fits it (1.235E+09). A value that is not finite is "Indef.".
 std::string fitReportNumber(double value, int decimals, int size);
+// The fixed form of a finite value in at most `width` characters, with the most decimals up
+// to `decimals` that fit, rounded to the last one shown; empty when not even the whole number
+// fits (or the value is not finite).
+std::string fixedWithin(double value, int decimals, int width);
 // "Indef." right-aligned in size - 1 characters (whole when the field is narrower).
 std::string undefinedReportField(int size);
 

@@ -144,8 +144,15 @@ bool ResidualGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printin
   if (s.xIntervals < 2) s.xIntervals = 2;
   const int markStep = std::max(1, n / s.xIntervals);
   const int labelTop = (xLabelsAtMiddle ? y0 : l.plotBottom) + lh / 2;
-  for (int t = firstRow; t <= lastRow; t += markStep)
-    drawXMark(canvas, l, toDevice(xOf(t)), y0, labelTop, axisPeriodLabel(*work, t));
+  {
+    XLabelSpacing spacing(canvas, l.charWidth);
+    for (int t = firstRow; t <= lastRow; t += markStep) {
+      const int x = toDevice(xOf(t));
+      const std::string label = axisPeriodLabel(*work, t);
+      drawXMark(canvas, l, x, y0, labelTop,
+                spacing.take(x, label) ? std::string_view(label) : std::string_view());
+    }
+  }
 
   if (s.yIntervals < 2) s.yIntervals = 2;
   const int k = s.yIntervals;

@@ -241,10 +241,13 @@ bool SeriesGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing,
   const int labelTop = l.plotBottom + l.lineHeight / 2;
   if (s.xIntervals > 0 && !scatter) {
     const int markStep = std::max(1, n / s.xIntervals);
+    XLabelSpacing spacing(canvas, l.charWidth);
     for (int t = graphFirst; t <= graphLast; t += markStep) {
       const int x = toDevice(timeX(t));
       if (!printing && (x <= l.plotLeft || x >= l.plotRight)) continue;
-      drawXMark(canvas, l, x, l.plotBottom, labelTop, axisPeriodLabel(work, t));
+      const std::string label = axisPeriodLabel(work, t);
+      drawXMark(canvas, l, x, l.plotBottom, labelTop,
+                spacing.take(x, label) ? std::string_view(label) : std::string_view());
     }
   } else if (s.xIntervals > 0) {
     // The same marks on paper as on the screen: a step grown by a whole unit would leave a
@@ -264,16 +267,12 @@ bool SeriesGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing,
     // The labels take the form a Y label would; one that would run into the label before it
     // is left out, its mark still drawn.
     const std::vector<std::string> labels = graphAxisLabels(decimalsSetting(), marks);
-    int labelledRight = 0;
+    XLabelSpacing spacing(canvas, l.charWidth);
     for (std::size_t j = 0; j < marks.size(); ++j) {
       const int x = toDevice(scatterX(marks[j]));
       const std::string text = trimGraphText(labels[j]);
-      if (j == 0 || x >= labelledRight + l.charWidth) {
-        drawXMark(canvas, l, x, l.plotBottom, labelTop, text);
-        labelledRight = x + graphTextLength(text) * l.charWidth;
-      } else {
-        drawXMark(canvas, l, x, l.plotBottom, labelTop, "");
-      }
+      drawXMark(canvas, l, x, l.plotBottom, labelTop,
+                spacing.take(x, text) ? std::string_view(text) : std::string_view());
     }
   }
   if (s.yIntervals == 1) s.yIntervals = 2;

@@ -9,6 +9,7 @@
 #include "estimation/analysis/analysis_text.h"
 #include "nagg13.h"
 #include "platform/platform.h"
+#include "reports/number_formats.h"
 #include "reports/report_messages.h"
 #include "reports/report_text.h"
 #include "services.h"
@@ -243,10 +244,12 @@ AnalysisLines autocorrelationTableLines(const AutocorrelationState& s) {
                    : " Retardo  Coeficiente   Retardo  Coeficiente   Retardo  Coeficiente"});
   const int n = s.sampleLength();
   const auto shown = [&](int lag) { return lag <= s.lagCount && lag <= n && lag <= kMaxLagCount; };
-  // A value cut to its first 8 characters, right-aligned in 8 after a blank (the widening
-  // band's table): a full 8-character value never runs into the field before it.
+  // A value in 8 characters, rounded to the decimals they hold, right-aligned after a blank
+  // (the widening band's table): a full 8-character value never runs into the field before it.
   const auto eight = [&](double value) {
-    return " " + padLeft(firstCharacters(trimmedText(formatNumber11(value, s.decimals)), 8), 8);
+    std::string shown = fixedWithin(value, s.decimals < 0 || s.decimals > 5 ? 6 : s.decimals, 8);
+    if (shown.empty()) shown = trimmedText(formatNumber11(value, s.decimals));
+    return " " + padLeft(shown, 8);
   };
   for (int k = 1; k <= s.lagCount && k <= n; k += 3) {
     std::string line;

@@ -106,8 +106,9 @@ bool PredictionDiagram::paintPlot(Canvas& canvas, const GraphLayout& l, bool pri
   // X labels are written from the origin outwards, a pair +v and -v only where both keep a
   // character's gap from the pair before them (the first pair from the vertical axis), so
   // narrow intervals never print labels over each other and both sides show the same values.
+  // Widths are the canvas's own, so on paper they are the printer font's.
   int labelledDx = 0;     // distance from the origin of the last labelled pair
-  int labelledChars = 0;  // the wider label of that pair
+  int labelledWidth = 0;  // the wider label of that pair
   // One form for every label of both axes, from -m to m: label(j) is that of j * step.
   std::vector<double> marks;
   for (int j = -n; j <= n; ++j) marks.push_back(j * step);
@@ -135,8 +136,8 @@ bool PredictionDiagram::paintPlot(Canvas& canvas, const GraphLayout& l, bool pri
     if (dx >= 3 * cw) {
       const std::string rightLabel = label(j);
       const std::string leftLabel = label(-j);
-      const int chars = std::max(graphTextLength(rightLabel), graphTextLength(leftLabel));
-      const bool fits = dx - labelledDx >= (std::max(chars, labelledChars) + 1) * cw;
+      const int width = std::max(canvas.textWidth(rightLabel), canvas.textWidth(leftLabel));
+      const bool fits = dx - labelledDx >= std::max(width, labelledWidth) + cw;
       for (int sign : {1, -1}) {
         const int x = midX + sign * dx;
         if (fits) drawXMark(canvas, l, x, midY, xLabelTop, sign > 0 ? rightLabel : leftLabel);
@@ -144,7 +145,7 @@ bool PredictionDiagram::paintPlot(Canvas& canvas, const GraphLayout& l, bool pri
       }
       if (fits) {
         labelledDx = dx;
-        labelledChars = chars;
+        labelledWidth = width;
       }
     }
     const int dy = toDevice(scaledOffset(halfHeight, v, m));

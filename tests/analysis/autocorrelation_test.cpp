@@ -266,10 +266,24 @@ TEST_F(AutocorrelationTest, TableLinesWithAndWithoutTheWideningBand) {
 
   state.bandType = kWideningBand;
   state.decimals = 6;
-  state.coefficients[1] = -0.123456;  // cut to its first 8 characters
+  state.coefficients[1] = -0.123456;  // rounded to the five decimals its 8 characters hold
   lines = autocorrelationTableLines(state);
   EXPECT_EQ(lines[3].text, " Ret.  Coefic.  Des.T.  Ret.  Coefic.  Des.T.  Ret.  Coefic.  Des.T.");
-  EXPECT_EQ(lines[4].text.substr(0, 23), "    1 -0.12345 0.137784");
+  EXPECT_EQ(lines[4].text.substr(0, 23), "    1 -0.12346 0.137784");
+  // Values whose next digit is 5 to 9, each in the 8 characters of the widening band's table.
+  const struct {
+    double value;
+    int decimals;
+    const char* shown;
+  } eights[] = {{-0.987657, 6, "-0.98766"}, {-0.999996, 6, "-1.00000"},
+                {1.0000096, 6, "1.000010"}, {-0.1234567, 5, "-0.12346"}};
+  for (const auto& c : eights) {
+    state.decimals = c.decimals;
+    state.coefficients[1] = c.value;
+    lines = autocorrelationTableLines(state);
+    EXPECT_EQ(lines[4].text.substr(6, 8), c.shown) << c.value;
+  }
+  state.decimals = 6;
   EXPECT_EQ(lines[4].text.size(), 69u);
   EXPECT_EQ(formatNumber11(0.5, 9), "   0.500000");
   EXPECT_EQ(formatNumber11(0.5, 0), "          0");

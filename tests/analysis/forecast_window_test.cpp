@@ -214,14 +214,16 @@ TEST_F(ForecastWindowTest, EmptyPeriodsForecastTheFirstObservationAfterTheDataAn
   EXPECT_TRUE(platform.modalWindows.empty());
 }
 
+// A number wider than its nine characters is rounded to the decimals they hold.
 TEST_F(ForecastWindowTest, StatisticsKeepFourDecimalsButNeverIntegerDigits) {
   struct Case {
     double value;
     const char* text;
   };
   const Case cases[] = {
-      {123456.78901, "123456.78"}, {0.5, "   0.5000"}, {-0.123, "  -0.1230"},
-      {-12345.6, "-12345.60"},     {1234567890.5, "1.235E+09"},
+      {123456.78901, "123456.79"}, {0.5, "   0.5000"}, {-0.123, "  -0.1230"},
+      {-12345.6, "-12345.60"},     {1234567890.5, "1.235E+09"}, {-12345.67851, "-12345.68"},
+      {99999.99996, "100000.00"},
   };
   for (const Case& c : cases) EXPECT_EQ(forecastNumberText(c.value), c.text) << c.value;
 }

@@ -55,13 +55,15 @@ TEST_F(NormalityTest, StatisticsThatCannotBeComputedShowIndef) {
   }
 }
 
-TEST_F(NormalityTest, NumberTextsCutDecimalsButNeverIntegerDigits) {
+// A number wider than its nine characters is rounded to the decimals they hold.
+TEST_F(NormalityTest, NumberTextsRoundToTheirFieldAndNeverLoseIntegerDigits) {
   struct Case {
     double value;
     const char* text;
   };
   const Case cases[] = {
-      {12345.6789, "12345.678"}, {0.5, "   0.5000"},  {-3.14159, "  -3.1416"},
+      {12345.6789, "12345.679"}, {0.5, "   0.5000"},  {-3.14159, "  -3.1416"},
+      {-1234.56789, "-1234.568"}, {123456.786, "123456.79"}, {9999999.96, " 10000000"},
       {123456789.4, "123456789"}, {1234567890.5, "1.235E+09"}, {kMissing, "   Indef."},
   };
   for (const Case& c : cases) EXPECT_EQ(normalityNumberText(c.value), c.text) << c.value;

@@ -109,6 +109,39 @@ TEST_F(EndToEndTest, WhiteTestIsTheSameInAnyUnits) {
   }
 }
 
+// The statistic's field holds six characters: n·R² is rounded to the three decimals shown,
+// never its four-decimal text cut (the fourth decimal is 5 to 9 in every case).
+TEST_F(EndToEndTest, WhiteStatisticIsRoundedToItsField) {
+  // n·R² of e² on the terms, in exact rational arithmetic (Python's fractions): e the residuals
+  // of Y on 1 and the regressors by the normal equations, R² = 1 − RSS/TSS of the auxiliary
+  // regression on 1, the regressors, their squares and (PC) their products; the probability
+  // is the chi-square tail, Q(x; k) = erfc(√(x/2)) + e^(−x/2) Σ_{i=1}^{(k−1)/2} (x/2)^(i−½)/Γ(i+½)
+  // for odd k, e^(−x/2) Σ_{i<k/2} (x/2)^i/i! for even k.
+  struct Case {
+    std::string statements;
+    double statistic;  // n·R²
+    int freedom;
+    double probability;
+  };
+  const Case cases[] = {
+      {"MC Y 1 X Z\nCWH PC", 11.866835435669, 5, 0.0366587107},
+      {"MC Y 1 X Z W\nCWH", 11.322721885312, 6, 0.0788999385},
+  };
+  load("lead.csv");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statements);
+    shown.clear();
+    ASSERT_TRUE(run(c.statements)) << ::testing::PrintToString(messages());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NEAR(shownScalar(shown.back(), "_TM11"), c.statistic, 1e-7);
+    char expected[96];
+    std::snprintf(expected, sizeof expected,
+                  "Estadístico Chi-cuadrado (%2d): %7.3f Prob > Chi-cuadrado :%7.4f", c.freedom,
+                  c.statistic, c.probability);
+    EXPECT_EQ(lineOf("Estadístico Chi-cuadrado"), expected);
+  }
+}
+
 // Where a statistic has no meaning the window says "Indef.", and its probability with it.
 TEST_F(EndToEndTest, StatisticsWithoutMeaningAreUndefined) {
   // Nine observations and nine auxiliary coefficients: the auxiliary regression fits exactly
@@ -155,7 +188,7 @@ TEST_F(EndToEndTest, NegativeFWithoutAConstantIsUndefined) {
   EXPECT_NEAR(shownScalar(shown.back(), "_RC"), -8775.84587342619670, 1e-6);
   EXPECT_NEAR(shownScalar(shown.back(), "_FORLA"), -9.99886063853186, 1e-9);
   EXPECT_EQ(lineOf("R Cuadrado "),
-            "R Cuadrado            : -8775.845  R Cuadrado Corregido : -9653.530");
+            "R Cuadrado            : -8775.846  R Cuadrado Corregido : -9653.530");
   EXPECT_EQ(lineOf("Estadístico F"),
             "Estadístico F(  1, 10):    Indef.  Prob > F             :    Indef.");
   // The analysis of variance of the same fit: its regression sum of squares is negative.

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "estimation/work_objects.h"
 #include "reports/report_text.h"
 #include "reports/result_window.h"
 #include "tests/estimation_dialogs/dialogs_fixture.h"
@@ -257,12 +258,33 @@ TEST_F(TablesTest, AnalysisOfVarianceMatchesAnIndependentComputation) {
       "Fuente de       Suma de    Grados de     Media        F     Prob>F   ",
       "variación      cuadrados   libertad    cuadrática",
       "Regresión      " + printf15("%10.4f", regression) + "       2      " +
-          printf15("%10.4f", regression / 2) + "   1196.    0.0000",
+          printf15("%10.4f", regression / 2) + "  " +
+          printf15("%6.0f", (regression / 2) / (kScr / 9)) + "    0.0000",
       "Residual       " + printf15("%10.4f", kScr) + "       9      " +
           printf15("%10.4f", kScr / 9) + " ",
       "Total          " + printf15("%10.4f", kTotal) + "      11      " +
           printf15("%10.4f", kTotal / 11) + " "};
   EXPECT_EQ(shown[0].lines, expected);
+}
+
+// The F column holds five characters: an F is rounded to the decimals that fit, never cut.
+TEST_F(TablesTest, AnalysisOfVarianceRoundsFToItsColumn) {
+  regress("MC Y 1 X1 X2");
+  const struct {
+    double f;
+    const char* shown;
+  } cases[] = {{12.34567, " 12.35"}, {9.99996, " 10.00"}, {123.4567, " 123.5"},
+               {1.23456, " 1.235"}, {99999.6, " 1E+05"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.f);
+    ASSERT_EQ(storeResultScalar(work, kNoWindow, "_FORLA", c.f), 0);
+    shown.clear();
+    showAnovaTable(work, kNoWindow, "Y", 0, 11, "MC Y 1 X1 X2");
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string& line = shown[0].lines[2];
+    ASSERT_GE(line.size(), 16u);
+    EXPECT_EQ(line.substr(line.size() - 16, 6), c.shown) << line;
+  }
 }
 
 TEST_F(TablesTest, AConstantOnlyModelHasNoRegressionFreedom) {

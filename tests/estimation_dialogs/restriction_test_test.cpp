@@ -19,6 +19,7 @@
 #include <string>
 
 #include "estimation/dialogs/restriction_dialog.h"
+#include "estimation/work_objects.h"
 #include "reports/result_window.h"
 #include "tests/estimation_dialogs/dialogs_fixture.h"
 
@@ -158,6 +159,23 @@ TEST_F(RestrictionTest, TheResultWindowShowsTheTestAsRun) {
                 0.0);
   EXPECT_EQ(lines[5], expected);
   EXPECT_EQ(work.statementState.restriction.savedRestrictionTexts[0], "BETA(2)+BETA(3)=1");
+}
+
+// The F line's fields hold ten characters: a wider F is rounded to the decimals that fit.
+TEST_F(RestrictionTest, AWideFIsRoundedToItsField) {
+  ASSERT_TRUE(run(chn({"beta(2) + beta(3) = 1"})));
+  const struct {
+    double f;
+    const char* shown;
+  } cases[] = {{123456.78951, "123456.790"}, {-12345.67856, "-12345.679"},
+               {1234567.986, "1234567.99"}, {999999999.7, "1000000000"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.f);
+    ASSERT_EQ(storeResultScalar(work, kNoWindow, "_FORLARH", c.f), 0);
+    const std::vector<std::string> lines = buildRestrictionReportLines(work);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().substr(0, 36), std::string(" Estadístico F(  1,  9) :") + c.shown);
+  }
 }
 
 // Made small, the window scrolls by the keys and the scroll bar down to the F line and back,

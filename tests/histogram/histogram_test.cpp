@@ -399,6 +399,62 @@ TEST_F(HistogramTest, PaperRoundsTheLargestCountUpAndLeavesOutCrowdedLabels) {
   EXPECT_TRUE(ten);
 }
 
+// The X labels written at `top`, left to right.
+std::vector<Op> labelsAt(const std::vector<Op>& ops, int top) {
+  std::vector<Op> found;
+  for (const Op& op : ops)
+    if (op.kind == OpKind::kText && op.rect.top == top) found.push_back(op);
+  std::sort(found.begin(), found.end(),
+            [](const Op& a, const Op& b) { return a.rect.left < b.rect.left; });
+  return found;
+}
+
+// The pairs of neighbouring labels whose extents, by the canvas's text width, touch or overlap.
+std::vector<std::string> overlappingLabels(const std::vector<Op>& labels) {
+  RecordingCanvas measure;
+  measure.setFont(FontKind::kFixed);
+  std::vector<std::string> found;
+  for (std::size_t i = 1; i < labels.size(); ++i) {
+    const Op& before = labels[i - 1];
+    if (before.rect.left + measure.textWidth(before.text) >= labels[i].rect.left)
+      found.push_back(before.text + " | " + labels[i].text);
+  }
+  return found;
+}
+
+// Values of ±1e6: bounds from -1000000.00 to 1000000.00 by 200000, labels of 4 to 11
+// characters. On paper as on the screen a label is written only where it clears the one
+// before it, every bound keeping its tick.
+TEST_F(HistogramTest, PrintedBoundLabelsNeverRunIntoEachOther) {
+  std::vector<double> values;
+  for (int t = 0; t < 60; ++t) values.push_back(-1e6 + t * (2e6 / 59));
+  addSeries("X", values);
+  printFromWindow = true;
+  hist("HIST X", 0, 59);
+  ASSERT_EQ(shown.size(), 1u);
+  const int bottom = 510 - 4 * 18;
+  const std::vector<Op> screen = labelsAt(shown[0].paint.ops, bottom + 18);
+  EXPECT_GE(screen.size(), 2u);
+  EXPECT_EQ(overlappingLabels(screen), std::vector<std::string>{});
+  ASSERT_EQ(platform.documents.size(), 1u);
+  const std::vector<Op>& page = platform.documents[0].pages[0].ops;
+  int axisBottom = -1, ticks = 0;
+  for (const Op& op : page)
+    if (op.kind == OpKind::kLine && op.rect.left == op.rect.right && axisBottom < 0 &&
+        op.rect.bottom - op.rect.top > 100)
+      axisBottom = op.rect.bottom;
+  ASSERT_GT(axisBottom, 0);
+  for (const Op& op : page)
+    if (op.kind == OpKind::kLine && op.rect.left == op.rect.right &&
+        op.rect.top == axisBottom - 4 && op.rect.bottom == axisBottom + 4)
+      ++ticks;
+  EXPECT_EQ(ticks, 11);
+  const std::vector<Op> printed = labelsAt(page, axisBottom + 2 * 8);
+  ASSERT_GE(printed.size(), 2u);
+  EXPECT_EQ(printed.front().text, "-1000000.00");
+  EXPECT_EQ(overlappingLabels(printed), std::vector<std::string>{});
+}
+
 // A histogram over a user's X limits says how many of the sample's values its classes hold
 // and how many fell outside them, on the screen and on paper; a missing value is neither.
 TEST_F(HistogramTest, SaysHowManyValuesItCountedAndHowManyFellOutside) {

@@ -621,6 +621,68 @@ void PrintTo(const ColourCount& c, std::ostream* os) {
   *os << c.lines << " lines, " << c.symbols << " symbols";
 }
 
+// Long period labels under narrow intervals, and long numbers under the scatter's marks: in
+// every graph, on the screen and on paper, an X label is written only where it clears the one
+// before it, measured by the canvas's text width; the first is always written.
+TEST(GraphLabelTest, XLabelsNeverRunIntoEachOther) {
+  for (const PrintedGraphKind& kind : kPrintedGraphKinds) {
+    SCOPED_TRACE(kind.name);
+    HeadlessPlatform platform;
+    platform.setDefaultAnswer(MessageAnswer::kYes);
+    auto work = residualWork();
+    work->settings.decimalsSetting = 6;
+    std::vector<std::string> periods;
+    for (int t = 0; t < 8; ++t) {
+      const std::string label = "19PERIODO-NUMERO-" + std::to_string(t + 1);
+      std::snprintf(work->seriesStore.periodLabels[t], kPeriodLabelSize, "%-29s", label.c_str());
+      periods.push_back(label.substr(2));  // a dated work's labels lose their first two
+    }
+    setSeries(*work, "A", 0, {1000001, 1000002, 1000003, 1000004, 1000005, 1000006, 1000007,
+                              1000008});
+    setSeries(*work, "B", 0, {8, 6, 4, 2, 0, -2, -4, -6});
+    setSeries(*work, "C", 0, {5, 5, 5, 5, 5, 5, 5, 5});
+    RecordingCanvas screen;
+    platform.onModalWindow(kind.windowClass, [&](HeadlessWindow& w) {
+      kind.instance().settings.xIntervals = 8;
+      screen = w.paint();
+      w.procedure().onCommand(w, kGraphPrintCommand);
+    });
+    kind.open(*work);
+    ASSERT_EQ(platform.documents.size(), 1u);
+    const Size page = platform.printerPageSize;
+    const GraphLayout onPaper =
+        printedGraphLayout(page, RecordingCanvas(page).textMetrics(), kind.instance());
+    const bool scatter = std::string(kind.name) == "scatter";
+    const struct {
+      const char* name;
+      const std::vector<RecordingCanvas::Op>& ops;
+      GraphLayout layout;
+    } surfaces[] = {{"screen", screen.ops, kind.instance().layout},
+                    {"paper", platform.documents[0].pages[0].ops, onPaper}};
+    for (const auto& surface : surfaces) {
+      SCOPED_TRACE(surface.name);
+      // The X labels: the period labels, or the texts on the scatter's label row.
+      std::vector<RecordingCanvas::Op> labels;
+      for (const auto& op : surface.ops) {
+        if (op.kind != OpKind::kText) continue;
+        const bool label =
+            scatter ? op.rect.top == surface.layout.plotBottom + surface.layout.lineHeight / 2
+                    : std::find(periods.begin(), periods.end(), op.text) != periods.end();
+        if (label) labels.push_back(op);
+      }
+      std::sort(labels.begin(), labels.end(),
+                [](const auto& a, const auto& b) { return a.rect.left < b.rect.left; });
+      ASSERT_GE(labels.size(), 2u);
+      EXPECT_LT(labels.size(), 8u);  // crowded: some are left out
+      RecordingCanvas measure(page);
+      for (std::size_t i = 1; i < labels.size(); ++i)
+        EXPECT_LT(labels[i - 1].rect.left + measure.textWidth(labels[i - 1].text),
+                  labels[i].rect.left)
+            << labels[i - 1].text << " | " << labels[i].text;
+    }
+  }
+}
+
 // Annual figures in a quarterly work and a series present every other quarter: every present
 // value is drawn, joined to a present neighbour or standing as a symbol, on the screen and on
 // paper, in every graph that draws series.

@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"RightAligned", 0.5, 4, 10, "   0.5000"},  // right-aligned in size - 1
         FitCase{"Count", 2.0, 0, 3, " 2"},
         FitCase{"DecimalsCut", -123456.5, 6, 14, "-123456.50000"},  // integer kept
-        FitCase{"NegativeDecimalsCut", -12345.6789, 4, 10, "-12345.67"},
+        FitCase{"NegativeDecimalsRounded", -12345.6789, 4, 10, "-12345.68"},
         FitCase{"IntegerFillsTheField", 123456789.25, 4, 10, "123456789"},
         FitCase{"CountWidens", 120, 0, 3, "120"},
         FitCase{"FourDigitCount", 1000, 0, 4, "1000"},
@@ -170,7 +170,24 @@ std::string printed(const char* format, int decimals, double value) {
   return text;
 }
 
-// The field rule of fitReportNumber written out over printf's "%20.*f" and "%.*E".
+// Fields narrower than the four-decimal text: the number is rounded to the last decimal the
+// field shows, never cut (the digit after it is 5 to 9 in every row).
+INSTANTIATE_TEST_SUITE_P(
+    RoundedToTheField, FitReportNumberTest,
+    ::testing::Values(
+        FitCase{"SixCharacters", 12.40372, 4, 7, "12.404"},
+        FitCase{"SixCharactersCrossTerms", 29.8416, 4, 7, "29.842"},
+        FitCase{"SixCharactersUpToWhole", 99.99961, 4, 7, "100.00"},
+        FitCase{"SixCharactersNegative", -1.234567, 4, 7, "-1.235"},
+        FitCase{"NineCharacters", 123456.78986, 4, 10, "123456.79"},
+        FitCase{"NineCharactersNegative", -1234567.85, 4, 10, " -1234568"},
+        FitCase{"NineCharactersCarry", 999999999.6, 4, 10, "1.000E+09"},
+        FitCase{"ThirteenCharacters", 12345678.1234567, 6, 14, "12345678.1235"},
+        FitCase{"SevenCharactersTwoDecimals", -123456.7, 2, 8, "-123457"},
+        FitCase{"ElevenCharacters", 1234567.123856, 4, 12, "1234567.124"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The field rule of fitReportNumber written out over printf's "%20.*f", "%.*f" and "%.*E".
 std::string fittedByPrintf(double value, int decimals, int size) {
   const int width = size - 1;
   auto padded = [width](const std::string& text) {
@@ -185,7 +202,11 @@ std::string fittedByPrintf(double value, int decimals, int size) {
   const auto point = text.find('.');
   const int integerLength = point == std::string::npos ? static_cast<int>(text.size())
                                                        : static_cast<int>(point);
-  if (integerLength <= width) return text.substr(0, static_cast<std::size_t>(width));
+  for (int d = decimals < 0 || decimals > 7 ? 10 : decimals; d >= 0 && integerLength <= width;
+       --d) {
+    const std::string fewer = printed("%.*f", d, value);
+    if (static_cast<int>(fewer.size()) <= width) return padded(fewer);
+  }
   if (decimals == 0) return text;
   std::string exponent;
   for (int digits = 12; digits >= 0; --digits) {

@@ -483,7 +483,7 @@ TEST_F(ReportFaultsTest, WideNumbersKeepTheirIntegerDigits) {
   EXPECT_EQ(line(b, 5), "       1         -123456.50000       0.751652     2.66       0.0375");
   EXPECT_EQ(line(b, 6), "       X         9.8765432E+13       0.148849     7.28       0.0003");
   EXPECT_EQ(line(b, 8), "Error Típico Regresión:    0.9647  Suma Cuadrados Resid.: 1.235E+09");
-  EXPECT_EQ(line(b, 10), "Logaritmo de Verosim. : -12345.67  Criterio AIC         :    2.9782");
+  EXPECT_EQ(line(b, 10), "Logaritmo de Verosim. : -12345.68  Criterio AIC         :    2.9782");
   EXPECT_EQ(line(b, 11), "Estadístico F(  1,120):   52.9701  Prob > F             :    0.0003");
 }
 
@@ -550,6 +550,88 @@ TEST_F(ReportFaultsTest, MissingResultsStopTheReportWithTheirMessage) {
     EXPECT_EQ(platform.messages[0].caption, "Proceso cancelado");
   }
 }
+
+// A field narrower than its number's text shows the number rounded to the last decimal it
+// holds, never the longer text cut: each value's next digit is 5 to 9.
+struct RoundedFieldCase {
+  const char* name;
+  int code;
+  std::vector<std::string> sections;
+  std::function<void(Workspace&)> prepare;
+  int line;
+  std::string expected;
+};
+
+class RoundedReportField : public ::testing::TestWithParam<RoundedFieldCase> {
+ protected:
+  HeadlessPlatform platform;
+};
+
+TEST_P(RoundedReportField, ShowsTheNumberRoundedToItsField) {
+  const RoundedFieldCase& c = GetParam();
+  auto work = regressionWork(c.sections);
+  testing::setLastRegression(*work, {"1", "X"});
+  c.prepare(*work);
+  Built b = build(*work, c.code);
+  ASSERT_EQ(b.result, 0);
+  EXPECT_EQ(b.lines[static_cast<std::size_t>(c.line)].text, c.expected);
+}
+
+// 12345.67891 has the four-decimal text 12345.6789; nine characters hold 12345.679.
+constexpr double kWide = 12345.67891;
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, RoundedReportField,
+    ::testing::Values(
+        RoundedFieldCase{"WhiteStatistic", 12, {"CWH"},
+                         [](Workspace& w) { testing::setScalar(w, "_TM11", 12.40372); }, 0,
+                         "Estadístico Chi-cuadrado ( 2):  12.404 Prob > Chi-cuadrado : 0.3677"},
+        RoundedFieldCase{"WhiteStatisticWithCrossTerms", 12, {"CWH"},
+                         [](Workspace& w) { testing::setScalar(w, "_TM11", 29.84157); }, 0,
+                         "Estadístico Chi-cuadrado ( 2):  29.842 Prob > Chi-cuadrado : 0.3677"},
+        RoundedFieldCase{"WhiteProbabilityBelowOne", 12, {"CWH"},
+                         [](Workspace& w) { testing::setScalar(w, "_TM13", 0.99996); }, 0,
+                         "Estadístico Chi-cuadrado ( 2):  2.0009 Prob > Chi-cuadrado : 1.0000"},
+        RoundedFieldCase{"Coefficient", 8, {"base"},
+                         [](Workspace& w) {
+                           testing::setMatrix(w, "_BETA", 2, 1, {1234567.1234567, 1.0833333333333333});
+                         },
+                         5, "       1         1234567.12346       0.751652     2.66       0.0375"},
+        RoundedFieldCase{"StandardError", 8, {"base"},
+                         [](Workspace& w) {
+                           testing::setMatrix(w, "_DTE", 2, 1, {-1234567.1234567, 0.14884920105961152});
+                         },
+                         5, "       1              2.000000  -1234567.1235     2.66       0.0375"},
+        RoundedFieldCase{"TRatio", 8, {"base"},
+                         [](Workspace& w) {
+                           testing::setSeries(w, "_DIV", 0, {12345.678, 7.2780594428550351});
+                         },
+                         5, "       1              2.000000       0.751652  12345.7       0.0375"},
+        RoundedFieldCase{"SummaryField", 8, {"base"},
+                         [](Workspace& w) { testing::setScalar(w, "_MVD", kWide); }, 7,
+                         "Media Var. Dependiente: 12345.679  Des. Típ. Var. Depen.:    2.7999"},
+        RoundedFieldCase{"FStatistic", 8, {"base"},
+                         [](Workspace& w) { testing::setScalar(w, "_FORLA", kWide); }, 11,
+                         "Estadístico F(  1,  6): 12345.679  Prob > F             :    0.0003"},
+        RoundedFieldCase{"RestrictedF", 9, {"base", "R", "CR"},
+                         [](Workspace& w) { testing::setScalar(w, "_FORLAR", kWide); }, 5,
+                         "Estadístico F(  1,  6): 12345.679  Prob > F             :    0.0003 "},
+        RoundedFieldCase{"GoldfeldQuandtSum", 11, {"base", "GD", "GN", "tests"},
+                         [](Workspace& w) {
+                           w.lastRegression.goldfeldQuandtBounds = {0, 2, 5, 7};
+                           testing::setScalar(w, "_SCRGD", -kWide);
+                         },
+                         0, "SCR denominador :  -12345.68      Número de observaciones:   3 "},
+        RoundedFieldCase{"RankStatistic", 104, {"tests"},
+                         [](Workspace& w) { testing::setScalar(w, "_TMP10", kWide); }, 5,
+                         "      Estadístico t(  6) : 12345.679    Prob > |t| :    0.3967 "},
+        RoundedFieldCase{"Wallis", 101, {"tests"},
+                         [](Workspace& w) { testing::setScalar(w, "_DWWA", kWide); }, 4,
+                         "                     Wallis    :     12345.679"},
+        RoundedFieldCase{"DurbinH", 105, {"tests"},
+                         [](Workspace& w) { testing::setScalar(w, "_TMDU", -kWide); }, 4,
+                         "    h de Durbin  -12345.68         Prob > |N| :    0.2170 "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReportNames, JoinStopsAtTheLimitAfterAWholeName) {
   std::vector<std::string> names;
