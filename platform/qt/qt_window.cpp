@@ -242,6 +242,10 @@ QtWindow::QtWindow(const WindowSpec& spec, WindowProcedure& procedure, QtWindow*
                    QColor(spec.background.red, spec.background.green, spec.background.blue));
   client_->setPalette(palette);
   layout->addWidget(client_, 0, 0);
+  // A click on a child window's scroll bars or caption strip, which take no focus, gives the
+  // keyboard to its client area: Qt would pass it on to the first parent that takes the
+  // focus, the client area of the window beneath.
+  if (!spec.topLevel) body->setFocusProxy(client_);
   if (spec.minimumClient.width > 0 || spec.minimumClient.height > 0) {
     // Never so narrow that the window's menu bar hides items behind its overflow arrow.
     int width = std::max(0, spec.minimumClient.width);

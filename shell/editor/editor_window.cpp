@@ -223,8 +223,12 @@ void SeriesMatrixEditor::onScroll(Window&, ScrollBar bar, ScrollAction action, i
   work_.editorCells.firstEditableCell = firstEditableCellOf(work_);
   if (bar == ScrollBar::kHorizontal) scrollHorizontally(action, position);
   else scrollVertically(action, position);
-  // The keyboard focus comes back to the current cell, unless typing goes on in a box.
-  if (focus_ == Focus::kCell && focusedCell_ != kNameBoxCell) focusCell(currentCell());
+  // The keyboard comes back to the current cell, as after a key move: not to the scroll
+  // bar, nor to the entry box showing a cell the grid may have left.
+  takeKeyboard();
+  const bool fromEntryBox = focus_ == Focus::kEntryBox;
+  focusCell(currentCell());
+  if (fromEntryBox) refreshEntryBox();  // leaving the box blanked it
 }
 
 void SeriesMatrixEditor::onFocus(Window&, bool gained) {
@@ -335,9 +339,11 @@ void SeriesMatrixEditor::showEditorMessage(const std::string& message) {
 void SeriesMatrixEditor::commitTypedEntry() {
   // What the user typed in the entry box counts as if Return had been pressed, but the
   // current cell stays: the text goes into its store position and the cell takes the focus.
-  // A box only filled from its cell writes nothing back.
+  // A box only filled from its cell writes nothing back, and neither does a blank one (after
+  // Escape, or the text erased): only the user's own Enter, Tab or arrow stores a blank,
+  // which makes a value missing or deletes a series with its code.
   if (!entryTyped_) return;
-  commitEntryText();
+  if (!isAllBlank(entryText())) commitEntryText();
   entry_.assign(kEntryBoxWidth, U' ');
   entryTyped_ = false;
   entryCaret_ = 0;
@@ -383,6 +389,7 @@ void SeriesMatrixEditor::selectRefusedCode(const CodeRefusal& refusal) {
   const int firstSeriesColumn = showsObservationLabels(work_) ? 2 : 1;
   work_.editorCells.currentCell = (s - view_.columnOffset + firstSeriesColumn) * kCellsPerColumn;
   refillGrid();
+  takeKeyboard();
   focusCell(currentCell());
   refreshEntryBox();
 }
@@ -390,8 +397,13 @@ void SeriesMatrixEditor::selectRefusedCode(const CodeRefusal& refusal) {
 void SeriesMatrixEditor::selectNameBox() {
   work_.editorCells.currentCell = kNameBoxCell;
   refillGrid();
+  takeKeyboard();
   focusCell(kNameBoxCell);
   refreshEntryBox();
+}
+
+void SeriesMatrixEditor::takeKeyboard() {
+  if (window_ != nullptr && window_->isVisible()) window_->setFocus();
 }
 
 void SeriesMatrixEditor::fillCellTexts() {

@@ -113,6 +113,9 @@ class SeriesMatrixEditor final : public WindowProcedure {
   // Brings the grid to the code a commit refused and makes its cell current.
   void selectRefusedCode(const CodeRefusal& refusal);
   void selectNameBox();
+  // The editor's window takes the keyboard from whatever had it (a scroll bar, the main
+  // window), when it is shown.
+  void takeKeyboard();
   void commitForScroll();
   void resetView();
   void afterMatrixOperation();

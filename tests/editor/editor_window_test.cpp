@@ -192,6 +192,140 @@ TEST(EditorEntry, EscapeThenEnterStoresMissingAndBlanksACode) {
   EXPECT_EQ(w.code(0), "");
 }
 
+// A scroll, a command of either editor or of the main menu, and the closing question's "Sí"
+// take what was typed in the entry box, but never a blank: Escape, or a text erased, leaves
+// the code and the value as stored. Only the user's own Enter stores the blank.
+TEST(EditorEntry, NoScrollOrCommandStoresABlankOnlyEnterDoes) {
+  struct Erasure {
+    const char* name;
+    int cell;
+    std::function<void(EditorWork&)> erase;
+  };
+  const Erasure erasures[] = {
+      {"EscapeOnTheCode", 17, [](EditorWork& w) { w.press(Key::kEscape); }},
+      {"EscapeOnAValue", 18, [](EditorWork& w) { w.press(Key::kEscape); }},
+      {"CodeTypedOverWithBlanks", 17, [](EditorWork& w) { w.type("   "); }},
+      {"ValueErasedWithDelete", 18,
+       [](EditorWork& w) {
+         w.press(Key::kRight);
+         w.press(Key::kLeft);
+         for (int i = 0; i < kEntryBoxWidth; ++i) w.press(Key::kDelete);
+       }},
+  };
+  struct Road {
+    const char* name;
+    std::function<void(EditorWork&)> take;
+  };
+  const auto scroll = [](ScrollBar bar, ScrollAction action, int position = 0) {
+    return [=](EditorWork& w) { w.editor.onScroll(*w.window, bar, action, position); };
+  };
+  const auto command = [](int id) { return [id](EditorWork& w) { w.command(id); }; };
+  const Road roads[] = {
+      {"WheelNotch", scroll(ScrollBar::kVertical, ScrollAction::kLineDown)},
+      {"VerticalBarPage", scroll(ScrollBar::kVertical, ScrollAction::kPageDown)},
+      {"VerticalThumb", scroll(ScrollBar::kVertical, ScrollAction::kThumbTrack, 3)},
+      {"HorizontalBar", scroll(ScrollBar::kHorizontal, ScrollAction::kLineDown)},
+      {"HorizontalThumb", scroll(ScrollBar::kHorizontal, ScrollAction::kThumbPosition, 2)},
+      {"Ayuda", command(kEditorHelp)},
+      {"Decimales", command(kEditorDecimals)},
+      {"Imprimir", command(kEditorPrint)},
+      {"RestaurarPantalla", command(kEditorRestoreScreen)},
+      {"Salir", command(kEditorExit)},
+      {"MainMenuCommand", [](EditorWork& w) { w.editor.commitShownCells(); }},
+      {"ClosingQuestionYes",
+       [](EditorWork& w) {
+         w.editor.commitShownCells(false);  // before the question
+         w.editor.commitShownCells(true);   // its "Sí"
+       }},
+  };
+  for (const Erasure& e : erasures) {
+    for (const Road& r : roads) {
+      SCOPED_TRACE(std::string(e.name) + " then " + r.name);
+      EditorWork w;
+      w.addSeries("GAP", {3.0, 4.0});
+      w.addSeries("Z", {5.0});
+      w.click(e.cell);
+      e.erase(w);
+      ASSERT_TRUE(isAllBlank(w.editor.entryText()));
+      r.take(w);
+      EXPECT_EQ(w.code(0), "GAP");
+      EXPECT_EQ(w.work.seriesStore.seriesCount, 2);
+      EXPECT_TRUE(w.present(0, 0));
+      EXPECT_DOUBLE_EQ(w.value(0, 0), 3.0);
+      EXPECT_DOUBLE_EQ(w.value(1, 0), 4.0);
+      EXPECT_EQ(w.editor.focus(), SeriesMatrixEditor::Focus::kCell);
+    }
+    // The user's own Enter stores the blank: the value missing, the code erased and its
+    // series deleted by the next command.
+    SCOPED_TRACE(std::string(e.name) + " then Enter");
+    EditorWork w;
+    w.addSeries("GAP", {3.0, 4.0});
+    w.addSeries("Z", {5.0});
+    w.click(e.cell);
+    e.erase(w);
+    w.press(Key::kReturn);
+    ASSERT_TRUE(w.editor.commitShownCells());
+    if (e.cell == 17) {
+      EXPECT_EQ(w.work.seriesStore.seriesCount, 1);
+      EXPECT_EQ(w.code(0), "Z");
+      EXPECT_DOUBLE_EQ(w.value(0, 0), 5.0);
+    } else {
+      EXPECT_EQ(w.work.seriesStore.seriesCount, 2);
+      EXPECT_FALSE(w.present(0, 0));
+      EXPECT_TRUE(w.present(1, 0));
+    }
+  }
+}
+
+// The matrix editor alike: Escape on an element or on the name box, then a scroll, one of the
+// editor's commands or a command of the main menu, keeps the element and the name.
+TEST(EditorEntry, NoMatrixScrollOrCommandStoresABlank) {
+  struct Road {
+    const char* name;
+    std::function<void(EditorWork&)> take;
+  };
+  const auto command = [](int id) { return [id](EditorWork& w) { w.command(id); }; };
+  const Road roads[] = {
+      {"WheelNotch",
+       [](EditorWork& w) {
+         w.editor.onScroll(*w.window, ScrollBar::kVertical, ScrollAction::kLineDown, 0);
+         w.editor.onScroll(*w.window, ScrollBar::kVertical, ScrollAction::kLineUp, 0);
+       }},
+      {"HorizontalBar",
+       [](EditorWork& w) {
+         w.editor.onScroll(*w.window, ScrollBar::kHorizontal, ScrollAction::kPageDown, 0);
+       }},
+      {"Decimales", command(kEditorDecimals)},
+      {"Imprimir", command(kEditorPrint)},
+      {"Ayuda", command(kEditorHelp)},
+      {"MainMenuCommand", [](EditorWork& w) { w.editor.commitShownCells(); }},
+      {"SalvarMatriz", command(kEditorSaveMatrix)},
+  };
+  for (const int cell : {18, kNameBoxCell}) {
+    for (const Road& r : roads) {
+      SCOPED_TRACE(std::string(cell == 18 ? "element" : "name box") + " then " + r.name);
+      EditorWork w(kQuarterly, "1995#1#2000#4", 1);
+      w.enter("M");
+      w.enter("5");
+      w.enter("6");
+      w.click(cell);
+      w.press(Key::kEscape);
+      r.take(w);
+      if (std::string(r.name) == "SalvarMatriz") {
+        EXPECT_TRUE(w.platform.messages.empty()) << w.lastMessage();
+        ASSERT_EQ(w.work.matrixTable.count, 1);
+        const MatrixEntry& m = w.work.matrixTable.entries[0];
+        EXPECT_EQ(std::string(m.name), "M           ");
+        EXPECT_EQ(std::vector<double>(m.values, m.values + 2), (std::vector<double>{5, 6}));
+      } else {
+        EXPECT_EQ(w.work.workingMatrix.present[0], 1);
+        EXPECT_DOUBLE_EQ(w.work.workingMatrix.values[0], 5.0);
+        EXPECT_EQ(w.work.workingMatrix.name[0], 'M');
+      }
+    }
+  }
+}
+
 TEST(EditorEntry, ValuesNeedACodeAndAPeriod) {
   EditorWork w;  // 24 quarters
   w.click(35);   // a column without a code
@@ -464,6 +598,101 @@ TEST(EditorEntry, EveryScrollTakesTheTypedTextFirst) {
       EXPECT_EQ(w.editor.cellText(20), "       77.00");
     }
   }
+}
+
+// A click on a scroll bar takes the keyboard away from the grid: after every scroll the
+// editor's window has it back and the current cell holds it, as after a key move, whether the
+// keyboard was in a cell, in the entry box (typing or not) or in the matrix name box; what is
+// typed next lands in the current cell.
+TEST(EditorEntry, EveryScrollGivesTheKeyboardBackToTheCurrentCell) {
+  struct Scroll {
+    const char* name;
+    ScrollBar bar;
+    ScrollAction action;
+    int position;
+  };
+  const Scroll scrolls[] = {
+      {"VerticalArrowDown", ScrollBar::kVertical, ScrollAction::kLineDown, 0},
+      {"VerticalArrowUpAtTheTop", ScrollBar::kVertical, ScrollAction::kLineUp, 0},
+      {"VerticalTrough", ScrollBar::kVertical, ScrollAction::kPageDown, 0},
+      {"VerticalThumbDragged", ScrollBar::kVertical, ScrollAction::kThumbTrack, 3},
+      {"VerticalThumbReleased", ScrollBar::kVertical, ScrollAction::kThumbPosition, 3},
+      {"HorizontalArrowRight", ScrollBar::kHorizontal, ScrollAction::kLineDown, 0},
+      {"HorizontalTrough", ScrollBar::kHorizontal, ScrollAction::kPageDown, 0},
+      {"HorizontalThumbDragged", ScrollBar::kHorizontal, ScrollAction::kThumbTrack, 2},
+      {"HorizontalThumbReleased", ScrollBar::kHorizontal, ScrollAction::kThumbPosition, 2},
+  };
+  struct Start {
+    const char* name;
+    int mode;
+    std::function<void(EditorWork&)> before;
+  };
+  const Start starts[] = {
+      {"SeriesCell", 0, [](EditorWork& w) { w.click(20); }},
+      {"SeriesTyping", 0, [](EditorWork& w) { w.click(20); w.type("66"); }},
+      {"SeriesEntryBoxOpened", 0, [](EditorWork& w) { w.click(20); w.press(Key::kRight); }},
+      {"MatrixElement", 1, [](EditorWork& w) { w.click(20); w.type("66"); }},
+      {"MatrixNameBox", 1, [](EditorWork&) {}},
+  };
+  for (const Start& start : starts) {
+    for (const Scroll& c : scrolls) {
+      SCOPED_TRACE(std::string(start.name) + " then " + c.name);
+      EditorWork w(kQuarterly, "1995#1#2000#4", start.mode);
+      w.addSeries("X", {1, 2, 3});
+      start.before(w);
+      w.platform.focusedWindow = nullptr;  // the scroll bar's click took the keyboard
+      w.editor.onScroll(*w.window, c.bar, c.action, c.position);
+      EXPECT_TRUE(w.window->hasFocus());
+      EXPECT_EQ(w.editor.focus(), SeriesMatrixEditor::Focus::kCell);
+      EXPECT_EQ(w.editor.focusedCell(), w.editor.currentCell());
+      EXPECT_EQ(w.editor.markedCell(),
+                w.editor.currentCell() < kGridCellCount ? w.editor.currentCell() : -1);
+      // The entry box shows the current cell, ready for typing over it.
+      bool outside = false;
+      EXPECT_EQ(w.editor.entryText(),
+                fitCharacters(entryTextOfCell(w.work, w.editor.currentCell(), w.editor.view(),
+                                              outside),
+                              kEntryBoxWidth));
+    }
+  }
+  // Typing after a click on the vertical arrow goes on in the grid: 12, Tab, 55, Return.
+  EditorWork w;
+  w.addSeries("X", {1, 2, 3});
+  w.addSeries("Y", {});
+  w.press(Key::kDown);
+  w.type("66");
+  w.platform.focusedWindow = nullptr;
+  w.editor.onScroll(*w.window, ScrollBar::kVertical, ScrollAction::kLineDown, 0);
+  EXPECT_DOUBLE_EQ(w.value(0, 0), 66.0);
+  ASSERT_EQ(w.editor.currentCell(), 18);  // now observation 1
+  w.type("12");
+  w.press(Key::kTab);
+  w.type("55");
+  w.press(Key::kReturn);
+  EXPECT_DOUBLE_EQ(w.value(1, 0), 12.0);
+  EXPECT_DOUBLE_EQ(w.value(1, 1), 55.0);
+  EXPECT_EQ(w.editor.currentCell(), 36);
+}
+
+// A code refused at a command of the main menu is selected, and the editor's window has the
+// keyboard for its correction, even when a scroll bar had taken it.
+TEST(EditorWindow, ARefusedCodeSelectedTakesTheKeyboardForItsCorrection) {
+  EditorWork w;
+  w.addSeries("Y", {1});
+  w.click(34);
+  w.enter("51");
+  w.editor.onScroll(*w.window, ScrollBar::kHorizontal, ScrollAction::kThumbPosition, 20);
+  w.platform.focusedWindow = nullptr;
+  EXPECT_FALSE(w.editor.commitShownCells());
+  EXPECT_EQ(w.lastMessage(), "Primer caracter código no válido51");
+  EXPECT_TRUE(w.window->hasFocus());
+  EXPECT_EQ(w.editor.view().columnOffset, 1);
+  ASSERT_EQ(w.editor.currentCell(), 17);
+  EXPECT_EQ(w.editor.focusedCell(), 17);
+  w.type("Z51");
+  w.press(Key::kReturn);
+  EXPECT_TRUE(w.editor.commitShownCells());
+  EXPECT_EQ(w.code(1), "Z51");
 }
 
 // Every command of either editor finds the text typed and never entered in its place: the

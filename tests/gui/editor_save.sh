@@ -12,7 +12,9 @@
 # - a new work whose only series X was typed in the editor: Guardar como to a named pipe is
 #   refused with no question and the pipe stays; Alt+F4 asks (Cancelar keeps the program), then
 #   Yes saves it through the save dialog and ends;
-# - a new work with a refused code typed in the editor: Alt+F4 asks, No ends without saving.
+# - a new work with a refused code typed in the editor: Alt+F4 asks, No ends without saving;
+# - Escape on a code or a value, then Guardar, a wheel notch, the editor's Ayuda, Decimales or
+#   Imprimir, or Alt+F4's Sí: the series and its values are saved as they were.
 # The saved files are read back by the headless tool. Screenshots: editor-save.png (the grid
 # before the save), editor-typed.png (after saving the 22 typed without Return),
 # editor-refusal.png (the refusal of "51"), editor-refused-code.png (the grid on the refused code
@@ -211,4 +213,81 @@ focus "$question"
 keys n
 wait_program_end || fail "the program did not end at No"
 [ ! -e "$folder/NADA.tr2" ] || fail "No saved the work"
+
+# Escape deletes nothing: in a work with GAP and OTRA, Escape on GAP's code followed by
+# Archivo > Guardar, a wheel notch, the editor's Ayuda, Decimales and Imprimir, and Escape on
+# one of GAP's values followed by a wheel notch, each saved and read back: GAP keeps its code
+# and its 20 values. Escape on the code and Alt+F4's Sí save it whole and end the program.
+start_program tarsil-escape.log
+new_work HUECO annual 1990 2009
+process "SER GAP = 2" "SER OTRA = 3"
+sleep 1
+expect_no_window '^Proceso cancelado$' "running SER GAP and SER OTRA"
+menu d e
+sleep 1
+# The current cell is GAP's code: Escape, then the first save asks for the file.
+keys Escape
+archivo g
+saver=$(wait_window '^Guardar como$' "the save dialog of HUECO")
+focus "$saver"
+typed "$folder/HUECO.tr2"
+keys Return
+wait_gone '^Guardar como$' "the save dialog of HUECO"
+sleep 1
+expect_no_window '^Proceso cancelado$' "saving after Escape on GAP's code"
+expect_sum "$folder/HUECO.tr2" GAP 40.0000
+expect_sum "$folder/HUECO.tr2" OTRA 60.0000
+# After each road the keyboard is back on GAP's code (the commands reset the view; the wheel
+# keeps the current cell).
+saved_after() {
+  archivo g
+  sleep 1
+  expect_no_window '^Proceso cancelado$' "saving after Escape and $1"
+  expect_no_window '^Guardar como$' "saving after Escape and $1"
+  expect_sum "$folder/HUECO.tr2" GAP 40.0000
+  expect_sum "$folder/HUECO.tr2" OTRA 60.0000
+}
+wheel_notch() {
+  xdotool mousemove --window "$main" 400 400 click 5
+  sleep 0.5
+}
+focus "$main"
+keys Escape
+wheel_notch
+saved_after "a wheel notch"
+focus "$main"
+keys Escape
+keys alt+a
+page=$(wait_window '^Ventana de Edición$' "the editor's help page after Escape")
+close_window "$page" Escape '^Ventana de Edición$' "the editor's help page after Escape"
+saved_after "Ayuda"
+focus "$main"
+keys Escape
+keys alt+d
+dialog=$(wait_window '^Formato decimal$' "the decimals dialog after Escape")
+close_window "$dialog" Return '^Formato decimal$' "the decimals dialog after Escape"
+saved_after "Decimales"
+focus "$main"
+keys Escape
+keys alt+i
+listing=$(wait_window '^Selección de series$' "the listing selection after Escape")
+close_window "$listing" Escape '^Selección de series$' "the listing selection after Escape"
+saved_after "Imprimir"
+# A value: GAP's first, Escape and a wheel notch; it stays 2.
+focus "$main"
+keys Home Down
+keys Escape
+wheel_notch
+saved_after "a wheel notch on a value"
+# Escape on the code, then Alt+F4 and its Sí: saved whole, and the program ends.
+focus "$main"
+keys Home
+keys Escape
+keys alt+F4
+question=$(wait_window '^Aviso$' "the saving question at Alt+F4 after Escape")
+focus "$question"
+keys s
+wait_program_end || fail "the program did not end after Sí"
+expect_sum "$folder/HUECO.tr2" GAP 40.0000
+expect_sum "$folder/HUECO.tr2" OTRA 60.0000
 exit 0

@@ -24,6 +24,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
@@ -989,6 +991,53 @@ TEST_F(QtOffscreen, WheelScrollsByLines) {
   for (int i = 0; i < lines; ++i) expected.emplace_back(ScrollBar::kVertical, ScrollAction::kLineDown);
   for (int i = 0; i < lines; ++i) expected.emplace_back(ScrollBar::kVertical, ScrollAction::kLineUp);
   EXPECT_EQ(recorder.scrolls, expected);
+}
+
+// A click on a child window's scroll bar or caption strip leaves the keyboard with that
+// window's client area, never with the client area of the window beneath it.
+TEST_F(QtOffscreen, AClickOnAChildsScrollBarKeepsTheKeyboardInTheChild) {
+  QtPlatform platform(resources);
+  WindowProcedure nothing;
+  WindowSpec mainSpec;
+  mainSpec.caption = "Principal";
+  mainSpec.place = {0, 0, 700, 500};
+  auto main = createWindow(mainSpec, nothing);
+  WindowSpec childSpec;
+  childSpec.caption = "Editor de series";
+  childSpec.topLevel = false;
+  childSpec.place = {0, 0, 640, 450};
+  childSpec.verticalScrollBar = childSpec.horizontalScrollBar = true;
+  childSpec.visible = true;
+  struct Recorder : WindowProcedure {
+    int scrolls = 0;
+    void onScroll(Window&, ScrollBar, ScrollAction, int) override { ++scrolls; }
+  } recorder;
+  auto child = createWindow(childSpec, recorder, main.get());
+  child->setScrollRange(ScrollBar::kVertical, 0, 100);
+  child->setScrollRange(ScrollBar::kHorizontal, 0, 100);
+  main->show(true);
+  auto* frame = static_cast<QtWindow*>(main.get())->frame();
+  frame->activateWindow();
+  QWidget* client = static_cast<QtWindow*>(child.get())->clientWidget();
+  child->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), client);
+  // Through the window system, as a user's click comes: Qt's focus rules apply to it.
+  const auto press = [](QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(widget->width() - 3, widget->height() - 3));  // an arrow's corner
+  };
+  const QList<QScrollBar*> bars = client->parentWidget()->findChildren<QScrollBar*>();
+  ASSERT_EQ(bars.size(), 2);
+  for (QScrollBar* bar : bars) {
+    press(bar);
+    EXPECT_EQ(QApplication::focusWidget(), client) << bar->orientation();
+  }
+  EXPECT_GE(recorder.scrolls, 2);  // the presses reached the bars
+  const QList<QLabel*> captions = client->parentWidget()->findChildren<QLabel*>();
+  ASSERT_FALSE(captions.isEmpty());
+  press(captions.front());
+  EXPECT_EQ(QApplication::focusWidget(), client);
 }
 
 // The statement text's undo goes back one edit: a run of typing, a load, a paste. Undone
