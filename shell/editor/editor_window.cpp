@@ -279,15 +279,6 @@ void SeriesMatrixEditor::takeFocus() {
 
 // ------------------------------------------------------------------------------ scrolling
 
-int SeriesMatrixEditor::lastColumnOffset() const {
-  const int page = visibleStoreColumns(work_);
-  return (isMatrixEditor(work_) ? kMatrixSide : kMaxSeries) - page;
-}
-
-int SeriesMatrixEditor::lastRowOffset() const {
-  return isMatrixEditor(work_) ? kMatrixSide - kGridRows : kLastRowOffset;
-}
-
 void SeriesMatrixEditor::commitForScroll() {
   // A scroll is no change of focus: what was typed in the entry box is taken first, as Page
   // Down takes it.
@@ -314,7 +305,7 @@ void SeriesMatrixEditor::scrollHorizontally(ScrollAction action, int position) {
     case ScrollAction::kThumbPosition: offset = position; break;
     default: break;
   }
-  view_.columnOffset = std::clamp(offset, 0, lastColumnOffset());
+  view_.columnOffset = std::clamp(offset, 0, layoutColumns() - page);
   if (window_ != nullptr) window_->setScrollPosition(ScrollBar::kHorizontal, view_.columnOffset);
   work_.editorCells.currentCell = firstEditableCellOf(work_);
   refillGrid();

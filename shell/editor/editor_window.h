@@ -117,8 +117,12 @@ class SeriesMatrixEditor final : public WindowProcedure {
   void scrollHorizontally(ScrollAction action, int position);
   void scrollVertically(ScrollAction action, int position);
   // The farthest offsets a scroll reaches: the store's, or the matrix editor's 40 x 40 layout.
-  int lastColumnOffset() const;
-  int lastRowOffset() const;
+  // Asked at every scroll: kept inline.
+  int layoutColumns() const { return work_.settings.editorMode != 0 ? kMatrixSide : kMaxSeries; }
+  int lastColumnOffset() const { return layoutColumns() - visibleStoreColumns(work_); }
+  int lastRowOffset() const {
+    return work_.settings.editorMode != 0 ? kMatrixSide - kGridRows : kLastRowOffset;
+  }
   void commitTypedEntry();
   // Before a command: the entry box's typed text, then the cells; false when refused (the
   // message shown unless asked not to, and the refused code or name selected).
