@@ -331,6 +331,7 @@ bool SeriesMatrixEditor::commitEntryText() {
         const bool absent = isAllBlank(text);
         matrix.present[i * kMatrixSide + j] = absent ? 0 : 1;
         matrix.values[i * kMatrixSide + j] = absent ? 0.0 : readTypedNumber(text);
+        matrixTyped_ = true;
       }
     }
   }

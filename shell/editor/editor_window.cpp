@@ -259,14 +259,19 @@ void SeriesMatrixEditor::takeFocus() {
   const bool matrix = isMatrixEditor(work_);
   const int first = firstEditableCellOf(work_);
   work_.editorCells.firstEditableCell = first;
+  // Shown afresh or switched from the other editor, the grid starts at the top left: the
+  // other editor's offsets mean nothing here.
+  view_ = {};
   if (window_ != nullptr) {
     window_->setMenu(matrix ? "MENU3B" : "MENU3");
-    window_->setScrollRange(ScrollBar::kHorizontal, 0, kMaxSeries - visibleStoreColumns(work_));
+    window_->setScrollRange(ScrollBar::kHorizontal, 0, lastColumnOffset());
+    window_->setScrollRange(ScrollBar::kVertical, 0, lastRowOffset());
+    window_->setScrollPosition(ScrollBar::kHorizontal, 0);
+    window_->setScrollPosition(ScrollBar::kVertical, 0);
     if (!matrix) {
       const bool undated = work_.seriesStore.dataType == kUndated;
       window_->enableMenuItem(kEditorDeleteObservation, undated);
       window_->enableMenuItem(kEditorSortSeries, undated);
-      window_->setScrollPosition(ScrollBar::kVertical, view_.rowOffset);
     }
   }
   markedCell_ = -1;
@@ -304,7 +309,7 @@ void SeriesMatrixEditor::scrollHorizontally(ScrollAction action, int position) {
     case ScrollAction::kThumbPosition: offset = position; break;
     default: break;
   }
-  view_.columnOffset = std::clamp(offset, 0, kMaxSeries - page);
+  view_.columnOffset = std::clamp(offset, 0, layoutColumns() - page);
   if (window_ != nullptr) window_->setScrollPosition(ScrollBar::kHorizontal, view_.columnOffset);
   work_.editorCells.currentCell = firstEditableCellOf(work_);
   refillGrid();
@@ -323,7 +328,7 @@ void SeriesMatrixEditor::scrollVertically(ScrollAction action, int position) {
     case ScrollAction::kThumbPosition: offset = position; break;
     default: break;
   }
-  view_.rowOffset = std::clamp(offset, 0, kLastRowOffset);
+  view_.rowOffset = std::clamp(offset, 0, lastRowOffset());
   if (window_ != nullptr) window_->setScrollPosition(ScrollBar::kVertical, view_.rowOffset);
   refillGrid();
   refreshEntryBox();
@@ -449,6 +454,8 @@ void SeriesMatrixEditor::resetView() {
 }
 
 void SeriesMatrixEditor::afterMatrixOperation() {
+  // Every road here stored, showed or blanked the working matrix.
+  matrixTyped_ = false;
   entryCaret_ = 0;
   view_ = {};
   if (window_ != nullptr) {
@@ -469,6 +476,8 @@ void SeriesMatrixEditor::closeEditor() {
     entryTyped_ = false;
     recomputeObservationBounds(work_);
   } else {
+    commitTypedEntry();
+    if (!settleTypedMatrix()) return;  // the editor stays open with the matrix
     blankWorkingMatrix(work_);
     afterMatrixOperation();
   }
@@ -480,6 +489,42 @@ void SeriesMatrixEditor::closeEditor() {
   else if (edit != nullptr) edit->show(true);
   if (window_ != nullptr) window_->show(false);
   if (edit != nullptr) edit->setFocus();
+}
+
+bool SeriesMatrixEditor::typedMatrixUnsaved() const {
+  if (!matrixTyped_ || work_.workingMatrix.present == nullptr) return false;
+  // Elements typed and erased again leave nothing to keep.
+  const int32_t* present = work_.workingMatrix.present;
+  return std::any_of(present, present + kMatrixSide * kMatrixSide,
+                     [](int32_t flag) { return flag == 1; });
+}
+
+bool SeriesMatrixEditor::storeTypedMatrix() {
+  if (!typedMatrixUnsaved()) return true;
+  std::string message;
+  if (saveMatrix(work_, message) == 0) {
+    showEditorMessage(message);
+    selectNameBox();
+    return false;
+  }
+  afterMatrixOperation();
+  return true;
+}
+
+bool SeriesMatrixEditor::settleTypedMatrix() {
+  if (!isMatrixEditor(work_) || !typedMatrixUnsaved()) return true;
+  const MessageAnswer answer = showMessage(owner(), "¿Desea salvar la matriz?", "Aviso",
+                                           MessageIcon::kQuestion, MessageButtons::kYesNoCancel);
+  if (answer == MessageAnswer::kYes) return storeTypedMatrix();
+  if (answer != MessageAnswer::kNo) {
+    refillGrid();  // the grid shows the elements the entry box has just handed over
+    return false;
+  }
+  blankWorkingMatrix(work_);
+  entry_.assign(kEntryBoxWidth, U' ');
+  entryTyped_ = false;
+  afterMatrixOperation();
+  return true;
 }
 
 void SeriesMatrixEditor::deleteObservationCommand() {

@@ -54,6 +54,16 @@ class SeriesMatrixEditor final : public WindowProcedure {
   // false), the grid brought to the refused code, and the editor stays shown. true when
   // hidden.
   bool commitShownCells(bool showRefusal = true);
+  // The matrix editor's elements typed since the working matrix was last stored, shown or
+  // blanked: work the user has not kept.
+  bool typedMatrixUnsaved() const;
+  // Stores such a matrix as "Salvar matriz" does; true when stored or when there is none.
+  // false when refused: the refusal is shown and the matrix stays in view.
+  bool storeTypedMatrix();
+  // Before the matrix editor closes or gives way to the series editor: with such a matrix,
+  // asks whether to store it. Yes stores it, No blanks it; false when the user cancelled or
+  // the store was refused (the editor stays as it is).
+  bool settleTypedMatrix();
 
   // WindowProcedure
   void onCreate(Window& window) override;
@@ -106,6 +116,13 @@ class SeriesMatrixEditor final : public WindowProcedure {
   // The editor.
   void scrollHorizontally(ScrollAction action, int position);
   void scrollVertically(ScrollAction action, int position);
+  // The farthest offsets a scroll reaches: the store's, or the matrix editor's 40 x 40 layout.
+  // Asked at every scroll: kept inline.
+  int layoutColumns() const { return work_.settings.editorMode != 0 ? kMatrixSide : kMaxSeries; }
+  int lastColumnOffset() const { return layoutColumns() - visibleStoreColumns(work_); }
+  int lastRowOffset() const {
+    return work_.settings.editorMode != 0 ? kMatrixSide - kGridRows : kLastRowOffset;
+  }
   void commitTypedEntry();
   // Before a command: the entry box's typed text, then the cells; false when refused (the
   // message shown unless asked not to, and the refused code or name selected).
@@ -141,6 +158,7 @@ class SeriesMatrixEditor final : public WindowProcedure {
   int entryCaret_ = 0;
   bool entryTyped_ = false;  // the user changed the entry box since it was last filled
   int typedCodeColumn_ = -1;  // the store column whose code was last typed
+  bool matrixTyped_ = false;  // an element typed since the working matrix was last kept
   bool caretShown_ = false;
   bool shiftDown_ = false;
   int charWidth_ = 8;

@@ -147,6 +147,14 @@ void MenuCommands::install(ShellHooks& hooks) {
   hooks.menuCommand = [this](int id) { return run(id); };
   hooks.saveWork = [this] { return saveWork(); };
   hooks.commitEditor = [](bool showRefusal) { return commitShownEditor(showRefusal); };
+  hooks.typedMatrixUnsaved = [] {
+    const SeriesMatrixEditor* editor = seriesMatrixEditor();
+    return editor != nullptr && editor->typedMatrixUnsaved();
+  };
+  hooks.storeTypedMatrix = [] {
+    SeriesMatrixEditor* editor = seriesMatrixEditor();
+    return editor == nullptr || editor->storeTypedMatrix();
+  };
 }
 
 bool commitShownEditor(bool showRefusal) {
@@ -338,9 +346,14 @@ void MenuCommands::editorCommand(int id, WindowHandle main) {
     showNotAssembled(main);
     return;
   }
+  Window& editor = *shell->editorWindow();
+  // A matrix typed and not stored is asked about before the series editor takes its place.
+  SeriesMatrixEditor* matrixEditor = seriesMatrixEditor();
+  if (id == kCommandSeriesEditor && editor.isVisible() && matrixEditor != nullptr &&
+      !matrixEditor->settleTypedMatrix())
+    return;
   work_.settings.editorMode = id == kCommandSeriesEditor ? 0 : 1;
   shell->showStatementText(false);
-  Window& editor = *shell->editorWindow();
   editor.show(true);
   editor.showMaximised();
   editor.setFocus();
