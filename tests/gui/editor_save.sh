@@ -33,18 +33,8 @@ folder=$3
 mkdir -p "$folder"
 rm -f "$folder"/*.tr2
 
-# The headless tool's answer for one statement run on a saved work.
-computed() {
-  local checks="$folder/checks.txt" output
-  printf '%s\n' "$2" >"$checks"
-  output=$("$headless" --work "$1" "$checks" 2>&1) || fail "the headless tool failed: $output"
-  echo "$output"
-}
-expect_sum() {
-  local got
-  got=$(computed "$1" "CAL SUMSER($2)")
-  echo "$got" | grep -q "Resultado: *$3 *\$" || fail "SUMSER($2) of $1 is '$got', not $3"
-}
+# The sum of a series of a saved work, as the headless tool computes it.
+expect_sum() { expect_calculated "$1" "SUMSER($2)" "$3"; }
 
 # Typed into the current cell of the editor and committed with Enter, one text after another.
 enter() {

@@ -23,14 +23,8 @@ folder=$3
 mkdir -p "$folder"
 rm -f "$folder"/*.tr2
 
-# The headless tool's answer for one CAL expression on the saved work.
-expect_value() {
-  local checks="$folder/checks.txt" output
-  printf '%s\n' "CAL $1" >"$checks"
-  output=$("$headless" --work "$folder/BARRAS.tr2" "$checks" 2>&1) ||
-    fail "the headless tool failed: $output"
-  echo "$output" | grep -q "Resultado: *$2 *\$" || fail "$1 is '$output', not $2"
-}
+# One CAL expression's answer on the saved work.
+expect_value() { expect_calculated "$folder/BARRAS.tr2" "$1" "$2"; }
 
 # Places on the editor's scroll bars, in the main window's pixels: the window maximised on the
 # display, the editor maximised in it. The style's bars are 14 pixels wide, each arrow 14 long;

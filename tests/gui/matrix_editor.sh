@@ -25,14 +25,6 @@ folder=$3
 mkdir -p "$folder"
 rm -f "$folder"/*.tr2
 
-# The headless tool's answer for "CAL <expression>" run on a saved work.
-expect_value() {
-  local checks="$folder/checks.txt" output
-  printf 'CAL %s\n' "$2" >"$checks"
-  output=$("$headless" --work "$1" "$checks" 2>&1) || fail "the headless tool failed on $2: $output"
-  echo "$output" | grep -q "Resultado: *$3 *\$" || fail "$2 in $1 is '$output', not $3"
-}
-
 # Datos > Editor de matrices while the series editor is shown: its own menu takes Alt+D
 # (Decimales), so Datos is opened from its neighbour "Proced." and Left; "m" also marks
 # "Muestra actual": Return takes the first of the two.
@@ -89,11 +81,11 @@ typed "$folder/MATRIZ.tr2"
 keys Return
 wait_program_end || fail "the program did not end after the closing save"
 [ -s "$folder/MATRIZ.tr2" ] || fail "the work was not saved"
-expect_value "$folder/MATRIZ.tr2" "MA[1,1]" 1.0000
-expect_value "$folder/MATRIZ.tr2" "MA[1,2]" 2.0000
-expect_value "$folder/MATRIZ.tr2" "MZ[1,1]" 5.0000
-expect_value "$folder/MATRIZ.tr2" "MZ[1,2]" 6.0000
-expect_value "$folder/MATRIZ.tr2" "S45[1990]" 45.0000
+expect_calculated "$folder/MATRIZ.tr2" "MA[1,1]" 1.0000
+expect_calculated "$folder/MATRIZ.tr2" "MA[1,2]" 2.0000
+expect_calculated "$folder/MATRIZ.tr2" "MZ[1,1]" 5.0000
+expect_calculated "$folder/MATRIZ.tr2" "MZ[1,2]" 6.0000
+expect_calculated "$folder/MATRIZ.tr2" "S45[1990]" 45.0000
 
 # A new work, a matrix under a name the name rule refuses: Alt+F4's Sí shows the refusal and
 # the program stays.

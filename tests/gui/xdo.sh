@@ -310,6 +310,17 @@ wait_program_end() {
   pid=
 }
 
+# Fails unless "CAL <expression>", run by the headless tool on a saved work, answers the value
+# (as "Resultado:" prints it, e.g. 55.0000). The sourcing script sets headless to the tool.
+expect_calculated() {
+  local work=$1 expression=$2 value=$3 checks="$folder/checks.txt" output
+  printf 'CAL %s\n' "$expression" >"$checks"
+  output=$("$headless" --work "$work" "$checks" 2>&1) ||
+    fail "the headless tool failed on $expression: $output"
+  echo "$output" | grep -q "Resultado: *$value *\$" ||
+    fail "$expression in $work is '$output', not $value"
+}
+
 # Statements, one a line, typed into the main window's statement edit, all selected and run
 # with Proced. > Procesar.
 process() {
