@@ -1,5 +1,6 @@
 #include "KOVRAD44/text_encoding.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace tarsil::workfile {
@@ -150,6 +151,27 @@ std::size_t skipAscii(std::string_view bytes, std::size_t i) {
   return i;
 }
 
+// True when the bytes from `i` to the end begin a valid multi-byte sequence that they are too
+// short to hold: its lead byte, and the continuation bytes that may follow it, no more.
+bool startsCutSequence(std::string_view bytes, std::size_t i) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + i;
+  const std::size_t room = bytes.size() - i;
+  const unsigned lead = p[0];
+  const std::size_t wanted = lead >= 0xC2 && lead <= 0xDF   ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
+  if (wanted == 0 || room >= wanted) return false;
+  if (room >= 2) {
+    // The second byte's range excludes overlong forms, surrogates and code points past
+    // U+10FFFF.
+    const unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (p[1] < low || p[1] > high) return false;
+  }
+  return room < 3 || (p[2] & 0xC0u) == 0x80u;
+}
+
 }  // namespace
 
 std::size_t TextEncodingGuess::add(std::string_view bytes, bool last) {
@@ -170,17 +192,12 @@ std::size_t TextEncodingGuess::add(std::string_view bytes, bool last) {
       i += length;
       continue;
     }
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    const std::size_t wanted = lead >= 0xC2 && lead <= 0xDF   ? 2
-                               : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                              : 0;
-    if (wanted != 0 && !last && i + wanted > size) {
-      // Cut by the end of the piece: left for the next one if what is here may continue.
-      bool continues = true;
-      for (std::size_t k = i + 1; k < size; ++k)
-        continues = continues && (static_cast<unsigned char>(bytes[k]) & 0xC0u) == 0x80u;
-      if (continues) return i;
+    if (startsCutSequence(bytes, i)) {
+      // Cut by the end of the piece: left for the next one to see whole. Cut by the end of
+      // the file (a file cut inside its last character): its bytes are read as stray ones,
+      // and the file stays UTF-8.
+      if (!last) return i;
+      return size;
     }
     // One stray byte decides: what follows cannot change it.
     stray_ = true;
@@ -191,15 +208,36 @@ std::size_t TextEncodingGuess::add(std::string_view bytes, bool last) {
 
 namespace {
 
-// The Latin letters and signs: Latin-1 from the no-break space, Latin Extended-A and -B, the
-// combining marks, Latin Extended Additional, general punctuation through the arrows and
-// miscellaneous symbols (dashes, quotes, "…", "€", "™"), the Latin ligatures and the
-// zero-width no-break space. UTF-8 text beside Latin letters holds them; the chance sequences
-// of Windows-1252 letters and signs decode elsewhere.
+// The combining marks, U+0300 to U+033F, that Latin letters decompose into: accents, tilde,
+// macron, breve, dot and ring above, diaereses, caron, double grave, inverted breve, horn, dot
+// and diaeresis below, ring below, comma below, cedilla, ogonek, circumflex, breve, tilde and
+// macron below. The other marks are what a Windows-1252 "Ì" or "Í" before a sign make.
+constexpr std::uint64_t combiningMarksOfLatinLetters() {
+  constexpr int kMarks[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B,
+                            0x0C, 0x0F, 0x11, 0x1B, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x2D,
+                            0x2E, 0x30, 0x31};
+  std::uint64_t bits = 0;
+  for (int mark : kMarks) bits |= std::uint64_t{1} << mark;
+  return bits;
+}
+constexpr std::uint64_t kCombiningMarksOfLatinLetters = combiningMarksOfLatinLetters();
+
+// The Latin letters and signs, and the text that UTF-8 beside Latin letters holds: Latin-1 from
+// the no-break space, Latin Extended-A and the first part of -B, the Pinyin vowels with caron,
+// the Romanian letters with comma below, the combining marks above, Greek and Coptic, Latin
+// Extended Additional, general punctuation through the arrows and miscellaneous symbols
+// (dashes, quotes, "…", "€", "™"), the Latin ligatures, the zero-width no-break space and the
+// replacement character. The chance pairs of Windows-1252 capitals and signs decode elsewhere:
+// "Ç" and "È" before a sign to the rest of Latin Extended-B, "Ì" and "Í" to the other marks.
 bool isLatinLetterOrSign(char32_t c) {
-  return (c >= 0xA0 && c <= 0x23F) || (c >= 0x300 && c <= 0x36F) ||
-         (c >= 0x1E00 && c <= 0x1EFF) || (c >= 0x2000 && c <= 0x2BFF) ||
-         (c >= 0xFB00 && c <= 0xFB4F) || c == 0xFEFF;
+  if (c < 0x1C0) return c >= 0xA0;
+  if (c < 0x400) {
+    if (c >= 0x370) return true;
+    if (c >= 0x300) return c < 0x340 && ((kCombiningMarksOfLatinLetters >> (c - 0x300)) & 1u);
+    return (c >= 0x1CD && c <= 0x1DC) || (c >= 0x218 && c <= 0x21B);
+  }
+  return (c >= 0x1E00 && c <= 0x1EFF) || (c >= 0x2000 && c <= 0x2BFF) ||
+         (c >= 0xFB00 && c <= 0xFB4F) || c == 0xFEFF || c == 0xFFFD;
 }
 
 // What the byte before a sequence is, as far as a chance sequence is told by it.
@@ -244,8 +282,9 @@ void appendMixedText(std::string& out, std::string_view bytes) {
       ++i;
       continue;
     }
+    // Four bytes are never a chance: Windows-1252 would need "ð" to "ô" before three signs.
     const bool chance =
-        !isLatinLetterOrSign(c) &&
+        length != 4 && !isLatinLetterOrSign(c) &&
         (c < 0xA0 ||  // a C1 control pair
          ((before == ByteBefore::kLetter || before == ByteBefore::kStray ||
            (length == 2 && before == ByteBefore::kDigit)) &&

@@ -29,31 +29,35 @@ std::string_view fieldText(const char* field, std::size_t fieldSize);
 std::size_t validUtf8Length(std::string_view bytes);
 
 // How a text file's bytes are read.
-// kUtf8 (a file valid as UTF-8 throughout, or one that begins with the UTF-8 byte-order mark):
-// each valid UTF-8 sequence is its character and any other byte is taken as Windows-1252.
+// kUtf8 (a file valid as UTF-8 throughout, but perhaps for a last character that the file's
+// end cuts, or one that begins with the UTF-8 byte-order mark): each valid UTF-8 sequence is
+// its character and any other byte is taken as Windows-1252.
 // kMixed (any other file): each sequence is read on its own. A stray byte, one that starts no
 // valid UTF-8 sequence, is Windows-1252. A valid multi-byte sequence is its UTF-8 character,
 // except the sequences that Windows-1252 letters and signs make by chance, read as Windows-1252
-// byte by byte: a pair that decodes to a C1 control ("Â" before a sign), and a sequence that
-// - decodes outside the Latin letters and signs (U+00A0 to U+023F, the combining marks U+0300
-//   to U+036F, U+1E00 to U+1EFF, U+2000 to U+2BFF, U+FB00 to U+FB4F, U+FEFF),
+// byte by byte: a pair that decodes to a C1 control ("Â" before a sign), and a pair or a
+// three-byte sequence that
+// - decodes outside the Latin letters and signs (U+00A0 to U+01BF, U+01CD to U+01DC,
+//   U+0218 to U+021B, the combining marks Latin letters decompose into, Greek and Coptic
+//   U+0370 to U+03FF, U+1E00 to U+1EFF, U+2000 to U+2BFF, U+FB00 to U+FB4F, U+FEFF, U+FFFD),
 // - stands right after an ASCII letter or a stray byte, or, for a pair, an ASCII digit ("Spaß…"
 //   is DF 85 after "a", "«É»" C9 BB after a stray "«", "Sí…»" ED 85 BB after "S", "3×€" D7 80
-//   after "3"),
+//   after "3", "SÍ…" CD 85 after "S"),
 // - and is not followed by another sequence outside those ranges: another script's text comes
 //   in runs ("Sony株式会社"), a chance sequence stands alone.
-// So a UTF-8 file with a pasted "º" keeps every letter, and a Windows-1252 file whose letters
-// meet signs keeps them too.
+// A four-byte sequence is always UTF-8. So a UTF-8 file with a pasted "º" keeps every letter,
+// and a Windows-1252 file whose letters meet signs keeps them too.
 enum class TextEncoding { kUtf8, kMixed };
 
 // Decides a text file's encoding from its bytes, given in pieces as they are read, so that
-// nothing need be kept: kUtf8 for a file valid as UTF-8 throughout (plain ASCII among them) or
-// one that begins with the UTF-8 byte-order mark, kMixed once a stray byte is met.
+// nothing need be kept: kUtf8 for a file valid as UTF-8 throughout (plain ASCII among them),
+// one that only its end cuts inside a character, or one that begins with the UTF-8 byte-order
+// mark; kMixed once a stray byte is met.
 class TextEncodingGuess {
  public:
   // Checks `bytes`, the file's next piece, and returns how many bytes it took: a sequence cut
   // by the end of the piece is left for the next one (at most 3 bytes, to be given again at
-  // its start) unless `last`.
+  // its start) unless `last`, when the file's end cuts it.
   std::size_t add(std::string_view bytes, bool last);
   // True once the bytes given decide the encoding, whatever follows them.
   bool settled() const { return byteOrderMark_ || stray_; }

@@ -149,6 +149,47 @@ TEST(AsciiReading, LabelsOfTextThatMixesEncodings) {
       {"DecomposedCapitalBesideANumeroSign", "LEO\xCC\x81N,1\nN\xBA 2,2\n", {"LEÓN", "Nº 2"}},
       {"RomanianCapitalBesideANumeroSign", "BUCURE\xC8\x98TI,1\nN\xBA 2,2\n",
        {"BUCURE?TI", "Nº 2"}, 1},
+      // Windows-1252 capitals right before a sign, and the same labels as UTF-8 beside a pasted
+      // "º" (BA). BF stray "¿"; CD 85 (U+0345) after "S", "Í…"; CD 94 (U+0354) after "U",
+      // "Í”": marks no Latin letter decomposes into. As UTF-8: C2 BF, C3 8D, E2 80 A6, E2 80 9D.
+      {"Windows1252SpanishCapitalsBeforeSigns", "\xBFS\xCD\x85,1\nAQU\xCD\x94,2\n",
+       {"¿SÍ…", "AQUÍ”"}},
+      {"SpanishCapitalsBeforeSignsInUtf8",
+       "\xC2\xBFS\xC3\x8D\xE2\x80\xA6,1\nAQU\xC3\x8D\xE2\x80\x9D,2\nN\xBA 3,3\n",
+       {"¿SÍ…", "AQUÍ”", "Nº 3"}},
+      // C8 85 (U+0205) after "H", CC 85 (U+0305) after "S", 93 stray "“" and C8 94 (U+0214)
+      // after "F", E0 before "," stray "à".
+      {"Windows1252ItalianCapitalsBeforeSigns",
+       "PERCH\xC8\x85,1\nCOS\xCC\x85,2\n\x93" "CAFF\xC8\x94,3\ncitt\xE0,4\n",
+       {"PERCHÈ…", "COSÌ…", "“CAFFÈ”", "città"}},
+      {"ItalianCapitalsBeforeSignsInUtf8",
+       "PERCH\xC3\x88\xE2\x80\xA6,1\nCOS\xC3\x8C\xE2\x80\xA6,2\n"
+       "\xE2\x80\x9C" "CAFF\xC3\x88\xE2\x80\x9D,3\nN\xBA 4,4\n",
+       {"PERCHÈ…", "COSÌ…", "“CAFFÈ”", "Nº 4"}},
+      // AB stray "«", C7 BB (U+01FB) and C7 85 (U+01C5) after "N".
+      {"Windows1252CedillaCapitalBeforeSigns", "\xAB" "FRAN\xC7\xBB,1\nFRAN\xC7\x85,2\n",
+       {"«FRANÇ»", "FRANÇ…"}},
+      {"CedillaCapitalBeforeSignsInUtf8",
+       "\xC2\xAB" "FRAN\xC3\x87\xC2\xBB,1\nFRAN\xC3\x87\xE2\x80\xA6,2\nL\xC3\x86\xE2\x80\xA6,3\n"
+       "N\xBA 4,4\n",
+       {"«FRANÇ»", "FRANÇ…", "LÆ…", "Nº 4"}},
+      // UTF-8 beside a pasted byte: CE B2 (U+03B2) after "X", CE A9 (U+03A9) after "5",
+      // F0 9F 93 88 (U+1F4C8) after "s", EF BF BD (U+FFFD) after "e" are read as UTF-8, and the
+      // work file, which cannot hold them, gets "?" (said).
+      {"FormulaEmojiAndReplacementCharacterBesideANumeroSign",
+       "Y = X\xCE\xB2 + u,1\n5\xCE\xA9,2\nVentas\xF0\x9F\x93\x88,3\nLe\xEF\xBF\xBDn,4\nN\xBA 5,5\n",
+       {"Y = X? + u", "5?", "Ventas?", "Le?n", "Nº 5"}, 4},
+      // A UTF-8 file that its end cuts inside its last character: UTF-8, the cut bytes read as
+      // Windows-1252. "Kɔ" (C9 94 after "K") and "Sony株" (E6 A0 AA after "y") are read as UTF-8
+      // only so; the work file holds "?" for them. The label cut: "Almer" then C3 of C3 AD,
+      // "Ã"; "5 " then E2 82 of E2 82 AC, "â‚"; "Ventas" then F0 9F 93 of F0 9F 93 88, "ðŸ“".
+      {"Utf8CutInsideATwoByteLetter", "K\xC9\x94,1\nSony\xE6\xA0\xAA,2\nAlmer\xC3",
+       {"K?", "Sony?", "AlmerÃ"}, 2},
+      {"Utf8CutInsideAThreeByteSign", "K\xC9\x94,1\nSony\xE6\xA0\xAA,2\n5 \xE2\x82",
+       {"K?", "Sony?", "5 â‚"}, 2},
+      {"Utf8CutInsideAFourByteCharacter",
+       "K\xC9\x94,1\nSony\xE6\xA0\xAA,2\nVentas\xF0\x9F\x93", {"K?", "Sony?", "VentasðŸ“"},
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

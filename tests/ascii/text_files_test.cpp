@@ -120,8 +120,9 @@ TEST(TextFiles, EncodingIsDecidedPerFile) {
       {"Windows1252WithSeveralPairs", "N\xDA\xB0 1;N\xDA\xB0 2;N\xDA\xB0 3\nA\xF1o;Regi\xF3n\n",
        {"NÚ° 1;NÚ° 2;NÚ° 3", "Año;Región"}},
       {"ChancePairBesideAStrayByte", "JOS\xC9\x85;Mar\xED" "a\n", {"JOSÉ…;María"}},
-      // "È”" (C8 94) decodes to U+0214, inside Latin Extended-B: a letter as UTF-8 text holds.
-      {"ChancePairInQuotes", "\x93" "CAFF\xC8\x94\n", {"“CAFF\u0214"}},
+      // "È”" (C8 94) decodes to U+0214, a letter of Latin Extended-B that no Latin text of
+      // today holds, right after "F": Windows-1252.
+      {"ChancePairInQuotes", "\x93" "CAFF\xC8\x94\n", {"“CAFFÈ”"}},
       // No count across the file: the UTF-8 letters and the chance pair each read as they are.
       {"AsManyForAsAgainst", "C\xC3\xA1" "diz;JOS\xC9\x85;\xF1\n", {"Cádiz;JOSÉ…;ñ"}},
       {"MoreForThanAgainst", "C\xC3\xA1" "diz;M\xC3\xA1laga;JOS\xC9\x85;\xF1\n",
@@ -168,9 +169,10 @@ TEST(TextFiles, EncodingIsDecidedPerFile) {
       {"ThreeByteCharactersBesideThoseRanges",
        "\xE1\xB7\xBF\xE2\xB0\x80\xEF\xAD\x90\xE2\x82\xAC\xC3\xB1 \xF1\n",
        {"\u1DFF\u2C00\uFB50€ñ ñ"}},
-      // The same Greek letter right after an ASCII capital is a Windows-1252 accident.
-      {"PairAfterACapitalAgainstPairAfterABlank", "AB\xCE\xB2;\xCE\xB2 \xF1\n",
-       {"ABÎ²;β ñ"}},
+      // Greek letters are UTF-8 right after an ASCII capital too, as formulas write them; a
+      // Cyrillic letter there (D0 96, U+0416) is a Windows-1252 accident.
+      {"PairAfterACapitalAgainstPairAfterABlank",
+       "AB\xCE\xB2;\xCE\xB2 AB\xD0\x96;\xD0\x96 \xF1\n", {"ABβ;β ABÐ–;Ж ñ"}},
       // The byte-order mark declares UTF-8, whatever the weights.
       {"ByteOrderMarkDecides", "\xEF\xBB\xBF" "\xDA\x94\xF1\n", {"\xDA\x94ñ"}},
       {"ByteOrderMarkUtf8", "\xEF\xBB\xBF" "A\xC3\xB1o\n", {"Año"}},
@@ -205,22 +207,85 @@ TEST(TextFiles, EncodingIsDecidedPerFile) {
       {"RomanianCapitalAndAStrayByte", "BUCURE\xC8\x98TI;N\xBA 9\n", {"BUCUREȘTI;Nº 9"}},
       {"FullWidthSignAndReplacementCharacter", "50\xEF\xBC\x85 \xEF\xBF\xBD;N\xBA 10\n",
        {"50％ \uFFFD;Nº 10"}},
-      // The edges of the Latin letters and signs, right after a letter: U+00A0, U+023F, U+0300,
-      // U+036F, U+1E00, U+2BFF, U+FB4F and U+FEFF are UTF-8; U+0240, U+02FF, U+0370, U+1DFF,
-      // U+2C00 and U+FB50 Windows-1252.
+      // Windows-1252 capitals right before a sign, in a file of stray bytes, and the same
+      // text as UTF-8 with a pasted "º" (BA, stray). "¿SÍ… o NO? AQUÍ”": BF stray "¿";
+      // CD 85 (U+0345, a mark no Latin letter decomposes into) after "S", "Í…"; CD 94 (U+0354)
+      // after "U", "Í”". As UTF-8: C2 BF, C3 8D, E2 80 A6, E2 80 9D, all Latin.
+      {"SpanishCapitalsBeforeSigns", "\xBFS\xCD\x85 o NO? AQU\xCD\x94\n",
+       {"¿SÍ… o NO? AQUÍ”"}},
+      {"SpanishCapitalsBeforeSignsInUtf8",
+       "\xC2\xBFS\xC3\x8D\xE2\x80\xA6 o NO? AQU\xC3\x8D\xE2\x80\x9D;N\xBA 1\n",
+       {"¿SÍ… o NO? AQUÍ”;Nº 1"}},
+      // "PERCHÈ…": C8 85 (U+0205, Latin Extended-B past the Romanian letters) after "H";
+      // "COSÌ…": CC 85 (U+0305, the overline) after "S"; "città": E0 before the line end, stray.
+      {"ItalianCapitalsBeforeSigns", "PERCH\xC8\x85 COS\xCC\x85 citt\xE0\n",
+       {"PERCHÈ… COSÌ… città"}},
+      {"ItalianCapitalsBeforeSignsInUtf8",
+       "PERCH\xC3\x88\xE2\x80\xA6 COS\xC3\x8C\xE2\x80\xA6 \xE2\x80\x9C" "CAFF\xC3\x88\xE2\x80\x9D;"
+       "N\xBA 2\n",
+       {"PERCHÈ… COSÌ… “CAFFÈ”;Nº 2"}},
+      // "«FRANÇ»": AB stray, C7 BB (U+01FB) after "N"; "FRANÇ…": C7 85 (U+01C5) after "N".
+      {"CedillaCapitalBeforeSigns", "\xAB" "FRAN\xC7\xBB FRAN\xC7\x85\n", {"«FRANÇ» FRANÇ…"}},
+      {"CedillaCapitalBeforeSignsInUtf8",
+       "\xC2\xAB" "FRAN\xC3\x87\xC2\xBB FRAN\xC3\x87\xE2\x80\xA6;N\xBA 3\n",
+       {"«FRANÇ» FRANÇ…;Nº 3"}},
+      // "Æ" (C6) before any sign of 80 to BF makes U+0180 to U+01BF, the Latin Extended-B
+      // letters of Vietnamese ("ơ" C6 A1, "ư" C6 B0) and of African orthographies ("Ɔ" C6 86,
+      // "Ɗ" C6 8A, "ƙ" C6 99): UTF-8 even in a Windows-1252 file, "LÆ…" read as "Lƅ". As
+      // UTF-8, C3 86 E2 80 A6, it reads right.
+      {"AeCapitalBeforeASignIsALatinLetter", "L\xC6\x85 \xC6\xA1 \xC6\x99 M\xFC\n",
+       {"L\u0185 ơ ƙ Mü"}},
+      {"AeCapitalBeforeASignInUtf8", "L\xC3\x86\xE2\x80\xA6 N\xBA 4\n", {"LÆ… Nº 4"}},
+      // UTF-8 text with a pasted byte: a Greek letter glued to a letter or a digit, four bytes
+      // and the replacement character after a letter stay UTF-8. CE B2 (U+03B2) after "X",
+      // CE A9 (U+03A9) after "5", F0 9F 93 88 (U+1F4C8) after "s", EF BF BD (U+FFFD) after "e".
+      {"GreekLetterInAFormula", "Y = X\xCE\xB2 + u;N\xBA 5\n", {"Y = Xβ + u;Nº 5"}},
+      {"GreekCapitalAfterADigit", "5\xCE\xA9;N\xBA 6\n", {"5Ω;Nº 6"}},
+      {"FourBytesAfterALetter", "Ventas\xF0\x9F\x93\x88;N\xBA 7\n", {"Ventas📈;Nº 7"}},
+      {"ReplacementCharacterAfterALetter", "Le\xEF\xBF\xBDn;N\xBA 8\n", {"Le\uFFFDn;Nº 8"}},
+      // IPA letters glued to an ASCII letter beside a stray byte stay Windows-1252: C9 94
+      // (U+0254) after "K" is also "É”", as in "JOSÉ”". C9 9B (U+025B) is "É›".
+      {"IpaLettersAfterALetterBesideAStrayByte", "K\xC9\x94k\xC9\x94" "b\xC9\x9Bn;N\xBA 9\n",
+       {"KÉ”kÉ”bÉ›n;Nº 9"}},
+      // The edges of the Latin letters and signs, right after a letter: U+00A0, U+0300,
+      // U+0370, U+1E00, U+2BFF, U+FB4F and U+FEFF are UTF-8; U+023F, U+0240, U+02FF, U+036F,
+      // U+1DFF, U+2C00 and U+FB50 Windows-1252.
       {"PairsAtTheEdgesOfTheLatinRanges",
        "a\xC2\xA0 a\xC8\xBF a\xC9\x80 a\xCB\xBF a\xCC\x80 a\xCD\xAF a\xCD\xB0 \xF1\n",
-       {"a\u00A0 a\u023F aÉ€ aË¿ a\u0300 a\u036F aÍ° ñ"}},
+       {"a\u00A0 aÈ¿ aÉ€ aË¿ a\u0300 aÍ¯ a\u0370 ñ"}},
+      // Each pair right after "a", inside then outside each edge (outside: its two bytes as
+      // Windows-1252): U+01BF C6 BF in, U+01C0 C7 80 "Ç€"; U+01CC C7 8C "ÇŒ", U+01CD C7 8D
+      // in, U+01DC C7 9C in, U+01DD C7 9D "Ç" and the unassigned 9D; U+0217 C8 97 "È—",
+      // U+0218 C8 98 in, U+021B C8 9B in, U+021C C8 9C "Èœ".
+      {"PairsAtTheEdgesOfLatinExtendedB",
+       "a\xC6\xBF a\xC7\x80 a\xC7\x8C a\xC7\x8D a\xC7\x9C a\xC7\x9D "
+       "a\xC8\x97 a\xC8\x98 a\xC8\x9B a\xC8\x9C \xF1\n",
+       {"a\u01BF aÇ€ aÇŒ a\u01CD a\u01DC aÇ\u009D aÈ— a\u0218 a\u021B aÈœ ñ"}},
+      // The combining marks: U+0304 CC 84 in, U+0305 CC 85 "Ì…", U+030C CC 8C in, U+030D CC 8D
+      // "Ì" and the unassigned 8D, U+030F CC 8F in, U+0310 CC 90 "Ì" and 90, U+031B CC 9B in,
+      // U+0322 CC A2 "Ì¢", U+0323 CC A3 in, U+0328 CC A8 in, U+0329 CC A9 "Ì©", U+0331 CC B1 in,
+      // U+0332 CC B2 "Ì²", U+0345 CD 85 "Í…"; then Greek and Coptic: U+03FF CF BF in, U+0400
+      // D0 80 "Ð€"; and U+FFFC EF BF BC "ï¿¼", U+FFFD EF BF BD in.
+      {"CombiningMarksGreekAndTheReplacementCharacterAtTheirEdges",
+       "a\xCC\x84 a\xCC\x85 a\xCC\x8C a\xCC\x8D a\xCC\x8F a\xCC\x90 a\xCC\x9B "
+       "a\xCC\xA2 a\xCC\xA3 a\xCC\xA8 a\xCC\xA9 a\xCC\xB1 a\xCC\xB2 a\xCD\x85 "
+       "a\xCF\xBF a\xD0\x80 a\xEF\xBF\xBC a\xEF\xBF\xBD \xF1\n",
+       {"a\u0304 aÌ… a\u030C aÌ\u008D a\u030F aÌ\u0090 a\u031B "
+        "aÌ¢ a\u0323 a\u0328 aÌ© a\u0331 aÌ² aÍ… "
+        "a\u03FF aÐ€ aï¿¼ a\uFFFD ñ"}},
       {"ThreeBytesAtTheEdgesOfTheLatinRanges",
        "a\xE1\xB7\xBF a\xE1\xB8\x80 a\xE2\xAF\xBF a\xE2\xB0\x80 "
        "a\xEF\xAD\x8F a\xEF\xAD\x90 a\xEF\xBB\xBF \xF1\n",
        {"aá·¿ a\u1E00 a\u2BFF aâ°€ a\uFB4F aï\u00AD\u0090 a\uFEFF ñ"}},
       // After a digit only a pair is a chance; after a sign neither. A foreign sequence followed by
       // another is a run of its script's text; followed by a Latin one it stands alone.
-      {"PairsAfterADigitAndAfterASign", "(\xCE\xB2) 3\xCE\xB2 3\xEC\x9B\x94 \xF1\n",
-       {"(β) 3Î² 3월 ñ"}},
-      {"ARunOfAnotherScriptAfterACapital", "AB\xCE\x94\xCE\xA3;AB\xCE\x94\xC3\xA9;\xF1\n",
-       {"ABΔΣ;ABÎ”é;ñ"}},
+      // A Greek letter is a Latin text's sign after a digit too ("5Ω"); a Cyrillic one is not.
+      {"PairsAfterADigitAndAfterASign",
+       "(\xCE\xB2) 3\xCE\xB2 3\xEC\x9B\x94 (\xD0\x96) 3\xD0\x96 \xF1\n",
+       {"(β) 3β 3월 (Ж) 3Ð– ñ"}},
+      {"ARunOfAnotherScriptAfterACapital",
+       "AB\xCE\x94\xCE\xA3;AB\xCE\x94\xC3\xA9;AB\xD0\x94\xD0\xA3;AB\xD0\x94\xC3\xA9;\xF1\n",
+       {"ABΔΣ;ABΔé;ABДУ;ABÐ”é;ñ"}},
   };
   const std::string folder = temporaryFolder("text_files_encoding");
   for (const Case& c : cases) {
@@ -232,6 +297,62 @@ TEST(TextFiles, EncodingIsDecidedPerFile) {
     std::string whole;
     for (const std::string& line : c.lines) whole += line + "\n";
     EXPECT_EQ(workfile::decodeTextFile(c.bytes), whole) << c.name;
+  }
+}
+
+// A UTF-8 file that its end cuts inside its last character is UTF-8: the cut bytes are read as
+// Windows-1252, every other sequence as UTF-8. Each file opens with text that the reading of
+// each sequence on its own takes for Windows-1252 ("Kɔkɔbɛn": C9 94 after "K"; "Sony株": one
+// ideograph, E6 A0 AA, after "y"), so that the whole file shows how it was read.
+TEST(TextFiles, AFileCutInsideItsLastCharacterIsUtf8) {
+  const std::string head = "K\xC9\x94k\xC9\x94" "b\xC9\x9Bn;Sony\xE6\xA0\xAA\n";
+  const std::string utf8Head = "Kɔkɔbɛn;Sony株";
+  const std::string mixedHead = "KÉ”kÉ”bÉ›n;Sonyæ\u00A0ª";
+  struct Case {
+    const char* name;
+    std::string tail;
+    Lines lines;  // after the head's line
+    workfile::TextEncoding encoding;
+  };
+  const Case cases[] = {
+      // "í" (C3 AD) cut after C3, read "Ã".
+      {"TwoBytesCutAfterOne", "Almer\xC3", {"AlmerÃ"}, workfile::TextEncoding::kUtf8},
+      // "€" (E2 82 AC) cut after E2, "â", or after E2 82, "â‚".
+      {"ThreeBytesCutAfterOne", "5 \xE2", {"5 â"}, workfile::TextEncoding::kUtf8},
+      {"ThreeBytesCutAfterTwo", "5 \xE2\x82", {"5 â‚"}, workfile::TextEncoding::kUtf8},
+      // "📈" (F0 9F 93 88) cut after one, two or three bytes: "ð", "ðŸ", "ðŸ“".
+      {"FourBytesCutAfterOne", "Ventas\xF0", {"Ventasð"}, workfile::TextEncoding::kUtf8},
+      {"FourBytesCutAfterTwo", "Ventas\xF0\x9F", {"VentasðŸ"}, workfile::TextEncoding::kUtf8},
+      {"FourBytesCutAfterThree", "Ventas\xF0\x9F\x93", {"VentasðŸ“"},
+       workfile::TextEncoding::kUtf8},
+      // A cut sequence that a line end follows was cut before the file's end: a stray byte.
+      {"CutBeforeTheLineEnd", "Almer\xC3\n", {"AlmerÃ"}, workfile::TextEncoding::kMixed},
+      {"CutBeforeTheLastLine", "Almer\xC3\nx", {"AlmerÃ", "x"}, workfile::TextEncoding::kMixed},
+      // Bytes at the end that no character begins with: E0 80 (overlong), ED A0 (a surrogate),
+      // F4 90 (past U+10FFFF), F5 and a lone continuation byte.
+      {"OverlongAtTheEnd", "5 \xE0\x80", {"5 à€"}, workfile::TextEncoding::kMixed},
+      {"SurrogateAtTheEnd", "5 \xED\xA0", {"5 í\u00A0"}, workfile::TextEncoding::kMixed},
+      {"PastTheLastCodePointAtTheEnd", "5 \xF4\x90", {"5 ô\u0090"},
+       workfile::TextEncoding::kMixed},
+      {"NoLeadByteAtTheEnd", "5 \xF5", {"5 õ"}, workfile::TextEncoding::kMixed},
+      {"ContinuationByteAtTheEnd", "5 \xA6", {"5 ¦"}, workfile::TextEncoding::kMixed},
+  };
+  const std::string folder = temporaryFolder("text_files_cut");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder + "/" + c.name + ".txt";
+    writeFile(path, head + c.tail);
+    Lines expected{c.encoding == workfile::TextEncoding::kUtf8 ? utf8Head : mixedHead};
+    expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+    Lines lines;
+    EXPECT_EQ(readLines(path, lines), TextFileRead::kRead);
+    EXPECT_EQ(lines, expected);
+    TextFileReader reader(path, true);
+    EXPECT_EQ(reader.encoding(), c.encoding);
+    std::string whole = expected[0] + "\n" + expected[1];
+    if (c.tail.ends_with('\n')) whole += "\n";
+    if (expected.size() > 2) whole += "\n" + expected[2];
+    EXPECT_EQ(workfile::decodeTextFile(head + c.tail), whole);
   }
 }
 
@@ -255,6 +376,16 @@ TEST(TextFiles, EncodingDecisionAcrossTheReadingBuffer) {
     TextFileReader reader(folder + "/cut.txt", true);
     EXPECT_EQ(reader.encoding(), workfile::TextEncoding::kUtf8) << lead;
     EXPECT_EQ(firstLine(folder + "/cut.txt"), std::string(lead, 'x') + "€ñ aβ") << lead;
+  }
+  for (std::size_t size = 65534; size <= 65540; ++size) {
+    // A file that its end cuts inside "📈" (F0 9F 93 of F0 9F 93 88), the cut on either side of
+    // the first read's end or across it: UTF-8, so the ideograph after "y" is UTF-8 too.
+    const std::string tail = "Sony\xE6\xA0\xAA\xF0\x9F\x93";
+    writeFile(folder + "/end.txt", std::string(size - tail.size(), 'x') + tail);
+    TextFileReader reader(folder + "/end.txt", true);
+    EXPECT_EQ(reader.encoding(), workfile::TextEncoding::kUtf8) << size;
+    EXPECT_EQ(firstLine(folder + "/end.txt"), std::string(size - tail.size(), 'x') + "Sony株ðŸ“")
+        << size;
   }
   struct Case {
     const char* name;

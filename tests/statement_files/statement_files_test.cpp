@@ -76,8 +76,9 @@ TEST_F(StatementFiles, OpenReplacesTheWholeText) {
        "' Cádiz, Málaga, Almería, Jaén\nSER X = 1 · 2"},
       {"OnePairAndAStrayByte", "SER C\xC3\xA1" "diz = 1 \xB7 2\n", "SER Cádiz = 1 · 2"},
       {"NumeroSignPastedIntoUtf8", "' M\xC3\xB3stoles N\xBA 3\n", "' Móstoles Nº 3"},
-      // "È”" (C8 94) decodes to U+0214, a letter of Latin Extended-B: read as UTF-8.
-      {"Windows1252QuotesAroundAnAccentedCapital", "' \x93" "CAFF\xC8\x94\n", "' “CAFF\u0214"},
+      // "È”" (C8 94) decodes to U+0214, a letter of Latin Extended-B past the Romanian ones,
+      // right after "F": Windows-1252.
+      {"Windows1252QuotesAroundAnAccentedCapital", "' \x93" "CAFF\xC8\x94\n", "' “CAFFÈ”"},
       // Pairs a Windows-1252 capital and a sign make by chance outside the Latin letters and
       // signs: Windows-1252.
       {"Windows1252WithAUtf8LookingPair", "' B\xDA\x94\nSER A\xF1o = 1\n", "' BÚ”\nSER Año = 1"},
@@ -108,6 +109,41 @@ TEST_F(StatementFiles, OpenReplacesTheWholeText) {
        "' 서울 3월, Sony株式\n' Nº 3"},
       {"DecomposedAndRomanianCapitalsAndANumeroSign",
        "' LEO\xCC\x81N, BUCURE\xC8\x98TI\n' N\xBA 3\n", "' LEO\u0301N, BUCUREȘTI\n' Nº 3"},
+      // Windows-1252 capitals right before a sign, and the same text as UTF-8 beside a pasted
+      // "º" (BA). BF stray "¿"; CD 85 (U+0345) after "S", "Í…"; CD 94 (U+0354) after "U",
+      // "Í”"; C8 85 (U+0205) after "H"; CC 85 (U+0305) after "S"; 93 stray and C8 94 (U+0214)
+      // after "F"; AB stray, C7 BB (U+01FB) and C7 85 (U+01C5) after "N".
+      {"Windows1252SpanishCapitalsBeforeSigns", "' \xBFS\xCD\x85 o NO? AQU\xCD\x94\n",
+       "' ¿SÍ… o NO? AQUÍ”"},
+      {"SpanishCapitalsBeforeSignsInUtf8",
+       "' \xC2\xBFS\xC3\x8D\xE2\x80\xA6 o NO? AQU\xC3\x8D\xE2\x80\x9D\n' N\xBA 3\n",
+       "' ¿SÍ… o NO? AQUÍ”\n' Nº 3"},
+      {"Windows1252ItalianAndFrenchCapitalsBeforeSigns",
+       "' PERCH\xC8\x85 COS\xCC\x85 \x93" "CAFF\xC8\x94\n' \xAB" "FRAN\xC7\xBB FRAN\xC7\x85\n",
+       "' PERCHÈ… COSÌ… “CAFFÈ”\n' «FRANÇ» FRANÇ…"},
+      {"ItalianAndFrenchCapitalsBeforeSignsInUtf8",
+       "' PERCH\xC3\x88\xE2\x80\xA6 COS\xC3\x8C\xE2\x80\xA6 \xE2\x80\x9C" "CAFF\xC3\x88\xE2\x80\x9D\n"
+       "' \xC2\xAB" "FRAN\xC3\x87\xC2\xBB FRAN\xC3\x87\xE2\x80\xA6 L\xC3\x86\xE2\x80\xA6\n' N\xBA 3\n",
+       "' PERCHÈ… COSÌ… “CAFFÈ”\n' «FRANÇ» FRANÇ… LÆ…\n' Nº 3"},
+      // UTF-8 beside a pasted byte: CE B2 (U+03B2) after "X", CE A9 (U+03A9) after "5",
+      // F0 9F 93 88 (U+1F4C8) after "s", EF BF BD (U+FFFD) after "e": UTF-8.
+      {"FormulaEmojiAndReplacementCharacterAndANumeroSign",
+       "SER Y = 1 ' Y = X\xCE\xB2 + u, 5\xCE\xA9, Ventas\xF0\x9F\x93\x88, Le\xEF\xBF\xBDn\n"
+       "' N\xBA 3\n",
+       "SER Y = 1 ' Y = Xβ + u, 5Ω, Ventas📈, Le\uFFFDn\n' Nº 3"},
+      // A UTF-8 file that its end cuts inside its last character: UTF-8, the cut bytes read as
+      // Windows-1252. "Kɔkɔbɛn" (C9 94 after "K") and "Sony株" (E6 A0 AA after "y") are read as
+      // UTF-8 only so. Cut: C3 of C3 AD "Ã"; E2 82 of E2 82 AC "â‚"; F0 9F 93 of F0 9F 93 88
+      // "ðŸ“".
+      {"Utf8CutInsideATwoByteLetter",
+       "' K\xC9\x94k\xC9\x94" "b\xC9\x9Bn, Sony\xE6\xA0\xAA\n' Almer\xC3",
+       "' Kɔkɔbɛn, Sony株\n' AlmerÃ"},
+      {"Utf8CutInsideAThreeByteSign",
+       "' K\xC9\x94k\xC9\x94" "b\xC9\x9Bn, Sony\xE6\xA0\xAA\n' 5 \xE2\x82",
+       "' Kɔkɔbɛn, Sony株\n' 5 â‚"},
+      {"Utf8CutInsideAFourByteCharacter",
+       "' K\xC9\x94k\xC9\x94" "b\xC9\x9Bn, Sony\xE6\xA0\xAA\n' Ventas\xF0\x9F\x93",
+       "' Kɔkɔbɛn, Sony株\n' VentasðŸ“"},
       {"CarriageReturnsAlone", "A\rB\r\rC\r", "A\nB\n\nC"},
       {"FinalCtrlZ", "A\r\nB\r\n\x1A", "A\nB"},
       {"Empty", "", ""},
