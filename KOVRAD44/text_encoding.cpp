@@ -227,8 +227,9 @@ constexpr std::uint64_t kCombiningMarksOfLatinLetters = combiningMarksOfLatinLet
 // the Romanian letters with comma below, the combining marks above, Greek and Coptic, Latin
 // Extended Additional, general punctuation through the arrows and miscellaneous symbols
 // (dashes, quotes, "…", "€", "™"), the Latin ligatures, the zero-width no-break space and the
-// replacement character. The chance pairs of Windows-1252 capitals and signs decode elsewhere:
-// "Ç" and "È" before a sign to the rest of Latin Extended-B, "Ì" and "Í" to the other marks.
+// replacement character. Most chance pairs of Windows-1252 capitals and signs decode elsewhere:
+// "Ç" and "È" before a sign mostly to the rest of Latin Extended-B, "Ì" and "Í" to the other
+// marks.
 bool isLatinLetterOrSign(char32_t c) {
   if (c < 0x1C0) return c >= 0xA0;
   if (c < 0x400) {
@@ -284,9 +285,10 @@ void appendMixedText(std::string& out, std::string_view bytes) {
     }
     // Four bytes are never a chance: Windows-1252 would need "ð" to "ô" before three signs.
     const bool chance =
-        length != 4 && !isLatinLetterOrSign(c) &&
+        !isLatinLetterOrSign(c) &&
         (c < 0xA0 ||  // a C1 control pair
-         ((before == ByteBefore::kLetter || before == ByteBefore::kStray ||
+         (length != 4 &&
+          (before == ByteBefore::kLetter || before == ByteBefore::kStray ||
            (length == 2 && before == ByteBefore::kDigit)) &&
           !startsForeignSequence(bytes, i + length)));
     if (chance) {

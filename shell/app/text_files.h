@@ -37,12 +37,12 @@ class TextLines final : public TextLineSource {
 
 // The lines of a file, read as they are asked for, so that the memory held does not grow with
 // the file. Its encoding is decided once for the whole file, in a first pass that keeps
-// nothing (workfile::TextEncodingGuess): a file valid as UTF-8 throughout, or with a UTF-8
-// byte-order mark, is UTF-8, its stray bytes each taken as Windows-1252; in any other file each
-// sequence is read on its own (workfile::TextEncoding::kMixed). A leading byte-order mark is
-// dropped; LF, CR LF and CR alone end a line; Ctrl-Z (0x1A) at the end of the file, once or
-// repeated, ends the text. A line longer than kMaxLineBytes keeps its first bytes (whole
-// characters) and says lineCut().
+// nothing (workfile::TextEncodingGuess): a file valid as UTF-8 throughout (but perhaps for a
+// last character that its end cuts), or with a UTF-8 byte-order mark, is UTF-8, its stray bytes
+// each taken as Windows-1252; in any other file each sequence is read on its own
+// (workfile::TextEncoding::kMixed). A leading byte-order mark is dropped; LF, CR LF and CR
+// alone end a line; Ctrl-Z (0x1A) at the end of the file, once or repeated, ends the text. A
+// line longer than kMaxLineBytes keeps its first bytes (whole characters) and says lineCut().
 // With `refuseBinary`, a file that is not text stops the reading with kNotText: a byte-order
 // mark of UTF-16 or UTF-32 at its start, NUL bytes or control characters other than tab, line
 // ends and page breaks (a Ctrl-Z with other text after it among them).
