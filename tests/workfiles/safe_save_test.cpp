@@ -73,7 +73,8 @@ TEST(SafeSave, AFailingWriteLeavesTheOldFileIntact) {
   EXPECT_EQ(fileBytes(path), old);
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"WORK.TR2"});  // no temporary left
   ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, "Error de escritura: " + path);
+  // A write past the file-size limit names its cause.
+  EXPECT_EQ(platform.messages[0].text, "El fichero supera el tamaño máximo permitido: " + path);
   EXPECT_EQ(platform.messages[0].caption, "Acceso a ficheros de trabajo");
   EXPECT_EQ(platform.messages[0].icon, MessageIcon::kError);
   ASSERT_FALSE(platform.cursors.empty());
