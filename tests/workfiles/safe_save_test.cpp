@@ -382,6 +382,42 @@ TEST(SafeSave, AFolderThatCannotBeWrittenIsNamed) {
             1);
 }
 
+// A folder the user may write and enter but not read cannot be opened to be synced: the save
+// still succeeds, made to last through its file system.
+TEST(SafeSave, AFolderThatCannotBeReadStillSaves) {
+  TemporaryFolder top;
+  const std::string folder = top.file("sin lectura");
+  std::filesystem::create_directory(folder);
+  const std::string path = folder + "/OPEN.TR2";
+  writeBytes(path, std::vector<unsigned char>(80, 'o'));
+  ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  chmod(folder.c_str(), 0300);
+  chmod(top.path().c_str(), 0755);
+  chmod(std::filesystem::path(top.path()).parent_path().c_str(), 0711);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(kNoUnprivilegedUser);
+    HeadlessPlatform platform;
+    auto work = makeWork();
+    work->seriesStore.dataType = kUndated;
+    _exit(writeWorkFile(*work, path, kNoWindow) == 1 && platform.messages.empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  chmod(folder.c_str(), 0755);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kNoUnprivilegedUser) GTEST_SKIP() << "no unprivileged user to act as";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(fileBytes(path).size(), 5u * 40);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                          std::filesystem::directory_iterator{}),
+            1);
+}
+
 // A save over another user's file keeps its owner, group and permissions where the saver may
 // give them (root here); the file is still replaced whole, so a hard link to it keeps the old
 // contents.
