@@ -80,9 +80,9 @@ std::string randomLetters(int attempt) {
 }
 
 // Creates and locks a temporary named `prefix` and six letters in the open folder; its
-// descriptor, with its name in `name` and which file it is in `id`, or -1 with errno set. A later save removes unlocked
-// temporaries of this form, and may have found this one between its creation and its lock:
-// then it is made again under another name.
+// descriptor, with its name in `name` and which file it is in `id`, or -1 with errno set. A
+// later save removes unlocked temporaries of this form, and may have found this one between
+// its creation and its lock: then it is made again under another name.
 int createLockedTemporary(int folder, const std::string& prefix, mode_t mode, std::string& name,
                           struct stat& id) {
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -559,7 +559,7 @@ bool SafeFileWriter::commit() {
 bool SafeFileWriter::syncFolder() {
   const int folder = openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) {
-    if (errno != EACCES) return false;
+    if (errno != EACCES && errno != EPERM) return false;
     return syncfs(descriptor_) == 0;
   }
   const bool synced = fsync(folder) == 0 || errno == EINVAL;

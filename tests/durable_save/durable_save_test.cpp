@@ -257,8 +257,8 @@ TEST_F(DurableSave, AFailedStepKeepsTheOldFileAndLeavesNothing) {
                              call + ":error=" + step.error + ":when=" + std::to_string(when));
       const auto injected = callsOf(lines(readFile(log)), step.call);
       ASSERT_GE(injected.size(), static_cast<std::size_t>(when));
-      EXPECT_TRUE(onTemporary(injected[static_cast<std::size_t>(when) - 1]) &&
-                  injected[static_cast<std::size_t>(when) - 1].find("INJECTED") != std::string::npos)
+      const std::string& failed = injected[static_cast<std::size_t>(when) - 1];
+      EXPECT_TRUE(onTemporary(failed) && failed.find("INJECTED") != std::string::npos)
           << readFile(log);
       EXPECT_EQ(run.status, 1) << run.output;
       EXPECT_NE(run.output.find("MSG " + captionOf(writer) + ": " + withPath(step.text, path)),
@@ -368,7 +368,8 @@ TEST(FileSizeLimit, TheHeadlessToolSurvivesAndSaysTheLimit) {
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  ASSERT_TRUE(WIFEXITED(status))
+      << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   EXPECT_EQ(WEXITSTATUS(status), 2);  // the tool's "cannot save"
   EXPECT_NE(readFile(output).find("MSG Acceso a ficheros de trabajo: El fichero supera el tamaño "
                                   "máximo permitido: " + path),

@@ -80,7 +80,8 @@ int run(const std::string& writer, const std::string& path) {
     });
     runAsciiTransfer(*work, kNoWindow, 1, 0, 2);
     saved = true;
-    for (const MessageRecord& m : platform.messages) saved = saved && m.caption != "Proceso cancelado";
+    for (const MessageRecord& m : platform.messages)
+      saved = saved && m.caption != "Proceso cancelado";
   } else {
     return kUsageError;
   }
