@@ -523,25 +523,36 @@ bool SafeFileWriter::commit() {
       !sameFile(temporary, written))
     return fail(0);
   // The name is looked at once more just before the rename, inside the folder's handle, so
-  // that only the last name, and only for that instant, is left to chance. A rename the system
-  // refuses while the name still holds what the check found is refused for a cause of its own,
-  // said as such; with no such cause the name may have held something else at that instant (a
-  // sticky folder refuses the rename over another user's link put in and taken out again), and
-  // the rename is tried again. A refusal that stays unexplained is a failed write: nothing
-  // says the name changed.
+  // that only the last name, and only for that instant, is left to chance. A new file is put
+  // in place only while the name holds nothing: what stood at the name at the rename itself
+  // and is gone again was put in and taken out meanwhile (another user's link in a sticky
+  // folder), a name changed during the save; what stands there still is a file that the name
+  // may hold (this user's own save of the same file), replaced as any save replaces it. A
+  // rename the system refuses while the name still holds what the check found is refused for
+  // a cause of its own, said as such; with none seen it is tried again, and a refusal that
+  // stays unexplained is a failed write: nothing says the name changed.
   constexpr int kRenameAttempts = 3;
+  bool onlyIntoNothing = checked_ < 0;
   for (int attempt = 1;; ++attempt) {
     if (!nameUnchanged(written)) return refuseAtCommit(SaveRefusal::kNameChanged, target_);
-    if (renameat(folder_, temporaryName_.c_str(), folder_, name_.c_str()) == 0) break;
+    if (renameInPlace(onlyIntoNothing) == 0) break;
     const int error = errno;
     if (!nameUnchanged(written)) return refuseAtCommit(SaveRefusal::kNameChanged, target_);
+    if (onlyIntoNothing && error == EEXIST) {
+      struct stat now;
+      if (fstatat(folder_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0)
+        onlyIntoNothing = false;
+      else if (attempt >= kRenameAttempts)
+        return refuseAtCommit(SaveRefusal::kNameChanged, target_);
+      continue;
+    }
     const SaveRefusal cause = refusedRenameCause(error);
     if (cause != SaveRefusal::kNone) {
       return refuseAtCommit(cause, cause == SaveRefusal::kFolderNotWritable
                                        ? folderOfPath(target_)
                                        : target_);
     }
-    if (error != EPERM || attempt == kRenameAttempts) return fail(error);
+    if (error != EPERM || attempt >= kRenameAttempts) return fail(error);
   }
   // The temporary is the file at the name now: nothing is left to remove.
   temporaryName_.clear();
@@ -550,6 +561,17 @@ bool SafeFileWriter::commit() {
   discard();
   if (!durable) error_ = error;
   return durable;
+}
+
+// Renames the temporary over the name; with `onlyIntoNothing` only while the name holds
+// nothing (EEXIST otherwise), where the file system can tell.
+int SafeFileWriter::renameInPlace(bool onlyIntoNothing) const {
+  if (onlyIntoNothing) {
+    const int renamed = renameat2(folder_, temporaryName_.c_str(), folder_, name_.c_str(),
+                                  RENAME_NOREPLACE);
+    if (renamed == 0 || (errno != EINVAL && errno != ENOSYS)) return renamed;
+  }
+  return renameat(folder_, temporaryName_.c_str(), folder_, name_.c_str());
 }
 
 // Makes the rename last: the folder that holds the new name, synced. Its handle from the walk

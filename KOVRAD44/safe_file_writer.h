@@ -150,6 +150,7 @@ class SafeFileWriter {
   void discard();
   bool fail(int error);
   bool syncFolder();
+  int renameInPlace(bool onlyIntoNothing) const;
 
   bool nameUnchanged(const struct stat& written) const;
   SaveRefusal refusedRenameCause(int error) const;
