@@ -1,5 +1,6 @@
 // Replaces a file only by a complete new one: writes a temporary file beside the target,
-// checks every write, the flush and the close, and renames it over the target at the end.
+// checks every write, the flush and the close, renames it over the target at the end and syncs
+// the folder, so that a save reported done lasts.
 // The temporary's name is short and fixed in form whatever the target's length (a dot, a hash
 // of the target's name, ".tmp-" and six letters), so a target whose name takes the file
 // system's whole limit can be saved too, and the temporaries that a save killed midway left
