@@ -11,6 +11,13 @@ inline constexpr std::string_view kCancelledCaption = "Proceso cancelado";
 inline constexpr std::string_view kReadError = "Error de lectura";
 inline constexpr std::string_view kCannotCreate = "No se puede crear el fichero: %s";
 inline constexpr std::string_view kWriteError = "Error de escritura: %s";
+// A write that failed for a cause the user can act on, said in the same words by every writer
+// (%s the file): the disk is full, the user's disk quota is used up, the file would pass the
+// largest size this process may write.
+inline constexpr std::string_view kNoSpace = "No queda espacio en el disco: %s";
+inline constexpr std::string_view kQuotaExceeded = "Cuota de disco excedida: %s";
+inline constexpr std::string_view kFileTooLarge =
+    "El fichero supera el tamaño máximo permitido: %s";
 // A work that holds two series of one name is not saved (%s the name): the file could not
 // be read back.
 inline constexpr std::string_view kRepeatedSeries = "Dos series con el mismo código: %s";

@@ -80,10 +80,11 @@ std::string randomLetters(int attempt) {
 }
 
 // Creates and locks a temporary named `prefix` and six letters in the open folder; its
-// descriptor, with its name in `name`, or -1 with errno set. A later save removes unlocked
-// temporaries of this form, and may have found this one between its creation and its lock:
-// then it is made again under another name.
-int createLockedTemporary(int folder, const std::string& prefix, mode_t mode, std::string& name) {
+// descriptor, with its name in `name` and which file it is in `id`, or -1 with errno set. A
+// later save removes unlocked temporaries of this form, and may have found this one between
+// its creation and its lock: then it is made again under another name.
+int createLockedTemporary(int folder, const std::string& prefix, mode_t mode, std::string& name,
+                          struct stat& id) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = prefix + randomLetters(attempt);
     const int file = openat(folder, candidate.c_str(),
@@ -99,6 +100,7 @@ int createLockedTemporary(int folder, const std::string& prefix, mode_t mode, st
                         fstat(file, &opened) == 0 && sameFile(named, opened);
     if (held && listed) {
       name = candidate;
+      id = opened;
       return file;
     }
     if (listed) unlinkat(folder, candidate.c_str(), 0);
@@ -382,12 +384,24 @@ std::string saveRefusalText(SaveRefusal refusal, const std::string& named) {
   return text;
 }
 
+std::string saveFailureText(int error, const std::string& path) {
+  const std::string_view format = error == ENOSPC   ? kNoSpace
+                                  : error == EDQUOT ? kQuotaExceeded
+                                  : error == EFBIG  ? kFileTooLarge
+                                                    : kWriteError;
+  std::string text(format);
+  const std::size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, path);
+  return text;
+}
+
 SafeFileWriter::~SafeFileWriter() { discard(); }
 
 bool SafeFileWriter::create(const std::string& target) {
   discard();
   refusal_ = SaveRefusal::kNone;
   refusalNamed_.clear();
+  error_ = 0;
   Walked walked;
   const SaveTarget checked = inspectTarget(target, walked);
   target_ = checked.file;
@@ -402,7 +416,7 @@ bool SafeFileWriter::create(const std::string& target) {
   // file gets what the kernel gives one (the umask, or the folder's default list).
   const bool replacing = walked.file.get() >= 0;
   descriptor_ = createLockedTemporary(walked.folder.get(), namePrefix, replacing ? 0600 : 0666,
-                                      temporaryName_);
+                                      temporaryName_, temporaryId_);
   if (descriptor_ < 0) {
     refusal_ = refusalForAccess(errno);
     refusalNamed_ = refusal_ == SaveRefusal::kFolderNotWritable ? folderOfPath(target_) : target_;
@@ -443,6 +457,7 @@ bool SafeFileWriter::flushBuffer() {
     ssize_t written = ::write(descriptor_, buffer_.get() + done, used_ - done);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
+      error_ = written < 0 ? errno : 0;
       failed_ = true;
       return false;
     }
@@ -467,75 +482,119 @@ bool SafeFileWriter::nameUnchanged(const struct stat& written) const {
 }
 
 bool SafeFileWriter::commit() {
-  if (failed_ || descriptor_ < 0 || !flushBuffer()) {
-    discard();
-    return false;
-  }
+  if (failed_ || descriptor_ < 0) return fail(error_);
+  if (!flushBuffer()) return fail(error_);
   // The file replaced keeps its owner and group where the user may give them (root, or a
   // group the user belongs to), its permissions, access-control list and other attributes:
   // all read from the file the check found, through the handle opened on it then.
   struct stat old;
   const bool replacing = checked_ >= 0 && fstat(checked_, &old) == 0 && S_ISREG(old.st_mode);
-  bool ok = true;
   if (replacing && (old.st_uid != geteuid() || old.st_gid != getegid()) &&
       fchown(descriptor_, old.st_uid, old.st_gid) != 0) {
     if (errno == EPERM) {
       if (fchown(descriptor_, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM)
-        ok = false;
+        return fail(errno);
     } else if (errno != EINVAL) {
-      ok = false;
+      return fail(errno);
     }
   }
   // After the owner, which may clear the set-id bits; the list after the permissions, whose
   // group bits it sets from its mask.
   if (replacing) {
     const AttributeSource source(checked_, folder_, name_);
-    ok = ok && source.usable() && fchmod(descriptor_, old.st_mode & 07777) == 0 &&
-         copyAccessControl(source, descriptor_) && copyExtendedAttributes(source, descriptor_);
+    if (!source.usable()) return fail(0);
+    if (fchmod(descriptor_, old.st_mode & 07777) != 0 || !copyAccessControl(source, descriptor_) ||
+        !copyExtendedAttributes(source, descriptor_))
+      return fail(errno);
   }
   struct stat written;
-  ok = ok && fsync(descriptor_) == 0 && fstat(descriptor_, &written) == 0;
+  if (fsync(descriptor_) != 0 || fstat(descriptor_, &written) != 0) return fail(errno);
   // The lock lives as long as any descriptor of the file: a second one keeps it past the
   // checked close until the rename is done, so that no other save takes the temporary for a
-  // leftover in between.
-  const int lock = ok ? fcntl(descriptor_, F_DUPFD_CLOEXEC, 0) : -1;
-  ok = lock >= 0 && ok;
-  ok = close(descriptor_) == 0 && ok;
+  // leftover in between, and so that a failure after the close still removes it.
+  const int lock = fcntl(descriptor_, F_DUPFD_CLOEXEC, 0);
+  if (lock < 0) return fail(errno);
+  const int closed = close(descriptor_);
+  const int closeError = errno;
   descriptor_ = lock;
+  if (closed != 0) return fail(closeError);
   struct stat temporary;
-  ok = ok && fstatat(folder_, temporaryName_.c_str(), &temporary, AT_SYMLINK_NOFOLLOW) == 0 &&
-       sameFile(temporary, written);
-  if (!ok) {
-    discard();
-    return false;
-  }
+  if (fstatat(folder_, temporaryName_.c_str(), &temporary, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !sameFile(temporary, written))
+    return fail(0);
   // The name is looked at once more just before the rename, inside the folder's handle, so
-  // that only the last name, and only for that instant, is left to chance. A rename the system
-  // refuses while the name still holds what the check found is refused for a cause of its own,
-  // said as such; with no such cause the name held something else at that instant (a sticky
-  // folder refuses the rename over another user's link put in and taken out again), and the
-  // rename is tried again.
+  // that only the last name, and only for that instant, is left to chance. A new file is put
+  // in place only while the name holds nothing: what stood at the name at the rename itself
+  // and is gone again was put in and taken out meanwhile (another user's link in a sticky
+  // folder), a name changed during the save; what stands there still is a file that the name
+  // may hold (this user's own save of the same file), replaced as any save replaces it. A
+  // rename the system refuses while the name still holds what the check found is refused for
+  // a cause of its own, said as such; with none seen it is tried again, and a refusal that
+  // stays unexplained is a failed write: nothing says the name changed.
   constexpr int kRenameAttempts = 3;
+  bool onlyIntoNothing = checked_ < 0;
   for (int attempt = 1;; ++attempt) {
     if (!nameUnchanged(written)) return refuseAtCommit(SaveRefusal::kNameChanged, target_);
-    if (renameat(folder_, temporaryName_.c_str(), folder_, name_.c_str()) == 0) break;
+    if (renameInPlace(onlyIntoNothing) == 0) break;
     const int error = errno;
     if (!nameUnchanged(written)) return refuseAtCommit(SaveRefusal::kNameChanged, target_);
+    if (onlyIntoNothing && error == EEXIST) {
+      struct stat now;
+      if (fstatat(folder_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0)
+        onlyIntoNothing = false;
+      else if (attempt >= kRenameAttempts)
+        return refuseAtCommit(SaveRefusal::kNameChanged, target_);
+      continue;
+    }
     const SaveRefusal cause = refusedRenameCause(error);
     if (cause != SaveRefusal::kNone) {
       return refuseAtCommit(cause, cause == SaveRefusal::kFolderNotWritable
                                        ? folderOfPath(target_)
                                        : target_);
     }
-    if (error != EPERM) {  // a failure of the system's: said as a failed write
-      discard();
-      return false;
-    }
-    if (attempt == kRenameAttempts) return refuseAtCommit(SaveRefusal::kNameChanged, target_);
+    if (error != EPERM || attempt >= kRenameAttempts) return fail(error);
   }
+  // The temporary is the file at the name now: nothing is left to remove.
   temporaryName_.clear();
+  const bool durable = syncFolder();
+  const int error = errno;
   discard();
-  return true;
+  if (!durable) error_ = error;
+  return durable;
+}
+
+// Renames the temporary over the name; with `onlyIntoNothing` only while the name holds
+// nothing (EEXIST otherwise), where the file system can tell.
+int SafeFileWriter::renameInPlace(bool onlyIntoNothing) const {
+  if (onlyIntoNothing) {
+    const int renamed = renameat2(folder_, temporaryName_.c_str(), folder_, name_.c_str(),
+                                  RENAME_NOREPLACE);
+    if (renamed == 0 || (errno != EINVAL && errno != ENOSYS)) return renamed;
+  }
+  return renameat(folder_, temporaryName_.c_str(), folder_, name_.c_str());
+}
+
+// Makes the rename last: the folder that holds the new name, synced. Its handle from the walk
+// only names the folder; it is opened to be read through that handle. A folder this user may
+// write but not read is synced with its whole file system, through the file. A file system
+// that cannot sync a folder has nothing to sync.
+bool SafeFileWriter::syncFolder() {
+  const int folder = openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) {
+    if (errno != EACCES && errno != EPERM) return false;
+    return syncfs(descriptor_) == 0;
+  }
+  const bool synced = fsync(folder) == 0 || errno == EINVAL;
+  const int error = errno;
+  close(folder);
+  errno = error;
+  return synced;
+}
+
+bool SafeFileWriter::fail(int error) {
+  error_ = error;
+  discard();
+  return false;
 }
 
 bool SafeFileWriter::refuseAtCommit(SaveRefusal refusal, const std::string& named) {
@@ -570,10 +629,8 @@ void SafeFileWriter::discard() {
   // name holds the temporary itself.
   if (!temporaryName_.empty() && folder_ >= 0) {
     struct stat named;
-    struct stat opened;
-    if (descriptor_ >= 0 && fstat(descriptor_, &opened) == 0 &&
-        fstatat(folder_, temporaryName_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        sameFile(named, opened))
+    if (fstatat(folder_, temporaryName_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        sameFile(named, temporaryId_))
       unlinkat(folder_, temporaryName_.c_str(), 0);
   }
   temporaryName_.clear();

@@ -1,5 +1,6 @@
 // Replaces a file only by a complete new one: writes a temporary file beside the target,
-// checks every write, the flush and the close, and renames it over the target at the end.
+// checks every write, the flush and the close, renames it over the target at the end and syncs
+// the folder, so that a save reported done lasts.
 // The temporary's name is short and fixed in form whatever the target's length (a dot, a hash
 // of the target's name, ".tmp-" and six letters), so a target whose name takes the file
 // system's whole limit can be saved too, and the temporaries that a save killed midway left
@@ -62,6 +63,11 @@ bool saveCanReplace(const std::string& path);
 // each caller's), with `named` filled in.
 std::string saveRefusalText(SaveRefusal refusal, const std::string& named);
 
+// The text of a write that failed after the temporary was made, naming `path`: the cause the
+// system gave for it where a user can act on it (a full disk, an exceeded quota, a file-size
+// limit), else the plain write error. The same words for every writer.
+std::string saveFailureText(int error, const std::string& path);
+
 // The folder part of a path: up to its last "/", "." when it has none.
 std::string folderOfPath(const std::string& path);
 
@@ -122,13 +128,20 @@ class SafeFileWriter {
   // list and other extended attributes of the file it replaces, read through the handle the
   // check opened on it (the owner and group where the user may; attributes the file system
   // refuses to this user are left out), syncs, closes and renames over the target inside the
-  // folder's handle; false on failure, in which case the target is untouched and the temporary
-  // removed. When the name no longer holds what the check found there (another file or link put
-  // in its place, or the file removed), nothing is renamed and refusal() is kNameChanged. When
-  // the system refuses the rename while the name still holds it, refusal() names the cause
-  // (the file or its folder marked, the folder no longer writable, another user's file the
-  // system keeps), in the words of the refusals before writing.
+  // folder's handle, then syncs the folder, so that true means the new file survives a power
+  // cut. False on failure: when any step before the rename failed, the target is untouched and
+  // the temporary removed. When the name no longer holds what the check found there (another
+  // file or link put in its place, the file removed, or for a new file something put there),
+  // nothing is renamed and refusal() is kNameChanged. When the system refuses the rename while
+  // the name still holds it, refusal() names the cause where one is seen (the file or its
+  // folder marked, the folder no longer writable, another user's file the system keeps), in the
+  // words of the refusals before writing; else the rename failed as a write does. A failed sync
+  // of the folder after the rename is a failed write too: the new file is at the name, but the
+  // save is not known to last.
   bool commit();
+  // The system's cause (an errno value) of the step that failed after the temporary was made;
+  // 0 when none was given.
+  int failureCause() const { return error_; }
 
  private:
   static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
@@ -136,6 +149,9 @@ class SafeFileWriter {
   bool writeThrough(const void* data, std::size_t size);
   bool flushBuffer();
   void discard();
+  bool fail(int error);
+  bool syncFolder();
+  int renameInPlace(bool onlyIntoNothing) const;
 
   bool nameUnchanged(const struct stat& written) const;
   SaveRefusal refusedRenameCause(int error) const;
@@ -145,6 +161,7 @@ class SafeFileWriter {
   std::string temporary_;  // a path that reads the temporary
   int descriptor_ = -1;
   bool failed_ = false;
+  int error_ = 0;
   SaveRefusal refusal_ = SaveRefusal::kNone;
   std::string refusalNamed_;
   std::unique_ptr<unsigned char[]> buffer_;  // kBufferSize bytes, of which used_ hold data
@@ -154,6 +171,7 @@ class SafeFileWriter {
   int checked_ = -1;           // the handle of the file the check found at the name, or -1
   std::string name_;           // the file's name in the folder
   std::string temporaryName_;  // the temporary's name there
+  struct stat temporaryId_ {};  // which file the temporary is, to remove it only while named so
 };
 
 }  // namespace tarsil::workfile

@@ -322,7 +322,8 @@ void showPathMessage(WindowHandle owner, std::string_view format, const std::str
 
 // A save that failed after the temporary was made: the name changed meanwhile, or the system
 // refused the rename for a cause of its own (said as the refusals before writing are), or a
-// write failed.
+// write failed (naming its cause where the user can act on it: a full disk, a quota, a
+// file-size limit).
 [[gnu::cold, gnu::noinline]] void showFailedSave(WindowHandle owner, const SafeFileWriter& file,
                                   const std::string& path) {
   if (file.refusal() != SaveRefusal::kNone) {
@@ -330,7 +331,8 @@ void showPathMessage(WindowHandle owner, std::string_view format, const std::str
     showMessage(owner, saveRefusalText(file.refusal(), file.refusalNamed()), kFileCaption,
                 MessageIcon::kError, MessageButtons::kOk);
   } else {
-    showPathMessage(owner, kWriteError, path);
+    showMessage(owner, saveFailureText(file.failureCause(), path), kFileCaption,
+                MessageIcon::kError, MessageButtons::kOk);
   }
 }
 

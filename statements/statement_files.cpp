@@ -14,7 +14,6 @@ namespace {
 constexpr std::string_view kCancelled = "Proceso cancelado";
 constexpr std::string_view kBadFileName = "Nombre archivo incorrecto";
 constexpr std::string_view kCannotOpen = "Error al abrir el archivo";
-constexpr std::string_view kWriteError = "Error de escritura: ";
 constexpr std::string_view kIncomplete = "No se puede leer el fichero completo";
 constexpr std::string_view kOutOfMemory = "Falta memoria";
 // The import's refusal of a file that is not text, for the same test of what is text.
@@ -42,26 +41,9 @@ struct BusyCursor {
 // Saves the edit text, every line followed by a line feed. 1 when written.
 int saveStatements(WindowHandle owner, const std::string& path, const std::string& text) {
   std::string refusal;
-  switch (writeTextFileSafely(path, text + "\n", &refusal)) {
-    case TextFileWrite::kWritten:
-      return 1;
-    case TextFileWrite::kCannotCreate:
-      refuse(owner, kCannotOpen);
-      return 0;
-    case TextFileWrite::kFolderNotWritable:
-    case TextFileWrite::kIsFolder:
-    case TextFileWrite::kNotAFile:
-    case TextFileWrite::kOtherOwnersFile:
-    case TextFileWrite::kOtherOwnersLink:
-    case TextFileWrite::kNotReplaceable:
-    case TextFileWrite::kNameChanged:
-    case TextFileWrite::kNoFolder:
-      refuse(owner, refusal);
-      return 0;
-    case TextFileWrite::kWriteFailed:
-      refuse(owner, std::string(kWriteError) + path);
-      return 0;
-  }
+  // Every failure says what refused or why the write failed, naming the file.
+  if (writeTextFileSafely(path, text + "\n", &refusal) == TextFileWrite::kWritten) return 1;
+  refuse(owner, refusal);
   return 0;
 }
 

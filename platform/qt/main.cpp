@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -15,6 +16,9 @@
 #include "workspace.h"
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit fails (EFBIG) and is said as a failed save, instead of
+  // ending the program with the work unsaved.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication application(argc, argv);  // the program reads no arguments of its own
   QApplication::setApplicationName("Tarsil");
 

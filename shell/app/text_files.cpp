@@ -241,11 +241,14 @@ std::vector<std::string_view> splitLines(std::string_view text) {
 namespace {
 
 // What a save refused, and the text that says why.
-TextFileWrite refusedWrite(const workfile::SafeFileWriter& writer, std::string* refusal) {
+TextFileWrite refusedWrite(const workfile::SafeFileWriter& writer, const std::string& path,
+                           std::string* refusal) {
   using workfile::SaveRefusal;
   const SaveRefusal why = writer.refusal();
-  if (why == SaveRefusal::kNone || why == SaveRefusal::kCannotCreate)
+  if (why == SaveRefusal::kNone || why == SaveRefusal::kCannotCreate) {
+    if (refusal != nullptr) *refusal = workfile::saveRefusalText(SaveRefusal::kCannotCreate, path);
     return TextFileWrite::kCannotCreate;
+  }
   if (refusal != nullptr) *refusal = workfile::saveRefusalText(why, writer.refusalNamed());
   switch (why) {
     case SaveRefusal::kFolderNotWritable:
@@ -277,11 +280,14 @@ TextFileWrite refusedWrite(const workfile::SafeFileWriter& writer, std::string* 
 TextFileWrite writeTextFileSafely(const std::string& path, std::string_view bytes,
                                   std::string* refusal) {
   workfile::SafeFileWriter writer;
-  if (!writer.create(path)) return refusedWrite(writer, refusal);
+  if (!writer.create(path)) return refusedWrite(writer, path, refusal);
   if (writer.write(bytes.data(), bytes.size()) && writer.commit()) return TextFileWrite::kWritten;
   // After writing: a refusal of the rename that names its cause, or a failed write.
-  if (writer.refusal() == workfile::SaveRefusal::kNone) return TextFileWrite::kWriteFailed;
-  return refusedWrite(writer, refusal);
+  if (writer.refusal() == workfile::SaveRefusal::kNone) {
+    if (refusal != nullptr) *refusal = workfile::saveFailureText(writer.failureCause(), path);
+    return TextFileWrite::kWriteFailed;
+  }
+  return refusedWrite(writer, path, refusal);
 }
 
 std::string_view fileNamePart(std::string_view path) {

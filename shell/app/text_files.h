@@ -125,9 +125,11 @@ enum class TextFileWrite {
 // read-only, another user's that the user may not write), kNoFolder for a path that leads to
 // no folder, kCannotCreate when the temporary file could not be made otherwise; after writing,
 // kNameChanged when the name no longer held what the save found there, one of the refusals
-// above when the system refused the rename for that cause, else kWriteFailed. For the refusals
-// that name what refused (all but kCannotCreate and kWriteFailed), `refusal` receives the text
-// to show, in the same words for every writer.
+// above when the system refused the rename for that cause, else kWriteFailed (also when the
+// folder could not be synced after the rename: the new file is there, but not known to last).
+// `refusal` receives the text to show, in the same words for every writer: what refused, or
+// for kCannotCreate and kWriteFailed the path with the cause where the user can act on it (a
+// full disk, a quota, a file-size limit).
 TextFileWrite writeTextFileSafely(const std::string& path, std::string_view bytes,
                                   std::string* refusal = nullptr);
 

@@ -13,7 +13,6 @@ inline constexpr std::string_view kInvalidOptions = "Opciones no válidas";
 inline constexpr std::string_view kBadFileName = "Nombre archivo incorrecto";
 inline constexpr std::string_view kCannotOpen = "Error al abrir el archivo";
 inline constexpr std::string_view kOverwrite = "El archivo ya existe ¿Sobreescribir?";
-inline constexpr std::string_view kWriteError = "Error de escritura: %s";
 inline constexpr std::string_view kValueTooWide = "Valor demasiado grande para el campo: %s";
 inline constexpr std::string_view kNotText = "El archivo no es de texto";
 inline constexpr std::string_view kNoData = "No hay datos";

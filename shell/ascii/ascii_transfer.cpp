@@ -321,7 +321,7 @@ void exportFile(Workspace& work, WindowHandle owner, const AsciiTransferState& s
     case workfile::SaveRefusal::kNone:
       break;
     case workfile::SaveRefusal::kCannotCreate:
-      refuse(owner, text::kCannotOpen);
+      refuse(owner, workfile::saveRefusalText(target.refusal, path));
       return;
     default:
       refuse(owner, workfile::saveRefusalText(target.refusal, target.named));
@@ -344,26 +344,9 @@ void exportFile(Workspace& work, WindowHandle owner, const AsciiTransferState& s
     return;
   }
   std::string refused;
-  switch (writeTextFileSafely(path, content, &refused)) {
-    case TextFileWrite::kWritten:
-      break;
-    case TextFileWrite::kCannotCreate:
-      refuse(owner, text::kCannotOpen);
-      break;
-    case TextFileWrite::kFolderNotWritable:
-    case TextFileWrite::kIsFolder:
-    case TextFileWrite::kNotAFile:
-    case TextFileWrite::kOtherOwnersFile:
-    case TextFileWrite::kOtherOwnersLink:
-    case TextFileWrite::kNotReplaceable:
-    case TextFileWrite::kNameChanged:
-    case TextFileWrite::kNoFolder:
-      refuse(owner, refused);
-      break;
-    case TextFileWrite::kWriteFailed:
-      refuse(owner, withValue(text::kWriteError, path));
-      break;
-  }
+  // Every failure says what refused or why the write failed, naming the file.
+  if (writeTextFileSafely(path, content, &refused) != TextFileWrite::kWritten)
+    refuse(owner, refused);
 }
 
 }  // namespace

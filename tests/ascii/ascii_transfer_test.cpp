@@ -384,7 +384,8 @@ TEST(AsciiTransfer, ExportNeverHarmsAnExistingFile) {
   t.run(1);
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, previous);
-  EXPECT_EQ(t.messageTexts().back(), "Error de escritura: " + path);
+  // A write past the file-size limit names its cause.
+  EXPECT_EQ(t.messageTexts().back(), "El fichero supera el tamaño máximo permitido: " + path);
   EXPECT_EQ(readFile(path), "precious\n");
 
   t.chooseVariable(t.folder + "/no/such/folder.txt");

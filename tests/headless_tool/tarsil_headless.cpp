@@ -17,6 +17,7 @@
 // restrictions), in the order they appear. Exit 0 when the run completed, 1 when it failed
 // (statementRunFailed), 2 for a usage or file error.
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -285,6 +286,8 @@ int runTool(const Options& options) {
 }  // namespace tarsil
 
 int main(int argc, char** argv) {
+  // As the program: a write past the file-size limit fails as a save, the tool goes on.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::string problem;
   const auto options = tarsil::parseOptions(argc, argv, problem);
   if (!options) return tarsil::usage(problem);

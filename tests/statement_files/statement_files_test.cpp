@@ -362,7 +362,9 @@ TEST_F(StatementFiles, ASaveThatFailsKeepsTheOldFile) {
   runStatementFileCommand(*work, kNoWindow, edit, kCommandSaveStatements);
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, previous);
-  EXPECT_EQ(messages(), std::vector<std::string>{"Error de escritura: " + path});
+  // A write past the file-size limit names its cause.
+  EXPECT_EQ(messages(),
+            std::vector<std::string>{"El fichero supera el tamaño máximo permitido: " + path});
   EXPECT_EQ(readFile(path), "old statements\n");
 }
 

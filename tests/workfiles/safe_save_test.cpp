@@ -73,7 +73,8 @@ TEST(SafeSave, AFailingWriteLeavesTheOldFileIntact) {
   EXPECT_EQ(fileBytes(path), old);
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"WORK.TR2"});  // no temporary left
   ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, "Error de escritura: " + path);
+  // A write past the file-size limit names its cause.
+  EXPECT_EQ(platform.messages[0].text, "El fichero supera el tamaño máximo permitido: " + path);
   EXPECT_EQ(platform.messages[0].caption, "Acceso a ficheros de trabajo");
   EXPECT_EQ(platform.messages[0].icon, MessageIcon::kError);
   ASSERT_FALSE(platform.cursors.empty());
@@ -376,6 +377,42 @@ TEST(SafeSave, AFolderThatCannotBeWrittenIsNamed) {
   EXPECT_EQ(WEXITSTATUS(status), kFolderRefused)
       << "1 saved, 2 wrong message, 3 old file changed";
   EXPECT_EQ(fileBytes(path), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                          std::filesystem::directory_iterator{}),
+            1);
+}
+
+// A folder the user may write and enter but not read cannot be opened to be synced: the save
+// still succeeds, made to last through its file system.
+TEST(SafeSave, AFolderThatCannotBeReadStillSaves) {
+  TemporaryFolder top;
+  const std::string folder = top.file("sin lectura");
+  std::filesystem::create_directory(folder);
+  const std::string path = folder + "/OPEN.TR2";
+  writeBytes(path, std::vector<unsigned char>(80, 'o'));
+  ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  chmod(folder.c_str(), 0300);
+  chmod(top.path().c_str(), 0755);
+  chmod(std::filesystem::path(top.path()).parent_path().c_str(), 0711);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(kNoUnprivilegedUser);
+    HeadlessPlatform platform;
+    auto work = makeWork();
+    work->seriesStore.dataType = kUndated;
+    _exit(writeWorkFile(*work, path, kNoWindow) == 1 && platform.messages.empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  chmod(folder.c_str(), 0755);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kNoUnprivilegedUser) GTEST_SKIP() << "no unprivileged user to act as";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(fileBytes(path).size(), 5u * 40);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
                           std::filesystem::directory_iterator{}),
             1);

@@ -1,0 +1,382 @@
+// Saves that last and that fail cleanly, watched from outside: every writer is run as a tool
+// under strace, which shows the order of its system calls and makes any one of them fail.
+//
+// A failing call is found in a first, plain run (its place among the calls of its name, as
+// strace numbers them) and made to fail in a second; the second run's trace confirms that the
+// call that failed is the one meant.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;  // the exit code, or -1 when the process did not exit by itself
+  std::string output;
+};
+
+Outcome runShell(const std::string& command) {
+  Outcome run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    run.output.append(buffer, n);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> found;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) found.push_back(line);
+  return found;
+}
+
+std::vector<std::string> entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string freshFolder() {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  fs::path folder = fs::path(::testing::TempDir()) / (std::string(test->name()) + "_save");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return fs::canonical(folder).string();
+}
+
+bool straceWorks() {
+  static const bool works = runShell("strace -qq -o /dev/null true 2>/dev/null").status == 0;
+  return works;
+}
+
+// The sanitizers' leak check cannot run in a process that strace already traces.
+void allowTracing() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  std::string value = options != nullptr ? options : "";
+  if (value.find("detect_leaks=0") == std::string::npos)
+    setenv("ASAN_OPTIONS", (value.empty() ? "" : value + ":").append("detect_leaks=0").c_str(), 1);
+}
+
+// The probe saving `path` through `writer` under strace, which logs the calls named in `calls`
+// (with the file each descriptor is) and, when `inject` is given, applies it.
+Outcome traced(const std::string& writer, const std::string& path, const std::string& calls,
+           const std::string& log, const std::string& inject = "") {
+  allowTracing();
+  std::string command = "strace -qq -y -e trace=" + calls;
+  if (!inject.empty()) command += " -e inject=" + inject;
+  command += " -o '" + log + "' '" TARSIL_SAVE_PROBE "' " + writer + " '" + path + "' 2>&1";
+  return runShell(command);
+}
+
+bool isCall(const std::string& line, const std::string& call) {
+  return line.compare(0, call.size() + 1, call + "(") == 0;
+}
+
+bool onTemporary(const std::string& line) { return line.find(".tmp-") != std::string::npos; }
+
+// Where a save's step is among the calls of its name: `pick` chooses the line of the plain
+// run's log (every line of that call), 0 when none is chosen.
+using Pick = std::function<int(const std::vector<std::string>&)>;
+
+// The first call on the temporary file.
+Pick firstOnTemporary() {
+  return [](const std::vector<std::string>& calls) {
+    for (std::size_t i = 0; i < calls.size(); ++i)
+      if (onTemporary(calls[i])) return static_cast<int>(i) + 1;
+    return 0;
+  };
+}
+
+// The first call on the folder itself (`<folder>` as strace shows a descriptor).
+Pick onFolder(const std::string& folder) {
+  return [folder](const std::vector<std::string>& calls) {
+    for (std::size_t i = 0; i < calls.size(); ++i)
+      if (calls[i].find("<" + folder + ">") != std::string::npos) return static_cast<int>(i) + 1;
+    return 0;
+  };
+}
+
+struct Step {
+  const char* name;
+  const char* call;   // the system call made to fail
+  const char* error;  // with this errno
+  const char* text;   // what the writer says, "%s" the path
+};
+
+// Every step of a save after the temporary exists, and the cause each failure is said with.
+const Step kSteps[] = {
+    {"write", "write", "EIO", "Error de escritura: %s"},
+    {"write_full_disk", "write", "ENOSPC", "No queda espacio en el disco: %s"},
+    {"write_quota", "write", "EDQUOT", "Cuota de disco excedida: %s"},
+    {"write_size_limit", "write", "EFBIG", "El fichero supera el tamaño máximo permitido: %s"},
+    {"mode", "fchmod", "EIO", "Error de escritura: %s"},
+    {"access_list", "fsetxattr", "EDQUOT", "Cuota de disco excedida: %s"},
+    {"sync", "fsync", "EIO", "Error de escritura: %s"},
+    {"sync_quota", "fsync", "EDQUOT", "Cuota de disco excedida: %s"},
+    {"close", "close", "EIO", "Error de escritura: %s"},
+    {"rename", "rename", "EIO", "Error de escritura: %s"},
+};
+
+const char* const kWriters[] = {"work", "statements", "export"};
+
+std::string captionOf(const std::string& writer) {
+  return writer == "work" ? "Acceso a ficheros de trabajo" : "Proceso cancelado";
+}
+
+std::string withPath(std::string format, const std::string& path) {
+  format.replace(format.find("%s"), 2, path);
+  return format;
+}
+
+std::string fileName(const std::string& writer) {
+  return writer == "work" ? "DATOS.TR2" : "datos.txt";
+}
+
+// The calls of one name in a log, in order ("rename" gathers renameat and renameat2, one of
+// which the C library makes); for close, only those of the descriptor the temporary was
+// created on, the others (a read-back of the temporary) left as blank lines to keep the count.
+std::vector<std::string> callsOf(const std::vector<std::string>& log, const std::string& call) {
+  std::vector<std::string> found;
+  std::string created;  // "close(N<" of the temporary's first descriptor
+  for (const std::string& line : log) {
+    if (isCall(line, "openat") && onTemporary(line) && line.find("O_CREAT") != std::string::npos) {
+      const std::size_t equals = line.rfind(") = ");
+      if (equals != std::string::npos)
+        created = "close(" + line.substr(equals + 4, line.find('<', equals) - equals - 4) + "<";
+    }
+    if (call == "rename" ? (isCall(line, "renameat") || isCall(line, "renameat2"))
+                         : isCall(line, call)) {
+      if (call == "close" && (created.empty() || line.compare(0, created.size(), created) != 0))
+        found.emplace_back();
+      else
+        found.push_back(line);
+      if (call == "close" && !found.back().empty()) created.clear();
+    }
+  }
+  return found;
+}
+
+std::string renameCall(const std::vector<std::string>& log) {
+  for (const std::string& line : log)
+    if (isCall(line, "renameat2")) return "renameat2";
+  return "renameat";
+}
+
+std::string traceCalls(const std::string& call) {
+  if (call == "close") return "openat,close";
+  if (call == "rename") return "renameat,renameat2";
+  return call;
+}
+
+class DurableSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  }
+};
+
+// After the rename, the folder that holds the name is synced: until then a power cut can leave
+// the old file at the name, or no file at all.
+TEST_F(DurableSave, EveryWriterSyncsTheFolderAfterTheRename) {
+  for (const std::string writer : kWriters) {
+    for (const bool replacing : {false, true}) {
+      SCOPED_TRACE(writer + (replacing ? " replacing a file" : " making a new file"));
+      const std::string folder = freshFolder();
+      const std::string path = folder + "/" + fileName(writer);
+      if (replacing) writeFile(path, "old\n");
+      const std::string log = folder + ".log";
+      const Outcome run = traced(writer, path, "fsync,renameat,renameat2", log);
+      EXPECT_EQ(run.status, 0) << run.output;
+      const auto calls = lines(readFile(log));
+      std::vector<std::string> order;
+      for (const std::string& line : calls) {
+        if (isCall(line, "fsync") && onTemporary(line)) order.push_back("file synced");
+        else if (line.find("rename") == 0 && onTemporary(line)) order.push_back("renamed");
+        else if (isCall(line, "fsync") && line.find("<" + folder + ">") != std::string::npos &&
+                 line.ends_with(" = 0"))
+          order.push_back("folder synced");
+      }
+      EXPECT_EQ(order, (std::vector<std::string>{"file synced", "renamed", "folder synced"}))
+          << readFile(log);
+      EXPECT_EQ(entries(folder), std::vector<std::string>{fileName(writer)});
+    }
+  }
+}
+
+// Whatever step fails once the temporary exists, the old file stays byte for byte, nothing is
+// left beside it, and the failure is said with its cause and the path.
+TEST_F(DurableSave, AFailedStepKeepsTheOldFileAndLeavesNothing) {
+  for (const std::string writer : kWriters) {
+    for (const Step& step : kSteps) {
+      SCOPED_TRACE(writer + " " + step.name);
+      const std::string folder = freshFolder();
+      const std::string path = folder + "/" + fileName(writer);
+      const std::string old = "el fichero anterior\n";
+      writeFile(path, old);
+      const std::string log = folder + ".log";
+      const std::string calls = traceCalls(step.call);
+      ASSERT_EQ(traced(writer, path, calls, log).status, 0);
+      const auto plain = lines(readFile(log));
+      const int when = firstOnTemporary()(callsOf(plain, step.call));
+      ASSERT_GT(when, 0) << "no " << step.call << " on the temporary:\n" << readFile(log);
+      const std::string call = std::string(step.call) == "rename" ? renameCall(plain) : step.call;
+
+      writeFile(path, old);
+      const Outcome run = traced(writer, path, calls, log,
+                             call + ":error=" + step.error + ":when=" + std::to_string(when));
+      const auto injected = callsOf(lines(readFile(log)), step.call);
+      ASSERT_GE(injected.size(), static_cast<std::size_t>(when));
+      const std::string& failed = injected[static_cast<std::size_t>(when) - 1];
+      EXPECT_TRUE(onTemporary(failed) && failed.find("INJECTED") != std::string::npos)
+          << readFile(log);
+      EXPECT_EQ(run.status, 1) << run.output;
+      EXPECT_NE(run.output.find("MSG " + captionOf(writer) + ": " + withPath(step.text, path)),
+                std::string::npos)
+          << run.output;
+      EXPECT_EQ(readFile(path), old);
+      EXPECT_EQ(entries(folder), std::vector<std::string>{fileName(writer)});
+    }
+  }
+}
+
+// A failed sync of the folder after the rename: the new file is at the name, but the save is
+// not known to last, and is said as a failed write.
+TEST_F(DurableSave, AFailedSyncOfTheFolderIsAWriteError) {
+  for (const std::string writer : kWriters) {
+    SCOPED_TRACE(writer);
+    const std::string folder = freshFolder();
+    const std::string path = folder + "/" + fileName(writer);
+    writeFile(path, "old\n");
+    const std::string log = folder + ".log";
+    ASSERT_EQ(traced(writer, path, "fsync", log).status, 0);
+    const std::string saved = readFile(path);
+    const int when = onFolder(folder)(callsOf(lines(readFile(log)), "fsync"));
+    ASSERT_GT(when, 0) << readFile(log);
+
+    writeFile(path, "old\n");
+    const Outcome run =
+        traced(writer, path, "fsync", log, "fsync:error=EIO:when=" + std::to_string(when));
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("MSG " + captionOf(writer) + ": Error de escritura: " + path),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(readFile(path), saved);
+    EXPECT_EQ(entries(folder), std::vector<std::string>{fileName(writer)});
+  }
+}
+
+// A rename the system refuses for a cause the program cannot see (a network or user-space file
+// system, a security module): nothing was at the new name before or after, so no name changed;
+// it is a failed write. A temporary that cannot be made (no space, no quota, no inodes) is
+// "No se puede crear el fichero" in every writer.
+TEST_F(DurableSave, AnUnexplainedRefusalOrANewFileThatCannotBeMadeIsSaidAsSuch) {
+  struct Case {
+    const char* name;
+    std::string inject;  // on every call of its name
+    const char* text;
+  };
+  const Case cases[] = {
+      {"rename_refused", "renameat,renameat2:error=EPERM", "Error de escritura: %s"},
+      {"no_space_for_the_temporary", "openat:error=ENOSPC", "No se puede crear el fichero: %s"},
+      {"no_quota_for_the_temporary", "openat:error=EDQUOT", "No se puede crear el fichero: %s"},
+  };
+  for (const std::string writer : kWriters) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(writer + " " + c.name);
+      const std::string folder = freshFolder();
+      const std::string path = folder + "/" + fileName(writer);
+      const std::string log = folder + ".log";
+      std::string inject = c.inject;
+      std::string calls = "renameat,renameat2";
+      if (inject.starts_with("openat")) {
+        // Only the creation of the temporary: the call of openat that makes it.
+        calls = "openat";
+        ASSERT_EQ(traced(writer, path, calls, log).status, 0);
+        fs::remove(path);
+        const auto opened = callsOf(lines(readFile(log)), "openat");
+        int when = 0;
+        for (std::size_t i = 0; i < opened.size() && when == 0; ++i)
+          if (onTemporary(opened[i]) && opened[i].find("O_CREAT") != std::string::npos)
+            when = static_cast<int>(i) + 1;
+        ASSERT_GT(when, 0) << readFile(log);
+        inject += ":when=" + std::to_string(when);
+      }
+      const Outcome run = traced(writer, path, calls, log, inject);
+      EXPECT_EQ(run.status, 1) << run.output;
+      EXPECT_NE(run.output.find("MSG " + captionOf(writer) + ": " + withPath(c.text, path)),
+                std::string::npos)
+          << run.output;
+      EXPECT_EQ(run.output.find("ha cambiado"), std::string::npos) << run.output;
+      EXPECT_EQ(entries(folder), std::vector<std::string>{});
+    }
+  }
+}
+
+// The headless tool, started with the default action of SIGXFSZ (which ends a process), under
+// a file-size limit smaller than the work: the save fails as a write, the tool goes on.
+TEST(FileSizeLimit, TheHeadlessToolSurvivesAndSaysTheLimit) {
+  const std::string folder = freshFolder();
+  const std::string path = folder + "/GRANDE.TR2";
+  const std::string old = "el trabajo anterior";
+  writeFile(path, old);
+  const std::string statements = folder + "/series.txt";
+  writeFile(statements, "SER A = 1\nSER B = 2\nSER C = 3\n");
+  const std::string output = folder + "/output.txt";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_DFL);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 64 * 1024;  // the work takes about 1 MB
+    setrlimit(RLIMIT_FSIZE, &limit);
+    if (freopen(output.c_str(), "w", stdout) == nullptr) _exit(126);
+    execl(TARSIL_HEADLESS, TARSIL_HEADLESS, "--undated", "4000", "--save", path.c_str(),
+          statements.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status))
+      << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 2);  // the tool's "cannot save"
+  EXPECT_NE(readFile(output).find("MSG Acceso a ficheros de trabajo: El fichero supera el tamaño "
+                                  "máximo permitido: " + path),
+            std::string::npos)
+      << readFile(output);
+  EXPECT_EQ(readFile(path), old);
+  EXPECT_EQ(entries(folder), (std::vector<std::string>{"GRANDE.TR2", "output.txt", "series.txt"}));
+}
+
+}  // namespace
