@@ -81,7 +81,6 @@ void FitGraph::computeRanges() {
 }
 
 bool FitGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing, WindowHandle) {
-  if (!printing) computeRanges();
   const SeriesStore& store = work->seriesStore;
   const int cw = l.charWidth;
   canvas.line(l.plotLeft, l.plotBottom, l.plotRight, l.plotBottom);
@@ -132,9 +131,9 @@ bool FitGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing, Wi
   return true;
 }
 
-int FitGraph::longestYLabel() const {
+std::vector<std::string> FitGraph::yScaleLabels() const {
   const int intervals = std::max(settings.yIntervals, 2);
-  return longestLabel(graphAxisLabels(decimalsSetting(), yAxisMarks(yMinimum, yMaximum, intervals)));
+  return graphAxisLabels(decimalsSetting(), yAxisMarks(yMinimum, yMaximum, intervals));
 }
 
 std::vector<LegendEntry> FitGraph::legendEntries() const {

@@ -14,10 +14,15 @@ TitleLengths GraphInstance::titleLengths() const {
           graphTextLength(settings.xAxisTitle)};
 }
 
+int GraphInstance::longestYLabel() const { return longestLabel(yScaleLabels()); }
+
 void paintGraphPicture(Canvas& canvas, GraphInstance& instance, WindowHandle owner) {
   const GraphLayout& l = instance.layout;
   const GraphPenCache& pens = instance.pens;
   beginGraphPicture(canvas, l, pens, false);
+  // The labels' widths are the canvas's, at the font the picture writes them in.
+  instance.updateScale();
+  fitPlotToYLabels(instance.layout, canvas, instance.yScaleLabels(), 1);
   const bool drawn = instance.paintPlot(canvas, l, false, owner);
   canvas.setPen(pens.framePen());
   if (!drawn) return;

@@ -40,9 +40,9 @@ std::vector<double> symmetricMarks(double r, int k) {
 
 }  // namespace
 
-int ResidualGraph::longestYLabel() const {
-  return longestLabel(
-      graphAxisLabels(decimalsSetting(), symmetricMarks(halfRange, std::max(settings.yIntervals, 2))));
+std::vector<std::string> ResidualGraph::yScaleLabels() const {
+  return graphAxisLabels(decimalsSetting(),
+                         symmetricMarks(halfRange, std::max(settings.yIntervals, 2)));
 }
 
 ResidualGraph& residualGraph() {
@@ -107,7 +107,6 @@ void ResidualGraph::computeScale() {
 }
 
 bool ResidualGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing, WindowHandle) {
-  if (!printing) computeScale();
   const int cw = l.charWidth;
   const int lh = l.lineHeight;
   const int h = (l.plotBottom - l.plotTop) / 2;
