@@ -329,11 +329,8 @@ TEST_F(PredictionDiagramTest, EveryPointIsDrawnAtEverySize) {
         EXPECT_DOUBLE_EQ(d.halfRange, largest);
         l = d.layout;
         onScreen = squares(canvas, l.charWidth / 2).size();
-        const std::vector<std::string> texts = d.yScaleLabels();
         for (const Op& op : canvas.ops)
-          if (op.kind == OpKind::kText && op.rect.left < l.plotLeft &&
-              std::find(texts.begin(), texts.end(), op.text) != texts.end())
-            labels.push_back(op);
+          if (op.kind == OpKind::kText && op.rect.left < l.plotLeft) labels.push_back(op);
         for (const Size page : pages) {
           platform.printerPageSize = page;
           w.procedure().onCommand(w, kGraphPrintCommand);

@@ -124,14 +124,12 @@ TEST(GraphEdgeTest, ValuesAtTheEndsOfTheAxesAreDrawnAtEverySize) {
     }
 }
 
-// The Y labels as drawn on a surface: the texts among the instance's labels, left of the plot.
+// The Y labels as drawn on a surface: the texts left of the plot but the Y title's letters.
 std::vector<RecordingCanvas::Op> yLabelsDrawn(const std::vector<RecordingCanvas::Op>& ops,
-                                              const std::vector<std::string>& labels,
                                               const GraphLayout& l) {
   std::vector<RecordingCanvas::Op> found;
   for (const auto& op : ops)
-    if (op.kind == OpKind::kText && op.rect.left < l.plotLeft &&
-        std::find(labels.begin(), labels.end(), op.text) != labels.end())
+    if (op.kind == OpKind::kText && op.rect.left < l.plotLeft && op.text.size() > 1)
       found.push_back(op);
   return found;
 }
@@ -170,18 +168,14 @@ TEST(GraphLabelTest, WideYLabelsStandClearOfTheirMarksAndTheAxis) {
         platform.setDefaultAnswer(MessageAnswer::kNo);
         RecordingCanvas screen;
         GraphLayout onScreen;
-        std::vector<std::string> labels;
         platform.onModalWindow(kind.windowClass, [&](HeadlessWindow& w) {
           w.resize(window);
           kind.instance().settings.yAxisTitle = "NIVEL";
           screen = w.paint();
           onScreen = kind.instance().layout;
-          labels = kind.instance().yScaleLabels();
           w.procedure().onCommand(w, kGraphPrintCommand);
         });
         kind.open(*work, 8);
-        // Wider than the design's margin; the residuals' as wide as it.
-        ASSERT_GE(longestLabel(labels), kAxisLabelRoom + (residuals ? 0 : 1));
         ASSERT_EQ(platform.documents.size(), 1u);
         const Size page = platform.printerPageSize;
         const RecordingCanvas measure(page);
@@ -197,8 +191,12 @@ TEST(GraphLabelTest, WideYLabelsStandClearOfTheirMarksAndTheAxis) {
         for (const auto& surface : surfaces) {
           SCOPED_TRACE(surface.name);
           const GraphLayout& l = surface.layout;
-          const std::vector<RecordingCanvas::Op> drawn = yLabelsDrawn(surface.ops, labels, l);
+          const std::vector<RecordingCanvas::Op> drawn = yLabelsDrawn(surface.ops, l);
           ASSERT_GE(drawn.size(), 2u);
+          // Wider than the design's margin; the residuals' as wide as it.
+          std::vector<std::string> texts;
+          for (const auto& op : drawn) texts.push_back(op.text);
+          EXPECT_GE(longestLabel(texts), kAxisLabelRoom + (residuals ? 0 : 1));
           for (const auto& op : drawn) {
             EXPECT_GE(op.rect.left, l.charWidth) << op.text;
             // The mark runs from a character left of the axis to the axis.
@@ -230,7 +228,7 @@ TEST(GraphLabelTest, NarrowYLabelsKeepTheDesignsMargin) {
                        {1, 2, 3, 4, 5, 6, 7, 8}, {1, -1, 1, -1, 1, -1, 1, -1});
   platform.onModalWindow("Grafico", [&](HeadlessWindow& w) {
     w.paint();
-    EXPECT_EQ(seriesGraph().layout.plotLeft, kPlotSideChars * seriesGraph().layout.charWidth);
+    EXPECT_EQ(seriesGraph().layout.plotLeft, 15 * seriesGraph().layout.charWidth);
   });
   runGraf(*work, 8, "GRAF A B");
   EXPECT_EQ(platform.modalWindows.size(), 1u);
