@@ -251,9 +251,11 @@ class XLabelSpacing {
 };
 // The Y scale from minimum to maximum in `intervals` steps (none below 1). Marks are counted,
 // so the loop ends whatever the values. Labels that would overlap are left out, the lowest
-// and the highest kept first.
+// and the highest kept first. `labels`, one a mark, are those already formatted for them;
+// without them (or with another count) they are formatted here.
 void drawYAxisScale(Canvas& canvas, const GraphLayout& layout, double minimum, double maximum,
-                    int intervals, int decimals, const YLabelPlacement& placement);
+                    int intervals, int decimals, const YLabelPlacement& placement,
+                    std::span<const std::string> labels = {});
 // An X mark across the line at axisY, its label's top-left at (x, labelTop).
 void drawXMark(Canvas& canvas, const GraphLayout& layout, int x, int axisY, int labelTop,
                std::string_view label);

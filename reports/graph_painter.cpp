@@ -154,10 +154,13 @@ bool YLabelSpacing::take(int y) {
 }
 
 void drawYAxisScale(Canvas& canvas, const GraphLayout& l, double minimum, double maximum,
-                    int intervals, int decimals, const YLabelPlacement& placement) {
+                    int intervals, int decimals, const YLabelPlacement& placement,
+                    std::span<const std::string> given) {
   if (intervals < 1) return;
   const std::vector<double> marks = yAxisMarks(minimum, maximum, intervals);
-  const std::vector<std::string> labels = graphAxisLabels(decimals, marks);
+  std::vector<std::string> formatted;
+  if (given.size() != marks.size()) formatted = graphAxisLabels(decimals, marks);
+  const std::span<const std::string> labels = formatted.empty() ? given : formatted;
   std::vector<int> ys;
   for (double v : marks) ys.push_back(toDevice(valueToY(l, v, minimum, maximum)));
   // The ends first, then the marks between from the bottom up: where the plot is too short

@@ -62,6 +62,9 @@ class GraphInstance {
   virtual std::vector<std::string> yScaleLabels() const { return {}; }
   // The characters of the longest of them.
   int longestYLabel() const;
+  // The Y labels of the picture being drawn, taken once as it begins: the scale writes the
+  // labels its margin was measured for.
+  std::vector<std::string> pictureYLabels;
   // A negative spare of columns on a page is raised to 0 (the plot starts at the left edge).
   virtual bool raisePrintedSpare() const { return false; }
 

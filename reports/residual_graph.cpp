@@ -157,7 +157,11 @@ bool ResidualGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printin
   const int k = s.yIntervals;
   const double step = symmetricStep(r, k);
   const YLabelPlacement placement{false, printing ? kPrintedYLabelLeftChars : 1};
-  const std::vector<std::string> labels = graphAxisLabels(decimalsSetting(), symmetricMarks(r, k));
+  // The labels the picture began with are these marks' (the same scale and count).
+  const std::vector<std::string> labels =
+      pictureYLabels.size() == static_cast<std::size_t>(k) + 1
+          ? pictureYLabels
+          : graphAxisLabels(decimalsSetting(), symmetricMarks(r, k));
   // Mark j stands at -r + j * step; its mirror k - j at r - j * step, so both sides show the
   // same values. Labels that would overlap are left out in pairs: the ends first, then zero,
   // then inwards from the ends.

@@ -278,7 +278,8 @@ bool SeriesGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing,
   }
   if (s.yIntervals == 1) s.yIntervals = 2;
   drawYAxisScale(canvas, l, yAxisMinimum, yAxisMaximum, s.yIntervals, decimalsSetting(),
-                 printing ? YLabelPlacement{true, kPrintedYLabelLeftChars} : YLabelPlacement{false, 1});
+                 printing ? YLabelPlacement{true, kPrintedYLabelLeftChars} : YLabelPlacement{false, 1},
+                 pictureYLabels);
   return true;
 }
 

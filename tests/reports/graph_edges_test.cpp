@@ -108,6 +108,9 @@ TEST(GraphEdgeTest, ValuesAtTheEndsOfTheAxesAreDrawnAtEverySize) {
           kind.instance().settings.style = kGraphSymbols;
           const RecordingCanvas screen = w.paint();
           for (const Colour c : kind.seriesColours) onScreen.push_back(symbolsIn(screen.ops, c));
+          // Labels as narrow as these keep the design's margin of fifteen characters.
+          const GraphLayout& l = kind.instance().layout;
+          EXPECT_EQ(l.plotLeft, 15 * l.charWidth);
           for (const Size page : kPages) {
             platform.printerPageSize = page;
             w.procedure().onCommand(w, kGraphPrintCommand);
@@ -218,20 +221,6 @@ TEST(GraphLabelTest, WideYLabelsStandClearOfTheirMarksAndTheAxis) {
         }
       }
     }
-}
-
-// Narrow labels keep the design's margin of fifteen characters: the plot moves only for a label
-// that would not fit in it.
-TEST(GraphLabelTest, NarrowYLabelsKeepTheDesignsMargin) {
-  HeadlessPlatform platform;
-  auto work = edgeWork({1, 2, 3, 4, 5, 6, 7, 8}, {8, 6, 4, 2, 0, -2, -4, -6},
-                       {1, 2, 3, 4, 5, 6, 7, 8}, {1, -1, 1, -1, 1, -1, 1, -1});
-  platform.onModalWindow("Grafico", [&](HeadlessWindow& w) {
-    w.paint();
-    EXPECT_EQ(seriesGraph().layout.plotLeft, 15 * seriesGraph().layout.charWidth);
-  });
-  runGraf(*work, 8, "GRAF A B");
-  EXPECT_EQ(platform.modalWindows.size(), 1u);
 }
 
 }  // namespace
