@@ -196,8 +196,8 @@ struct YLabelPlacement {
 // The width a Y label takes: the canvas's measure of it at its font, never less than its
 // characters in the fixed font's `charWidth`.
 int yLabelWidth(const Canvas& canvas, std::string_view label, int charWidth);
-// The left edge of a Y label that ends a character before `right` (its mark's start), but
-// not left of `minimumLeft`.
+// The left edge of a Y label that ends where its mark starts, a character left of `right`
+// (the axis the mark meets), but not left of `minimumLeft`.
 int yLabelLeft(const Canvas& canvas, int right, std::string_view label, int charWidth,
                int minimumLeft);
 // The least left edge of a plot whose Y labels stand left of it, `minimumLeftChars` from the
