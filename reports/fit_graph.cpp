@@ -81,7 +81,6 @@ void FitGraph::computeRanges() {
 }
 
 bool FitGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing, WindowHandle) {
-  if (!printing) computeRanges();
   const SeriesStore& store = work->seriesStore;
   const int cw = l.charWidth;
   canvas.line(l.plotLeft, l.plotBottom, l.plotRight, l.plotBottom);
@@ -128,13 +127,14 @@ bool FitGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing, Wi
   }
   if (s.yIntervals < 2) s.yIntervals = 2;
   drawYAxisScale(canvas, l, yMinimum, yMaximum, s.yIntervals, decimalsSetting(),
-                 printing ? YLabelPlacement{true, kPrintedYLabelLeftChars} : YLabelPlacement{false, 1});
+                 printing ? YLabelPlacement{true, kPrintedYLabelLeftChars} : YLabelPlacement{false, 1},
+                 pictureYLabels);
   return true;
 }
 
-int FitGraph::longestYLabel() const {
+std::vector<std::string> FitGraph::yScaleLabels() const {
   const int intervals = std::max(settings.yIntervals, 2);
-  return longestLabel(graphAxisLabels(decimalsSetting(), yAxisMarks(yMinimum, yMaximum, intervals)));
+  return graphAxisLabels(decimalsSetting(), yAxisMarks(yMinimum, yMaximum, intervals));
 }
 
 std::vector<LegendEntry> FitGraph::legendEntries() const {

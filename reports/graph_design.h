@@ -103,6 +103,10 @@ struct GraphBox {
 enum class LegendState { kNormal = 0, kSelected = 1, kMoving = 2, kResizing = 3 };
 enum class TitleDrag { kNone, kMain, kY, kX };
 
+// The margins the design keeps each side of the plot, in characters, before any widening
+// for the Y labels.
+inline constexpr int kPlotSideChars = 15;
+
 struct GraphLayout {
   int charWidth = 8;
   int lineHeight = 16;
@@ -161,6 +165,13 @@ inline int toDevice(double position) {
   if (std::isnan(position)) return 0;
   return static_cast<int>(std::clamp(position, -kFar, kFar));
 }
+// The coordinate of a value that lies within its axis's range (the ends included): as drawn,
+// and kept within the axis's device span [from, to] (either order). Scaling and truncation
+// can put the value that sets an end of the axis a unit beyond the frame (an odd span's half,
+// a last bit of a product); it belongs on the frame, and is drawn there.
+inline int toDeviceOnAxis(double position, int from, int to) {
+  return std::clamp(toDevice(position), std::min(from, to), std::max(from, to));
+}
 
 // The room, in characters, of a Y label in the margin left of the plot (15 characters, less
 // one at the edge and one before the axis).
@@ -182,6 +193,23 @@ struct YLabelPlacement {
   bool topAtMark = false;  // the label's top at the mark's height
   int minimumLeftChars = 1;
 };
+// The width a Y label takes: the canvas's measure of it at its font, never less than its
+// characters in the fixed font's `charWidth`.
+int yLabelWidth(const Canvas& canvas, std::string_view label, int charWidth);
+// The left edge of a Y label that ends where its mark starts, a character left of `right`
+// (the axis the mark meets), but not left of `minimumLeft`.
+int yLabelLeft(const Canvas& canvas, int right, std::string_view label, int charWidth,
+               int minimumLeft);
+// The least left edge of a plot whose Y labels stand left of it, `minimumLeftChars` from the
+// edge, each ending where its mark (a character long) starts: the widest label, measured at
+// the canvas's font, and those characters and the mark's.
+int plotLeftForYLabels(const Canvas& canvas, int charWidth, std::span<const std::string> labels,
+                       int minimumLeftChars);
+// The plot starts right of its widest Y label: the design's margin, or further right where a
+// label would not fit in it (it would run across its mark and the axis). Never past the
+// plot's right edge.
+void fitPlotToYLabels(GraphLayout& layout, const Canvas& canvas,
+                      std::span<const std::string> labels, int minimumLeftChars);
 // One Y mark and its label at height y.
 // An empty label draws the mark alone.
 void drawYMark(Canvas& canvas, const GraphLayout& layout, int y, std::string_view label,
@@ -223,9 +251,11 @@ class XLabelSpacing {
 };
 // The Y scale from minimum to maximum in `intervals` steps (none below 1). Marks are counted,
 // so the loop ends whatever the values. Labels that would overlap are left out, the lowest
-// and the highest kept first.
+// and the highest kept first. `labels`, one a mark, are those already formatted for them;
+// without them (or with another count) they are formatted here.
 void drawYAxisScale(Canvas& canvas, const GraphLayout& layout, double minimum, double maximum,
-                    int intervals, int decimals, const YLabelPlacement& placement);
+                    int intervals, int decimals, const YLabelPlacement& placement,
+                    std::span<const std::string> labels = {});
 // An X mark across the line at axisY, its label's top-left at (x, labelTop).
 void drawXMark(Canvas& canvas, const GraphLayout& layout, int x, int axisY, int labelTop,
                std::string_view label);

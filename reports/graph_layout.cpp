@@ -22,8 +22,8 @@ GraphLayout layoutGraphWindow(Size client, const TextMetrics& metrics,
   const int cw = l.charWidth;
   const int lh = l.lineHeight;
   l.client = Rect{0, 0, client.width, client.height};
-  l.plotLeft = 15 * cw;
-  l.plotRight = client.width - 15 * cw;
+  l.plotLeft = kPlotSideChars * cw;
+  l.plotRight = client.width - kPlotSideChars * cw;
   l.plotTop = 4 * lh;
   l.plotBottom = client.height - 4 * lh;
 

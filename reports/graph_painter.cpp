@@ -86,14 +86,39 @@ std::string trimmedAxisLabel(int decimals, double value) {
   return trimGraphText(graphAxisLabel(decimals, value));
 }
 
+int yLabelWidth(const Canvas& canvas, std::string_view label, int charWidth) {
+  return std::max(graphTextLength(label) * charWidth, canvas.textWidth(label));
+}
+
+int yLabelLeft(const Canvas& canvas, int right, std::string_view label, int charWidth,
+               int minimumLeft) {
+  return std::max(right - charWidth - yLabelWidth(canvas, label, charWidth), minimumLeft);
+}
+
+int plotLeftForYLabels(const Canvas& canvas, int charWidth, std::span<const std::string> labels,
+                       int minimumLeftChars) {
+  int widest = 0;
+  for (const std::string& label : labels)
+    widest = std::max(widest, yLabelWidth(canvas, label, charWidth));
+  // The edge's characters, the label, then its mark a character long.
+  return (minimumLeftChars + 1) * charWidth + widest;
+}
+
+void fitPlotToYLabels(GraphLayout& l, const Canvas& canvas, std::span<const std::string> labels,
+                      int minimumLeftChars) {
+  const int needed = plotLeftForYLabels(canvas, l.charWidth, labels, minimumLeftChars);
+  l.plotLeft = std::max(kPlotSideChars * l.charWidth, needed);
+  l.plotLeft = std::max(0, std::min(l.plotLeft, l.plotRight - l.charWidth));
+}
+
 void drawYMark(Canvas& canvas, const GraphLayout& l, int y, std::string_view label,
                const YLabelPlacement& placement) {
-  if (!label.empty()) {
-    const int left = std::max(l.plotLeft - (graphTextLength(label) + 1) * l.charWidth,
-                              placement.minimumLeftChars * l.charWidth);
-    canvas.textOut(left, placement.topAtMark ? y : y - l.lineHeight, label);
-  }
-  canvas.line(l.plotLeft - l.charWidth, y, l.plotLeft, y);
+  const int cw = l.charWidth;
+  const int markLeft = l.plotLeft - cw;
+  if (!label.empty())
+    canvas.textOut(yLabelLeft(canvas, l.plotLeft, label, cw, placement.minimumLeftChars * cw),
+                   placement.topAtMark ? y : y - l.lineHeight, label);
+  canvas.line(markLeft, y, l.plotLeft, y);
 }
 
 std::vector<double> yAxisMarks(double minimum, double maximum, int intervals) {
@@ -129,10 +154,13 @@ bool YLabelSpacing::take(int y) {
 }
 
 void drawYAxisScale(Canvas& canvas, const GraphLayout& l, double minimum, double maximum,
-                    int intervals, int decimals, const YLabelPlacement& placement) {
+                    int intervals, int decimals, const YLabelPlacement& placement,
+                    std::span<const std::string> given) {
   if (intervals < 1) return;
   const std::vector<double> marks = yAxisMarks(minimum, maximum, intervals);
-  const std::vector<std::string> labels = graphAxisLabels(decimals, marks);
+  std::vector<std::string> formatted;
+  if (given.size() != marks.size()) formatted = graphAxisLabels(decimals, marks);
+  const std::span<const std::string> labels = formatted.empty() ? given : formatted;
   std::vector<int> ys;
   for (double v : marks) ys.push_back(toDevice(valueToY(l, v, minimum, maximum)));
   // The ends first, then the marks between from the bottom up: where the plot is too short

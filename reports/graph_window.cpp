@@ -14,16 +14,23 @@ TitleLengths GraphInstance::titleLengths() const {
           graphTextLength(settings.xAxisTitle)};
 }
 
+int GraphInstance::longestYLabel() const { return longestLabel(yScaleLabels()); }
+
 void paintGraphPicture(Canvas& canvas, GraphInstance& instance, WindowHandle owner) {
   const GraphLayout& l = instance.layout;
   const GraphPenCache& pens = instance.pens;
   beginGraphPicture(canvas, l, pens, false);
+  // The labels' widths are the canvas's, at the font the picture writes them in.
+  instance.updateScale();
+  instance.pictureYLabels = instance.yScaleLabels();
+  const std::vector<std::string>& yLabels = instance.pictureYLabels;
+  fitPlotToYLabels(instance.layout, canvas, yLabels, 1);
   const bool drawn = instance.paintPlot(canvas, l, false, owner);
   canvas.setPen(pens.framePen());
   if (!drawn) return;
   const GraphSettings& s = instance.settings;
   GraphLayout titled = l;
-  titled.yTitleBox = yTitleClearOfLabels(l, instance.longestYLabel(), 1);
+  titled.yTitleBox = yTitleClearOfLabels(l, longestLabel(yLabels), 1);
   drawGraphTitles(canvas, titled, {s.mainTitle, s.yAxisTitle, s.xAxisTitle});
   if (s.legendVisible) {
     if (l.legendState == LegendState::kMoving) {
@@ -49,6 +56,7 @@ GraphLayout printedGraphLayout(Size page, const TextMetrics& metrics,
 int printGraphPicture(Canvas& page, GraphInstance& instance, WindowHandle owner) {
   const bool ownPens = !instance.pens.created();
   if (ownPens) instance.pens.create();
+  instance.pictureYLabels = instance.yScaleLabels();
   const GraphLayout l = printedGraphLayout(page.size(), page.textMetrics(), instance);
   beginGraphPicture(page, l, instance.pens, true);
   int result = 1;
@@ -56,7 +64,8 @@ int printGraphPicture(Canvas& page, GraphInstance& instance, WindowHandle owner)
     page.setPen(instance.pens.framePen());
     const GraphSettings& s = instance.settings;
     GraphLayout titled = l;
-    titled.yTitleBox = yTitleClearOfLabels(l, instance.longestYLabel(), kPrintedYLabelLeftChars);
+    titled.yTitleBox =
+        yTitleClearOfLabels(l, longestLabel(instance.pictureYLabels), kPrintedYLabelLeftChars);
     drawGraphTitles(page, titled, {s.mainTitle, s.yAxisTitle, s.xAxisTitle});
     if (s.legendVisible) {
       const std::vector<LegendEntry> entries = instance.legendEntries();

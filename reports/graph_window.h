@@ -53,9 +53,18 @@ class GraphInstance {
   virtual void openOptionsDialog(WindowHandle owner) { (void)owner; }
   virtual PrintKind printKind() const = 0;
   virtual std::string_view printTitle() const = 0;
-  // The characters of the longest Y label left of the plot at the scale of the last paint; a
-  // printout widens its left margin for it.
-  virtual int longestYLabel() const { return 0; }
+  // The scale a screen paint draws with, from the data and the settings as they stand; the
+  // printout draws with the last paint's.
+  virtual void updateScale() {}
+  // The Y labels written left of the plot at the scale of the last update, as drawn (none
+  // when they stand elsewhere). The plot starts right of the widest, on the screen and on
+  // paper.
+  virtual std::vector<std::string> yScaleLabels() const { return {}; }
+  // The characters of the longest of them.
+  int longestYLabel() const;
+  // The Y labels of the picture being drawn, taken once as it begins: the scale writes the
+  // labels its margin was measured for.
+  std::vector<std::string> pictureYLabels;
   // A negative spare of columns on a page is raised to 0 (the plot starts at the left edge).
   virtual bool raisePrintedSpare() const { return false; }
 
@@ -85,7 +94,8 @@ int runGraphWindow(Workspace& work, WindowHandle owner, GraphInstance& instance,
 int printGraphPicture(Canvas& page, GraphInstance& instance, WindowHandle owner);
 // The layout the instance's picture takes on a page of that size and font.
 GraphLayout printedGraphLayout(Size page, const TextMetrics& metrics, const GraphInstance& instance);
-// The picture on any canvas at the instance's layout, as the window paints it.
+// The picture on any canvas at the instance's layout, as the window paints it: the scale
+// updated, and the plot moved right of its widest Y label where the margin is too narrow.
 void paintGraphPicture(Canvas& canvas, GraphInstance& instance, WindowHandle owner);
 
 // ------------------------------------------------------------------- shared dialogs

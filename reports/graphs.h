@@ -51,7 +51,7 @@ class SeriesGraph final : public GraphInstance {
   bool open(WindowHandle owner) override;
   bool paintPlot(Canvas& canvas, const GraphLayout& layout, bool printing,
                  WindowHandle owner) override;
-  int longestYLabel() const override;
+  std::vector<std::string> yScaleLabels() const override;
   std::vector<LegendEntry> legendEntries() const override;
   PrintKind printKind() const override { return 11; }
   std::string_view printTitle() const override { return "Gráfico de series"; }
@@ -87,8 +87,9 @@ class ResidualGraph final : public GraphInstance {
   bool open(WindowHandle owner) override;
   bool paintPlot(Canvas& canvas, const GraphLayout& layout, bool printing,
                  WindowHandle owner) override;
-  int longestYLabel() const override;
+  std::vector<std::string> yScaleLabels() const override;
   void paintOverLegend(Canvas& canvas, const GraphLayout& layout, bool printing) override;
+  void updateScale() override { computeScale(); }
   std::vector<LegendEntry> legendEntries() const override;
   void openTitlesDialog(WindowHandle owner) override;
   void openStyleDialog(WindowHandle owner) override;
@@ -126,7 +127,8 @@ class FitGraph final : public GraphInstance {
   bool open(WindowHandle owner) override;
   bool paintPlot(Canvas& canvas, const GraphLayout& layout, bool printing,
                  WindowHandle owner) override;
-  int longestYLabel() const override;
+  void updateScale() override { computeRanges(); }
+  std::vector<std::string> yScaleLabels() const override;
   std::vector<LegendEntry> legendEntries() const override;
   void openTitlesDialog(WindowHandle owner) override;
   void openStyleDialog(WindowHandle owner) override;

@@ -97,19 +97,28 @@ void drawBars(Canvas& canvas, const Plot& p, const HistogramData& data, const YR
 }
 
 // The d + 1 Y values from the low end by equal steps, each with its label: a blank and a
-// field of six, in the form that fits the margin left of the plot.
-template <typename Draw>
-void forEachYLabel(const Plot& p, const YRange& r, int divisions, Draw draw) {
-  const double step = std::fabs(r.high - r.low) / divisions;
+// field of six, in the form that fits the margin left of the plot where one does (a form
+// that tells close values apart may be wider: the plot then starts right of it).
+struct YScale {
   std::vector<double> marks;
-  if (!std::isfinite(step)) marks = yAxisMarks(r.low, r.high, divisions);
+  std::vector<std::string> labels;
+};
+YScale yScale(const YRange& r, int divisions) {
+  YScale scale;
+  const double step = std::fabs(r.high - r.low) / divisions;
+  if (!std::isfinite(step)) scale.marks = yAxisMarks(r.low, r.high, divisions);
   double v = r.low;
   for (int i = 0; i <= divisions && std::isfinite(step); ++i, v += step)
-    marks.push_back(v);
-  const std::vector<std::string> labels =
-      histogramAxisLabels(histogramData(), marks, kAxisLabelRoom - 1);
-  for (std::size_t i = 0; i < marks.size(); ++i)
-    draw(marks[i], heightOf(p, r, marks[i], false), " " + padLeft(labels[i], 6));
+    scale.marks.push_back(v);
+  scale.labels = histogramAxisLabels(histogramData(), scale.marks, kAxisLabelRoom - 1);
+  for (std::string& label : scale.labels) label = " " + padLeft(label, 6);
+  return scale;
+}
+
+template <typename Draw>
+void forEachYLabel(const Plot& p, const YRange& r, const YScale& scale, Draw draw) {
+  for (std::size_t i = 0; i < scale.marks.size(); ++i)
+    draw(heightOf(p, r, scale.marks[i], false), scale.labels[i]);
 }
 
 // The labels of the class bounds, in a form that fits the room a Y label has; a label that
@@ -137,17 +146,21 @@ class HistogramWindow final : public WindowProcedure {
     Plot& p = plot_;
     p.charWidth = std::max(1, metrics.averageCharWidth);
     p.lineHeight = std::max(1, metrics.height + metrics.externalLeading);
-    p.left = 15 * p.charWidth;
-    p.right = client.width - 15 * p.charWidth;
+    p.right = client.width - kPlotSideChars * p.charWidth;
     p.top = 4 * p.lineHeight;
     p.bottom = client.height - 4 * p.lineHeight;
+    // The plot starts right of its widest Y label, as a printed one does.
+    const YRange r = screenRange(data, s);
+    const YScale scale = yScale(r, s.yAxisDivisions);
+    p.left = std::max(kPlotSideChars * p.charWidth,
+                      data.classCount > 0 ? plotLeftForYLabels(canvas, p.charWidth, scale.labels, 1) : 0);
+    p.left = std::max(0, std::min(p.left, p.right - p.charWidth));
     canvas.setPen(kAxisPen);
     canvas.line(p.left, p.bottom, p.right, p.bottom);
     canvas.line(p.left, p.top, p.left, p.bottom);
     if (data.classCount <= 0) return;
 
     const int w = std::min((p.right - p.left) / data.classCount, kMaxScreenBarWidth);
-    const YRange r = screenRange(data, s);
     const int spare = ((p.right - p.left) - data.classCount * w) / 2;
     const int x0 = spare > 10 ? p.left + spare : p.left;
     drawBars(canvas, p, data, r, x0, w);
@@ -160,9 +173,9 @@ class HistogramWindow final : public WindowProcedure {
       if (spacing.take(x, text)) canvas.textOut(x, p.bottom + p.lineHeight, text);
       canvas.line(x, p.bottom - p.lineHeight / 2, x, p.bottom + p.lineHeight / 2);
     }
-    forEachYLabel(p, r, s.yAxisDivisions, [&](double, int y, const std::string& text) {
-      const int x = std::max(p.charWidth, p.left - (characterCount(text) + 1) * p.charWidth);
-      canvas.textOut(x, y - p.lineHeight, text);
+    forEachYLabel(p, r, scale, [&](int y, const std::string& text) {
+      canvas.textOut(yLabelLeft(canvas, p.left, text, p.charWidth, p.charWidth), y - p.lineHeight,
+                     text);
       canvas.line(p.left - 5, y, p.left, y);
     });
     // What the classes hold of the sample, below the bound labels and a title put below.
@@ -248,10 +261,22 @@ int printHistogram(Canvas& page, WindowHandle) {
   // window's margins, so the Y labels and the title stay on the page.
   const int columns = size.width / p.charWidth;
   p.top = size.height / 10;
-  const int width = fitPrintedExtent(layout.plotWidthChars, columns - 2 * kPrintedGraphSideChars);
+  // The Y labels stand eight characters left of the axis, a wider one a character before it,
+  // and none nearer the page's edge than a character: the margin widens for the widest.
+  const YRange r = printRange(data, s);
+  const YScale scale = yScale(r, s.yAxisDivisions);
+  const auto labelRoom = [&](const std::string& text) {
+    return std::max(8 * p.charWidth, yLabelWidth(page, text, p.charWidth) + p.charWidth);
+  };
+  int leftChars = kPrintedGraphSideChars;
+  if (data.classCount > 0)
+    for (const std::string& text : scale.labels)
+      leftChars = std::max(leftChars, (labelRoom(text) + p.charWidth - 1) / p.charWidth + 1);
+  const int width =
+      fitPrintedExtent(layout.plotWidthChars, columns - leftChars - kPrintedGraphSideChars);
   const int rows = (size.height - p.top) / p.lineHeight;
   const int height = fitPrintedExtent(layout.plotHeightLines, rows - kPrintedGraphBottomLines);
-  p.left = std::max(0, (columns - width) / 2) * p.charWidth;
+  p.left = std::max(leftChars, (columns - width) / 2) * p.charWidth;
   p.right = std::min(p.left + width * p.charWidth, size.width);
   p.bottom = std::min(p.top + height * p.lineHeight, size.height);
   if (s.titleShown == 1) {
@@ -271,7 +296,6 @@ int printHistogram(Canvas& page, WindowHandle) {
   if (data.classCount <= 0) return 0;
 
   const int w = std::min((p.right - p.left) / data.classCount, kMaxPrintBarChars * p.charWidth);
-  const YRange r = printRange(data, s);
   const int spare = ((p.right - p.left) - data.classCount * w) / 2;
   const int x0 = spare > p.charWidth ? p.left + spare : p.left;
   drawBars(page, p, data, r, x0, w);
@@ -286,10 +310,9 @@ int printHistogram(Canvas& page, WindowHandle) {
     const std::string& text = xLabels[static_cast<std::size_t>(c)];
     if (spacing.take(x, text)) page.textOut(x, p.bottom + 2 * p.charWidth, text);
   }
-  forEachYLabel(p, r, s.yAxisDivisions, [&](double, int y, const std::string& text) {
+  forEachYLabel(p, r, scale, [&](int y, const std::string& text) {
     // A label wider than the eight characters kept for it stands further left, off the axis.
-    const int chars = std::max(8, characterCount(text) + 1);
-    page.textOut(std::max(0, p.left - chars * p.charWidth), y - 10, text);
+    page.textOut(std::max(0, p.left - labelRoom(text)), y - 10, text);
     page.line(p.left - p.charWidth / 2, y, p.left, y);
   });
   page.textOut(p.left, p.bottom + 2 * p.charWidth + 2 * p.lineHeight, histogramCountLine(data));

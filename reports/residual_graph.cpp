@@ -40,9 +40,9 @@ std::vector<double> symmetricMarks(double r, int k) {
 
 }  // namespace
 
-int ResidualGraph::longestYLabel() const {
-  return longestLabel(
-      graphAxisLabels(decimalsSetting(), symmetricMarks(halfRange, std::max(settings.yIntervals, 2))));
+std::vector<std::string> ResidualGraph::yScaleLabels() const {
+  return graphAxisLabels(decimalsSetting(),
+                         symmetricMarks(halfRange, std::max(settings.yIntervals, 2)));
 }
 
 ResidualGraph& residualGraph() {
@@ -107,7 +107,6 @@ void ResidualGraph::computeScale() {
 }
 
 bool ResidualGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing, WindowHandle) {
-  if (!printing) computeScale();
   const int cw = l.charWidth;
   const int lh = l.lineHeight;
   const int h = (l.plotBottom - l.plotTop) / 2;
@@ -158,7 +157,11 @@ bool ResidualGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printin
   const int k = s.yIntervals;
   const double step = symmetricStep(r, k);
   const YLabelPlacement placement{false, printing ? kPrintedYLabelLeftChars : 1};
-  const std::vector<std::string> labels = graphAxisLabels(decimalsSetting(), symmetricMarks(r, k));
+  // The labels the picture began with are these marks' (the same scale and count).
+  const std::vector<std::string> labels =
+      pictureYLabels.size() == static_cast<std::size_t>(k) + 1
+          ? pictureYLabels
+          : graphAxisLabels(decimalsSetting(), symmetricMarks(r, k));
   // Mark j stands at -r + j * step; its mirror k - j at r - j * step, so both sides show the
   // same values. Labels that would overlap are left out in pairs: the ends first, then zero,
   // then inwards from the ends.

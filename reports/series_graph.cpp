@@ -204,8 +204,9 @@ bool SeriesGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing,
   }
   const int n = graphLast - graphFirst + 1;
   const int width = l.client.right - l.client.left;
-  double step = printing ? static_cast<double>(l.plotRight - l.plotLeft) / n
-                         : static_cast<double>(l.plotRight - l.plotLeft - cw) / n;
+  // The first observation stands a character right of the axis, so a character comes off
+  // the width on paper as on the screen: the last stays inside the plot however many there are.
+  double step = static_cast<double>(l.plotRight - l.plotLeft - cw) / n;
   step = std::fabs(std::min(step, static_cast<double>(width)));
   const auto timeX = [&](int t) { return l.plotLeft + cw + (t - graphFirst) * step; };
   const auto scatterX = [&](double v) {
@@ -277,14 +278,14 @@ bool SeriesGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing,
   }
   if (s.yIntervals == 1) s.yIntervals = 2;
   drawYAxisScale(canvas, l, yAxisMinimum, yAxisMaximum, s.yIntervals, decimalsSetting(),
-                 printing ? YLabelPlacement{true, kPrintedYLabelLeftChars} : YLabelPlacement{false, 1});
+                 printing ? YLabelPlacement{true, kPrintedYLabelLeftChars} : YLabelPlacement{false, 1},
+                 pictureYLabels);
   return true;
 }
 
-int SeriesGraph::longestYLabel() const {
+std::vector<std::string> SeriesGraph::yScaleLabels() const {
   const int intervals = settings.yIntervals == 1 ? 2 : settings.yIntervals;
-  return longestLabel(graphAxisLabels(decimalsSetting(),
-                                      yAxisMarks(yAxisMinimum, yAxisMaximum, intervals)));
+  return graphAxisLabels(decimalsSetting(), yAxisMarks(yAxisMinimum, yAxisMaximum, intervals));
 }
 
 std::vector<LegendEntry> SeriesGraph::legendEntries() const {

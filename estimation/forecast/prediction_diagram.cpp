@@ -57,7 +57,6 @@ double PredictionDiagram::computeHalfRange() const {
 
 bool PredictionDiagram::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing,
                                   WindowHandle) {
-  if (!printing) halfRange = computeHalfRange();
   const double m = halfRange;
   const int cw = l.charWidth;
   const int lh = l.lineHeight;
@@ -91,8 +90,12 @@ bool PredictionDiagram::paintPlot(Canvas& canvas, const GraphLayout& l, bool pri
     const double o = store.values[t][observedColumn];
     const double p = store.values[t][predictedColumn];
     if (!std::isfinite(o) || !std::isfinite(p)) continue;
-    const int x = toDevice(midX + scaledOffset(halfWidth, o, m));
-    const int y = toDevice(midY - scaledOffset(halfHeight, p, m));
+    // A value within the range stands within the frame: ±M (the values that set it) on its
+    // edges, however the halves round.
+    const double xAt = midX + scaledOffset(halfWidth, o, m);
+    const double yAt = midY - scaledOffset(halfHeight, p, m);
+    const int x = std::fabs(o) <= m ? toDeviceOnAxis(xAt, l.plotLeft, l.plotRight) : toDevice(xAt);
+    const int y = std::fabs(p) <= m ? toDeviceOnAxis(yAt, l.plotTop, l.plotBottom) : toDevice(yAt);
     drawFramedSymbol(canvas, l, x, y, side);
   }
 
@@ -153,8 +156,8 @@ bool PredictionDiagram::paintPlot(Canvas& canvas, const GraphLayout& l, bool pri
       const int y = midY - sign * dy;
       const std::string text = label(sign * j);
       const int labelRight = yLabelsAtMiddle ? midX : l.plotLeft;
-      const int left = std::max(labelRight - (graphTextLength(text) + 1) * cw, cw);
-      if (yLabelled[static_cast<std::size_t>(j)]) canvas.textOut(left, y - lh, text);
+      if (yLabelled[static_cast<std::size_t>(j)])
+        canvas.textOut(yLabelLeft(canvas, labelRight, text, cw, cw), y - lh, text);
       canvas.line(midX - cw / 2, y, midX + cw / 2, y);
       if (j == 0) break;  // the origin once
     }
@@ -165,15 +168,14 @@ bool PredictionDiagram::paintPlot(Canvas& canvas, const GraphLayout& l, bool pri
   return true;
 }
 
-int PredictionDiagram::longestYLabel() const {
-  if (yLabelsAtMiddle) return 0;
+std::vector<std::string> PredictionDiagram::yScaleLabels() const {
+  if (yLabelsAtMiddle) return {};
   const int n = std::clamp(settings.yIntervals, 2, kMaxGraphIntervals);
   std::vector<double> marks;
   for (int j = -n; j <= n; ++j) marks.push_back(j * (halfRange / n));
-  int longest = 0;
-  for (const std::string& label : graphAxisLabels(decimalsSetting(), marks))
-    longest = std::max(longest, graphTextLength(trimGraphText(label)));
-  return longest;
+  std::vector<std::string> labels = graphAxisLabels(decimalsSetting(), marks);
+  for (std::string& label : labels) label = trimGraphText(label);
+  return labels;
 }
 
 std::vector<LegendEntry> PredictionDiagram::legendEntries() const {

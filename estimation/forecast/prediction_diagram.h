@@ -32,7 +32,8 @@ class PredictionDiagram final : public GraphInstance {
   bool open(WindowHandle owner) override;
   bool paintPlot(Canvas& canvas, const GraphLayout& layout, bool printing,
                  WindowHandle owner) override;
-  int longestYLabel() const override;
+  void updateScale() override { halfRange = computeHalfRange(); }
+  std::vector<std::string> yScaleLabels() const override;
   std::vector<LegendEntry> legendEntries() const override;
   void openTitlesDialog(WindowHandle owner) override;
   void openStyleDialog(WindowHandle owner) override;

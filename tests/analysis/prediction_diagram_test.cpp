@@ -296,6 +296,59 @@ TEST_F(PredictionDiagramTest, PointsBeyondAUserRangeAreLeftOutAndTheRestStayInTh
   }
 }
 
+// The increment that sets M lies on the frame's edge (the top, the bottom or a side, by its
+// sign and axis); at every window size, even and odd, and on every page, each of the four
+// points is drawn, a user's M equal to the largest increment included, and each Y label
+// ends before the plot.
+TEST_F(PredictionDiagramTest, EveryPointIsDrawnAtEverySize) {
+  const Size windows[] = {{480, 300}, {481, 301}, {640, 480}, {641, 481}, {800, 500},
+                          {800, 501}, {1000, 800}, {1001, 799}, {1279, 1023}};
+  const Size pages[] = {{2480, 3508}, {1240, 1754}, {2479, 3507}};
+  double largest = 0;
+  for (int t = 4; t <= 7; ++t)
+    largest = std::max({largest, std::fabs(kY[t] - kY[t - 1]),
+                        std::fabs(kPrediction[t - 4] - kY[t - 1])});
+  for (const bool userRange : {false, true})
+    for (const Size window : windows) {
+      SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height) +
+                   (userRange ? " with the user's range" : ""));
+      platform.documents.clear();
+      platform.modalWindows.clear();
+      std::size_t onScreen = 0;
+      GraphLayout l;
+      std::vector<Op> labels;
+      showDiagram([&](HeadlessWindow& w) {
+        w.resize(window);
+        PredictionDiagram& d = predictionDiagram();
+        if (userRange) {
+          d.settings.yMinimumIsDefault = d.settings.yMaximumIsDefault = false;
+          d.settings.yMinimumValue = -largest / 2;
+          d.settings.yMaximumValue = largest;
+        }
+        const RecordingCanvas canvas = w.paint();
+        EXPECT_DOUBLE_EQ(d.halfRange, largest);
+        l = d.layout;
+        onScreen = squares(canvas, l.charWidth / 2).size();
+        for (const Op& op : canvas.ops)
+          if (op.kind == OpKind::kText && op.rect.left < l.plotLeft) labels.push_back(op);
+        for (const Size page : pages) {
+          platform.printerPageSize = page;
+          w.procedure().onCommand(w, kGraphPrintCommand);
+        }
+      });
+      EXPECT_EQ(onScreen, 4u);
+      EXPECT_GE(labels.size(), 3u);
+      for (const Op& op : labels) EXPECT_LE(op.rect.right, l.plotLeft - l.charWidth) << op.text;
+      ASSERT_EQ(platform.documents.size(), std::size(pages));
+      for (std::size_t p = 0; p < std::size(pages); ++p) {
+        RecordingCanvas printed;
+        printed.ops = platform.documents[p].pages[0].ops;
+        const int side = RecordingCanvas(pages[p]).textMetrics().averageCharWidth / 2;
+        EXPECT_EQ(squares(printed, side).size(), 4u) << "on a page of " << pages[p].width;
+      }
+    }
+}
+
 TEST_F(PredictionDiagramTest, OriginalValuesOfferNoDiagram) {
   platform.onDialog(kForecastOptionsDialog, [](HeadlessDialog& d) {
     d.type(185, "1994");

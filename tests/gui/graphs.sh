@@ -10,6 +10,9 @@
 #
 #   graphs.sh <tarsil> <folder> [<screenshot folder>]
 #
+# Between them GRAF draws series of wide Y labels, a time and a scatter graph at three sizes
+# each, whose labels must stand clear of the ticks and the axis.
+#
 # Screenshots go to <folder> (graph-time.png, graph-scatter.png, graph-fit.png,
 # graph-residuals.png, each also as -resized.png, graph-time-enlarged.png and the printed page
 # as graph-time-printed.png) and are copied to the screenshot folder when one is given.
@@ -30,6 +33,38 @@ coloured_pixels() {
 }
 
 graph_name='^Representación gráfica de series$'
+
+# Fails when a Y label of a picture reaches the ticks left of its Y axis (the darkest column
+# of the picture's left half, past the window's border): in the four pixel columns just left of the axis every row is a
+# tick, all dark, or empty; text running across them leaves rows partly dark.
+labels_clear_of_axis() {
+  local image=$1 width height axis rows
+  width=$(identify -format '%w' "$image")
+  height=$(identify -format '%h' "$image")
+  axis=$(convert "$image" -crop "$((width / 2 - 8))x$((height - 60))+8+60" +repage \
+    -colorspace gray -threshold 50% -negate -scale "$((width / 2 - 8))x1!" -depth 16 txt:- \
+    2>/dev/null | awk -F'[,:() ]+' 'NR > 1 && $3 > best { best = $3; x = $1 } END { print x + 8 }')
+  [ "$axis" -gt 4 ] || fail "no Y axis found in $image"
+  rows=$(convert "$image" -crop "4x$((height - 60))+$((axis - 4))+60" +repage -colorspace gray \
+    -threshold 50% -depth 8 txt:- 2>/dev/null |
+    awk -F'[,:() ]+' 'NR > 1 && $3 == 0 { dark[$2]++ }
+                      END { for (y in dark) if (dark[y] != 4) n++; print n + 0 }')
+  [ "$rows" = 0 ] || fail "$rows rows of a Y label run into the ticks of $image (axis at $axis)"
+}
+
+# A graph of wide Y labels at its opening size and two others: each picture looked at.
+look_at_wide_labels() {
+  local window=$1 name=$2 size
+  for size in opening 560x360 1100x850; do
+    if [ "$size" != opening ]; then
+      xdotool windowsize "$window" "${size%x*}" "${size#*x}" || fail "cannot resize $name"
+    fi
+    sleep 1
+    focus "$window"
+    snapshot "$window" "$name-$size.png"
+    labels_clear_of_axis "$folder/$name-$size.png"
+  done
+}
 
 # Looks at a graph window: a picture with coloured series; resized, the picture follows.
 look_at_graph() {
@@ -94,6 +129,20 @@ fi
 
 close_window "$graph" Escape "$graph_name" "closing the time graph with Esc"
 
+# Values that only a long exponent form tells apart, 0.001 and some trillionths (labels as
+# "1.00000000113E-03") and some 1E+15 by units ("1.00000000117E+15"), in a time graph and in
+# a scatter graph, each at three sizes: the plot starts right of its widest Y label, which no
+# longer runs through the ticks and the axis.
+process "SER TINY = TEND / 1000000" "SER V2 = 0.001 + TINY / 1000000" \
+  "SER V3 = 1000000000000000 + TEND * 117" "GRAF V2"
+wide=$(wait_window "$graph_name" "the time graph of GRAF V2")
+look_at_wide_labels "$wide" graph-wide-time
+close_window "$wide" Escape "$graph_name" "closing the graph of V2"
+process "GRAF (X) V3"
+wide=$(wait_window "$graph_name" "the scatter graph of GRAF (X) V3")
+look_at_wide_labels "$wide" graph-wide-scatter
+close_window "$wide" Escape "$graph_name" "closing the graph of V3"
+
 # Estad. y Gráf. > Gráficos > Gráficos de dispersión: Y on the Y axis, X on the X axis.
 focus "$main"
 keys alt+e
@@ -154,6 +203,7 @@ close_window "$residual" Escape "$residual_name" "closing the residual graph wit
 close_window "$ls" Escape '^Mínimos cuadrados ordinarios$' "closing the least-squares dialog"
 expect_running "with the regression graphs"
 
-keep_shots "$shots" graph-time graph-scatter graph-fit graph-residuals graph-time-enlarged
+keep_shots "$shots" graph-time graph-scatter graph-fit graph-residuals graph-time-enlarged \
+  graph-wide-time-opening graph-wide-scatter-opening
 [ "$printing" != 1 ] || keep_shots "$shots" graph-time-printed
 exit 0

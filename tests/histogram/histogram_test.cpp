@@ -566,6 +566,60 @@ TEST_F(HistogramTest, AUsersYMinimumIsKept) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "  10.00"), texts.end());
 }
 
+// A Y range that only a long exponent form tells apart ("1.00000000010E-03"): on the screen
+// at every size, as on paper, each Y label ends (measured at the canvas's font) before its
+// tick and the axis, and starts on the window or the page.
+TEST_F(HistogramTest, WideYLabelsStandClearOfTheAxis) {
+  addSeries("X", oneToTen());
+  printFromWindow = true;
+  const auto yLabels = [](const std::vector<Op>& ops) {
+    // The Y axis: the longest vertical line; the labels: numbers left of it, above its foot.
+    Op axis;
+    for (const Op& op : ops)
+      if (op.kind == OpKind::kLine && op.rect.left == op.rect.right &&
+          op.rect.bottom - op.rect.top > axis.rect.bottom - axis.rect.top)
+        axis = op;
+    std::vector<Op> labels;
+    for (const Op& op : ops) {
+      const auto first = op.text.find_first_not_of(' ');
+      if (op.kind == OpKind::kText && op.rect.left < axis.rect.left &&
+          op.rect.top < axis.rect.bottom && first != std::string::npos &&
+          std::string("-0123456789").find(op.text[first]) != std::string::npos)
+        labels.push_back(op);
+    }
+    return std::pair(axis.rect.left, labels);
+  };
+  for (const Size window : {Size{492, 306}, Size{820, 510}, Size{1001, 799}, Size{1279, 1023}}) {
+    SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height));
+    shown.clear();
+    platform.documents.clear();
+    windowSize = window;
+    hist("HIST X INTERX 2 MINY 0.001 MAXY 0.0010000000001 INTERY 10");
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(platform.documents.size(), 1u);
+    const Size page = platform.printerPageSize;
+    const RecordingCanvas measure(page);
+    const struct {
+      const char* name;
+      const std::vector<Op>& ops;
+      int width;
+    } surfaces[] = {{"screen", shown[0].paint.ops, window.width},
+                    {"paper", platform.documents[0].pages[0].ops, page.width}};
+    for (const auto& surface : surfaces) {
+      SCOPED_TRACE(surface.name);
+      const auto [axisX, labels] = yLabels(surface.ops);
+      ASSERT_EQ(labels.size(), 11u);
+      const int cw = measure.textMetrics().averageCharWidth;
+      for (const Op& op : labels) {
+        EXPECT_GT(op.text.size(), 14u) << op.text;  // wider than the margin
+        EXPECT_GE(op.rect.left, 0) << op.text;
+        // Every tick runs from at most a character left of the axis.
+        EXPECT_LE(op.rect.left + measure.textWidth(op.text), axisX - cw) << op.text;
+      }
+    }
+  }
+}
+
 TEST_F(HistogramTest, ALongTitleOverhangsThePlotEvenly) {
   addSeries("X", oneToTen());
   const std::string title(60, 'T');
