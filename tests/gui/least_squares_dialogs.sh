@@ -11,10 +11,10 @@
 #
 #   least_squares_dialogs.sh <tarsil> <folder> [<screenshot folder>]
 #
-# Screenshots go to <folder> (dialog-ls.png, dialog-ls-retyped.png, dialog-wls.png,
-# dialog-restrictions.png, table-covariance.png, table-fitted.png, table-anova.png,
-# table-fitted-wls.png, table-fitted-after-wls.png, restriction-result.png) and are copied to
-# the screenshot folder when one is given.
+# Screenshots go to <folder> (dialog-ls.png, dialog-ls-selected.png, dialog-ls-retyped.png,
+# dialog-wls.png, dialog-restrictions.png, table-covariance.png, table-fitted.png,
+# table-anova.png, table-fitted-wls.png, table-fitted-after-wls.png, restriction-result.png)
+# and are copied to the screenshot folder when one is given.
 set -u
 
 program=$1
@@ -87,6 +87,7 @@ open_fitted() {
 # Opened again: the last equation is selected, so a new one typed replaces it and runs.
 menu t m
 ls=$(wait_window '^Mínimos cuadrados ordinarios$' "the least-squares dialog again")
+snapshot "$ls" dialog-ls-selected.png 1
 focus "$ls"
 typed "y 1 x"
 snapshot "$ls" dialog-ls-retyped.png 1
@@ -97,17 +98,19 @@ expect_no_window '^Aviso$' "running the equation typed over the last one"
 keys Escape
 wait_gone '^Mínimos cuadrados ordinarios$' "closing the least-squares dialog again"
 
-# Estimación > Mínimos cuadrados ponderados: a weight, the last equation shown, run; its
-# observed and estimated values.
+# Estimación > Mínimos cuadrados ponderados: a weight, and over the last equation (selected)
+# the first one again, run; its observed and estimated values.
 menu t c
 wls=$(wait_window '^Método: Mínimos cuadrados ponderados$' "the weighted least-squares dialog")
 focus "$wls"
 typed "X"
+keys Tab
+typed "y 1 x z"
 snapshot "$wls" dialog-wls.png 1
 keys Return
 answer_regression_question no
 expect_no_window '^Proceso cancelado$' "running the weighted regression"
-open_fitted "$wls" 9 table-fitted-wls.png
+open_fitted "$wls" 8 table-fitted-wls.png
 keys Escape
 wait_gone '^Método: Mínimos cuadrados ponderados$' "closing the weighted dialog"
 
@@ -119,6 +122,9 @@ open_fitted "$ls" 8 table-fitted-after-wls.png
 focus "$ls"
 keys Escape
 wait_gone '^Mínimos cuadrados ordinarios$' "closing the least-squares dialog after MCP"
+differing=$(pixels_changed "$folder/table-fitted-wls.png" "$folder/table-fitted-after-wls.png")
+[ "$differing" = 0 ] ||
+  fail "the ordinary dialog's observed and estimated values after MCP differ from the weighted dialog's ($differing pixels)"
 
 # Contrastes > Contrastes de Significatividad > Especificando Hipótesis nula.
 focus "$main"
@@ -146,6 +152,6 @@ wait_other_gone "$hn" "$restrictions" "closing the restriction result window"
 close_window "$restrictions" Escape "$hn" "closing the restriction dialog"
 expect_running
 
-keep_shots "$shots" dialog-ls dialog-ls-retyped dialog-wls dialog-restrictions table-covariance \
-  table-fitted table-anova table-fitted-wls table-fitted-after-wls
+keep_shots "$shots" dialog-ls dialog-ls-selected dialog-ls-retyped dialog-wls dialog-restrictions \
+  table-covariance table-fitted table-anova table-fitted-wls table-fitted-after-wls
 exit 0
