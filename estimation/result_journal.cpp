@@ -4,7 +4,6 @@
 // statement's pieces with the last regression.
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,18 +17,12 @@ namespace {
 using Store = ResultJournalEntry::Store;
 
 // The record of the last regression copied or put back without its list of made objects,
-// which follows the objects themselves, and without the remembered statement texts, which
-// the least-squares dialogs offer again after a failure. The fixed fields go as one block.
+// which follows the objects themselves. The remembered statement texts go back too: the
+// dialogs' outputs are titled with them, so they keep naming the regression that ran.
 void saveRecord(LastRegressionFields& into, const LastRegression& from) { into = from; }
 
 void restoreRecord(LastRegression& last, const LastRegressionFields& saved) {
-  char equation[sizeof last.lastEquationText];
-  char line[sizeof last.lastStatementLine];
-  std::memcpy(equation, last.lastEquationText, sizeof equation);
-  std::memcpy(line, last.lastStatementLine, sizeof line);
   static_cast<LastRegressionFields&>(last) = saved;
-  std::memcpy(last.lastEquationText, equation, sizeof equation);
-  std::memcpy(last.lastStatementLine, line, sizeof line);
 }
 
 void removeObject(Workspace& work, const ResultJournalEntry& entry, bool& blanked) {

@@ -34,6 +34,8 @@ class DialogControls {
   // Texts of edits, statics, buttons and the edit part of combo boxes.
   virtual void setText(int id, std::string_view text) = 0;
   virtual std::string text(int id) const = 0;
+  // Selects the whole text of an edit, so that what is typed there next replaces it.
+  virtual void selectAllText(int id) = 0;
 
   // Check boxes and radio buttons.
   virtual void setChecked(int id, bool checked) = 0;

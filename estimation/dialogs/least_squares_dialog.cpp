@@ -55,6 +55,13 @@ bool hasConstantTerm(const LastRegression& last) {
   return false;
 }
 
+// The outputs' title at an opening after a regression: the last equation, or the whole
+// statement line when the last estimation was weighted, whose outputs are the weighted ones.
+std::string outputTitleAtOpening(const LastRegression& last) {
+  const bool weighted = last.lastMethodCode == kStatementMcp;
+  return weighted ? context.rememberedStatement : context.rememberedEquation;
+}
+
 class OrdinaryDialogProcedure final : public DialogProcedure {
  public:
   explicit OrdinaryDialogProcedure(Workspace& work) : work_(work) {}
@@ -73,10 +80,13 @@ void OrdinaryDialogProcedure::onInit(DialogControls& dialog) {
   fillNamedEquations(dialog, work_.equationList);
   if (work_.lastRegression.regressionExists == 1) {
     dialog.setText(kEquationEdit, context.rememberedEquation);
-    context.statementText = context.rememberedEquation;
+    // Selected, so that a new equation typed in replaces the last one.
+    dialog.selectAllText(kEquationEdit);
+    context.statementText = outputTitleAtOpening(work_.lastRegression);
   } else {
     dialog.setText(kEquationEdit, "");
   }
+  dialog.setFocus(kEquationEdit);
   dialog.setCaption("Mínimos cuadrados ordinarios");
   dialog.checkRadio(kOptionFitGraph, kOptionResidualGraph, kOptionRun);
   dialog.checkRadio(kCovarianceStandard, kCovarianceConsistent, kCovarianceStandard);
@@ -91,7 +101,7 @@ bool OrdinaryDialogProcedure::onCommand(DialogControls& dialog, int id, Notifica
     context.covarianceChoice = dialog.isChecked(kCovarianceConsistent) ? 2 : 1;
     const int option = checkedOption(dialog);
     if (option == kOptionRun) runRegression(dialog);
-    else if (option != 0) runOutput(dialog, work_, option, 8);
+    else if (option != 0) runOutput(dialog, work_, option, kOrdinaryDialog);
     return true;
   }
   if (id == kIdCancel) {
@@ -107,19 +117,19 @@ void OrdinaryDialogProcedure::runRegression(DialogControls& dialog) {
   const std::string verb = context.covarianceChoice == 2 ? "MC (CH) " : "MC ";
   const std::string equation = editText(dialog, kEquationEdit, kEquationRead);
   if (equation.empty()) {
-    context.statementText = verb;
     notice(dialog, "Introduzca ecuación");
     return;
   }
-  context.statementText = verb + equation;
+  const std::string statement = verb + equation;
   context.sampleReference = SampleReference::kDialog;
-  runStatements(work_, dialog.handle(), 1, context.statementText, context.dialogSampleFirst,
+  runStatements(work_, dialog.handle(), 1, statement, context.dialogSampleFirst,
                 context.dialogSampleLast);
   if (work_.statementState.statementRunFailed != 0) {
     notice(dialog, "Secuencia de series no válida");
     return;
   }
-  // Only a regression that ran is remembered as the last one.
+  // Only a regression that ran is remembered as the last one, and titles the outputs.
+  context.statementText = statement;
   work_.lastRegression.regressionExists = 1;
   work_.lastRegression.lastMethodCode = 8;
 }
@@ -203,14 +213,17 @@ int checkedOption(const DialogControls& dialog) {
   return 0;
 }
 
-bool runOutput(DialogControls& dialog, Workspace& work, int option, int methodCode) {
+bool runOutput(DialogControls& dialog, Workspace& work, int option, int dialogId) {
   const LastRegression& last = work.lastRegression;
   if (last.regressionExists != 1) {
     notice(dialog, "Efectue primero una regresión");
     return true;
   }
-  if (methodCode == 13) bindWeightedLeastSquaresDialogState(work);
+  if (dialogId == kWeightedDialog) bindWeightedLeastSquaresDialogState(work);
   else bindLeastSquaresDialogState(work);
+  // The outputs describe the last estimation as it ran, whichever dialog asks: after a
+  // weighted one its residuals in the original variables, after an ordinary one "_RES".
+  const int methodCode = last.lastMethodCode == kStatementMcp ? kStatementMcp : kStatementMc;
   const int first = work.settings.estimationSampleFirst;
   const int last_ = work.settings.estimationSampleLast;
   const std::string dependent = storedText(last.lastDependentName, sizeof last.lastDependentName);

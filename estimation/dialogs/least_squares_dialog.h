@@ -76,7 +76,7 @@ inline constexpr std::string_view kLagItems[] = {"(-1)  ", "(-2)  ", "(-3)  ",
 inline constexpr std::string_view kConstantItem = "1 ";
 
 // Shared by the procedures: the lists of series and lags, the named equations, and the five
-// outputs of the last regression for method code 8 or 13.
+// outputs of the last regression.
 namespace least_squares_detail {
 void fillSeriesAndLags(DialogControls& dialog, const Workspace& work);
 void fillNamedEquations(DialogControls& dialog, const EquationList& list);
@@ -84,8 +84,9 @@ void fillNamedEquations(DialogControls& dialog, const EquationList& list);
 bool composeFromList(DialogControls& dialog, int id, int limit);
 // "Alta Ec." and "Baja Ec." and a choice in the code list; false for other ids.
 bool namedEquationCommand(DialogControls& dialog, Workspace& work, int id);
-// The checked output other than the run: 0 nothing checked, else handled.
-bool runOutput(DialogControls& dialog, Workspace& work, int option, int methodCode);
+// The checked output other than the run, asked from the dialog `dialogId`; it shows the last
+// estimation (ordinary or weighted) whichever dialog asks. False for an unknown option.
+bool runOutput(DialogControls& dialog, Workspace& work, int option, int dialogId);
 // The option checked, tested in the dialogs' order; 0 when none.
 int checkedOption(const DialogControls& dialog);
 // Trimmed text of an edit, at most `limit` characters read.

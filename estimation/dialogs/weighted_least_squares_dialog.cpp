@@ -25,6 +25,8 @@ class WeightedDialogProcedure final : public DialogProcedure {
     fillNamedEquations(dialog, work_.equationList);
     if (work_.lastRegression.regressionExists == 1) {
       dialog.setText(kEquationEdit, c.rememberedEquation);
+      // Selected, so that a new equation typed in replaces the last one.
+      dialog.selectAllText(kEquationEdit);
       c.statementText = c.rememberedStatement;
     } else {
       dialog.setText(kEquationEdit, "");
@@ -40,7 +42,7 @@ class WeightedDialogProcedure final : public DialogProcedure {
     if (id == kIdOk) {
       const int option = checkedOption(dialog);
       if (option == kOptionRun) runRegression(dialog);
-      else if (option != 0) runOutput(dialog, work_, option, 13);
+      else if (option != 0) runOutput(dialog, work_, option, kWeightedDialog);
       return true;
     }
     if (id == kIdCancel) {
@@ -76,16 +78,16 @@ class WeightedDialogProcedure final : public DialogProcedure {
       notice(dialog, "Introduzca variable ponderación");
       return;
     }
-    c.statementText = "MCP ( " + weight + " ) " + equation;
+    const std::string statement = "MCP ( " + weight + " ) " + equation;
     c.sampleReference = SampleReference::kDialog;
     c.dialogRegressionRun = 1;
-    runStatements(work_, dialog.handle(), 1, c.statementText, c.dialogSampleFirst,
-                  c.dialogSampleLast);
+    runStatements(work_, dialog.handle(), 1, statement, c.dialogSampleFirst, c.dialogSampleLast);
     if (work_.statementState.statementRunFailed != 0) {
       notice(dialog, "Secuencia de series no válida");
       return;
     }
-    // Only a regression that ran is remembered as the last one.
+    // Only a regression that ran is remembered as the last one, and titles the outputs.
+    c.statementText = statement;
     work_.lastRegression.regressionExists = 1;
     work_.lastRegression.lastMethodCode = 13;
   }

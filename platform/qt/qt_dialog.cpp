@@ -496,6 +496,16 @@ std::string QtDialog::text(int id) const {
   return {};
 }
 
+void QtDialog::selectAllText(int id) {
+  const Control* c = find(id);
+  if (c == nullptr) return;
+  if (auto* edit = qobject_cast<QLineEdit*>(c->widget)) edit->selectAll();
+  else if (auto* multi = qobject_cast<QPlainTextEdit*>(c->widget)) multi->selectAll();
+  else if (auto* combo = qobject_cast<QComboBox*>(c->widget)) {
+    if (combo->lineEdit() != nullptr) combo->lineEdit()->selectAll();
+  }
+}
+
 void QtDialog::setChecked(int id, bool checked) {
   const Control* c = find(id);
   auto* button = c != nullptr ? qobject_cast<QAbstractButton*>(c->widget) : nullptr;

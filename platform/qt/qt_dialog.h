@@ -38,6 +38,7 @@ class QtDialog final : public QDialog, public DialogControls {
   std::string caption() const override;
   void setText(int id, std::string_view text) override;
   std::string text(int id) const override;
+  void selectAllText(int id) override;
   void setChecked(int id, bool checked) override;
   bool isChecked(int id) const override;
   void checkRadio(int first, int last, int id) override;

@@ -571,7 +571,9 @@ TEST_F(LeastSquaresEngineTest, AFailedStatementKeepsThePreviousRecord) {
   EXPECT_EQ(run("MC Y 1 X 1", 0, 11), 0);
   EXPECT_EQ(work.lastRegression.lastRegressorCount, 2);
   EXPECT_EQ(work.lastRegression.regressionExists, 1);
-  EXPECT_STREQ(work.lastRegression.lastStatementLine, "MC Y 1 X 1");
+  // The remembered texts too: they title the dialogs' outputs of the regression that ran.
+  EXPECT_STREQ(work.lastRegression.lastStatementLine, "MC Y 1 X");
+  EXPECT_STREQ(work.lastRegression.lastEquationText, "Y 1 X");
 }
 
 TEST_F(LeastSquaresEngineTest, AUserObjectUnderAReservedNameIsNeverTakenOver) {

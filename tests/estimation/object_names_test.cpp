@@ -338,7 +338,7 @@ TEST_F(ObjectNamesTest, AFailedStatementPutsBackEveryObjectHoweverManyItChanged)
   }
 }
 
-TEST_F(ObjectNamesTest, AFailedStatementPutsBackEveryFieldOfTheRecordButTheTexts) {
+TEST_F(ObjectNamesTest, AFailedStatementPutsBackEveryFieldOfTheRecord) {
   LastRegressionFields& fields = work.lastRegression;
   unsigned char pattern[sizeof(LastRegressionFields)];
   for (std::size_t i = 0; i < sizeof pattern; ++i) pattern[i] = static_cast<unsigned char>(i * 7 + 1);
@@ -351,16 +351,11 @@ TEST_F(ObjectNamesTest, AFailedStatementPutsBackEveryFieldOfTheRecordButTheTexts
   }
   unsigned char after[sizeof(LastRegressionFields)];
   std::memcpy(after, static_cast<const void*>(&fields), sizeof after);
-  const std::size_t equation = offsetof(LastRegressionFields, lastEquationText);
-  const std::size_t line = offsetof(LastRegressionFields, lastStatementLine);
-  // Up to the end of the last field: the bytes after it are padding.
+  // Up to the end of the last field: the bytes after it are padding. The remembered statement
+  // texts go back with the rest.
   const std::size_t end = offsetof(LastRegressionFields, lastWeightExpression) +
                           sizeof fields.lastWeightExpression;
-  for (std::size_t i = 0; i < end; ++i) {
-    const bool text = (i >= equation && i < equation + sizeof fields.lastEquationText) ||
-                      (i >= line && i < line + sizeof fields.lastStatementLine);
-    EXPECT_EQ(after[i], text ? 0x5a : pattern[i]) << "byte " << i;
-  }
+  for (std::size_t i = 0; i < end; ++i) EXPECT_EQ(after[i], pattern[i]) << "byte " << i;
   // The list of made objects follows the objects, not the record.
   EXPECT_TRUE(isReservedObjectMade(work, "_KEPT"));
   EXPECT_TRUE(isReservedObjectMade(work, "_OTHER"));

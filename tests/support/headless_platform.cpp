@@ -287,10 +287,30 @@ void HeadlessDialog::type(int id, std::string_view text) {
   const auto kind = control->spec.kind;
   if (control->spec.upperCase()) control->text = upperCase(text);
   else control->text = std::string(text);
+  control->selectionStart = control->selectionEnd = codePointCount(control->text);
   focus_ = id;
   if (kind == ControlKind::kEdit || kind == ControlKind::kMultiLineEdit ||
       kind == ControlKind::kUpperCaseEdit || kind == ControlKind::kComboBox)
     send(id, Notification::kTextChanged);
+}
+
+void HeadlessDialog::typeKeys(int id, std::string_view text) {
+  Control* control = find(id);
+  if (ended_ || control == nullptr || !control->enabled) return;
+  const std::string typed = control->spec.upperCase() ? upperCase(text) : std::string(text);
+  const int start = std::min(control->selectionStart, control->selectionEnd);
+  const int end = std::max(control->selectionStart, control->selectionEnd);
+  const std::size_t first = byteOffset(control->text, start);
+  control->text.replace(first, byteOffset(control->text, end) - first, typed);
+  control->selectionStart = control->selectionEnd = start + codePointCount(typed);
+  focus_ = id;
+  send(id, Notification::kTextChanged);
+}
+
+std::pair<int, int> HeadlessDialog::textSelection(int id) const {
+  const Control* control = find(id);
+  if (control == nullptr) return {0, 0};
+  return {control->selectionStart, control->selectionEnd};
 }
 
 void HeadlessDialog::choose(int id, int index) {
@@ -341,7 +361,17 @@ RecordingCanvas HeadlessDialog::paint() {
 }
 
 void HeadlessDialog::setText(int id, std::string_view text) {
-  if (Control* control = find(id)) control->text = std::string(text);
+  if (Control* control = find(id)) {
+    control->text = std::string(text);
+    control->selectionStart = control->selectionEnd = codePointCount(control->text);
+  }
+}
+
+void HeadlessDialog::selectAllText(int id) {
+  if (Control* control = find(id)) {
+    control->selectionStart = 0;
+    control->selectionEnd = codePointCount(control->text);
+  }
 }
 
 std::string HeadlessDialog::text(int id) const {

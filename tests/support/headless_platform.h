@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -96,6 +97,8 @@ class HeadlessDialog final : public DialogControls {
   // A user's actions; each reaches the procedure as a command.
   void press(int id);                            // buttons; check boxes toggle; radios check
   void type(int id, std::string_view text);      // replaces an edit's text (kTextChanged)
+  // Keys typed into an edit: the text goes in over its selection, or at the caret.
+  void typeKeys(int id, std::string_view text);
   void choose(int id, int index);                // list/combo selection (kSelectionChanged)
   void chooseText(int id, std::string_view text);  // the first item with that text
   void doubleClick(int id, int index);           // list item (kDoubleClicked)
@@ -109,6 +112,8 @@ class HeadlessDialog final : public DialogControls {
   bool hasControl(int id) const { return controls_.count(id) != 0; }
   std::vector<std::string> items(int id) const;
   int focusedControl() const { return focus_; }
+  // An edit's selection in characters, [start, end); start == end is the caret.
+  std::pair<int, int> textSelection(int id) const;
   // Runs the procedure's onPaint on a recording canvas of the dialog's size.
   RecordingCanvas paint();
 
@@ -119,6 +124,7 @@ class HeadlessDialog final : public DialogControls {
   std::string caption() const override { return caption_; }
   void setText(int id, std::string_view text) override;
   std::string text(int id) const override;
+  void selectAllText(int id) override;
   void setChecked(int id, bool checked) override;
   bool isChecked(int id) const override;
   void checkRadio(int first, int last, int id) override;
@@ -143,6 +149,8 @@ class HeadlessDialog final : public DialogControls {
   struct Control {
     ControlTemplate spec;
     std::string text;
+    int selectionStart = 0;  // characters; a text set or typed leaves the caret at its end
+    int selectionEnd = 0;
     bool checked = false;
     bool enabled = true;
     bool visible = true;
