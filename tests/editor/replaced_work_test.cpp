@@ -309,23 +309,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "GAP", "1960", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The import appending keeps GAP first: its code is renamed X1 by the typing above, and the
-// 77 replaces GAP's first value. The same typing on a work the import did not change (the
-// file cancelled) goes where the moved grid shows.
-TEST(ReplacedUnderAnEditor, ACommandThatChangedNothingKeepsTheView) {
-  Shell s;
-  s.moveSeriesEditor();
-  s.platform.queueFileName(std::nullopt);  // Abrir: the file dialog cancelled
-  s.main->dispatchCommand(kCommandOpenWork);
-  EXPECT_EQ(s.messages(), std::vector<std::string>{kOpenQuestion});
-  EXPECT_EQ(s.editor.view().rowOffset, 25);
-  EXPECT_EQ(s.editor.view().columnOffset, 1);
-  EXPECT_EQ(s.editor.currentCell(), kFirstValueCell + 2);
-  // The 9 typed before the command went into OTRA at observation 27 first.
-  const int otra = s.series("OTRA");
-  EXPECT_DOUBLE_EQ(s.work.seriesStore.values[27][otra], 9.0);
-}
-
 // A work whose only unsaved data is a typed matrix: the question before Abrir and the warning
 // before Tipo de datos are given for it. Cancelled, the matrix stays in view as typed; carried
 // through, it goes with the old work.
@@ -391,11 +374,20 @@ TEST(ReplacedUnderAnEditor, ATypedMatrixIsDataTheQuestionCounts) {
   }
 }
 
-// An editor closed before the command opens on the new work's first cell too, with the
-// menu items of its data type.
-TEST(ReplacedUnderAnEditor, AClosedEditorOpensOnTheNewWork) {
+// A command that replaced nothing (Abrir with its file dialog cancelled) leaves the moved grid
+// as it was, the 9 typed before it entered into OTRA. An editor closed before a command that
+// replaced the work opens on the new work's first cell, with the menu items of its data type.
+TEST(ReplacedUnderAnEditor, OnlyAReplacedWorkMovesTheView) {
   Shell s;
   s.moveSeriesEditor();
+  s.platform.queueFileName(std::nullopt);
+  s.main->dispatchCommand(kCommandOpenWork);
+  EXPECT_EQ(s.messages(), std::vector<std::string>{kOpenQuestion});
+  EXPECT_EQ(s.editor.view().rowOffset, 25);
+  EXPECT_EQ(s.editor.view().columnOffset, 1);
+  EXPECT_EQ(s.editor.currentCell(), kFirstValueCell + 2);
+  EXPECT_DOUBLE_EQ(s.work.seriesStore.values[27][s.series("OTRA")], 9.0);
+
   s.editor.onCommand(s.editorWindow(), kEditorExit);
   ASSERT_FALSE(s.editorWindow().isVisible());
   s.platform.queueFileName(s.anchoFile);
