@@ -31,7 +31,8 @@ bool refuseWithoutWork(const Workspace& work, WindowHandle owner) {
 }
 
 int openWork(Workspace& work, WindowHandle owner) {
-  if (work.seriesStore.seriesCount > 0 &&
+  // A matrix typed in the editor and never stored is data the open would lose too.
+  if ((work.seriesStore.seriesCount > 0 || holdsUnsavedEdits(work)) &&
       showMessage(owner, kWorkInProgress, kQuestionCaption, MessageIcon::kInformation,
                   MessageButtons::kOkCancel) != MessageAnswer::kOk) {
     return 0;

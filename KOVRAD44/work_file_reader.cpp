@@ -752,6 +752,7 @@ int readWorkFile(Workspace& work, const std::string& path, WindowHandle owner) {
     return 0;
   }
 
+  ++work.generations.work;  // the windows showing the work start again from the read one
   work.scalarCount = 0;
   clearSeriesStore(work);
   releaseMatrices(work);

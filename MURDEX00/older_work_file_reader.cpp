@@ -325,6 +325,7 @@ int Leefichatrabajo(Workspace& work, const std::string& path, WindowHandle owner
   }
 
   setCursor(CursorShape::kHourglass);
+  ++work.generations.work;  // the windows showing the work start again from the read one
   work.scalarCount = 0;
   // The bytes the check accepted: every record applies as it did there.
   OlderRecordPass<true> pass(work, &blocks);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -531,6 +532,23 @@ struct EditorCells {
   std::array<std::string, kCellIndices> text;
 };
 
+// Counts the replacements of what the windows show: the whole work (a new work built, a work
+// file read) and its series alone (an import). The command table compares them around each
+// command and tells the windows that show the work (shell/work_events.h).
+struct WorkGenerations {
+  uint32_t work = 0;
+  uint32_t series = 0;
+  bool operator==(const WorkGenerations&) const = default;
+};
+
+// Edits a window holds outside the stores: the matrix editor's elements typed and never
+// stored. Every question asked before the work is replaced or the program ends counts them.
+// Empty functions while no such window exists.
+struct HeldEdits {
+  std::function<bool()> unsaved;  // there are such edits
+  std::function<bool()> keep;     // stores them; false when refused (said, and left in view)
+};
+
 // Backing blocks of the per-observation arrays; allocated once, never moved.
 struct WorkBlocks {
   std::unique_ptr<double[][kMaxSeries]> values;
@@ -564,6 +582,8 @@ struct Workspace {
   WindowHandle mainWindow = kNoWindow;
   StatementState statementState;  // the statement language's run state
   EditorCells editorCells;
+  WorkGenerations generations;
+  HeldEdits heldEdits;
   // The series whose newest write is the engine's (its residuals, weights, t ratios, a
   // forecast's outputs), whatever their names, by their names without blanks, upper-cased. They
   // leave the default sample to the user's data; a user's write that stores into one makes it
@@ -629,6 +649,14 @@ inline void setEngineOutputSeries(Workspace& work, std::string_view name, bool e
   } else {
     forgetEngineOutputSeries(work, name);
   }
+}
+
+inline bool holdsUnsavedEdits(const Workspace& work) {
+  return work.heldEdits.unsaved && work.heldEdits.unsaved();
+}
+// Keeps the held edits in the work; true when there were none or they were stored.
+inline bool keepHeldEdits(Workspace& work) {
+  return !holdsUnsavedEdits(work) || !work.heldEdits.keep || work.heldEdits.keep();
 }
 
 // Test seam: answers false for the (step, index) whose allocation is to fail.

@@ -183,7 +183,7 @@ bool MainWindow::closingSequence() {
   // its Yes, which would save the edits, shows the refusal.
   const bool editorRefused = hooks_.commitEditor && !hooks_.commitEditor(false);
   // A matrix typed in the editor and never stored is unsaved work too.
-  const bool matrixUnsaved = hooks_.typedMatrixUnsaved && hooks_.typedMatrixUnsaved();
+  const bool matrixUnsaved = holdsUnsavedEdits(work_);
   const WindowHandle owner = window_ ? window_->handle() : kNoWindow;
   if (work_.seriesStore.seriesCount > 0 || work_.matrixTable.count > 0 || editorRefused ||
       matrixUnsaved) {
@@ -194,7 +194,7 @@ bool MainWindow::closingSequence() {
     if (answer == MessageAnswer::kYes) {
       if (editorRefused && !hooks_.commitEditor(true)) return false;
       // The matrix is stored first, so that the save writes it; refused, the program stays.
-      if (matrixUnsaved && hooks_.storeTypedMatrix && !hooks_.storeTypedMatrix()) return false;
+      if (matrixUnsaved && !keepHeldEdits(work_)) return false;
       // A save that was cancelled or failed keeps the program, and the work, as they are.
       bool saved = false;
       if (hooks_.saveWork) saved = hooks_.saveWork();

@@ -33,10 +33,6 @@ struct ShellHooks {
   // saved, replaced or the program ends: false when the editor refused (its message shown
   // when `showRefusal` is true, and the refused code selected).
   std::function<bool(bool showRefusal)> commitEditor;
-  // The matrix editor's elements typed and never stored: whether there are any, and storing
-  // them as "Salvar matriz" does (false when refused, the refusal shown).
-  std::function<bool()> typedMatrixUnsaved;
-  std::function<bool()> storeTypedMatrix;
   // The series/matrix editor's window procedure ("Mivar"); an empty one without it.
   WindowProcedure* editorProcedure = nullptr;
   int splashMilliseconds = kSplashMilliseconds;

@@ -274,6 +274,7 @@ void importFile(Workspace& work, WindowHandle owner, const AsciiTransferState& s
   using Outcome = AsciiImportResult::Outcome;
   switch (result.outcome) {
     case Outcome::kImported:
+      ++work.generations.series;  // the windows showing the series start again from the first
       break;
     case Outcome::kNoData:
       refuse(owner, noDataText(result, state.options));

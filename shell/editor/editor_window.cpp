@@ -57,11 +57,18 @@ SeriesMatrixEditor::SeriesMatrixEditor(Workspace& work) : work_(work) {
     refillGrid();
     refreshEntryBox();
   });
+  workListener_ = listenToWorkChanges([this](WorkChange change) { workChanged(change); });
+  // A matrix typed here and never stored is counted by every question asked before the work
+  // is replaced or the program ends.
+  work_.heldEdits.unsaved = [this] { return typedMatrixUnsaved(); };
+  work_.heldEdits.keep = [this] { return storeTypedMatrix(); };
   entry_.assign(kEntryBoxWidth, U' ');
   entryTyped_ = false;
 }
 
 SeriesMatrixEditor::~SeriesMatrixEditor() {
+  stopListeningToWorkChanges(workListener_);
+  work_.heldEdits = {};
   if (currentEditor == this) {
     currentEditor = nullptr;
     setSeriesGridRefill({});
@@ -525,6 +532,27 @@ bool SeriesMatrixEditor::settleTypedMatrix() {
   entryTyped_ = false;
   afterMatrixOperation();
   return true;
+}
+
+void SeriesMatrixEditor::workChanged(WorkChange change) {
+  // The question before the command counted a typed matrix, and the user let it go with the
+  // old work: it is never carried into the new one. An import keeps the matrices, and so it.
+  if (change == WorkChange::kWork) {
+    blankWorkingMatrix(work_);
+    matrixTyped_ = false;
+  }
+  // The command committed what the entry box held; nothing in it belongs to the new work.
+  entry_.assign(kEntryBoxWidth, U' ');
+  entryTyped_ = false;
+  entryCaret_ = 0;
+  typedCodeColumn_ = -1;
+  view_ = {};
+  if (window_ == nullptr || !window_->isVisible()) {
+    setUp_ = false;  // shown again, it sets itself up for the work it then finds
+    return;
+  }
+  // Offsets, thumbs, menus for the data type, current cell and both boxes, drawn at once.
+  takeFocus();
 }
 
 void SeriesMatrixEditor::deleteObservationCommand() {

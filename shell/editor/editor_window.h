@@ -10,6 +10,7 @@
 #include "platform/window.h"
 #include "shell/editor/editor_cells.h"
 #include "shell/editor/series_editing.h"
+#include "shell/work_events.h"
 #include "workspace.h"
 
 namespace tarsil {
@@ -64,6 +65,9 @@ class SeriesMatrixEditor final : public WindowProcedure {
   // asks whether to store it. Yes stores it, No blanks it; false when the user cancelled or
   // the store was refused (the editor stays as it is).
   bool settleTypedMatrix();
+  // A command replaced the work (or its series): the grid starts again from the first cell of
+  // what the work now holds, and nothing typed for the old one is kept.
+  void workChanged(WorkChange change);
 
   // WindowProcedure
   void onCreate(Window& window) override;
@@ -163,6 +167,7 @@ class SeriesMatrixEditor final : public WindowProcedure {
   bool shiftDown_ = false;
   int charWidth_ = 8;
   int charHeight_ = 16;
+  int workListener_ = 0;
 };
 
 // The editor of this run (nullptr when none exists).

@@ -8,6 +8,7 @@
 #include "platform/message_box.h"
 #include "services.h"
 #include "shell/editor/editor_window.h"
+#include "shell/work_events.h"
 
 namespace tarsil {
 namespace {
@@ -147,14 +148,6 @@ void MenuCommands::install(ShellHooks& hooks) {
   hooks.menuCommand = [this](int id) { return run(id); };
   hooks.saveWork = [this] { return saveWork(); };
   hooks.commitEditor = [](bool showRefusal) { return commitShownEditor(showRefusal); };
-  hooks.typedMatrixUnsaved = [] {
-    const SeriesMatrixEditor* editor = seriesMatrixEditor();
-    return editor != nullptr && editor->typedMatrixUnsaved();
-  };
-  hooks.storeTypedMatrix = [] {
-    SeriesMatrixEditor* editor = seriesMatrixEditor();
-    return editor == nullptr || editor->storeTypedMatrix();
-  };
 }
 
 bool commitShownEditor(bool showRefusal) {
@@ -186,14 +179,23 @@ void MenuCommands::copyEstimationSample() {
 }
 
 bool MenuCommands::run(int id) {
-  const WindowHandle main = owner();
-  WorkSettings& s = work_.settings;
-  MenuServices& sv = services_;
   // The shown editor's grid is the work every command sees: what it shows (the entry box's
   // typed text included) is committed first, so a series typed or renamed there is saved,
   // counted, listed and estimated, and the other editor takes over a checked work. A code the
   // editor refuses stops the command with the editor's message, nothing else changed.
   if (readsOrWritesWork(id) && !commitShownEditor()) return true;
+  const WorkGenerations before = work_.generations;
+  const bool handled = runTableCommand(id);
+  // A command that opened a work, built a new one or imported series: every window that shows
+  // the work starts again from the first cell of what it now holds.
+  announceWorkChanges(before, work_.generations);
+  return handled;
+}
+
+bool MenuCommands::runTableCommand(int id) {
+  const WindowHandle main = owner();
+  WorkSettings& s = work_.settings;
+  MenuServices& sv = services_;
   switch (id) {
     case kCommandOpenWork:
     case kCommandSaveWork:

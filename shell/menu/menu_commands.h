@@ -42,6 +42,7 @@ class MenuCommands {
 
   // Runs command `id`: true when it is the table's. The shell's own commands (closing, help
   // pages, the edit requests, "No ensamblada") return false and stay with the main window.
+  // Every window that shows the work hears afterwards when the command replaced it.
   bool run(int id);
 
   // The work-file commands 2055 open, 2056 save, 2057 save as: 1 when a file was read or
@@ -56,6 +57,7 @@ class MenuCommands {
 
  private:
   WindowHandle owner() const;
+  bool runTableCommand(int id);
   void recompute();
   void setTitle();
   void dataTypeCommand(WindowHandle owner);

@@ -79,7 +79,8 @@ int onDataTypeCommand(Workspace& work, WindowHandle owner) {
   const int16_t dataType = store.dataType;
 
   preparePanelScratch(work);
-  if (store.seriesCount != 0)
+  // A matrix typed in the editor and never stored goes with the old work too.
+  if (store.seriesCount != 0 || holdsUnsavedEdits(work))
     showMessage(owner, text::kSaveFirst, text::kWarningCaption, MessageIcon::kInformation,
                 MessageButtons::kOk);
   session.dataTypeCancelled = 0;

@@ -277,6 +277,7 @@ int initNewWork(Workspace& work, WindowHandle owner) {
   (void)owner;  // the cells' memory cannot fail to lock here: their blocks never move
   setCursor(CursorShape::kHourglass);
   SeriesStore& store = work.seriesStore;
+  ++work.generations.work;  // the windows showing the work start again from the new one
   store.seriesCount = 0;
   forgetAllHeldRows(store);
   work.scalarCount = 0;
