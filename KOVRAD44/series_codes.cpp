@@ -1,0 +1,32 @@
+#include "KOVRAD44/series_codes.h"
+
+namespace tarsil::workfile {
+namespace {
+
+std::string_view withoutBlanks(std::string_view code) {
+  const std::size_t first = code.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return code.substr(first, code.find_last_not_of(' ') - first + 1);
+}
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+bool isSameSeriesCode(std::string_view a, std::string_view b) {
+  a = withoutBlanks(a);
+  b = withoutBlanks(b);
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
+}
+
+std::string comparedSeriesCode(std::string_view code) {
+  std::string shown(withoutBlanks(code));
+  for (char& c : shown) c = upper(c);
+  return shown;
+}
+
+}  // namespace tarsil::workfile
