@@ -13,14 +13,12 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 
 }  // namespace
 
-bool isSameSeriesCode(std::string_view a, std::string_view b) {
-  a = withoutBlanks(a);
-  b = withoutBlanks(b);
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
+SeriesCodeKey seriesCodeKey(std::string_view code) {
+  SeriesCodeKey key;
+  key.fill(' ');
+  const std::string_view text = withoutBlanks(code);
+  for (std::size_t i = 0; i < text.size() && i < key.size(); ++i) key[i] = upper(text[i]);
+  return key;
 }
 
 std::string comparedSeriesCode(std::string_view code) {

@@ -2,15 +2,21 @@
 // of a file hold two codes to be one code by the same rule.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
+#include "workspace.h"
+
 namespace tarsil::workfile {
 
-// Whether two series codes are one code: equal without the blanks around them, the letters a
-// to z taken as upper case. The stores and the files keep a code blank-filled, and the name
-// rule keeps a leading blank, so " GDP", "GDP" and "gdp" are one code.
-bool isSameSeriesCode(std::string_view a, std::string_view b);
+// A series code as the comparison sees it: without the blanks around it, the letters a to z
+// upper-cased, blank-filled to the 12 characters of a name field. Two codes are one code when
+// their keys are equal; the stores and the files keep a code blank-filled and the name rule
+// keeps a leading blank, so " GDP", "GDP" and "gdp" are one code. `code` is a name field's
+// text (at most 12 characters).
+using SeriesCodeKey = std::array<char, kNameLength>;
+SeriesCodeKey seriesCodeKey(std::string_view code);
 
 // A code as that comparison sees it, for naming it: without the blanks around it, the letters
 // a to z upper-cased.

@@ -333,10 +333,11 @@ class RecordPass {
         if constexpr (!kApply) {
           // Compared as the save compares them: a file whose work could not be saved back
           // is not opened.
-          for (const std::string_view other : seriesNames_) {
-            if (isSameSeriesCode(other, *name)) return refuseRepeatedSeries(*name);
+          const SeriesCodeKey code = seriesCodeKey(*name);
+          for (const SeriesCodeKey& other : seriesCodes_) {
+            if (other == code) return refuseRepeatedSeries(*name);
           }
-          seriesNames_.push_back(*name);
+          seriesCodes_.push_back(code);
         }
         if constexpr (kApply) {
           setField(store.seriesNames[c_.seriesCount], kNameFieldSize, *name);
@@ -677,8 +678,7 @@ class RecordPass {
   char rangeText_[kRangeTextSize] = {};
   std::unique_ptr<PanelStructure> panel_;
   // What only the check keeps: the names read so far, and the axis of the file's range.
-  // The series names are the file's bytes, which outlive the pass.
-  std::vector<std::string_view> seriesNames_;
+  std::vector<SeriesCodeKey> seriesCodes_;
   std::vector<std::string> matrixNames_, scalarNames_, equationCodes_;
   std::string rangeBytes_;
   std::string repeatedSeries_;

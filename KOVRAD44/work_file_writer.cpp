@@ -340,17 +340,17 @@ void showPathMessage(WindowHandle owner, std::string_view format, const std::str
 bool refuseRepeatedSeries(const Workspace& work, WindowHandle owner) {
   const SeriesStore& store = work.seriesStore;
   const int count = std::min<int>(store.seriesCount, kMaxSeries);
-  for (int j = 1; j < count; ++j) {
+  std::vector<SeriesCodeKey> codes;
+  codes.reserve(static_cast<std::size_t>(count));
+  for (int j = 0; j < count; ++j) {
     const std::string_view name(store.seriesNames[j], strnlen(store.seriesNames[j], kNameLength));
-    for (int i = 0; i < j; ++i) {
-      if (!isSameSeriesCode(std::string_view(store.seriesNames[i],
-                                             strnlen(store.seriesNames[i], kNameLength)),
-                            name)) {
-        continue;
-      }
+    const SeriesCodeKey code = seriesCodeKey(name);
+    for (const SeriesCodeKey& earlier : codes) {
+      if (earlier != code) continue;
       showPathMessage(owner, kRepeatedSeries, comparedSeriesCode(name));
       return true;
     }
+    codes.push_back(code);
   }
   return false;
 }

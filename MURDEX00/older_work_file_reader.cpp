@@ -199,7 +199,7 @@ class OlderRecordPass {
         s_.matricesSinceSettings = 0;
         s_.highestValueSeries = -1;
         for (bool& named : s_.seriesNamed) named = false;
-        seriesNames_.clear();
+        seriesCodes_.clear();
         matrixNames_.clear();
         s_.matrixCountRecords = 0;
         return true;
@@ -212,13 +212,14 @@ class OlderRecordPass {
         if (!ruled || s_.seriesNamed[i]) return false;
         // Compared as the save compares them: a file whose work could not be saved back is
         // not opened.
-        for (const std::string& other : seriesNames_) {
-          if (isSameSeriesCode(other, *ruled)) {
+        const SeriesCodeKey code = seriesCodeKey(*ruled);
+        for (const SeriesCodeKey& other : seriesCodes_) {
+          if (other == code) {
             repeatedSeries_ = windows1252ToUtf8(comparedSeriesCode(*ruled));
             return false;
           }
         }
-        seriesNames_.emplace_back(*ruled);
+        seriesCodes_.push_back(code);
         s_.seriesNamed[i] = true;
         ++s_.seriesCount;
         if constexpr (kApply) {
@@ -332,7 +333,8 @@ class OlderRecordPass {
   std::vector<MatrixHandle>* blocks_;
   Shadow s_;
   bool rangeHoldsData_ = true;
-  std::vector<std::string> seriesNames_, matrixNames_, scalarNames_;
+  std::vector<SeriesCodeKey> seriesCodes_;
+  std::vector<std::string> matrixNames_, scalarNames_;
   std::string repeatedSeries_;
 };
 
