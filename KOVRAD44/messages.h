@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "platform/file_dialog.h"
+
 namespace tarsil::workfile {
 
 inline constexpr std::string_view kFileCaption = "Acceso a ficheros de trabajo";
@@ -53,8 +55,8 @@ inline constexpr std::string_view kNameChanged =
 // that holds a file (%s the path); more symbolic links than the system follows, as a loop of
 // them takes (%s the path).
 inline constexpr std::string_view kFolderMissing = "La carpeta no existe: %s";
-inline constexpr std::string_view kNotAFolder = "Una parte de la ruta no es una carpeta: %s";
-inline constexpr std::string_view kTooManyLinks = "Demasiados enlaces simbólicos en la ruta: %s";
+inline constexpr std::string_view kNotAFolder = kPathNotAFolder;  // the open dialogs' too
+inline constexpr std::string_view kTooManyLinks = kPathTooManyLinks;
 inline constexpr std::string_view kOutOfMemory = "Falta Memoria";
 inline constexpr std::string_view kWorkInProgress =
     "Existe un trabajo en curso.\t\nSus datos se perderán.\t\n¿Continuar?";

@@ -51,8 +51,9 @@ bool rangeTextReadsAsBuilt(int dataType, std::string_view rangeText);
 // A work holding two series of one name is refused before anything changes, naming them.
 int writeWorkFile(Workspace& work, const std::string& path, WindowHandle owner);
 
-// When two series of the work have one name (compared upper-cased, without the blanks that
-// pad it), says so under the work-file caption, naming it, and returns true.
+// When two series of the work have one code (by seriesCodeKey, the readers' comparison too:
+// upper-cased, without the blanks around it), says so under the work-file caption, naming it,
+// and returns true.
 bool refuseRepeatedSeries(const Workspace& work, WindowHandle owner);
 
 // Reads the work file at `path` into the stores, replacing the work. The whole file is

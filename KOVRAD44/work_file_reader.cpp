@@ -12,6 +12,7 @@
 
 #include "KOVRAD44/messages.h"
 #include "KOVRAD44/record_bytes.h"
+#include "KOVRAD44/series_codes.h"
 #include "KOVRAD44/work_file_library.h"
 #include "KOVRAD44/work_file_reading.h"
 #include "letrix.h"
@@ -185,12 +186,12 @@ class RecordPass {
   }
 
   int matrixRecords() const { return c_.matrixSlot + 1; }
-  // The name of a series the file holds twice, as the file holds it; empty when none was met.
+  // The code of a series the file holds twice, as the save names it; empty when none was met.
   const std::string& repeatedSeries() const { return repeatedSeries_; }
 
  private:
   [[gnu::cold, gnu::noinline]] bool refuseRepeatedSeries(std::string_view name) {
-    repeatedSeries_ = name;
+    repeatedSeries_ = windows1252ToUtf8(comparedSeriesCode(name));
     return false;
   }
 
@@ -330,10 +331,13 @@ class RecordPass {
         auto name = readText(r, 16, kRecordSize, kNameLength);
         if (!name || !isStoredName(*name) || c_.seriesCount >= kMaxSeries) return false;
         if constexpr (!kApply) {
-          for (const std::string& other : seriesNames_) {
-            if (other == *name) return refuseRepeatedSeries(*name);
+          // Compared as the save compares them: a file whose work could not be saved back
+          // is not opened.
+          const SeriesCodeKey code = seriesCodeKey(*name);
+          for (const SeriesCodeKey& other : seriesCodes_) {
+            if (other == code) return refuseRepeatedSeries(*name);
           }
-          seriesNames_.emplace_back(*name);
+          seriesCodes_.push_back(code);
         }
         if constexpr (kApply) {
           setField(store.seriesNames[c_.seriesCount], kNameFieldSize, *name);
@@ -674,26 +678,14 @@ class RecordPass {
   char rangeText_[kRangeTextSize] = {};
   std::unique_ptr<PanelStructure> panel_;
   // What only the check keeps: the names read so far, and the axis of the file's range.
-  std::vector<std::string> seriesNames_, matrixNames_, scalarNames_, equationCodes_;
+  std::vector<SeriesCodeKey> seriesCodes_;
+  std::vector<std::string> matrixNames_, scalarNames_, equationCodes_;
   std::string rangeBytes_;
   std::string repeatedSeries_;
   std::vector<FileAxisEntry> axis_;
   int axisLimit_ = 0;
   int axisCount_ = 0;
 };
-
-// A file refused: a series it holds twice is named, as the save's refusal of such a work names
-// it; anything else is a read error.
-void showReadError(WindowHandle owner, const std::string& repeatedSeries) {
-  std::string text(kReadError);
-  if (!repeatedSeries.empty()) {
-    std::string name = windows1252ToUtf8(repeatedSeries);
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    text = kRepeatedSeries;
-    text.replace(text.find("%s"), 2, name);
-  }
-  showMessage(owner, text, kFileCaption, MessageIcon::kError, MessageButtons::kOk);
-}
 
 void showOutOfMemory() {
   std::string text = std::string(kOutOfMemory) + ". Pto 25";
@@ -742,7 +734,7 @@ int readWorkFile(Workspace& work, const std::string& path, WindowHandle owner) {
   RecordPass<false> check(work, nullptr);
   if (!readable || !check.run(file)) {
     setCursor(CursorShape::kArrow);
-    showReadError(owner, check.repeatedSeries());
+    showReadRefusal(owner, check.repeatedSeries());
     return 0;
   }
   std::vector<MatrixHandle> blocks;

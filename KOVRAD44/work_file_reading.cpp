@@ -11,7 +11,9 @@
 #include <cstring>
 #include <new>
 
+#include "KOVRAD44/messages.h"
 #include "KOVRAD44/text_encoding.h"
+#include "platform/message_box.h"
 #include "shell/name_rule.h"
 
 namespace tarsil {
@@ -94,6 +96,15 @@ bool RecordFile::open(const std::string& path, int recordSize) {
     size_ += static_cast<std::size_t>(got);
   }
   return true;
+}
+
+void showReadRefusal(WindowHandle owner, const std::string& repeatedSeries) {
+  std::string text(kReadError);
+  if (!repeatedSeries.empty()) {
+    text = kRepeatedSeries;
+    text.replace(text.find("%s"), 2, repeatedSeries);
+  }
+  showMessage(owner, text, kFileCaption, MessageIcon::kError, MessageButtons::kOk);
 }
 
 bool isStoredName(std::string_view bytes) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/window_handle.h"
 #include "workspace.h"
 
 namespace tarsil::workfile {
@@ -55,6 +56,11 @@ class RecordFile {
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
 };
+
+// A file a reader refused, said under the work-file caption: when it holds two series of one
+// code (`repeatedSeries`, as comparedSeriesCode names it) it is named, as the save's refusal
+// of such a work names it; anything else is a read error.
+void showReadRefusal(WindowHandle owner, const std::string& repeatedSeries);
 
 // Whether a name read from a file is one the program holds: 12 characters, in the form the
 // name rule leaves a name it accepts (blank-filled, upper case).

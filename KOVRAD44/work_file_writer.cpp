@@ -8,6 +8,7 @@
 #include "KOVRAD44/messages.h"
 #include "KOVRAD44/record_bytes.h"
 #include "KOVRAD44/safe_file_writer.h"
+#include "KOVRAD44/series_codes.h"
 #include "KOVRAD44/text_composition.h"
 #include "KOVRAD44/work_file_library.h"
 #include "KOVRAD44/work_file_names.h"
@@ -341,22 +342,17 @@ void showPathMessage(WindowHandle owner, std::string_view format, const std::str
 bool refuseRepeatedSeries(const Workspace& work, WindowHandle owner) {
   const SeriesStore& store = work.seriesStore;
   const int count = std::min<int>(store.seriesCount, kMaxSeries);
-  // Each name as the name rule stores it: no leading blanks, the letters a to z upper-cased.
-  std::vector<std::string> names;
-  names.reserve(static_cast<std::size_t>(count));
+  std::vector<SeriesCodeKey> codes;
+  codes.reserve(static_cast<std::size_t>(count));
   for (int j = 0; j < count; ++j) {
-    std::string_view field(store.seriesNames[j], strnlen(store.seriesNames[j], kNameLength));
-    while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
-    while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
-    std::string name(field);
-    for (char& c : name)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    for (const std::string& earlier : names) {
-      if (earlier != name) continue;
-      showPathMessage(owner, kRepeatedSeries, name);
+    const std::string_view name(store.seriesNames[j], strnlen(store.seriesNames[j], kNameLength));
+    const SeriesCodeKey code = seriesCodeKey(name);
+    for (const SeriesCodeKey& earlier : codes) {
+      if (earlier != code) continue;
+      showPathMessage(owner, kRepeatedSeries, comparedSeriesCode(name));
       return true;
     }
-    names.push_back(std::move(name));
+    codes.push_back(code);
   }
   return false;
 }

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "KOVRAD44/messages.h"
 #include "KOVRAD44/record_bytes.h"
+#include "KOVRAD44/series_codes.h"
 #include "KOVRAD44/work_file_reading.h"
 #include "MURDEX00/older_work_file.h"
 #include "letrix.h"
@@ -21,11 +23,14 @@ namespace {
 using namespace workfile;
 
 constexpr int kRecordSize = 56;
-constexpr std::string_view kFileCaption = "Acceso a ficheros de trabajo";
 // A range its data type cannot read (%s the range as the file gives it): the work opens
 // undated, with every value.
 constexpr std::string_view kUnreadableRange =
     "Rango no válido, el trabajo se abre sin fechas: \"%s\"";
+// A range its data type reads, with fewer observations than the file holds (%d the file's
+// observations, %s the range): the work opens undated, with every value.
+constexpr std::string_view kRangeShorterThanData =
+    "El rango no cubre las %d observaciones del fichero, el trabajo se abre sin fechas: \"%s\"";
 constexpr std::string_view kNoticeCaption = "Aviso";
 
 // What the check follows of the stores: counts and which matrix slots own a block.
@@ -52,6 +57,38 @@ struct Shadow {
 
 bool isBlankText(std::string_view text) {
   return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// A range as a notice shows it: a control character, which would act in the text (a tab, a
+// line break) or show as nothing, is written as its escape ("\t", "\x01").
+std::string visibleRange(std::string_view range) {
+  std::string shown;
+  shown.reserve(range.size());
+  for (std::size_t i = 0; i < range.size(); ++i) {
+    unsigned code = static_cast<unsigned char>(range[i]);
+    // A C1 control (the bytes the file's 8-bit set leaves unassigned) is two bytes here.
+    if (code == 0xC2 && i + 1 < range.size()) {
+      const unsigned next = static_cast<unsigned char>(range[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) {
+        code = next;
+        ++i;
+      }
+    }
+    if (code == '\t') {
+      shown += "\\t";
+    } else if (code == '\n') {
+      shown += "\\n";
+    } else if (code == '\r') {
+      shown += "\\r";
+    } else if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02x", code);
+      shown += escape;
+    } else {
+      shown += range[i];
+    }
+  }
+  return shown;
 }
 
 template <bool kApply>
@@ -105,8 +142,12 @@ class OlderRecordPass {
   // Whether the range of the file's settings holds every observation with a present value or
   // a label; after run.
   bool rangeHoldsData() const { return rangeHoldsData_; }
+  // The observations the file holds: up to the last with a present value or a label.
+  int heldObservations() const { return s_.lastHeldObservation + 1; }
   // The data type of the file's settings record, before it is turned into an axis.
   int dataType() const { return s_.dataType; }
+  // The code of a series the file holds twice, as the save names it; empty when none was met.
+  const std::string& repeatedSeries() const { return repeatedSeries_; }
 
  private:
   bool apply(const unsigned char* r) {
@@ -158,7 +199,7 @@ class OlderRecordPass {
         s_.matricesSinceSettings = 0;
         s_.highestValueSeries = -1;
         for (bool& named : s_.seriesNamed) named = false;
-        seriesNames_.clear();
+        seriesCodes_.clear();
         matrixNames_.clear();
         s_.matrixCountRecords = 0;
         return true;
@@ -169,10 +210,16 @@ class OlderRecordPass {
         if (!name || i < 0 || i >= kMaxSeries || s_.seriesCount >= kMaxSeries) return false;
         auto ruled = fileNameByRule(*name);
         if (!ruled || s_.seriesNamed[i]) return false;
-        for (const std::string& other : seriesNames_) {
-          if (other == *ruled) return false;
+        // Compared as the save compares them: a file whose work could not be saved back is
+        // not opened.
+        const SeriesCodeKey code = seriesCodeKey(*ruled);
+        for (const SeriesCodeKey& other : seriesCodes_) {
+          if (other == code) {
+            repeatedSeries_ = windows1252ToUtf8(comparedSeriesCode(*ruled));
+            return false;
+          }
         }
-        seriesNames_.emplace_back(*ruled);
+        seriesCodes_.push_back(code);
         s_.seriesNamed[i] = true;
         ++s_.seriesCount;
         if constexpr (kApply) {
@@ -286,7 +333,9 @@ class OlderRecordPass {
   std::vector<MatrixHandle>* blocks_;
   Shadow s_;
   bool rangeHoldsData_ = true;
-  std::vector<std::string> seriesNames_, matrixNames_, scalarNames_;
+  std::vector<SeriesCodeKey> seriesCodes_;
+  std::vector<std::string> matrixNames_, scalarNames_;
+  std::string repeatedSeries_;
 };
 
 }  // namespace
@@ -314,7 +363,7 @@ int Leefichatrabajo(Workspace& work, const std::string& path, WindowHandle owner
   bool readable = file.open(path, kRecordSize);
   OlderRecordPass<false> check(work, nullptr);
   if (!readable || !check.run(file)) {
-    showMessage(owner, "Error de lectura", kFileCaption, MessageIcon::kError, MessageButtons::kOk);
+    showReadRefusal(owner, check.repeatedSeries());
     return 0;
   }
   std::vector<MatrixHandle> blocks;
@@ -335,8 +384,8 @@ int Leefichatrabajo(Workspace& work, const std::string& path, WindowHandle owner
   noteOpenedSeriesOwners(work);
 
   SeriesStore& store = work.seriesStore;
-  const bool unreadable =
-      !check.rangeHoldsData() || olderRangeUnreadable(check.dataType(), store.rangeText);
+  const bool rangeUnreadable = olderRangeUnreadable(check.dataType(), store.rangeText);
+  const bool unreadable = rangeUnreadable || !check.rangeHoldsData();
   if (unreadable) store.dataType = kUndated;
   std::string fileRange(fieldText(store.rangeText, kRangeTextSize));
   fileRange.erase(fileRange.find_last_not_of(' ') + 1);
@@ -361,8 +410,11 @@ int Leefichatrabajo(Workspace& work, const std::string& path, WindowHandle owner
   }
   setCursor(CursorShape::kArrow);
   if (unreadable) {
-    std::string text(kUnreadableRange);
-    text.replace(text.find("%s"), 2, fileRange);
+    std::string text(rangeUnreadable ? kUnreadableRange : kRangeShorterThanData);
+    text.replace(text.find("%s"), 2, visibleRange(fileRange));
+    if (!rangeUnreadable) {
+      text.replace(text.find("%d"), 2, std::to_string(check.heldObservations()));
+    }
     showMessage(owner, text, kNoticeCaption, MessageIcon::kInformation, MessageButtons::kOk);
   }
   return 1;

@@ -55,6 +55,21 @@ std::string fileWithExtensionCase(const std::string& path) {
   return path.substr(0, path.size() - name.size()) + found;
 }
 
+std::optional<std::string> pathLeadsToNoFolder(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0) return std::nullopt;
+  std::string_view format;
+  if (errno == ENOTDIR) {
+    format = kPathNotAFolder;
+  } else if (errno == ELOOP) {
+    format = kPathTooManyLinks;
+  } else {
+    return std::nullopt;
+  }
+  std::string text(format);
+  text.replace(text.find("%s"), 2, path);
+  return text;
+}
 
 void CommonFileDialog::prepare(WindowHandle owner, FileKind kind) {
   owner_ = owner;
@@ -97,8 +112,9 @@ int CommonFileDialog::ask(WindowHandle owner, std::string& path, std::string& ti
   // A path that ends in "/" names a folder: it gets no extension, and the save refuses it.
   if (name.find('.') == std::string::npos && !request_.defaultExtension.empty() &&
       !chosen->ends_with('/')) {
-    *chosen += "." + request_.defaultExtension;
-    if (!save) *chosen = fileWithExtensionCase(*chosen);
+    // Where a file has the extension in other letters, that file is the one meant: the one to
+    // open, or the one the save replaces.
+    *chosen = fileWithExtensionCase(*chosen + "." + request_.defaultExtension);
     name = fileTitle(*chosen);
   }
   path = *chosen;

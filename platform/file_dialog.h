@@ -2,7 +2,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarsil {
@@ -31,11 +33,22 @@ struct FileDialogRequest {
 // The name without folder of a path ("C:/a/b.txt" and "/a/b.txt" give "b.txt").
 std::string fileTitle(const std::string& path);
 
-// The file an open dialog opens for a name typed without extension, `path` being that name
+// The file an open dialog opens, or a save dialog replaces, for a name typed without extension, `path` being that name
 // with the kind's extension added: `path` itself when its name exists; otherwise, names
 // differing by case on this system, the one file of its folder whose name differs from it
-// only in the case of the extension ("ANU.TR2" for "ANU.tr2"); otherwise `path`, for the
-// dialog to say that it does not exist.
+// only in the case of the extension ("ANU.TR2" for "ANU.tr2"); otherwise `path`, for an open
+// dialog to say that it does not exist and a save dialog to make it.
 std::string fileWithExtensionCase(const std::string& path);
+
+// A path that leads to no folder, said in the same words by every save before it writes and
+// by the open dialogs (%s the path): a name of the path, where a folder belongs, holds a file;
+// more symbolic links than the system follows, as a loop of them takes.
+inline constexpr std::string_view kPathNotAFolder = "Una parte de la ruta no es una carpeta: %s";
+inline constexpr std::string_view kPathTooManyLinks =
+    "Demasiados enlaces simbólicos en la ruta: %s";
+
+// For a path that names nothing because it leads to no folder, the text above that says why,
+// naming the path; nothing for any other path.
+std::optional<std::string> pathLeadsToNoFolder(const std::string& path);
 
 }  // namespace tarsil

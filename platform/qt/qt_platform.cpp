@@ -364,21 +364,21 @@ std::optional<std::string> QtPlatform::askFileName(WindowHandle owner,
   QStringList filters;
   for (const auto& filter : request.filters) filters << filterText(filter);
   dialog.setNameFilters(filters);
-  // An open dialog adds the extension itself, so that it knows a typed name had none.
-  if (save && !request.defaultExtension.empty())
-    dialog.setDefaultSuffix(toQString(request.defaultExtension));
+  // The kind's extension is added below, not by the dialog, so that a name typed without one
+  // is known to have had none.
   const QString proposed = toQString(request.proposedName);
   if (!proposed.isEmpty() && !proposed.contains('*') && !proposed.contains('?'))
     dialog.selectFile(proposed);
   showColumnsWhole(dialog);
   while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
     QString path = dialog.selectedFiles().constFirst();
-    if (!save && !request.defaultExtension.empty()) {
-      // A name typed without extension gets the kind's, as a save dialog's does; where the
-      // file has it in other letters (ANU.TR2 for "ANU"), that file is the one meant.
+    if (!request.defaultExtension.empty()) {
+      // A name typed without extension gets the kind's; where a file has it in other letters
+      // (ANU.TR2 for "ANU"), that file is the one meant, to open or to replace.
       const QFileInfo typed(path);
-      if (!typed.isDir() && typed.suffix().isEmpty() && !path.endsWith('.') &&
-          !path.endsWith('/'))
+      const bool bare = save ? !typed.fileName().contains('.')
+                             : typed.suffix().isEmpty() && !path.endsWith('.');
+      if (!typed.isDir() && bare && !path.endsWith('/'))
         path = QString::fromStdString(fileWithExtensionCase(
             (path + '.' + toQString(request.defaultExtension)).toStdString()));
     }
@@ -396,11 +396,14 @@ std::optional<std::string> QtPlatform::askFileName(WindowHandle owner,
                       "Abrir", MessageIcon::kQuestion, MessageButtons::kYesNo) != MessageAnswer::kYes)
         continue;
     } else if (!save && !info.exists()) {
-      // Nothing to read there: said, and the dialog offers its choice again.
+      // Nothing to read there: said, and the dialog offers its choice again. A path that
+      // leads to no folder is said as the save says it.
+      const std::optional<std::string> noFolder = pathLeadsToNoFolder(path.toStdString());
       showMessage(reinterpret_cast<WindowHandle>(static_cast<QWidget*>(&dialog)),
-                  (info.fileName() + "\nEl archivo no existe.\nCarpeta: " +
-                   QDir::toNativeSeparators(info.absolutePath()))
-                      .toStdString(),
+                  noFolder ? *noFolder
+                           : (info.fileName() + "\nEl archivo no existe.\nCarpeta: " +
+                              QDir::toNativeSeparators(info.absolutePath()))
+                                 .toStdString(),
                   "Abrir",
                   MessageIcon::kWarning, MessageButtons::kOk);
       continue;

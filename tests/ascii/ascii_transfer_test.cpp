@@ -421,6 +421,20 @@ TEST(AsciiTransfer, AnExportAsksOnceAndOnlyAfterWhatRefusesTheFile) {
     EXPECT_EQ(readFile(path).substr(0, 20), "                 A \n");
   }
   {
+    // A name typed without extension beside the one file that has it in other letters: that
+    // file is the one replaced, after the question; no second file is made beside it.
+    Transfer t("transfer_export_extension_case");
+    t.addSeries("A", {1, 2});
+    const std::string path = t.folder + "/datos.tXT";
+    writeFile(path, "old\n");
+    t.chooseVariable(t.folder + "/datos");
+    t.platform.queueAnswer(MessageAnswer::kOk);
+    t.run(1);
+    EXPECT_EQ(t.messageTexts(), std::vector<std::string>{"El archivo ya existe ¿Sobreescribir?"});
+    EXPECT_EQ(readFile(path).substr(0, 20), "                 A \n");
+    EXPECT_FALSE(std::filesystem::exists(t.folder + "/datos.txt"));
+  }
+  {
     Transfer t("transfer_export_fifo");
     t.addSeries("A", {1, 2});
     const std::string fifo = t.folder + "/tubo.txt";

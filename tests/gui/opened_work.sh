@@ -2,7 +2,10 @@
 # Drives the real program on an X display as a user would: an annual work of 48 years, C, YD
 # and R made with SER and "MC C 1 YD R" run with "Procesar" (the report turned off by VSR),
 # the Wallis test from the menu "Contrastes" on that regression, the work saved through the
-# save dialog and opened again through the open dialog, then the Wallis test once more.
+# save dialog and opened again through the open dialog, then the Wallis test once more. Then
+# Guardar como "ANUAL" beside ANUAL.tR2 asks before replacing that file and makes no second one,
+# and Abrir of a path through that file says so and keeps the dialog (screenshots
+# replace-other-case.png and open-through-file.png in <folder>).
 #
 #   opened_work.sh <tarsil> <folder> [<refusal.png> [<refusal-durbin.png>]]
 #
@@ -120,4 +123,47 @@ keep_shot refusal-durbin.png "$durbin_shot"
 keys Return
 wait_gone '^Aviso$' "closing the refusal of Durbin h"
 expect_running "after the refusal of Durbin h"
+
+# Guardar como "ANUAL", typed without extension, beside the one file ANUAL.tR2 (which Abrir
+# "ANUAL" opens): the dialog asks before replacing that very file, Sí saves over it, and no
+# second file ANUAL.tr2 is made beside it.
+rm -f "$file"
+printf 'viejo' >"$folder/ANUAL.tR2"
+menu a t
+saver=$(wait_window '^Guardar' "the save dialog of a bare name") || exit 1
+focus "$saver"
+typed "$folder/ANUAL"
+keys Return
+question=$(wait_other_window '^Guardar' "$saver" "the question before replacing ANUAL.tR2") || exit 1
+snapshot "$question" replace-other-case.png 0.5
+focus "$question"
+keys alt+s
+wait_gone '^Guardar' "the save dialog of a bare name"
+sleep 1
+expect_no_window '^Acceso a ficheros' "saving over ANUAL.tR2"
+[ ! -e "$file" ] || fail "a second file $file was made beside ANUAL.tR2"
+[ "$(stat -c %s "$folder/ANUAL.tR2")" -gt 100 ] || fail "the work was not saved over ANUAL.tR2"
+
+# Abrir through a file used as a folder: the open dialog says so (its box's screenshot shows
+# the text) and stays for another choice, which Escape cancels; nothing is read.
+menu a a
+question=$(wait_window '^Acceso a ficheros$' "the question before the second open") || exit 1
+focus "$question"
+keys Return
+wait_gone '^Acceso a ficheros$' "the question before the second open"
+opener=$(wait_window '^Abrir' "the open dialog of a path through a file") || exit 1
+focus "$opener"
+typed "$folder/ANUAL.tR2/x.TR2"
+keys Return
+box=$(wait_other_window '^Abrir' "$opener" "the box of a path through a file") || exit 1
+snapshot "$box" open-through-file.png 0.5
+focus "$box"
+keys Return
+wait_window_closed "$box" "the box of a path through a file"
+opener=$(wait_window '^Abrir' "the open dialog shown again after the box") || exit 1
+focus "$opener"
+keys Escape
+wait_gone '^Abrir' "the open dialog after Escape"
+expect_no_window '^Acceso a ficheros' "a cancelled open"
+expect_running "after the open through a file"
 exit 0

@@ -67,45 +67,44 @@ TEST(FileDialogs, ANameEndingInASlashGetsNoExtension) {
   }
 }
 
-// Names differ by case on this system: an open dialog that adds the kind's extension to a
-// name typed without one opens the one file of the folder whose name differs from that only
-// in the extension's case. A name that exists, several such files, a folder of such a name or
-// a save dialog keep the name with the added extension.
-TEST(FileDialogs, AnOpenTakesTheOneFileWhoseExtensionDiffersOnlyInCase) {
+// Names differ by case on this system: a dialog that adds the kind's extension to a name typed
+// without one takes the one file of the folder whose name differs from that only in the
+// extension's case: the one an open opens, and the one a save replaces (the save dialog asks
+// before replacing it), never a second file beside it. A name that exists, several such files,
+// a folder of such a name or a name typed with its extension keep the name as it is.
+TEST(FileDialogs, TheOneFileWhoseExtensionDiffersOnlyInCaseIsTheOneMeant) {
   HeadlessPlatform headless;
   const auto folder = std::filesystem::temp_directory_path() / "tarsil_extension_case_test";
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder / "CARPETA.TR2");
   for (const char* name : {"ANU.TR2", "sent.TXT", "DOS.TR2", "DOS.Tr2", "MIXTO.Tr2", "IGUAL.tr2",
-                           "IGUAL.TR2", "anu.tr2x", "OTRO.TR2"})
+                           "IGUAL.TR2", "anu.tr2x", "OTRO.TR2", "solo.tR2"})
     std::fclose(std::fopen((folder / name).c_str(), "wb"));
   struct Case {
     int kind;
     const char* typed;
-    const char* opened;
+    const char* meant;
   };
   const Case cases[] = {
       {1, "ANU", "ANU.TR2"},         {2, "sent", "sent.TXT"},     {1, "MIXTO", "MIXTO.Tr2"},
       {1, "IGUAL", "IGUAL.tr2"},     {1, "DOS", "DOS.tr2"},       {1, "anu", "anu.tr2"},
       {1, "CARPETA", "CARPETA.tr2"}, {2, "ANU", "ANU.txt"},       {1, "NADA", "NADA.tr2"},
-      {1, "OTRO.tr2", "OTRO.tr2"},
+      {1, "OTRO.tr2", "OTRO.tr2"},   {1, "solo", "solo.tR2"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    prepareFileDialog(kNoWindow, c.kind);
-    std::string file = "*.tr2";
-    std::string title;
-    headless.queueFileName((folder / c.typed).string());
-    ASSERT_NE(askOpenFileName(kNoWindow, file, title), 0);
-    EXPECT_EQ(file, (folder / c.opened).string());
-    EXPECT_EQ(title, c.opened);
+  for (const bool save : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(save ? "save " : "open ") + c.typed);
+      prepareFileDialog(kNoWindow, c.kind);
+      std::string file = "*.tr2";
+      std::string title;
+      headless.queueFileName((folder / c.typed).string());
+      ASSERT_NE(save ? askSaveFileName(kNoWindow, file, title)
+                     : askOpenFileName(kNoWindow, file, title),
+                0);
+      EXPECT_EQ(file, (folder / c.meant).string());
+      EXPECT_EQ(title, c.meant);
+    }
   }
-  prepareFileDialog(kNoWindow, 1);
-  std::string file = "*.tr2";
-  std::string title;
-  headless.queueFileName((folder / "ANU").string());
-  ASSERT_NE(askSaveFileName(kNoWindow, file, title), 0);
-  EXPECT_EQ(title, "ANU.tr2") << "a save writes the name the user typed, with the extension";
   std::filesystem::remove_all(folder);
 }
 

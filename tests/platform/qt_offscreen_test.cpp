@@ -31,6 +31,7 @@
 #include <QWheelEvent>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -695,6 +696,127 @@ TEST_F(QtOffscreen, TheOpenDialogOpensTheFileWhoseExtensionDiffersOnlyInCase) {
       EXPECT_EQ(texts[0].toStdString(),
                 ("NADA.tr2\nEl archivo no existe.\nCarpeta: " + folder.path()).toStdString());
     }
+  }
+}
+
+// What a real dialog of the program's set-up does with one typed name: the boxes it shows (each
+// answered with `answer` when it offers a choice), how often the dialog was shown (it is shown
+// again after a box, and then cancelled), and the chosen path.
+struct TypedName {
+  std::vector<QString> boxes;
+  int shownDialogs = 0;
+  int chosen = 0;
+  std::string path;
+};
+TypedName typeInCommonDialog(FileKind kind, bool save, bool confirmOverwrite, const QString& typed,
+                             QMessageBox::ButtonRole answer = QMessageBox::NoRole) {
+  CommonFileDialog common;
+  common.prepare(kNoWindow, kind);
+  TypedName result;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      result.boxes.push_back(box->text().remove(QChar(0x200B)));
+      QAbstractButton* chosen = box->buttons().front();
+      for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == answer) chosen = button;
+      chosen->click();
+    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      if (++result.shownDialogs > 1) return dialog->reject();
+      if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(typed);
+      QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    }
+  });
+  poll.start(20);
+  std::string title;
+  result.path = kind == FileKind::kWorkFiles ? "*.tr2" : "*.txt";
+  result.chosen = save ? common.askSave(kNoWindow, result.path, title, confirmOverwrite)
+                       : common.askOpen(kNoWindow, result.path, title);
+  poll.stop();
+  return result;
+}
+
+// A name typed without extension in a save dialog, beside the one file that has the kind's
+// extension in other letters, is that file, as an open dialog takes it: the dialog asks before
+// replacing it (declined: the dialog stays), or, for a caller that asks itself, returns it for
+// that caller to ask. A name typed with its extension is the name typed.
+TEST_F(QtOffscreen, TheSaveDialogTakesTheFileWhoseExtensionDiffersOnlyInCase) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  for (const char* name : {"solo.tR2", "sent.TXT"}) {
+    QFile made(folder.filePath(name));
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+  }
+  QtPlatform platform(resources);
+  struct Case {
+    FileKind kind;
+    const char* typed;
+    bool confirmOverwrite;
+    QMessageBox::ButtonRole answer;
+    const char* saved;  // nullptr: nothing chosen
+    std::vector<QString> boxes;
+  };
+  const Case cases[] = {
+      {FileKind::kWorkFiles, "solo", true, QMessageBox::YesRole, "solo.tR2",
+       {"solo.tR2 ya existe.\n¿Desea reemplazarlo?"}},
+      {FileKind::kWorkFiles, "solo", true, QMessageBox::NoRole, nullptr,
+       {"solo.tR2 ya existe.\n¿Desea reemplazarlo?"}},
+      {FileKind::kTextFiles, "sent", true, QMessageBox::YesRole, "sent.TXT",
+       {"sent.TXT ya existe.\n¿Desea reemplazarlo?"}},
+      {FileKind::kTextFiles, "sent", false, QMessageBox::NoRole, "sent.TXT", {}},
+      {FileKind::kWorkFiles, "solo.tr2", true, QMessageBox::NoRole, "solo.tr2", {}},
+      {FileKind::kWorkFiles, "nuevo", true, QMessageBox::NoRole, "nuevo.tr2", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.confirmOverwrite ? "" : " (the caller asks)"));
+    const TypedName got = typeInCommonDialog(c.kind, true, c.confirmOverwrite,
+                                             folder.filePath(c.typed), c.answer);
+    EXPECT_EQ(got.boxes, c.boxes);
+    if (c.saved != nullptr) {
+      EXPECT_EQ(got.chosen, 1);
+      EXPECT_EQ(got.path, folder.filePath(c.saved).toStdString());
+      EXPECT_EQ(got.shownDialogs, 1);
+    } else {
+      EXPECT_EQ(got.chosen, 0);
+      EXPECT_EQ(got.shownDialogs, 2);
+    }
+  }
+}
+
+// A path that leads to no folder is said, in an open dialog of either kind, as the save says it:
+// a file used as a folder in the middle of the path, a loop of symbolic links. The dialog stays
+// for another choice.
+TEST_F(QtOffscreen, TheOpenDialogSaysWhyAPathLeadsToNoFolder) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QFile file(folder.filePath("GR.TR2"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  ASSERT_EQ(symlink("bucle", folder.filePath("bucle").toLocal8Bit().constData()), 0);
+  ASSERT_EQ(symlink("lazo.TR2", folder.filePath("lazo.TR2").toLocal8Bit().constData()), 0);
+  QtPlatform platform(resources);
+  const QString throughFile = folder.filePath("GR.TR2/x.TR2");
+  const QString throughLoop = folder.filePath("bucle/x.txt");
+  const QString loop = folder.filePath("lazo.TR2");
+  struct Case {
+    FileKind kind;
+    QString typed;
+    QString said;
+  };
+  const Case cases[] = {
+      {FileKind::kWorkFiles, throughFile, "Una parte de la ruta no es una carpeta: " + throughFile},
+      {FileKind::kTextFiles, folder.filePath("GR.TR2/x.txt"),
+       "Una parte de la ruta no es una carpeta: " + folder.filePath("GR.TR2/x.txt")},
+      {FileKind::kTextFiles, throughLoop, "Demasiados enlaces simbólicos en la ruta: " + throughLoop},
+      {FileKind::kWorkFiles, loop, "Demasiados enlaces simbólicos en la ruta: " + loop},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    const TypedName got = typeInCommonDialog(c.kind, false, false, c.typed);
+    EXPECT_EQ(got.chosen, 0);
+    EXPECT_EQ(got.boxes, std::vector<QString>{c.said});
+    EXPECT_EQ(got.shownDialogs, 2);
   }
 }
 

@@ -639,9 +639,11 @@ TEST(OlderWorkFile, DataPastTheRangeOpensUndated) {
         EXPECT_EQ(work->seriesStore.dataType, kUndated);
         EXPECT_EQ(work->seriesStore.observationCount, kMaxObservations);
         ASSERT_EQ(platform.messages.size(), 1u);
+        // The range reads; the file holds 5 observations.
         EXPECT_EQ(platform.messages[0].text,
-                  std::string("Rango no válido, el trabajo se abre sin fechas: \"") + c.range +
-                      "\"");
+                  std::string("El rango no cubre las 5 observaciones del fichero, el trabajo se "
+                              "abre sin fechas: \"") +
+                      c.range + "\"");
         EXPECT_EQ(platform.messages[0].caption, "Aviso");
         break;
       case kRefused:
@@ -1045,9 +1047,20 @@ TEST(OlderWorkFile, RangesAreReadNumberByNumberFromTheirPositions) {
     ASSERT_EQ(Leefichatrabajo(*work, path, kNoWindow), 1);
     if (c.notice) {
       ASSERT_EQ(platform.messages.size(), 1u);
+      // A control character of the range shows as its escape.
+      std::string shown = c.range.substr(0, c.range.find_last_not_of(' ') + 1);
+      for (const auto& [raw, escape] : {std::pair<std::string, std::string>{"\t", "\\t"},
+                                        {"\x01", "\\x01"}, {"\x7f", "\\x7f"}}) {
+        for (std::size_t at; (at = shown.find(raw)) != std::string::npos;)
+          shown.replace(at, raw.size(), escape);
+      }
       EXPECT_EQ(platform.messages[0].text,
-                "Rango no válido, el trabajo se abre sin fechas: \"" +
-                    c.range.substr(0, c.range.find_last_not_of(' ') + 1) + "\"");
+                // The file's last value is on its last observation, the opened work's last.
+                c.beyond >= 0 ? "El rango no cubre las " + std::to_string(c.count) +
+                                    " observaciones del fichero, el trabajo se abre sin "
+                                    "fechas: \"" + shown + "\""
+                              : "Rango no válido, el trabajo se abre sin fechas: \"" + shown +
+                                    "\"");
       EXPECT_EQ(platform.messages[0].caption, "Aviso");
     } else {
       EXPECT_TRUE(platform.messages.empty());
@@ -1090,6 +1103,162 @@ TEST(OlderWorkFile, RangesAreReadNumberByNumberFromTheirPositions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     openSaveAndOpen(c);
+  }
+}
+
+// The notice of a work opened undated says why: a range its type reads that does not reach the
+// file's last observation is named with the count of the file's observations; a range no axis
+// reads is "no válido". A control character of the range shows as its escape, never acting
+// in the notice's text or showing as nothing.
+TEST(OlderWorkFile, TheUndatedNoticeSaysWhyAndShowsControlCharacters) {
+  struct Case {
+    const char* name;
+    int16_t dataType;
+    std::string range;
+    int observations;  // values on observations 0 to this - 1
+    std::string notice;
+  };
+  const std::string kUndatedSuffix = ", el trabajo se abre sin fechas: \"";
+  const Case cases[] = {
+      {"three years for twelve observations", kAnnual, "1990#1992", 12,
+       "El rango no cubre las 12 observaciones del fichero" + kUndatedSuffix + "1990#1992\""},
+      {"two quarters for five observations", kQuarterly, "1995#1#1995#2", 5,
+       "El rango no cubre las 5 observaciones del fichero" + kUndatedSuffix + "1995#1#1995#2\""},
+      {"a tab", kAnnual, "1990\t#1992", 3,
+       "Rango no válido" + kUndatedSuffix + "1990\\t#1992\""},
+      {"a control character", kAnnual, "19\x01" "90#1992", 3,
+       "Rango no válido" + kUndatedSuffix + "19\\x0190#1992\""},
+      {"a line break and a carriage return", kMonthly, "1995#01\n#1995#03\r", 3,
+       "Rango no válido" + kUndatedSuffix + "1995#01\\n#1995#03\\r\""},
+      {"a byte the 8-bit set leaves unassigned", kAnnual, "1990#1992\x81", 3,
+       "Rango no válido" + kUndatedSuffix + "1990#1992\\x81\""},
+      {"an accented letter stays", kAnnual, "de 1990 a 1992 a\xf1os", 3,
+       "Rango no válido" + kUndatedSuffix + "de 1990 a 1992 años\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessPlatform platform;
+    TemporaryFolder folder;
+    RecordBuilder r(56);
+    r.record('s', 'c').i32(16, c.dataType).text(20, c.range);
+    r.record('s', 'e').i32(16, 0).text(20, "A");
+    for (int t = 0; t < c.observations; ++t) {
+      r.record('s', 'v').i32(16, 1).f64(24, 1.0 + t).i32(32, t).i32(36, 0);
+    }
+    const std::string path = folder.file("viejo.dat");
+    writeBytes(path, r.bytes());
+    auto work = makeWork();
+    ASSERT_EQ(Leefichatrabajo(*work, path, kNoWindow), 1);
+    EXPECT_EQ(work->seriesStore.dataType, kUndated);
+    EXPECT_EQ(work->seriesStore.values[c.observations - 1][0], 1.0 * c.observations);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, c.notice);
+    EXPECT_EQ(platform.messages[0].caption, "Aviso");
+  }
+}
+
+// Two series codes are one code by one comparison, the save's (without the blanks around them,
+// a to z as upper case): a work the save refuses for it is refused at opening, by the TR2
+// reader and the older reader alike, naming the code as the save names it, the work in memory
+// unchanged; codes the comparison tells apart open.
+TEST(SeriesCodes, TheSaveAndBothReadersFindTheSameCodesEqual) {
+  struct Case {
+    const char* first;
+    const char* second;
+    const char* named;  // the code named as held twice; nullptr when the codes differ
+  };
+  const Case cases[] = {
+      {"GDP", " GDP", "GDP"},  {" GDP", "GDP", "GDP"}, {"PIB", "PIB", "PIB"},
+      {"  X", " X", "X"},      {"gdp", " GDP", "GDP"}, {"X1", "x1 ", "X1"},
+      {"GDP", "GDPX", nullptr}, {"G DP", "GDP", nullptr}, {" GDP", "GD P", nullptr},
+  };
+  const auto padded = [](const char* name) {
+    std::string field(name);
+    field.resize(kNameLength, ' ');
+    return field;
+  };
+  const auto storedForm = [&](const char* name) {
+    std::string field = padded(name);
+    return std::none_of(field.begin(), field.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.first + "\" and \"" + c.second + "\"");
+    const std::string refusal = c.named == nullptr ? "" : std::string("Dos series con el mismo código: ") + c.named;
+    HeadlessPlatform platform;
+    TemporaryFolder folder;
+
+    // The save.
+    auto saved = makeWork();
+    saved->seriesStore.dataType = kAnnual;
+    setText(saved->seriesStore.rangeText, kRangeTextSize, "1990#1995");
+    varini3(*saved, kNoWindow);
+    setValue(*saved, 0, addSeries(*saved, c.first), 1.0);
+    setValue(*saved, 0, addSeries(*saved, c.second), 2.0);
+    EXPECT_EQ(refuseRepeatedSeries(*saved, kNoWindow), c.named != nullptr);
+    EXPECT_EQ(platform.messages.empty() ? "" : platform.messages[0].text, refusal);
+    platform.messages.clear();
+
+    // Each reader, opening over a work of its own.
+    const auto opens = [&](const std::function<int(Workspace&)>& open) {
+      auto work = makeWork();
+      setValue(*work, 3, addSeries(*work, "KEEP"), 42.0);
+      std::strcpy(work->seriesStore.workName, "MIO");
+      platform.messages.clear();
+      const int read = open(*work);
+      EXPECT_EQ(read, c.named == nullptr ? 1 : 0);
+      if (c.named != nullptr) {
+        ASSERT_EQ(platform.messages.size(), 1u);
+        EXPECT_EQ(platform.messages[0].text, refusal);
+        EXPECT_EQ(platform.messages[0].caption, "Acceso a ficheros de trabajo");
+        EXPECT_EQ(platform.messages[0].icon, MessageIcon::kError);
+        EXPECT_EQ(work->seriesStore.seriesCount, 1);
+        EXPECT_STREQ(work->seriesStore.seriesNames[0], "KEEP        ");
+        EXPECT_EQ(work->seriesStore.values[3][0], 42.0);
+        EXPECT_STREQ(work->seriesStore.workName, "MIO");
+      } else {
+        EXPECT_TRUE(platform.messages.empty());
+        EXPECT_EQ(work->seriesStore.seriesCount, 2);
+      }
+    };
+
+    // A TR2 file holds names in their stored form only (upper case, filled to 12): one
+    // written with two other names, those put in their place.
+    if (storedForm(c.first) && storedForm(c.second)) {
+      SCOPED_TRACE("TR2");
+      auto written = makeWork();
+      written->seriesStore.dataType = kAnnual;
+      setText(written->seriesStore.rangeText, kRangeTextSize, "1990#1995");
+      varini3(*written, kNoWindow);
+      setValue(*written, 0, addSeries(*written, "UNO"), 1.0);
+      setValue(*written, 0, addSeries(*written, "DOS"), 2.0);
+      const std::string path = folder.file("DOBLE.TR2");
+      ASSERT_EQ(writeWorkFile(*written, path, kNoWindow), 1);
+      std::vector<unsigned char> bytes = testing::fileBytes(path);
+      std::vector<std::string> names{padded(c.first), padded(c.second)};
+      std::size_t named = 0;
+      for (std::size_t at = 0; at + 40 <= bytes.size(); at += 40) {
+        if (bytes[at] != 's' || bytes[at + 8] != 'e') continue;
+        ASSERT_LT(named, names.size());
+        std::copy(names[named].begin(), names[named].end(), bytes.begin() + at + 16);
+        ++named;
+      }
+      ASSERT_EQ(named, 2u);
+      testing::writeBytes(path, bytes);
+      opens([&](Workspace& work) { return readWorkFile(work, path, kNoWindow); });
+    }
+    {
+      SCOPED_TRACE("older");
+      RecordBuilder r(56);
+      r.record('c').text(8, "VIEJO");
+      r.record('s', 'c').i32(16, kAnnual).text(20, "1990#1995");
+      r.record('s', 'e').i32(16, 0).text(20, c.first);
+      r.record('s', 'e').i32(16, 1).text(20, c.second);
+      r.record('s', 'v').i32(16, 1).f64(24, 1.0).i32(32, 0).i32(36, 0);
+      r.record('s', 'v').i32(16, 1).f64(24, 2.0).i32(32, 0).i32(36, 1);
+      const std::string path = folder.file("viejo.dat");
+      writeBytes(path, r.bytes());
+      opens([&](Workspace& work) { return Leefichatrabajo(work, path, kNoWindow); });
+    }
   }
 }
 

@@ -240,6 +240,25 @@ TEST_F(WorkFileCommands, ARefusedSaveAsKeepsTheWorksName) {
   EXPECT_STREQ(work->seriesStore.workName, "NUEVO");
 }
 
+// Names differ by case on this system: Guardar como with a name typed without extension,
+// beside the one work file that has the extension in other letters, saves over that file (the
+// dialog having asked), as Abrir with that name opens it; no second file is made beside it.
+TEST_F(WorkFileCommands, SaveAsOfABareNameReplacesTheFileWhoseExtensionDiffersInCase) {
+  setValue(*work, 0, addSeries(*work, "X"), 2.0);
+  const std::string old = folder.file("solo.tR2");
+  writeBytes(old, {1, 2, 3});
+  platform.queueFileName(folder.file("solo"));
+  EXPECT_EQ(run(kCommandSaveWorkAs), 1);
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"solo.tR2"});
+  EXPECT_NE(fileBytes(old), (std::vector<unsigned char>{1, 2, 3}));  // the work in its place
+  EXPECT_STREQ(work->seriesStore.workName, "solo");
+  // The next open of "solo" opens it.
+  platform.queueAnswer(MessageAnswer::kOk);
+  platform.queueFileName(folder.file("solo"));
+  EXPECT_EQ(run(kCommandOpenWork), 1);
+  EXPECT_EQ(work->seriesStore.values[0][0], 2.0);
+}
+
 // A file that holds two series of one name could be neither read nor saved back: it is
 // refused, naming the code as the save's refusal of such a work does, and the work stays.
 TEST_F(WorkFileCommands, AFileWithTwoSeriesOfOneNameIsRefusedNamingTheCode) {
