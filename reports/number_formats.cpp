@@ -90,8 +90,8 @@ std::string fixedNumber(int width, int decimals, double value, const char* forma
   return text;
 }
 
-// The shortest-fitting exponent form of the value in `width` characters, with as many
-// mantissa digits as fit; the narrowest form when none fits.
+}  // namespace
+
 std::string exponentForm(double value, int width) {
   std::string text;
   for (int digits = 12; digits >= 0; --digits) {
@@ -101,7 +101,16 @@ std::string exponentForm(double value, int width) {
   return text;
 }
 
-}  // namespace
+bool hidesNonzero(double value, std::string_view fixed) {
+  // Only a value below 1 can round to nothing but zeros; the text is read only then.
+  if (!(std::fabs(value) < 1.0) || value == 0.0) return false;
+  bool zero = false;
+  for (char c : fixed) {
+    if (c >= '1' && c <= '9') return false;
+    zero = zero || c == '0';
+  }
+  return zero;
+}
 
 std::string formatReportNumber20(int decimals, double value) {
   if (decimals < 0 || decimals > 7) decimals = 10;
@@ -118,7 +127,8 @@ std::string fitTableNumber(int decimals, double value, int width) {
   if (decimals < 0 || decimals > 6) decimals = 2;
   // A value that is not finite keeps the fixed conversion's text ("inf", "nan").
   std::string text = fixedNumber(width, decimals, value, "%.*f");
-  if (static_cast<int>(text.size()) <= width) return padLeft(text, width);
+  if (static_cast<int>(text.size()) <= width && !hidesNonzero(value, text))
+    return padLeft(text, width);
   return padLeft(exponentForm(value, width - 1), width);
 }
 
@@ -238,13 +248,14 @@ std::string fitReportNumber(double value, int decimals, int size) {
   const int length = fixedDigits(value, decimals, digits, sizeof digits);
   if (length < 0) return undefinedReportField(size);  // not reached: every double fits
   const std::string_view text(digits, static_cast<std::size_t>(length));
+  if (hidesNonzero(value, text)) return padLeft(exponentForm(value, width), width);
   if (length < size) return padLeft(text, width);
   const auto point = text.find('.');
   const int integerLength = point == std::string_view::npos ? length : static_cast<int>(point);
   if (integerLength <= width) {
     // Fewer decimals, rounded again from the value, never the longer text cut.
     std::string fitted = fixedWithin(value, width - integerLength - 1, width);
-    if (!fitted.empty()) return padLeft(fitted, width);
+    if (!fitted.empty() && !hidesNonzero(value, fitted)) return padLeft(fitted, width);
   }
   if (decimals == 0) return std::string(text);  // a count widens its field
   return padLeft(exponentForm(value, width), width);
