@@ -181,10 +181,11 @@ TEST_F(EndToEndTest, ATinyCoefficientIsShownInExponentForm) {
   // summary(m)$fstatistic: 200.22248845912208 on 1 and 10; its probability 6.1163972790446615e-08
   load("tiny_slope.csv");
   ASSERT_TRUE(run("MC Y 1 X")) << ::testing::PrintToString(messages());
-  // Name, coefficient (15), standard error (15), t (9), probability (13).
+  // Name, coefficient (15), standard error (15), t (9), probability (13, of which the 8
+  // right of its column rule).
   const std::string slope = lineOf("       X   ");
   ASSERT_FALSE(slope.empty());
-  EXPECT_EQ(slope.substr(15), "  3.9480000E-09  2.7901061E-10    14.15  6.11640E-08") << slope;
+  EXPECT_EQ(slope.substr(15), "  3.9480000E-09  2.7901061E-10    14.15     6.12E-08") << slope;
   const std::string constant = lineOf("       1   ");
   ASSERT_FALSE(constant.empty());
   EXPECT_EQ(constant.substr(15), "       1.712095       2.176655     0.79       0.4498") << constant;

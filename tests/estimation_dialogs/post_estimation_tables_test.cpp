@@ -284,7 +284,7 @@ TEST_F(TablesTest, ACovarianceElementNeverTouchesAFullName) {
 }
 
 // Prob > F, 1.2071346187293144e-11 by R's pf(F, 2, 9, lower.tail = FALSE), would read 0.0000:
-// it takes the exponent form of its field.
+// it takes the exponent form of the 7 characters right of its column rule.
 TEST_F(TablesTest, AnalysisOfVarianceMatchesAnIndependentComputation) {
   regress("MC Y 1 X1 X2");
   showAnovaTable(work, kNoWindow, "Y", 0, 11, "MC Y 1 X1 X2");
@@ -295,7 +295,7 @@ TEST_F(TablesTest, AnalysisOfVarianceMatchesAnIndependentComputation) {
       "variación      cuadrados   libertad    cuadrática",
       "Regresión      " + printf15("%10.4f", regression) + "       2      " +
           printf15("%10.4f", regression / 2) + "  " +
-          printf15("%6.0f", (regression / 2) / (kScr / 9)) + " 1.207E-11",
+          printf15("%6.0f", (regression / 2) / (kScr / 9)) + "   1.2E-11",
       "Residual       " + printf15("%10.4f", kScr) + "       9      " +
           printf15("%10.4f", kScr / 9) + " ",
       "Total          " + printf15("%10.4f", kTotal) + "      11      " +
