@@ -160,7 +160,8 @@ constexpr int kValueColumns = 15;
 std::string listingValue(double value, int decimals, int room = kValueColumns) {
   std::string text;
   if (!formatNumber15(decimals, value, text)) formatNumber15(2, value, text);
-  if (characterCount(text) <= room && !hidesNonzero(value, text)) return text;
+  // A number's text is ASCII: its length in bytes is its length in characters.
+  if (static_cast<int>(text.size()) <= room && !hidesNonzero(value, text)) return text;
   return fitTableNumber(decimals, value, kValueColumns);
 }
 

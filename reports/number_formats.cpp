@@ -90,26 +90,38 @@ std::string fixedNumber(int width, int decimals, double value, const char* forma
   return text;
 }
 
+// printf's "%.*E" of one double into `text`: std::to_chars's scientific form at a given
+// precision is printf's "%.*e" digit for digit, without printf's cost; its letters are made
+// upper case ("E", "INF", "NAN") as "%E" writes them. The length, or -1.
+int exponentDigits(double value, int digits, char* text, std::size_t capacity) {
+  const auto [end, error] =
+      std::to_chars(text, text + capacity, value, std::chars_format::scientific, digits);
+  if (error != std::errc{}) return -1;
+  for (char* c = text; c != end; ++c)
+    if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+  return static_cast<int>(end - text);
+}
+
 }  // namespace
 
 std::string exponentForm(double value, int width) {
-  std::string text;
-  for (int digits = 12; digits >= 0; --digits) {
-    text = printNumber("%.*E", digits, value);
-    if (static_cast<int>(text.size()) <= width) return text;
+  constexpr int kMostDigits = 12;
+  char text[64];  // "%.12E" of any double takes at most 20 characters
+  int length = exponentDigits(value, kMostDigits, text, sizeof text);
+  if (length < 0) return printNumber("%.*E", kMostDigits, value);  // not reached
+  if (length <= width) return std::string(text, static_cast<std::size_t>(length));
+  // Each mantissa digit takes one character beside a fixed part (sign, first digit, point,
+  // exponent), so the first count that may fit is known. Rounding to fewer digits may carry
+  // into the next power of ten: that lengthens the exponent (tried below) or, from E-100 to
+  // E-99, shortens it, and then one digit more may fit.
+  const std::string_view twelve(text, static_cast<std::size_t>(length));
+  const bool mayShorten = twelve.ends_with("E-100");
+  const int first = width - (length - kMostDigits) + (mayShorten ? 1 : 0);
+  for (int digits = std::clamp(first, 0, kMostDigits - 1); digits >= 0; --digits) {
+    length = exponentDigits(value, digits, text, sizeof text);
+    if (length <= width) break;
   }
-  return text;
-}
-
-bool hidesNonzero(double value, std::string_view fixed) {
-  // Only a value below 1 can round to nothing but zeros; the text is read only then.
-  if (!(std::fabs(value) < 1.0) || value == 0.0) return false;
-  bool zero = false;
-  for (char c : fixed) {
-    if (c >= '1' && c <= '9') return false;
-    zero = zero || c == '0';
-  }
-  return zero;
+  return std::string(text, static_cast<std::size_t>(std::max(length, 0)));
 }
 
 std::string formatReportNumber20(int decimals, double value) {

@@ -61,8 +61,14 @@ std::string fixedWithin(double value, int decimals, int width);
 std::string exponentForm(double value, int width);
 // Whether `fixed`, a fixed form of `value`, shows a nonzero value as zero: every digit of it is
 // 0 ("0.000000", "-0.00"). Such a number is written in exponent form in every report and
-// table. Cheap: the text is read only for values below 1.
-bool hidesNonzero(double value, std::string_view fixed);
+// table. Cheap: only a value of at most 0.5 can round to zeros, and its text is read from the
+// end, where a nonzero digit stands unless the value is hidden.
+inline bool hidesNonzero(double value, std::string_view fixed) {
+  if (!(value <= 0.5 && value >= -0.5) || value == 0.0) return false;
+  for (std::size_t i = fixed.size(); i-- > 0;)
+    if (fixed[i] >= '1' && fixed[i] <= '9') return false;
+  return fixed.find('0') != std::string_view::npos;
+}
 // "Indef." right-aligned in size - 1 characters (whole when the field is narrower).
 std::string undefinedReportField(int size);
 

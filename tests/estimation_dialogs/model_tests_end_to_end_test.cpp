@@ -188,7 +188,8 @@ TEST_F(EndToEndTest, ATinyCoefficientIsShownInExponentForm) {
   EXPECT_EQ(slope.substr(15), "  3.9480000E-09  2.7901061E-10    14.15     6.12E-08") << slope;
   const std::string constant = lineOf("       1   ");
   ASSERT_FALSE(constant.empty());
-  EXPECT_EQ(constant.substr(15), "       1.712095       2.176655     0.79       0.4498") << constant;
+  EXPECT_EQ(constant.substr(15), "       1.712095       2.176655     0.79       0.4498")
+      << constant;
   EXPECT_EQ(lineOf("Estadístico F"),
             "Estadístico F(  1, 10):  200.2225  Prob > F             : 6.116E-08");
 }

@@ -261,7 +261,8 @@ TEST_F(TablesTest, ATinyResidualNeverReadsAsZero) {
   const std::vector<std::string> printed = platform.documents.at(0).pages.at(0).texts();
   for (const std::string& line : expected) {
     bool onPaper = false;
-    for (const std::string& text : printed) onPaper = onPaper || text.find(line) != std::string::npos;
+    for (const std::string& text : printed)
+      onPaper = onPaper || text.find(line) != std::string::npos;
     EXPECT_TRUE(onPaper) << line;
   }
 }

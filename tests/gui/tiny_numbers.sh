@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # A regression whose slope is a few billionths, run as a user would on an X display: an annual
 # work of twelve years, X in billions and Y made with SER, Y on 1 and X estimated from the
-# least-squares dialog, the question "¿Desea ver la regresion?" answered Yes. The result window shows the slope, its
-# standard error and the probabilities in exponent form, never as zeros; printed on a PDF
-# printer of the run's own (when CUPS and poppler-utils are installed), the report's text is
-# read back and its lines compared with R's fit:
+# least-squares dialog, the question "¿Desea ver la regresion?" answered Yes. The result
+# window shows the slope, its standard error and the probabilities in exponent form, never as
+# zeros; printed on a PDF printer of the run's own (when CUPS and poppler-utils are
+# installed), the report's text is read back and its lines compared with R's fit:
 #
 #   t <- 1:12; x <- t * 1e9; y <- 2 + 0.000000003948 * x + 0.5 * (-1)^t * sqrt(t)
-#   summary(lm(y ~ x))$coefficients
+#   m <- lm(y ~ x); summary(m)$coefficients
 #     (Intercept) 1.7636735403366877e+00 8.5206946974814113e-01  2.069870595009117
 #                 6.5297938988772772e-02
 #     x           3.9932554477605070e-09 1.1577344305099001e-10 34.491981429642379
@@ -16,10 +16,11 @@
 #
 #   tiny_numbers.sh <tarsil> <folder> [<screenshot.png>]
 #
-# The result window's screenshot goes to <folder>/tiny-report.png (and to the path given), the
-# printed report and its text to <folder>/tiny-report.pdf and tiny-report.txt; the covariance matrix and the analysis of
-# variance, opened from the least-squares dialog, to tiny-covariance.png and tiny-anova.png,
-# their printed texts to tiny-covariance.txt and tiny-anova.txt.
+# The result window's screenshot goes to <folder>/tiny-report.png (and to the path given),
+# the printed report and its text to <folder>/tiny-report.pdf and tiny-report.txt; the
+# covariance matrix and the analysis of variance, opened from the least-squares dialog, to
+# tiny-covariance.png and tiny-anova.png, their printed texts to tiny-covariance.txt and
+# tiny-anova.txt.
 set -u
 
 program=$1
@@ -48,7 +49,8 @@ for item in y 1 x; do
 done
 keys Return
 answer_regression_question yes
-report=$(wait_other_window '^Mínimos cuadrados ordinarios$' "$ls" "the regression report over the dialog")
+report=$(wait_other_window '^Mínimos cuadrados ordinarios$' "$ls" \
+  "the regression report over the dialog")
 sleep 1
 focus "$report"
 snapshot "$report" tiny-report.png
@@ -69,8 +71,8 @@ if [ "${printing:-0}" = 1 ]; then
   expect_line '^ *1 +1\.763674 +0\.852069 +2\.07 +0\.0653 *$'
   expect_line '^ *X +3\.9932554E-09 +1\.1577344E-10 +34\.49 +9\.94E-12 *$'
   expect_line 'Estadístico F\( *1, *10\): +1189\.6968 +Prob > F +: 9\.937E-12'
-  echo "$text" | grep -Eq '(^| )-?0\.0+( |$)' &&
-    fail "the printed report shows a number as zero: $(echo "$text" | grep -E '(^| )-?0\.0+( |$)')"
+  zeros=$(echo "$text" | grep -E '(^| )-?0\.0+( |$)')
+  [ -z "$zeros" ] || fail "the printed report shows a number as zero: $zeros"
 fi
 
 focus "$report"

@@ -306,7 +306,8 @@ std::string fittedByPrintf(double value, int decimals, int size) {
   for (int d = decimals < 0 || decimals > 7 ? 10 : decimals; d >= 0 && integerLength <= width;
        --d) {
     const std::string fewer = printed("%.*f", d, value);
-    if (static_cast<int>(fewer.size()) <= width) return readsZero(fewer) ? exponent() : padded(fewer);
+    if (static_cast<int>(fewer.size()) <= width)
+      return readsZero(fewer) ? exponent() : padded(fewer);
   }
   if (decimals == 0) return text;
   return exponent();
