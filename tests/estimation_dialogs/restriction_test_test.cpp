@@ -152,13 +152,13 @@ TEST_F(RestrictionTest, TheResultWindowShowsTheTestAsRun) {
   EXPECT_EQ(lines[4], "  BETA(2)+BETA(3)=1");
   // F = (b2 + b3 - 1)² / (V22 + V33 + 2 V23) with R's b and V, 9 degrees of freedom. Its
   // probability, 1.2303916556021889e-08 by R's pf(f, 1, 9, lower.tail = FALSE), would read
-  // 0.0000: it takes the exponent form of its field.
+  // 0.0000: it takes the exponent form of its field, a blank kept after the colon.
   const double d = 1.07910848639540835 + 0.94050459047205959 - 1;
   const double f = d * d / (0.0020665389357784401 + 0.0056417538720182729 -
                             2 * 0.0024618562350625177);
   char expected[96];
   std::snprintf(expected, sizeof expected, " Estadístico F(  1,  9) :%10.4f    Prob > F :%s", f,
-                "1.2304E-08");
+                " 1.230E-08");
   EXPECT_EQ(lines[5], expected);
   EXPECT_EQ(work.statementState.restriction.savedRestrictionTexts[0], "BETA(2)+BETA(3)=1");
 }
