@@ -93,8 +93,9 @@ int buildAnovaLines(WindowHandle owner) {
   const std::string fText = fDefined ? field(scalarValue(c, "_FORLA"), 4, 6) : undefinedReportField(6);
   // The probability keeps to the 7 characters right of its column rule, so that its exponent
   // form (a probability below 0.00005) is never crossed by the rule.
-  const std::string pText = fDefined ? padLeft(fitReportNumber(scalarValue(c, "_ESTF"), 4, 8), 10)
-                                     : padLeft(undefinedReportField(10), 10);
+  const std::string pText = fDefined
+                                ? padLeft(fitReportNumber(scalarValue(c, "_ESTF"), 4, 8), 10)
+                                : padLeft(undefinedReportField(10), 10);
 
   lines[0] = {0, "Fuente de       Suma de    Grados de     Media        F     Prob>F   "};
   lines[1] = {0, "variación      cuadrados   libertad    cuadrática"};
