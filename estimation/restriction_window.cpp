@@ -255,7 +255,9 @@ std::vector<std::string> buildRestrictionReportLines(const Workspace& work) {
                   padLeft(fitReportNumber(freedom, 0, 4), 3) + ") :" +
                   padLeft(defined ? fitReportNumber(f, 4, 11) : undefinedReportField(11), 10) +
                   "    Prob > F :" +
-                  padLeft(defined ? fitReportNumber(probability, 4, 11) : undefinedReportField(11),
+                  // A probability takes at most 9 characters, so its exponent form (below
+                  // 0.00005) keeps a blank after the colon.
+                  padLeft(defined ? fitReportNumber(probability, 4, 10) : undefinedReportField(11),
                           10));
   return lines;
 }

@@ -91,8 +91,11 @@ int buildAnovaLines(WindowHandle owner) {
   const bool fDefined = regressionFreedom > 0 && residualFreedom > 0 && residual > 0 &&
                         scalarValue(c, "_FORLA") >= 0;
   const std::string fText = fDefined ? field(scalarValue(c, "_FORLA"), 4, 6) : undefinedReportField(6);
-  const std::string pText = fDefined ? field(scalarValue(c, "_ESTF"), 4, 10)
-                                     : padLeft(undefinedReportField(10), 10);
+  // The probability keeps to the 7 characters right of its column rule, so that its exponent
+  // form (a probability below 0.00005) is never crossed by the rule.
+  const std::string pText = fDefined
+                                ? padLeft(fitReportNumber(scalarValue(c, "_ESTF"), 4, 8), 10)
+                                : padLeft(undefinedReportField(10), 10);
 
   lines[0] = {0, "Fuente de       Suma de    Grados de     Media        F     Prob>F   "};
   lines[1] = {0, "variación      cuadrados   libertad    cuadrática"};

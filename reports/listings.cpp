@@ -155,12 +155,13 @@ class ListingPrinter {
 constexpr int kValueColumns = 15;
 
 // A value as the listing writes it: "%15.Nf" by the decimals setting while that takes at most
-// `room` characters; a wider value in the exponent form that fits 15 characters, so that it
-// is printed whole on its line.
+// `room` characters; a wider value, or a nonzero one that would read as zero, in the exponent
+// form that fits 15 characters, so that it is printed whole on its line.
 std::string listingValue(double value, int decimals, int room = kValueColumns) {
   std::string text;
   if (!formatNumber15(decimals, value, text)) formatNumber15(2, value, text);
-  if (characterCount(text) <= room) return text;
+  // A number's text is ASCII: its length in bytes is its length in characters.
+  if (static_cast<int>(text.size()) <= room && !hidesNonzero(value, text)) return text;
   return fitTableNumber(decimals, value, kValueColumns);
 }
 

@@ -90,18 +90,39 @@ std::string fixedNumber(int width, int decimals, double value, const char* forma
   return text;
 }
 
-// The shortest-fitting exponent form of the value in `width` characters, with as many
-// mantissa digits as fit; the narrowest form when none fits.
-std::string exponentForm(double value, int width) {
-  std::string text;
-  for (int digits = 12; digits >= 0; --digits) {
-    text = printNumber("%.*E", digits, value);
-    if (static_cast<int>(text.size()) <= width) return text;
-  }
-  return text;
+// printf's "%.*E" of one double into `text`: std::to_chars's scientific form at a given
+// precision is printf's "%.*e" digit for digit, without printf's cost; its letters are made
+// upper case ("E", "INF", "NAN") as "%E" writes them. The length, or -1.
+int exponentDigits(double value, int digits, char* text, std::size_t capacity) {
+  const auto [end, error] =
+      std::to_chars(text, text + capacity, value, std::chars_format::scientific, digits);
+  if (error != std::errc{}) return -1;
+  for (char* c = text; c != end; ++c)
+    if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+  return static_cast<int>(end - text);
 }
 
 }  // namespace
+
+std::string exponentForm(double value, int width) {
+  constexpr int kMostDigits = 12;
+  char text[64];  // "%.12E" of any double takes at most 20 characters
+  int length = exponentDigits(value, kMostDigits, text, sizeof text);
+  if (length < 0) return printNumber("%.*E", kMostDigits, value);  // not reached
+  if (length <= width) return std::string(text, static_cast<std::size_t>(length));
+  // Each mantissa digit takes one character beside a fixed part (sign, first digit, point,
+  // exponent), so the first count that may fit is known. Rounding to fewer digits may carry
+  // into the next power of ten: that lengthens the exponent (tried below) or, from E-100 to
+  // E-99, shortens it, and then one digit more may fit.
+  const std::string_view twelve(text, static_cast<std::size_t>(length));
+  const bool mayShorten = twelve.ends_with("E-100");
+  const int first = width - (length - kMostDigits) + (mayShorten ? 1 : 0);
+  for (int digits = std::clamp(first, 0, kMostDigits - 1); digits >= 0; --digits) {
+    length = exponentDigits(value, digits, text, sizeof text);
+    if (length <= width) break;
+  }
+  return std::string(text, static_cast<std::size_t>(std::max(length, 0)));
+}
 
 std::string formatReportNumber20(int decimals, double value) {
   if (decimals < 0 || decimals > 7) decimals = 10;
@@ -118,7 +139,8 @@ std::string fitTableNumber(int decimals, double value, int width) {
   if (decimals < 0 || decimals > 6) decimals = 2;
   // A value that is not finite keeps the fixed conversion's text ("inf", "nan").
   std::string text = fixedNumber(width, decimals, value, "%.*f");
-  if (static_cast<int>(text.size()) <= width) return padLeft(text, width);
+  if (static_cast<int>(text.size()) <= width && !hidesNonzero(value, text))
+    return padLeft(text, width);
   return padLeft(exponentForm(value, width - 1), width);
 }
 
@@ -238,13 +260,14 @@ std::string fitReportNumber(double value, int decimals, int size) {
   const int length = fixedDigits(value, decimals, digits, sizeof digits);
   if (length < 0) return undefinedReportField(size);  // not reached: every double fits
   const std::string_view text(digits, static_cast<std::size_t>(length));
+  if (hidesNonzero(value, text)) return padLeft(exponentForm(value, width), width);
   if (length < size) return padLeft(text, width);
   const auto point = text.find('.');
   const int integerLength = point == std::string_view::npos ? length : static_cast<int>(point);
   if (integerLength <= width) {
     // Fewer decimals, rounded again from the value, never the longer text cut.
     std::string fitted = fixedWithin(value, width - integerLength - 1, width);
-    if (!fitted.empty()) return padLeft(fitted, width);
+    if (!fitted.empty() && !hidesNonzero(value, fitted)) return padLeft(fitted, width);
   }
   if (decimals == 0) return std::string(text);  // a count widens its field
   return padLeft(exponentForm(value, width), width);

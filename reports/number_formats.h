@@ -14,8 +14,9 @@ std::string formatReportNumber20(int decimals, double value);
 // "%15.0f" … "%15.6f" by `decimals`; false (and `text` untouched) for any other count.
 bool formatNumber15(int decimals, double value, std::string& text);
 // A number in a table column `width` wide: "%<width>.Nf" by `decimals` (0..6, any other
-// count 2) where that fits the column; otherwise the exponent form that fits it after a blank
-// (" 1.0000000E+300"), so that no integer digit or sign is lost and the row keeps its columns.
+// count 2) where that fits the column and shows the number (see hidesNonzero); otherwise the
+// exponent form that fits it after a blank (" 1.0000000E+300", " 3.9480000E-09"), so that no
+// integer digit or sign is lost, the row keeps its columns and a nonzero number never reads 0.
 std::string fitTableNumber(int decimals, double value, int width);
 // The same number as the next field of a line that holds `before`: when `before` ends in a
 // character other than a blank and the fixed form would fill the column, the exponent form
@@ -47,12 +48,27 @@ std::vector<std::string> formatAxisValues(int decimals, std::span<const double> 
 // characters. Where it is wider, the value is written again with the decimals the field
 // holds, rounded to the last one shown (12.40372 in 6 characters is "12.404"). A number never
 // loses integer digits: a count (0 decimals) widens its field, any other number switches to
-// an exponent form that fits it (1.235E+09). A value that is not finite is "Indef.".
+// an exponent form that fits it (1.235E+09). A nonzero number whose digits would all be zero
+// takes the exponent form too (3.948E-09); an exact zero stays 0.0000. A value that is not
+// finite is "Indef.".
 std::string fitReportNumber(double value, int decimals, int size);
 // The fixed form of a finite value in at most `width` characters, with the most decimals up
 // to `decimals` that fit, rounded to the last one shown; empty when not even the whole number
 // fits (or the value is not finite).
 std::string fixedWithin(double value, int decimals, int width);
+// The exponent form of `value` with the most mantissa digits (12 at most) that fit `width`
+// characters (1.235E+09, -3.95E-09, 5E-324); the narrowest form when none fits.
+std::string exponentForm(double value, int width);
+// Whether `fixed`, a fixed form of `value`, shows a nonzero value as zero: every digit of it is
+// 0 ("0.000000", "-0.00"). Such a number is written in exponent form in every report and
+// table. Cheap: only a value of at most 0.5 can round to zeros, and its text is read from the
+// end, where a nonzero digit stands unless the value is hidden.
+inline bool hidesNonzero(double value, std::string_view fixed) {
+  if (!(value <= 0.5 && value >= -0.5) || value == 0.0) return false;
+  for (std::size_t i = fixed.size(); i-- > 0;)
+    if (fixed[i] >= '1' && fixed[i] <= '9') return false;
+  return fixed.find('0') != std::string_view::npos;
+}
 // "Indef." right-aligned in size - 1 characters (whole when the field is narrower).
 std::string undefinedReportField(int size);
 

@@ -356,9 +356,11 @@ void ReportWriter::coefficientRow(int index, const std::string& name, const Matr
   const bool errorDefined = std::isfinite(error);
   const double t = errorDefined ? seriesValue(tColumn, first + i) : kMissing;
   const double p = errorDefined && std::isfinite(t) ? seriesValue(pColumn, first + i) : kMissing;
+  // The probability keeps to the 8 characters right of its column rule, so that its exponent
+  // form (a probability below 0.00005) is never crossed by the rule.
   put(index, kValues,
       shownName + padLeft(fit(element(beta, i), 6, 14), 15) + padLeft(fit(error, 6, 14), 15) +
-          padLeft(fit(t, 2, 8), 9) + padLeft(fit(p, 4, 12), 13));
+          padLeft(fit(t, 2, 8), 9) + padLeft(fit(p, 4, 9), 13));
 }
 
 // The degrees of freedom the block's F statistic was built with: the coefficients tested

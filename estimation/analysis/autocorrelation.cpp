@@ -225,6 +225,8 @@ std::string formatNumber11(double value, int decimals) {
   if (decimals < 0 || decimals > 5) decimals = 6;
   char text[400];
   std::snprintf(text, sizeof text, "%11.*f", decimals, value);
+  // A nonzero coefficient never reads as zero: the exponent form that fits after a blank.
+  if (hidesNonzero(value, text)) return padLeft(exponentForm(value, 10), 11);
   return text;
 }
 
@@ -248,6 +250,7 @@ AnalysisLines autocorrelationTableLines(const AutocorrelationState& s) {
   // (the widening band's table): a full 8-character value never runs into the field before it.
   const auto eight = [&](double value) {
     std::string shown = fixedWithin(value, s.decimals < 0 || s.decimals > 5 ? 6 : s.decimals, 8);
+    if (hidesNonzero(value, shown)) shown = exponentForm(value, 8);
     if (shown.empty()) shown = trimmedText(formatNumber11(value, s.decimals));
     return " " + padLeft(shown, 8);
   };

@@ -60,7 +60,8 @@ int computeAutocorrelation(int lagCount, const std::string& seriesName, WindowHa
 int computePartialAutocorrelation(int lagCount, const std::string& seriesName,
                                   WindowHandle owner);
 
-// "%11.0f" … "%11.5f" by decimals, "%11.6f" for any other count.
+// "%11.0f" … "%11.5f" by decimals, "%11.6f" for any other count; a nonzero value that would
+// read as zero in the exponent form that fits 10 characters after a blank.
 std::string formatNumber11(double value, int decimals);
 // The table's lines from the state.
 AnalysisLines autocorrelationTableLines(const AutocorrelationState& s);

@@ -55,10 +55,13 @@ std::string threeDecimals(double value) {
 }
 
 // The cut text in at most `width` characters, right-aligned in `width` - 1 when it is shorter.
+// A nonzero value whose cut text is all zeros takes the exponent form that fits the field.
 std::string fittedText(double value, int width) {
   if (!std::isfinite(value)) return padLeft(report_text::kUndefined, width - 1);
   std::string s = threeDecimals(value);
-  if (static_cast<int>(s.size()) > width) {
+  if (hidesNonzero(value, s)) {
+    s = exponentForm(value, width);
+  } else if (static_cast<int>(s.size()) > width) {
     const auto point = s.find('.');
     if (point != std::string::npos && static_cast<int>(point) <= width)
       s.resize(static_cast<std::size_t>(width));  // only decimals are lost

@@ -35,8 +35,8 @@ std::vector<std::vector<double>> correlateColumns(const Workspace& work,
                                                   int last);
 
 // A statistic: "%20.10f" without its blanks, cut after the third decimal, right-aligned in
-// 9 (10 characters when it needs them); an exponent form where integer digits would be lost;
-// "Indef." when not a number.
+// 9 (10 characters when it needs them); an exponent form where integer digits would be lost
+// or a nonzero value would read as zero; "Indef." when not a number.
 std::string descriptiveNumberText(double value);
 // A correlation: the same cut, right-aligned in 5 (6 characters when it needs them).
 std::string correlationText(double value);

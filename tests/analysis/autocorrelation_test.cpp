@@ -286,7 +286,41 @@ TEST_F(AutocorrelationTest, TableLinesWithAndWithoutTheWideningBand) {
   state.decimals = 6;
   EXPECT_EQ(lines[4].text.size(), 69u);
   EXPECT_EQ(formatNumber11(0.5, 9), "   0.500000");
-  EXPECT_EQ(formatNumber11(0.5, 0), "          0");
+  // 0.5 rounds to the even 0 without decimals: a nonzero coefficient never reads as zero.
+  EXPECT_EQ(formatNumber11(0.5, 0), " 5.0000E-01");
+}
+
+// A nonzero coefficient or half-width whose shown digits would all be zero takes the exponent
+// form of its field (printf's "%.*E" with the most digits that fit), sign kept, in both
+// tables; a zero stays as it was.
+TEST_F(AutocorrelationTest, ATinyCoefficientNeverReadsAsZero) {
+  addSeries("X", ar1Series());
+  start(0, 399);
+  ASSERT_EQ(computeAutocorrelation(10, "X           ", kNoWindow), 1);
+  state.seriesName = "X           ";
+  state.lagCount = 3;
+  state.coefficients[1] = 4e-7;   // 0.000000 at six decimals
+  state.coefficients[2] = 6e-7;   // 0.000001: fixed
+  state.coefficients[3] = -3e-5;
+  state.decimals = 6;
+  state.bandType = kUniformBand;
+  AnalysisLines lines = autocorrelationTableLines(state);
+  EXPECT_EQ(lines[4].text,
+            "    1     4.0000E-07       2       0.000001       3      -0.000030");
+  state.decimals = 2;
+  lines = autocorrelationTableLines(state);
+  EXPECT_EQ(lines[4].text,
+            "    1     4.0000E-07       2     6.0000E-07       3     -3.000E-05");
+  state.bandType = kWideningBand;
+  state.bandWidths[2] = 2e-9;
+  lines = autocorrelationTableLines(state);
+  EXPECT_EQ(lines[4].text.substr(0, 14), "    1 4.00E-07");
+  EXPECT_EQ(lines[4].text.substr(23, 23), "    2 6.00E-07 2.00E-09");
+  EXPECT_EQ(lines[4].text.substr(46, 14), "    3 -3.0E-05");
+  EXPECT_EQ(formatNumber11(0.0, 0), "          0");
+  EXPECT_EQ(formatNumber11(-0.0, 2), "      -0.00");
+  EXPECT_EQ(formatNumber11(0.006, 2), "       0.01");
+  EXPECT_EQ(formatNumber11(5e-324, 5), " 4.941E-324");
 }
 
 // Every field of a data line stands apart from its neighbours at every decimals setting, in

@@ -219,6 +219,32 @@ TEST_F(DescriptiveTest, NumberTextsTruncateToThreeDecimalsAndKeepIntegerDigits) 
   }
 }
 
+// A nonzero value whose three cut decimals would all be zero takes the exponent form of its
+// field (printf's "%.*E" with the most digits that fit), sign kept; zero stays as it was.
+TEST_F(DescriptiveTest, ANonzeroValueNeverReadsAsZero) {
+  struct Case {
+    double value;
+    const char* statistic;
+    const char* correlation;
+  };
+  const Case cases[] = {
+      {0.0009, "9.0000E-04", "9E-04"},
+      {-0.0009, "-9.000E-04", "-9E-04"},
+      {0.0009999, "9.9990E-04", "1E-03"},  // cut, not rounded, to 0.000
+      {0.001, "    0.001", "0.001"},
+      {3.948e-9, "3.9480E-09", "4E-09"},
+      {1e-300, "1.000E-300", "1E-300"},
+      {-1e-300, "-1.00E-300", "-1E-300"},  // wider than the field: whole
+      {5e-324, "4.941E-324", "5E-324"},
+      {0.0, "    0.000", "0.000"},
+      {-0.0, "   -0.000", "-0.000"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(descriptiveNumberText(c.value), c.statistic) << c.value;
+    EXPECT_EQ(correlationText(c.value), c.correlation) << c.value;
+  }
+}
+
 TEST_F(DescriptiveTest, LinesForOneTwoAndNineSeriesAndThePairOrder) {
   for (const char* name : {"A", "B", "C", "D", "E", "F", "G", "H", "I"})
     addSeries(name, {1, 3, 2, 5, 4});

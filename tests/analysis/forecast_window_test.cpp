@@ -228,5 +228,18 @@ TEST_F(ForecastWindowTest, StatisticsKeepFourDecimalsButNeverIntegerDigits) {
   for (const Case& c : cases) EXPECT_EQ(forecastNumberText(c.value), c.text) << c.value;
 }
 
+// A nonzero statistic that would read 0.0000 takes the exponent form of its nine characters.
+TEST_F(ForecastWindowTest, ATinyStatisticNeverReadsAsZero) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {4.9e-5, "4.900E-05"}, {-2e-12, "-2.00E-12"}, {5.1e-5, "   0.0001"},
+      {1e-300, "1.00E-300"}, {0.0, "   0.0000"},  {-0.0, "  -0.0000"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(forecastNumberText(c.value), c.text) << c.value;
+}
+
 }  // namespace
 }  // namespace tarsil

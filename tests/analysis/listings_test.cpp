@@ -295,6 +295,39 @@ TEST_F(ListingTest, AMatrixElementTooWideForItsColumnTakesTheExponentForm) {
   EXPECT_EQ(printed[0][2], "{ 1.0000000E+300  -1.2345679E+14  12345678901.50 }");
 }
 
+// A nonzero value that would print as zeros at the decimals setting takes the exponent form
+// of its 15 columns (printf's "%.*E" with the most digits that fit after a blank), in series
+// and matrix listings; zero prints as it did.
+TEST_F(ListingTest, ANonzeroValueNeverPrintsAsZero) {
+  work.settings.decimalsSetting = 6;
+  addSeries("T", {4e-7, 6e-7, -3.948e-9, 0.0, -0.0, 1e-300, 5e-324});
+  select({"T"}, 0, 6);
+  printByKind(work, kNoWindow, "Listado de Series", 3);
+  auto printed = pages();
+  ASSERT_EQ(printed.size(), 1u);
+  ASSERT_EQ(printed[0].size(), 9u);
+  const std::vector<std::string> values(printed[0].begin() + 2, printed[0].end());
+  const std::vector<std::string> expected = {
+      "      1        4.00000000E-07", "      2              0.000001",
+      "      3        -3.9480000E-09", "      4              0.000000",
+      "      5             -0.000000", "      6        1.0000000E-300",
+      "      7        4.9406565E-324"};
+  EXPECT_EQ(values, expected);
+
+  work.settings.decimalsSetting = 2;
+  addMatrix("CHICA", 1, 3);
+  double* elements = work.matrixTable.entries[0].values;
+  elements[0] = 0.004;
+  elements[1] = -0.004;
+  elements[2] = 0.006;
+  select({"CHICA"}, 0, 0, 1);
+  printByKind(work, kNoWindow, "", 2);
+  printed = pages();
+  ASSERT_EQ(printed.size(), 2u);
+  ASSERT_EQ(printed[1].size(), 3u);
+  EXPECT_EQ(printed[1][2], "{ 4.00000000E-03  -4.0000000E-03            0.01 }");
+}
+
 TEST_F(ListingTest, ASeventeenBySeventeenMatrixContinuesWithItsHeaderOnEachPage) {
   addMatrix("M17", 17, 17);
   select({"M17"}, 0, 0, 1);

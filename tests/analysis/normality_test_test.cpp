@@ -69,6 +69,19 @@ TEST_F(NormalityTest, NumberTextsRoundToTheirFieldAndNeverLoseIntegerDigits) {
   for (const Case& c : cases) EXPECT_EQ(normalityNumberText(c.value), c.text) << c.value;
 }
 
+// A nonzero statistic that would read 0.0000 (the skewness of a nearly symmetric sample, the
+// probability of a large statistic) takes the exponent form of its nine characters.
+TEST_F(NormalityTest, ATinyStatisticNeverReadsAsZero) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {-1.5e-17, "-1.50E-17"}, {3.2e-9, "3.200E-09"}, {0.0, "   0.0000"}, {5e-324, "4.94E-324"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(normalityNumberText(c.value), c.text) << c.value;
+}
+
 TEST_F(NormalityTest, ReportLinesShowTheSampleTheSeriesAndTheFourNumbers) {
   const int column = addSeries("RENTA", kValues, 2);
   const NormalityStatistics r = computeNormalityStatistics(work, column, 2, 13);

@@ -169,6 +169,31 @@ TEST_F(EndToEndTest, UndefinedStandardErrorsTakeTheirRatiosAlong) {
   }
 }
 
+// A significant coefficient of a few billionths is shown, with its standard error and
+// probability, in the exponent form of its field; its t ratio and the exact fixed numbers of
+// the report are as before.
+TEST_F(EndToEndTest, ATinyCoefficientIsShownInExponentForm) {
+  // d <- read.csv("tiny_slope.csv"); m <- lm(Y ~ X, d); summary(m)$coefficients
+  //   (Intercept) 1.7120945890406383e+00 2.1766552997987447e+00  0.7865713001038519
+  //               4.4977105626776348e-01
+  //   X           3.9479999512755977e-09 2.7901060530441586e-10 14.1499995921951189
+  //               6.1163972790446615e-08
+  // summary(m)$fstatistic: 200.22248845912208 on 1 and 10; its probability 6.1163972790446615e-08
+  load("tiny_slope.csv");
+  ASSERT_TRUE(run("MC Y 1 X")) << ::testing::PrintToString(messages());
+  // Name, coefficient (15), standard error (15), t (9), probability (13, of which the 8
+  // right of its column rule).
+  const std::string slope = lineOf("       X   ");
+  ASSERT_FALSE(slope.empty());
+  EXPECT_EQ(slope.substr(15), "  3.9480000E-09  2.7901061E-10    14.15     6.12E-08") << slope;
+  const std::string constant = lineOf("       1   ");
+  ASSERT_FALSE(constant.empty());
+  EXPECT_EQ(constant.substr(15), "       1.712095       2.176655     0.79       0.4498")
+      << constant;
+  EXPECT_EQ(lineOf("Estadístico F"),
+            "Estadístico F(  1, 10):  200.2225  Prob > F             : 6.116E-08");
+}
+
 TEST_F(EndToEndTest, NegativeFWithoutAConstantIsUndefined) {
   // YN <- 50 + (Y - 12)/10; A <- (X1 - 6.5)/100; B <- (X2 - 5)/100
   // e <- resid(lm(YN ~ 0 + A + B)); R2 <- 1 - sum(e^2)/sum((YN - mean(YN))^2)

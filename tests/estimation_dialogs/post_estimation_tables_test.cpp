@@ -233,6 +233,40 @@ TEST_F(TablesTest, FittedValuesKeepABlankBeforeEveryValueAndTheirColumns) {
             "ABCDEFGHIJK 999999999999.99  549999999999.33  450000000000.66  ");
 }
 
+// A residual of a near-perfect fit that would read 0.00 takes the exponent form of its column
+// (printf's "%.*E" with the most digits that fit after a blank), sign kept, on the screen and
+// on paper; a zero residual reads 0.00 as before.
+TEST_F(TablesTest, ATinyResidualNeverReadsAsZero) {
+  regress("MC Y 1 X1 X2");
+  work.settings.decimalsSetting = 2;
+  const int y = findSeries(work, "Y");
+  const int res = findSeries(work, "_RES");
+  ASSERT_GE(y, 0);
+  ASSERT_GE(res, 0);
+  const double residuals[] = {-1.7763568394002505e-15, 0.0, 0.004, 0.0051};
+  for (int t = 0; t < 4; ++t) {
+    work.seriesStore.values[t][y] = 6;
+    work.seriesStore.values[t][res] = residuals[t];
+  }
+  printWhenShown = true;
+  showFittedValues(work, kNoWindow, "Y", 0, 3, "t", 0, 8);
+  ASSERT_EQ(shown.size(), 1u);
+  const std::vector<std::string> expected = {
+      "     1                 6.00             6.00   -1.7763568E-15  ",
+      "     2                 6.00             6.00             0.00  ",
+      "     3                 6.00             6.00   4.00000000E-03  ",
+      "     4                 6.00             5.99             0.01  ",
+  };
+  EXPECT_EQ(shown[0].lines, expected);
+  const std::vector<std::string> printed = platform.documents.at(0).pages.at(0).texts();
+  for (const std::string& line : expected) {
+    bool onPaper = false;
+    for (const std::string& text : printed)
+      onPaper = onPaper || text.find(line) != std::string::npos;
+    EXPECT_TRUE(onPaper) << line;
+  }
+}
+
 // A regressor name that fills its 12 columns keeps a blank before its element.
 TEST_F(TablesTest, ACovarianceElementNeverTouchesAFullName) {
   regress("MC Y 1 X1 X2");
@@ -246,9 +280,12 @@ TEST_F(TablesTest, ACovarianceElementNeverTouchesAFullName) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].lines[0], std::string(12, ' ') + "ABCDEFGHIJKLABCDEFGHIJKL -1.2345679E+10");
   EXPECT_EQ(shown[0].lines[1], std::string(12, ' ') + "X1          ABCDEFGHIJKL -1.2345679E+10");
-  EXPECT_EQ(shown[0].lines[2], std::string(24, ' ') + "X1          " + "           0.00");
+  // V22 of R's vcov, 0.0020665389357784401, reads 0.00 at two decimals: the exponent form.
+  EXPECT_EQ(shown[0].lines[2], std::string(24, ' ') + "X1          " + " 2.06653894E-03");
 }
 
+// Prob > F, 1.2071346187293144e-11 by R's pf(F, 2, 9, lower.tail = FALSE), would read 0.0000:
+// it takes the exponent form of the 7 characters right of its column rule.
 TEST_F(TablesTest, AnalysisOfVarianceMatchesAnIndependentComputation) {
   regress("MC Y 1 X1 X2");
   showAnovaTable(work, kNoWindow, "Y", 0, 11, "MC Y 1 X1 X2");
@@ -259,7 +296,7 @@ TEST_F(TablesTest, AnalysisOfVarianceMatchesAnIndependentComputation) {
       "variación      cuadrados   libertad    cuadrática",
       "Regresión      " + printf15("%10.4f", regression) + "       2      " +
           printf15("%10.4f", regression / 2) + "  " +
-          printf15("%6.0f", (regression / 2) / (kScr / 9)) + "    0.0000",
+          printf15("%6.0f", (regression / 2) / (kScr / 9)) + "   1.2E-11",
       "Residual       " + printf15("%10.4f", kScr) + "       9      " +
           printf15("%10.4f", kScr / 9) + " ",
       "Total          " + printf15("%10.4f", kTotal) + "      11      " +

@@ -150,13 +150,15 @@ TEST_F(RestrictionTest, TheResultWindowShowsTheTestAsRun) {
   EXPECT_NE(lines[2].find("Nº Observaciones     : 12"), std::string::npos);
   EXPECT_EQ(lines[3], std::string(84, ' '));
   EXPECT_EQ(lines[4], "  BETA(2)+BETA(3)=1");
-  // F = (b2 + b3 - 1)² / (V22 + V33 + 2 V23) with R's b and V, 9 degrees of freedom.
+  // F = (b2 + b3 - 1)² / (V22 + V33 + 2 V23) with R's b and V, 9 degrees of freedom. Its
+  // probability, 1.2303916556021889e-08 by R's pf(f, 1, 9, lower.tail = FALSE), would read
+  // 0.0000: it takes the exponent form of its field, a blank kept after the colon.
   const double d = 1.07910848639540835 + 0.94050459047205959 - 1;
   const double f = d * d / (0.0020665389357784401 + 0.0056417538720182729 -
                             2 * 0.0024618562350625177);
   char expected[96];
-  std::snprintf(expected, sizeof expected, " Estadístico F(  1,  9) :%10.4f    Prob > F :%10.4f", f,
-                0.0);
+  std::snprintf(expected, sizeof expected, " Estadístico F(  1,  9) :%10.4f    Prob > F :%s", f,
+                " 1.230E-08");
   EXPECT_EQ(lines[5], expected);
   EXPECT_EQ(work.statementState.restriction.savedRestrictionTexts[0], "BETA(2)+BETA(3)=1");
 }

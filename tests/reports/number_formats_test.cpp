@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -170,6 +171,93 @@ std::string printed(const char* format, int decimals, double value) {
   return text;
 }
 
+// A nonzero number whose fixed digits would all be zero is written in the exponent form that
+// fits its field, sign kept; the boundary is the field's last decimal (at 6 decimals 4e-7
+// reads 0.000000, 6e-7 reads 0.000001); an exact zero, signed or not, stays as it was.
+// Expected texts: printf("%.*E") with the most mantissa digits that fit the field.
+INSTANTIATE_TEST_SUITE_P(
+    TinyNumbers, FitReportNumberTest,
+    ::testing::Values(
+        FitCase{"Coefficient", 3.948e-9, 6, 14, "3.9480000E-09"},
+        FitCase{"NegativeCoefficient", -3.948e-9, 6, 14, "-3.948000E-09"},
+        FitCase{"StatisticOf1e300", 1e-300, 4, 10, "1.00E-300"},
+        FitCase{"NegativeStatisticOf1e300", -1e-300, 4, 10, "-1.0E-300"},
+        FitCase{"NarrowField", 1e-20, 4, 7, " 1E-20"},
+        FitCase{"ProbabilityOf1e5", 1e-5, 4, 10, "1.000E-05"},
+        FitCase{"CoefficientOf1e5Shows", 1e-5, 6, 14, "     0.000010"},
+        FitCase{"BelowSixDecimals", 4e-7, 6, 14, "4.0000000E-07"},
+        FitCase{"NegativeBelowSixDecimals", -4e-7, 6, 14, "-4.000000E-07"},
+        FitCase{"AboveSixDecimals", 6e-7, 6, 14, "     0.000001"},
+        FitCase{"BelowFourDecimals", 4.9e-5, 4, 10, "4.900E-05"},
+        FitCase{"AboveFourDecimals", 5.1e-5, 4, 10, "   0.0001"},
+        FitCase{"TRatio", 0.004, 2, 8, "4.0E-03"},
+        FitCase{"ExactZero", 0.0, 6, 14, "     0.000000"},
+        FitCase{"NegativeZero", -0.0, 6, 14, "    -0.000000"},
+        FitCase{"ZeroCount", 0.0, 0, 3, " 0"},
+        FitCase{"SmallestNormal", 2.2250738585072014e-308, 4, 10, "2.23E-308"},
+        FitCase{"Denormal", 5e-324, 6, 14, "4.940656E-324"},
+        FitCase{"NegativeDenormalWidens", -5e-324, 4, 7, "-5E-324"},
+        FitCase{"TenDecimalsCutToTheField", 1e-11, 10, 7, " 1E-11"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Table columns: the same rule after a blank, so the row keeps its columns.
+TEST(TableNumbers, ANonzeroNumberNeverReadsAsZero) {
+  const struct {
+    int decimals;
+    double value;
+    const char* expected;
+  } cases[] = {
+      {2, 0.004, " 4.00000000E-03"},       {2, -0.004, " -4.0000000E-03"},
+      {6, 4e-7, " 4.00000000E-07"},        {6, 6e-7, "       0.000001"},
+      {6, 3.948e-9, " 3.94800000E-09"},    {0, 0.4, " 4.00000000E-01"},
+      {6, 1e-300, " 1.0000000E-300"},      {6, 5e-324, " 4.9406565E-324"},
+      {6, 0.0, "       0.000000"},         {6, -0.0, "      -0.000000"},
+      {2, 0.0049, " 4.90000000E-03"},      {2, 0.0051, "           0.01"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(fitTableNumber(c.decimals, c.value, 15), c.expected) << c.value;
+}
+
+// Every power of ten from 1e-300 to 1e-5, both signs, in every report field and table column:
+// the text fits its field (a blank before it in a table), keeps the sign, shows a nonzero
+// digit and reads back within the rounding of its last digit.
+TEST(TinyNumbers, EveryPowerFromE300ToE5ReadsBackInEveryField) {
+  const struct {
+    int decimals;
+    int size;
+  } fields[] = {{6, 14}, {4, 10}, {4, 11}, {4, 12}, {4, 7}, {2, 8}, {3, 11}};
+  for (int power = -300; power <= -5; ++power) {
+    for (double sign : {1.0, -1.0}) {
+      const double value = sign * 1.2345678901234 * std::pow(10.0, power);
+      SCOPED_TRACE(printed("%.17g", 0, value));
+      auto check = [value](const std::string& text, std::size_t room) {
+        const auto first = text.find_first_not_of(' ');
+        ASSERT_NE(first, std::string::npos);
+        const std::string shown = text.substr(first);
+        EXPECT_LE(shown.size(), room) << text;
+        EXPECT_EQ(shown.front() == '-', value < 0) << text;
+        EXPECT_NE(shown.find_first_of("123456789"), std::string::npos) << text;
+        const double back = std::strtod(shown.c_str(), nullptr);
+        EXPECT_NEAR(back, value, std::fabs(value) * 0.5) << text;
+      };
+      for (const auto& f : fields) {
+        // A field narrower than the shortest exponent form ("-1E-300") takes that form whole.
+        const std::size_t room =
+            std::max<std::size_t>(f.size - 1, printed("%.*E", 0, value).size());
+        const std::string text = fitReportNumber(value, f.decimals, f.size);
+        check(text, room);
+        EXPECT_EQ(text.size(), room) << text;
+      }
+      for (int decimals = 0; decimals <= 6; ++decimals) {
+        const std::string text = fitTableNumber(decimals, value, 15);
+        EXPECT_EQ(text.size(), 15u) << text;
+        EXPECT_EQ(text.front(), ' ') << text;
+        check(text, 14);
+      }
+    }
+  }
+}
+
 // Fields narrower than the four-decimal text: the number is rounded to the last decimal the
 // field shows, never cut (the digit after it is 5 to 9 in every row).
 INSTANTIATE_TEST_SUITE_P(
@@ -188,6 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The field rule of fitReportNumber written out over printf's "%20.*f", "%.*f" and "%.*E".
+// A nonzero value whose fixed text has no digit but zeros takes the exponent form.
 std::string fittedByPrintf(double value, int decimals, int size) {
   const int width = size - 1;
   auto padded = [width](const std::string& text) {
@@ -195,9 +284,21 @@ std::string fittedByPrintf(double value, int decimals, int size) {
                ? std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text
                : text;
   };
+  auto exponent = [&] {
+    std::string text;
+    for (int digits = 12; digits >= 0; --digits) {
+      text = printed("%.*E", digits, value);
+      if (static_cast<int>(text.size()) <= width) break;
+    }
+    return padded(text);
+  };
+  auto readsZero = [value](const std::string& text) {
+    return value != 0 && text.find_first_of("123456789") == std::string::npos;
+  };
   if (!std::isfinite(value)) return padded("Indef.");
   std::string text = printed("%20.*f", decimals < 0 || decimals > 7 ? 10 : decimals, value);
   text.erase(0, text.find_first_not_of(' '));
+  if (readsZero(text)) return exponent();
   if (static_cast<int>(text.size()) < size) return padded(text);
   const auto point = text.find('.');
   const int integerLength = point == std::string::npos ? static_cast<int>(text.size())
@@ -205,15 +306,11 @@ std::string fittedByPrintf(double value, int decimals, int size) {
   for (int d = decimals < 0 || decimals > 7 ? 10 : decimals; d >= 0 && integerLength <= width;
        --d) {
     const std::string fewer = printed("%.*f", d, value);
-    if (static_cast<int>(fewer.size()) <= width) return padded(fewer);
+    if (static_cast<int>(fewer.size()) <= width)
+      return readsZero(fewer) ? exponent() : padded(fewer);
   }
   if (decimals == 0) return text;
-  std::string exponent;
-  for (int digits = 12; digits >= 0; --digits) {
-    exponent = printed("%.*E", digits, value);
-    if (static_cast<int>(exponent.size()) <= width) break;
-  }
-  return padded(exponent);
+  return exponent();
 }
 
 // Values whose digits are hard to get right: exact ties at every decimal count (ties go to
