@@ -150,21 +150,7 @@ question=$(wait_window '^Aviso$' "the question whether to replace the series")
 focus "$question"
 keys n  # "No": the file's series would be added
 chooser=$(wait_window '^Importación de Series$' "the import chooser again")
-focus "$chooser"
-keys space
-format=$(wait_window '^Importación de Series: Formato variable$' "the variable-format dialog again")
-focus "$format"
-keys Down Down
-keys Tab
-typed ";"
-keys Tab Tab Tab Tab
-keys space
-keys Return
-wait_gone '^Importación de Series: Formato variable$' "closing the variable-format dialog"
-focus "$chooser"
-keys Tab Tab space
-opener=$(wait_window '^Abrir' "the open dialog")
-focus "$opener"
+import_semicolon_file "$chooser"
 typed "$refused"
 keys Return
 wait_gone '^Abrir' "the open dialog"

@@ -165,17 +165,7 @@ expect_running "with the graphs"
 
 # Estimación > Mínimos cuadrados: Y on a constant and X picked from the series list (a
 # name's first letter picks it), OK, the report seen and closed.
-menu t m
-ls=$(wait_window '^Mínimos cuadrados ordinarios$' "the least-squares dialog")
-focus "$ls"
-keys Tab  # from the equation to the series list
-for item in y 1 x; do
-  keys "$item"
-  sleep 1  # each letter is a search of its own
-done
-keys Return
-answer_regression_question yes
-report=$(wait_other_window '^Mínimos cuadrados ordinarios$' "$ls" "the regression report over the dialog")
+regress_from_series_list y 1 x
 focus "$report"
 keys alt+s
 sleep 1

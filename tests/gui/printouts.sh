@@ -94,17 +94,7 @@ sleep 1
 expect_no_window '^Proceso cancelado$' "making the series"
 
 # Estimación > Mínimos cuadrados: Y on a constant and X picked from the series list.
-menu t m
-ls=$(wait_window '^Mínimos cuadrados ordinarios$' "the least-squares dialog")
-focus "$ls"
-keys Tab  # from the equation to the series list
-for item in y 1 x; do
-  keys "$item"
-  sleep 1  # each letter is a search of its own
-done
-keys Return
-answer_regression_question yes
-report=$(wait_other_window '^Mínimos cuadrados ordinarios$' "$ls" "the regression report over the dialog")
+regress_from_series_list y 1 x
 sleep 1
 # Made lower than the report, the window has more to show below.
 xdotool windowsize "$report" 842 300 || fail "cannot resize the report window"

@@ -128,21 +128,7 @@ import_file() {
     wait_gone '^Aviso$' "the question whether to replace the series"
   fi
   chooser=$(wait_window '^Importación de Series$' "the import chooser")
-  focus "$chooser"
-  keys space
-  format=$(wait_window '^Importación de Series: Formato variable$' "the variable-format dialog")
-  focus "$format"
-  keys Down Down
-  keys Tab
-  typed ";"
-  keys Tab Tab Tab Tab
-  keys space
-  keys Return
-  wait_gone '^Importación de Series: Formato variable$' "closing the variable-format dialog"
-  focus "$chooser"
-  keys Tab Tab space
-  opener=$(wait_window '^Abrir' "the open dialog of the import")
-  focus "$opener"
+  import_semicolon_file "$chooser"
   typed "$1"
   keys Return
   wait_gone '^Abrir' "the open dialog of the import"

@@ -88,17 +88,7 @@ sleep 1
 close_window "$options" Escape '^Función de autocorrelación estimada$' "closing the ACF options"
 
 # Estimación > Mínimos cuadrados: Y on a constant and X; then its two graphs.
-menu t m
-ls=$(wait_window '^Mínimos cuadrados ordinarios$' "the least-squares dialog")
-focus "$ls"
-keys Tab
-for item in y 1 x; do
-  keys "$item"
-  sleep 1
-done
-keys Return
-answer_regression_question yes
-report=$(wait_other_window '^Mínimos cuadrados ordinarios$' "$ls" "the regression report")
+regress_from_series_list y 1 x
 focus "$report"
 keys alt+s
 sleep 1

@@ -351,6 +351,46 @@ answer_regression_question() {
   fi
 }
 
+# Estimación > Mínimos cuadrados: the equation picked item by item from the series list (a
+# name's first letter picks it), OK, and the question whether to see the regression answered
+# yes. Sets ls (the dialog) and report (the report window over it).
+regress_from_series_list() {
+  local item
+  menu t m
+  ls=$(wait_window '^Mínimos cuadrados ordinarios$' "the least-squares dialog")
+  focus "$ls"
+  keys Tab  # from the equation to the series list
+  for item in "$@"; do
+    keys "$item"
+    sleep 1  # each letter is a search of its own
+  done
+  keys Return
+  answer_regression_question yes
+  report=$(wait_other_window '^Mínimos cuadrados ordinarios$' "$ls" \
+    "the regression report over the dialog")
+}
+
+# From the import chooser <id>: the variable format with the "Otros" separator ";" and the
+# codes in the first record, then the chooser's way on to its open dialog. Sets opener, focused.
+import_semicolon_file() {
+  local chooser=$1 format
+  focus "$chooser"
+  keys space
+  format=$(wait_window '^Importación de Series: Formato variable$' "the variable-format dialog")
+  focus "$format"
+  keys Down Down
+  keys Tab
+  typed ";"
+  keys Tab Tab Tab Tab
+  keys space
+  keys Return
+  wait_gone '^Importación de Series: Formato variable$' "closing the variable-format dialog"
+  focus "$chooser"
+  keys Tab Tab space
+  opener=$(wait_window '^Abrir' "the open dialog of the import")
+  focus "$opener"
+}
+
 # Closes a window with the keys given and waits until no window of its name shows.
 #   close_window <id> <keys> <name pattern> <what>
 close_window() {
