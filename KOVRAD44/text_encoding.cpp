@@ -224,21 +224,31 @@ constexpr std::uint64_t kCombiningMarksOfLatinLetters = combiningMarksOfLatinLet
 
 // The Latin letters and signs, and the text that UTF-8 beside Latin letters holds: Latin-1 from
 // the no-break space, Latin Extended-A and the first part of -B, the Pinyin vowels with caron,
-// the Romanian letters with comma below, the combining marks above, Greek and Coptic, Latin
-// Extended Additional, general punctuation through the arrows and miscellaneous symbols
-// (dashes, quotes, "…", "€", "™"), the Latin ligatures, the zero-width no-break space and the
-// replacement character. Most chance pairs of Windows-1252 capitals and signs decode elsewhere:
-// "Ç" and "È" before a sign mostly to the rest of Latin Extended-B, "Ì" and "Í" to the other
-// marks.
+// the Romanian letters with comma below, the combining marks above, the Greek letters (formulas
+// write "Xβ", "σ²", "5Ω"), Latin Extended Additional, general punctuation through the arrows and
+// miscellaneous symbols (dashes, quotes, "…", "€", "™"), the Latin ligatures, the zero-width
+// no-break space and the replacement character. Most chance pairs of Windows-1252 capitals and
+// signs decode elsewhere: "Ç" and "È" before a sign mostly to the rest of Latin Extended-B, "Ì"
+// and "Í" to the other marks and the Greek signs before the letters ("SÍ»" is CD BB, U+037B),
+// "Ï" before most signs to the Greek symbols and Coptic letters after them ("VEÏ»", U+03FB).
 bool isLatinLetterOrSign(char32_t c) {
   if (c < 0x1C0) return c >= 0xA0;
   if (c < 0x400) {
-    if (c >= 0x370) return true;
+    if (c >= 0x370) return c >= 0x386 && c <= 0x3CE;
     if (c >= 0x300) return c < 0x340 && ((kCombiningMarksOfLatinLetters >> (c - 0x300)) & 1u);
     return (c >= 0x1CD && c <= 0x1DC) || (c >= 0x218 && c <= 0x21B);
   }
   return (c >= 0x1E00 && c <= 0x1EFF) || (c >= 0x2000 && c <= 0x2BFF) ||
          (c >= 0xFB00 && c <= 0xFB4F) || c == 0xFEFF || c == 0xFFFD;
+}
+
+// The four-byte characters that text holds: the symbols, emoji and signs of U+1D000 to U+1FBFF
+// and the ideographs of U+20000 to U+2FA1F and U+30000 to U+323AF. The rest of the four-byte
+// code points are old scripts, unassigned planes and private use, which Windows-1252 "ð" to "ô"
+// before three signs ("llegó…”»" is F3 85 94 BB, U+C553B) make far more often.
+bool isFourByteText(char32_t c) {
+  return (c >= 0x1D000 && c <= 0x1FBFF) || (c >= 0x20000 && c <= 0x2FA1F) ||
+         (c >= 0x30000 && c <= 0x323AF);
 }
 
 // What the byte before a sequence is, as far as a chance sequence is told by it.
@@ -251,11 +261,14 @@ ByteBefore classOfAscii(char byte) {
   return ByteBefore::kOther;
 }
 
-// True when a valid multi-byte sequence outside the Latin letters and signs starts at `i`.
+// True when a valid multi-byte sequence outside the Latin letters and signs starts at `i`, one
+// that is read as its UTF-8 character of another script: a four-byte one only where it is text.
 bool startsForeignSequence(std::string_view bytes, std::size_t i) {
   if (i >= bytes.size() || static_cast<unsigned char>(bytes[i]) < 0x80) return false;
   char32_t c = 0;
-  return multiByteSequenceAt(bytes, i, c) != 0 && !isLatinLetterOrSign(c);
+  const std::size_t length = multiByteSequenceAt(bytes, i, c);
+  if (length == 4) return isFourByteText(c);
+  return length != 0 && !isLatinLetterOrSign(c);
 }
 
 void appendWindows1252(std::string& out, std::string_view bytes) {
@@ -283,14 +296,14 @@ void appendMixedText(std::string& out, std::string_view bytes) {
       ++i;
       continue;
     }
-    // Four bytes are never a chance: Windows-1252 would need "ð" to "ô" before three signs.
+    // Four bytes are text only in the planes that text uses, whatever stands around them.
     const bool chance =
-        !isLatinLetterOrSign(c) &&
-        (c < 0xA0 ||  // a C1 control pair
-         (length != 4 &&
-          (before == ByteBefore::kLetter || before == ByteBefore::kStray ||
-           (length == 2 && before == ByteBefore::kDigit)) &&
-          !startsForeignSequence(bytes, i + length)));
+        length == 4 ? !isFourByteText(c)
+                    : !isLatinLetterOrSign(c) &&
+                          (c < 0xA0 ||  // a C1 control pair
+                           ((before == ByteBefore::kLetter || before == ByteBefore::kStray ||
+                             (length == 2 && before == ByteBefore::kDigit)) &&
+                            !startsForeignSequence(bytes, i + length)));
     if (chance) {
       appendWindows1252(out, bytes.substr(i, length));
     } else {

@@ -38,15 +38,18 @@ std::size_t validUtf8Length(std::string_view bytes);
 // byte by byte: a pair that decodes to a C1 control ("Â" before a sign), and a pair or a
 // three-byte sequence that
 // - decodes outside the Latin letters and signs (U+00A0 to U+01BF, U+01CD to U+01DC,
-//   U+0218 to U+021B, the combining marks Latin letters decompose into, Greek and Coptic
-//   U+0370 to U+03FF, U+1E00 to U+1EFF, U+2000 to U+2BFF, U+FB00 to U+FB4F, U+FEFF, U+FFFD),
+//   U+0218 to U+021B, the combining marks Latin letters decompose into, the Greek letters
+//   U+0386 to U+03CE, U+1E00 to U+1EFF, U+2000 to U+2BFF, U+FB00 to U+FB4F, U+FEFF, U+FFFD),
 // - stands right after an ASCII letter or a stray byte, or, for a pair, an ASCII digit ("Spaß…"
 //   is DF 85 after "a", "«É»" C9 BB after a stray "«", "Sí…»" ED 85 BB after "S", "3×€" D7 80
-//   after "3", "SÍ…" CD 85 after "S"),
+//   after "3", "SÍ…" CD 85 after "S", "«SÍ»" CD BB after "S"),
 // - and is not followed by another sequence outside those ranges: another script's text comes
 //   in runs ("Sony株式会社"), a chance sequence stands alone.
-// A four-byte sequence is always UTF-8. So a UTF-8 file with a pasted "º" keeps every letter,
-// and a Windows-1252 file whose letters meet signs keeps them too.
+// A four-byte sequence is UTF-8 where it decodes to the symbols and emoji of U+1D000 to
+// U+1FBFF or the ideographs of U+20000 to U+2FA1F and U+30000 to U+323AF, wherever it stands;
+// any other is Windows-1252 byte by byte ("llegó…”»" F3 85 94 BB). So a UTF-8 file with a
+// pasted "º" keeps every letter, and a Windows-1252 file whose letters meet signs keeps them
+// too.
 enum class TextEncoding { kUtf8, kMixed };
 
 // Decides a text file's encoding from its bytes, given in pieces as they are read, so that

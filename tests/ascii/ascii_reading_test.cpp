@@ -173,6 +173,38 @@ TEST(AsciiReading, LabelsOfTextThatMixesEncodings) {
        "\xC2\xAB" "FRAN\xC3\x87\xC2\xBB,1\nFRAN\xC3\x87\xE2\x80\xA6,2\nL\xC3\x86\xE2\x80\xA6,3\n"
        "N\xBA 4,4\n",
        {"«FRANÇ»", "FRANÇ…", "LÆ…", "Nº 4"}},
+      // Windows-1252 capitals before a guillemet or a quote: CD BB (U+037B) after "S" and "U"
+      // and "L"; CF BB (U+03FB), CF 94 (U+03D4), CF 92 (U+03D2) after "E" and "O"; CE 85
+      // (U+0385) after the stray "«". Greek signs, not letters: Windows-1252.
+      {"Windows1252SpanishCapitalsBeforeAGuillemet",
+       "\xABS\xCD\xBB,1\n\xAB" "AQU\xCD\xBB,2\n\xABM\xC1S ALL\xCD\xBB,3\n",
+       {"«SÍ»", "«AQUÍ»", "«MÁS ALLÍ»"}},
+      {"SpanishCapitalsBeforeAGuillemetInUtf8",
+       "\xC2\xABS\xC3\x8D\xC2\xBB,1\n\xC2\xAB" "AQU\xC3\x8D\xC2\xBB,2\n"
+       "\xC2\xABM\xC3\x81S ALL\xC3\x8D\xC2\xBB,3\nN\xBA 4,4\n",
+       {"«SÍ»", "«AQUÍ»", "«MÁS ALLÍ»", "Nº 4"}},
+      {"Windows1252DiaeresisAndCircumflexCapitalsBeforeSigns",
+       "\xAB" "VE\xCF\xBB,1\n\x93VE\xCF\x94,2\nEGO\xCF\x92,3\n\xAB\xCE\x85\xBB,4\n",
+       {"«VEÏ»", "“VEÏ”", "EGOÏ’", "«Î…»"}},
+      {"DiaeresisAndCircumflexCapitalsBeforeSignsInUtf8",
+       "\xC2\xAB" "VE\xC3\x8F\xC2\xBB,1\n\xE2\x80\x9CVE\xC3\x8F\xE2\x80\x9D,2\n"
+       "EGO\xC3\x8F\xE2\x80\x99,3\n\xC2\xAB\xC3\x8E\xE2\x80\xA6\xC2\xBB,4\nN\xBA 5,5\n",
+       {"«VEÏ»", "“VEÏ”", "EGOÏ’", "«Î…»", "Nº 5"}},
+      // "ó", "ñ", "ò" before "…", a closing quote and "»" make four-byte sequences outside the
+      // planes text uses (F3 85 94 BB is U+C553B): Windows-1252, no label replaced.
+      {"Windows1252SmallLettersBeforeAnEllipsisAndNestedQuotes",
+       "\xABlleg\xF3\x85\x94\xBB,1\n\xAB" "El a\xF1\x85\x92\xBB,2\n\xABper\xF2\x85\x94\xBB,3\n",
+       {"«llegó…”»", "«El añ…’»", "«però…”»"}},
+      {"SmallLettersBeforeAnEllipsisAndNestedQuotesInUtf8",
+       "\xC2\xABlleg\xC3\xB3\xE2\x80\xA6\xE2\x80\x9D\xC2\xBB,1\n"
+       "\xC2\xAB" "El a\xC3\xB1\xE2\x80\xA6\xE2\x80\x99\xC2\xBB,2\n"
+       "\xC2\xABper\xC3\xB2\xE2\x80\xA6\xE2\x80\x9D\xC2\xBB,3\nN\xBA 4,4\n",
+       {"«llegó…”»", "«El añ…’»", "«però…”»", "Nº 4"}},
+      // Four bytes of symbols, emoji and ideographs beside a pasted byte: UTF-8 (U+1D6FD,
+      // U+1F600, U+20BB7), which the work file cannot hold.
+      {"FourByteSymbolsEmojiAndIdeographsBesideANumeroSign",
+       "X\xF0\x9D\x9B\xBD,1\nVentas\xF0\x9F\x98\x80,2\nYoshino\xF0\xA0\xAE\xB7,3\nN\xBA 4,4\n",
+       {"X?", "Ventas?", "Yoshino?", "Nº 4"}, 3},
       // UTF-8 beside a pasted byte: CE B2 (U+03B2) after "X", CE A9 (U+03A9) after "5",
       // F0 9F 93 88 (U+1F4C8) after "s", EF BF BD (U+FFFD) after "e" are read as UTF-8, and the
       // work file, which cannot hold them, gets "?" (said).

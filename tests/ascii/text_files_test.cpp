@@ -248,11 +248,11 @@ TEST(TextFiles, EncodingIsDecidedPerFile) {
       {"IpaLettersAfterALetterBesideAStrayByte", "K\xC9\x94k\xC9\x94" "b\xC9\x9Bn;N\xBA 9\n",
        {"KÉ”kÉ”bÉ›n;Nº 9"}},
       // The edges of the Latin letters and signs, right after a letter: U+00A0, U+0300,
-      // U+0370, U+1E00, U+2BFF, U+FB4F and U+FEFF are UTF-8; U+023F, U+0240, U+02FF, U+036F,
+      // U+1E00, U+2BFF, U+FB4F and U+FEFF are UTF-8; U+023F, U+0240, U+02FF, U+036F, U+0370,
       // U+1DFF, U+2C00 and U+FB50 Windows-1252.
       {"PairsAtTheEdgesOfTheLatinRanges",
        "a\xC2\xA0 a\xC8\xBF a\xC9\x80 a\xCB\xBF a\xCC\x80 a\xCD\xAF a\xCD\xB0 \xF1\n",
-       {"a\u00A0 aÈ¿ aÉ€ aË¿ a\u0300 aÍ¯ a\u0370 ñ"}},
+       {"a\u00A0 aÈ¿ aÉ€ aË¿ a\u0300 aÍ¯ aÍ° ñ"}},
       // Each pair right after "a", inside then outside each edge (outside: its two bytes as
       // Windows-1252): U+01BF C6 BF in, U+01C0 C7 80 "Ç€"; U+01CC C7 8C "ÇŒ", U+01CD C7 8D
       // in, U+01DC C7 9C in, U+01DD C7 9D "Ç" and the unassigned 9D; U+0217 C8 97 "È—",
@@ -264,15 +264,15 @@ TEST(TextFiles, EncodingIsDecidedPerFile) {
       // The combining marks: U+0304 CC 84 in, U+0305 CC 85 "Ì…", U+030C CC 8C in, U+030D CC 8D
       // "Ì" and the unassigned 8D, U+030F CC 8F in, U+0310 CC 90 "Ì" and 90, U+031B CC 9B in,
       // U+0322 CC A2 "Ì¢", U+0323 CC A3 in, U+0328 CC A8 in, U+0329 CC A9 "Ì©", U+0331 CC B1 in,
-      // U+0332 CC B2 "Ì²", U+0345 CD 85 "Í…"; then Greek and Coptic: U+03FF CF BF in, U+0400
-      // D0 80 "Ð€"; and U+FFFC EF BF BC "ï¿¼", U+FFFD EF BF BD in.
+      // U+0332 CC B2 "Ì²", U+0345 CD 85 "Í…"; then past the Greek letters: U+03FF CF BF "Ï¿",
+      // U+0400 D0 80 "Ð€"; and U+FFFC EF BF BC "ï¿¼", U+FFFD EF BF BD in.
       {"CombiningMarksGreekAndTheReplacementCharacterAtTheirEdges",
        "a\xCC\x84 a\xCC\x85 a\xCC\x8C a\xCC\x8D a\xCC\x8F a\xCC\x90 a\xCC\x9B "
        "a\xCC\xA2 a\xCC\xA3 a\xCC\xA8 a\xCC\xA9 a\xCC\xB1 a\xCC\xB2 a\xCD\x85 "
        "a\xCF\xBF a\xD0\x80 a\xEF\xBF\xBC a\xEF\xBF\xBD \xF1\n",
        {"a\u0304 aÌ… a\u030C aÌ\u008D a\u030F aÌ\u0090 a\u031B "
         "aÌ¢ a\u0323 a\u0328 aÌ© a\u0331 aÌ² aÍ… "
-        "a\u03FF aÐ€ aï¿¼ a\uFFFD ñ"}},
+        "aÏ¿ aÐ€ aï¿¼ a\uFFFD ñ"}},
       {"ThreeBytesAtTheEdgesOfTheLatinRanges",
        "a\xE1\xB7\xBF a\xE1\xB8\x80 a\xE2\xAF\xBF a\xE2\xB0\x80 "
        "a\xEF\xAD\x8F a\xEF\xAD\x90 a\xEF\xBB\xBF \xF1\n",
@@ -286,6 +286,63 @@ TEST(TextFiles, EncodingIsDecidedPerFile) {
       {"ARunOfAnotherScriptAfterACapital",
        "AB\xCE\x94\xCE\xA3;AB\xCE\x94\xC3\xA9;AB\xD0\x94\xD0\xA3;AB\xD0\x94\xC3\xA9;\xF1\n",
        {"ABΔΣ;ABΔé;ABДУ;ABÐ”é;ñ"}},
+      // Of Greek only the letters U+0386 to U+03CE, right after a letter: U+037B CD BB "Í»",
+      // U+0385 CE 85 "Î…" and U+03CF CF 8F "Ï" with the unassigned 8F are Windows-1252;
+      // U+0386 CE 86 and U+03CE CF 8E UTF-8.
+      {"PairsAtTheEdgesOfTheGreekLetters",
+       "a\xCD\xBB a\xCE\x85 a\xCE\x86 a\xCF\x8E a\xCF\x8F \xF1\n",
+       {"aÍ» aÎ… a\u0386 a\u03CE aÏ\u008F ñ"}},
+      // Windows-1252 capitals before a guillemet: "«SÍ»" is AB stray, then CD BB (U+037B, a
+      // Greek sign) after "S"; "«MÁS ALLÍ»" has C1 stray. "VEÏ»" CF BB (U+03FB), "VEÏ”" CF 94
+      // (U+03D4), "EGOÏ’" CF 92 (U+03D2) after a letter, "«Î…»" CE 85 (U+0385) after a stray
+      // byte. As UTF-8 beside a pasted "º" each reads right too.
+      {"SpanishCapitalsBeforeAGuillemet",
+       "\xABS\xCD\xBB, \xAB" "AQU\xCD\xBB, \xABM\xC1S ALL\xCD\xBB\n",
+       {"«SÍ», «AQUÍ», «MÁS ALLÍ»"}},
+      {"SpanishCapitalsBeforeAGuillemetInUtf8",
+       "\xC2\xABS\xC3\x8D\xC2\xBB, \xC2\xAB" "AQU\xC3\x8D\xC2\xBB, "
+       "\xC2\xABM\xC3\x81S ALL\xC3\x8D\xC2\xBB;N\xBA 1\n",
+       {"«SÍ», «AQUÍ», «MÁS ALLÍ»;Nº 1"}},
+      {"DiaeresisAndCircumflexCapitalsBeforeSigns",
+       "\xAB" "VE\xCF\xBB \x93VE\xCF\x94 EGO\xCF\x92 \xAB\xCE\x85\xBB\n",
+       {"«VEÏ» “VEÏ” EGOÏ’ «Î…»"}},
+      {"DiaeresisAndCircumflexCapitalsBeforeSignsInUtf8",
+       "\xC2\xAB" "VE\xC3\x8F\xC2\xBB \xE2\x80\x9CVE\xC3\x8F\xE2\x80\x9D EGO\xC3\x8F\xE2\x80\x99 "
+       "\xC2\xAB\xC3\x8E\xE2\x80\xA6\xC2\xBB;N\xBA 2\n",
+       {"«VEÏ» “VEÏ” EGOÏ’ «Î…»;Nº 2"}},
+      // A small accented letter from "ñ" to "ô" before three signs of Windows-1252 makes a
+      // valid four-byte sequence outside the planes text uses: "llegó…”»" F3 85 94 BB is
+      // U+C553B, "añ…’»" F1 85 92 BB U+454BB, "però…”»" F2 85 94 BB U+8553B. Read as
+      // Windows-1252, after a letter or at the line's start alike.
+      {"SmallLettersBeforeAnEllipsisAndNestedQuotes",
+       "\xABY entonces lleg\xF3\x85\x94\xBB, \xAB" "El a\xF1\x85\x92\xBB\n"
+       "\xF2\x85\x94\xBB \xABper\xF2\x85\x94\xBB\n",
+       {"«Y entonces llegó…”», «El añ…’»", "ò…”» «però…”»"}},
+      {"SmallLettersBeforeAnEllipsisAndNestedQuotesInUtf8",
+       "\xC2\xABY entonces lleg\xC3\xB3\xE2\x80\xA6\xE2\x80\x9D\xC2\xBB, "
+       "\xC2\xAB" "El a\xC3\xB1\xE2\x80\xA6\xE2\x80\x99\xC2\xBB;N\xBA 3\n",
+       {"«Y entonces llegó…”», «El añ…’»;Nº 3"}},
+      // Four bytes beside a stray byte are UTF-8 in the planes of symbols, emoji and
+      // ideographs, wherever they stand: U+1D6FD (a mathematical beta) after "X", U+1F600 after
+      // "s", U+20BB7 after "o", U+30000 after a blank.
+      {"FourByteSymbolsEmojiAndIdeographs",
+       "X\xF0\x9D\x9B\xBD Ventas\xF0\x9F\x98\x80 Yoshino\xF0\xA0\xAE\xB7 \xF0\xB0\x80\x80;"
+       "N\xBA 4\n",
+       {"X\U0001D6FD Ventas\U0001F600 Yoshino\U00020BB7 \U00030000;Nº 4"}},
+      // The edges of those planes: U+1D000, U+1FBFF, U+20000, U+2FA1F, U+30000 and U+323AF
+      // are UTF-8; U+10000, U+1CFFF, U+1FC00, U+2FA20, U+323B0 and U+10FFFF Windows-1252.
+      {"FourBytesAtTheEdgesOfThePlanesOfText",
+       "\xF0\x9D\x80\x80 \xF0\x9F\xAF\xBF \xF0\xA0\x80\x80 \xF0\xAF\xA8\x9F "
+       "\xF0\xB0\x80\x80 \xF0\xB2\x8E\xAF;\xF0\x90\x80\x80 \xF0\x9C\xBF\xBF "
+       "\xF0\x9F\xB0\x80 \xF0\xAF\xA8\xA0 \xF0\xB2\x8E\xB0 \xF4\x8F\xBF\xBF;\xF1\n",
+       {"\U0001D000 \U0001FBFF \U00020000 \U0002FA1F \U00030000 \U000323AF;"
+        "ð\u0090€€ ðœ¿¿ ðŸ°€ ð¯¨\u00A0 ð²Ž° ô\u008F¿¿;ñ"}},
+      // In a file valid as UTF-8 throughout every four-byte character is UTF-8 (U+10330).
+      {"FourBytesOfAnOldScriptInUtf8", "\xF0\x90\x8C\xB0 Le\xC3\xB3n\n", {"\U00010330 León"}},
+      // A foreign pair is a script's run only beside text: before an emoji, Cyrillic "Ж" (D0 96)
+      // after "a" stays UTF-8; before the four-byte look-alike "ó…”»" it is "Ð–".
+      {"ForeignPairBeforeFourBytes", "a\xD0\x96\xF0\x9F\x98\x80 a\xD0\x96\xF3\x85\x94\xBB;\xF1\n",
+       {"aЖ\U0001F600 aÐ–ó…”»;ñ"}},
   };
   const std::string folder = temporaryFolder("text_files_encoding");
   for (const Case& c : cases) {

@@ -3,8 +3,11 @@
 # would (Util. > Abrir fichero sentencias, then Guardar fichero sentencias): each saved file
 # holds, as UTF-8, the text that was written.
 # - Windows-1252 capitals right before a sign: "¿SÍ… o NO? AQUÍ”", "PERCHÈ… COSÌ… “CAFFÈ”",
-#   "«FRANÇ» FRANÇ…";
-# - UTF-8 with a pasted "º": a formula "Y = Xβ + u", "5Ω", an emoji and U+FFFD after a letter;
+#   "«FRANÇ» FRANÇ…", "«SÍ», «AQUÍ», «MÁS ALLÍ»", "«VEÏ» «Î…»"; small letters before an
+#   ellipsis and nested quotes, whose four bytes look like one character: "«Y entonces
+#   llegó…”», «El añ…’», «però…”»";
+# - UTF-8 with a pasted "º": a formula "Y = Xβ + u", "5Ω", an emoji and U+FFFD after a letter,
+#   the same Spanish text, a mathematical letter and an ideograph of four bytes;
 # - a UTF-8 file that its end cuts inside its last character ("📈" cut after three bytes).
 # The statement text with the Windows-1252 file open is kept as a screenshot (windows1252.png).
 #
@@ -23,13 +26,22 @@ rm -f "$folder"/guardadas_*.txt
 # The bytes of each file, and the UTF-8 text each must be saved as.
 printf "' \xBFS\xCD\x85 o NO? AQU\xCD\x94\n' PERCH\xC8\x85 COS\xCC\x85 \x93CAFF\xC8\x94\n' \xAB""FRAN\xC7\xBB FRAN\xC7\x85\n" \
   >"$folder/windows1252.txt"
+printf "' \xABS\xCD\xBB, \xAB""AQU\xCD\xBB, \xABM\xC1S ALL\xCD\xBB, \xAB""VE\xCF\xBB \xAB\xCE\x85\xBB\n" \
+  >>"$folder/windows1252.txt"
+printf "' \xABY entonces lleg\xF3\x85\x94\xBB, \xAB""El a\xF1\x85\x92\xBB, \xABper\xF2\x85\x94\xBB\n" \
+  >>"$folder/windows1252.txt"
 windows1252_text="' ¿SÍ… o NO? AQUÍ”
 ' PERCHÈ… COSÌ… “CAFFÈ”
-' «FRANÇ» FRANÇ…"
+' «FRANÇ» FRANÇ…
+' «SÍ», «AQUÍ», «MÁS ALLÍ», «VEÏ» «Î…»
+' «Y entonces llegó…”», «El añ…’», «però…”»"
 printf "SER Y = 1 ' Y = X\xCE\xB2 + u, 5\xCE\xA9, Ventas\xF0\x9F\x93\x88, Le\xEF\xBF\xBDn\n' N\xBA 3\n" \
   >"$folder/pasted.txt"
+printf "' \xC2\xABY entonces lleg\xC3\xB3\xE2\x80\xA6\xE2\x80\x9D\xC2\xBB, \xC2\xABS\xC3\x8D\xC2\xBB, X\xF0\x9D\x9B\xBD, Yoshino\xF0\xA0\xAE\xB7\n" \
+  >>"$folder/pasted.txt"
 pasted_text="SER Y = 1 ' Y = Xβ + u, 5Ω, Ventas📈, Le�n
-' Nº 3"
+' Nº 3
+' «Y entonces llegó…”», «SÍ», X𝛽, Yoshino𠮷"
 printf "' K\xC9\x94k\xC9\x94""b\xC9\x9Bn, Sony\xE6\xA0\xAA\n' Ventas\xF0\x9F\x93" >"$folder/cut.txt"
 cut_text="' Kɔkɔbɛn, Sony株
 ' VentasðŸ“"

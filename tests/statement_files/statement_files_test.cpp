@@ -125,6 +125,34 @@ TEST_F(StatementFiles, OpenReplacesTheWholeText) {
        "' PERCH\xC3\x88\xE2\x80\xA6 COS\xC3\x8C\xE2\x80\xA6 \xE2\x80\x9C" "CAFF\xC3\x88\xE2\x80\x9D\n"
        "' \xC2\xAB" "FRAN\xC3\x87\xC2\xBB FRAN\xC3\x87\xE2\x80\xA6 L\xC3\x86\xE2\x80\xA6\n' N\xBA 3\n",
        "' PERCHÈ… COSÌ… “CAFFÈ”\n' «FRANÇ» FRANÇ… LÆ…\n' Nº 3"},
+      // Windows-1252 capitals before a guillemet or a quote: CD BB (U+037B) after "S", "U" and
+      // "L"; CF BB (U+03FB), CF 94 (U+03D4), CF 92 (U+03D2) after "E" and "O"; CE 85 (U+0385)
+      // after the stray "«". Greek signs, not letters: Windows-1252.
+      {"Windows1252CapitalsBeforeAGuillemet",
+       "' \xABS\xCD\xBB, \xAB" "AQU\xCD\xBB, \xABM\xC1S ALL\xCD\xBB\n"
+       "' \xAB" "VE\xCF\xBB \x93VE\xCF\x94 EGO\xCF\x92 \xAB\xCE\x85\xBB\n",
+       "' «SÍ», «AQUÍ», «MÁS ALLÍ»\n' «VEÏ» “VEÏ” EGOÏ’ «Î…»"},
+      {"CapitalsBeforeAGuillemetInUtf8",
+       "' \xC2\xABS\xC3\x8D\xC2\xBB, \xC2\xAB" "AQU\xC3\x8D\xC2\xBB, "
+       "\xC2\xABM\xC3\x81S ALL\xC3\x8D\xC2\xBB\n"
+       "' \xC2\xAB" "VE\xC3\x8F\xC2\xBB \xE2\x80\x9CVE\xC3\x8F\xE2\x80\x9D "
+       "EGO\xC3\x8F\xE2\x80\x99 \xC2\xAB\xC3\x8E\xE2\x80\xA6\xC2\xBB\n' N\xBA 3\n",
+       "' «SÍ», «AQUÍ», «MÁS ALLÍ»\n' «VEÏ» “VEÏ” EGOÏ’ «Î…»\n' Nº 3"},
+      // "ó", "ñ", "ò" before "…", a closing quote and "»": four-byte sequences outside the
+      // planes text uses (F3 85 94 BB is U+C553B), read as Windows-1252.
+      {"Windows1252SmallLettersBeforeAnEllipsisAndNestedQuotes",
+       "' \xABY entonces lleg\xF3\x85\x94\xBB, \xAB" "El a\xF1\x85\x92\xBB, "
+       "\xABper\xF2\x85\x94\xBB\n",
+       "' «Y entonces llegó…”», «El añ…’», «però…”»"},
+      {"SmallLettersBeforeAnEllipsisAndNestedQuotesInUtf8",
+       "' \xC2\xABY entonces lleg\xC3\xB3\xE2\x80\xA6\xE2\x80\x9D\xC2\xBB, "
+       "\xC2\xAB" "El a\xC3\xB1\xE2\x80\xA6\xE2\x80\x99\xC2\xBB, "
+       "\xC2\xABper\xC3\xB2\xE2\x80\xA6\xE2\x80\x9D\xC2\xBB\n' N\xBA 3\n",
+       "' «Y entonces llegó…”», «El añ…’», «però…”»\n' Nº 3"},
+      // Four bytes of symbols, emoji and ideographs beside a pasted byte: UTF-8.
+      {"FourByteSymbolsEmojiAndIdeographsAndANumeroSign",
+       "' X\xF0\x9D\x9B\xBD, Ventas\xF0\x9F\x98\x80, Yoshino\xF0\xA0\xAE\xB7\n' N\xBA 3\n",
+       "' X\U0001D6FD, Ventas\U0001F600, Yoshino\U00020BB7\n' Nº 3"},
       // UTF-8 beside a pasted byte: CE B2 (U+03B2) after "X", CE A9 (U+03A9) after "5",
       // F0 9F 93 88 (U+1F4C8) after "s", EF BF BD (U+FFFD) after "e": UTF-8.
       {"FormulaEmojiAndReplacementCharacterAndANumeroSign",
