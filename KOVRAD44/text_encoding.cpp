@@ -22,6 +22,42 @@ char32_t codePointOfByte(unsigned char byte) {
   return byte;
 }
 
+// The UTF-8 text of each byte from 0x80 on read as Windows-1252, made once: the decoding of a
+// text file appends one for every stray byte.
+struct Utf8OfByte {
+  char bytes[3];
+  unsigned char length;
+};
+struct Utf8OfHighBytes {
+  Utf8OfByte of[128];
+};
+constexpr Utf8OfHighBytes utf8OfHighBytes() {
+  Utf8OfHighBytes table{};
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    char32_t c = b;
+    if (b <= 0x9F && kHighControls[b - 0x80] != 0) c = kHighControls[b - 0x80];
+    Utf8OfByte& u = table.of[b - 0x80];
+    if (c < 0x800) {
+      u.bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+      u.bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+      u.length = 2;
+    } else {
+      u.bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+      u.bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      u.bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+      u.length = 3;
+    }
+  }
+  return table;
+}
+constexpr Utf8OfHighBytes kUtf8OfHighBytes = utf8OfHighBytes();
+
+// Appends one byte from 0x80 on, read as Windows-1252.
+void appendHighByte(std::string& out, unsigned char byte) {
+  const Utf8OfByte& u = kUtf8OfHighBytes.of[byte - 0x80];
+  out.append(u.bytes, u.length);
+}
+
 void appendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -271,8 +307,15 @@ bool startsForeignSequence(std::string_view bytes, std::size_t i) {
   return length != 0 && !isLatinLetterOrSign(c);
 }
 
+// The bytes of a multi-byte sequence (all from 0x80 on) read as Windows-1252, appended at once.
 void appendWindows1252(std::string& out, std::string_view bytes) {
-  for (char b : bytes) appendUtf8(out, codePointOfByte(static_cast<unsigned char>(b)));
+  char text[12];
+  std::size_t length = 0;
+  for (char b : bytes) {
+    const Utf8OfByte& u = kUtf8OfHighBytes.of[static_cast<unsigned char>(b) - 0x80];
+    for (unsigned k = 0; k < u.length; ++k) text[length++] = u.bytes[k];
+  }
+  out.append(text, length);
 }
 
 // Each sequence on its own (TextEncoding::kMixed), in one pass that keeps the byte before.
@@ -291,7 +334,7 @@ void appendMixedText(std::string& out, std::string_view bytes) {
     char32_t c = 0;
     const std::size_t length = multiByteSequenceAt(bytes, i, c);
     if (length == 0) {
-      appendUtf8(out, codePointOfByte(static_cast<unsigned char>(bytes[i])));
+      appendHighByte(out, static_cast<unsigned char>(bytes[i]));
       before = ByteBefore::kStray;
       ++i;
       continue;
@@ -335,7 +378,7 @@ void appendDecodedText(std::string& out, std::string_view bytes, TextEncoding en
       out.append(bytes.substr(i, length));
       i += length;
     } else {
-      appendUtf8(out, codePointOfByte(static_cast<unsigned char>(bytes[i])));
+      appendHighByte(out, static_cast<unsigned char>(bytes[i]));
       ++i;
     }
   }
