@@ -21,6 +21,7 @@
 #include "estimation/model_tests.h"
 #include "estimation/regression_data.h"
 #include "estimation/work_objects.h"
+#include "panel_rows.h"
 #include "platform/message_box.h"
 #include "services.h"
 
@@ -233,6 +234,22 @@ int reportFitFailure(EstimationRun& run, FitStatus status) {
   return failWith(run, text::kInvalidSequence, 6535);
 }
 
+// In a panel work the successive differences of the residuals pair each observation with the
+// previous one of its own individual inside the sample; an individual's first observation
+// there has none.
+long double panelResidualDifferences(const EstimationRun& run, const double* residuals, int n) {
+  const PanelRows panel(run.work);
+  const int first = run.work.settings.estimationSampleFirst;
+  long double differences = 0;
+  for (int i = 0; i < n; ++i) {
+    const int previous = panel.source(first + i, -1) - first;
+    if (previous < 0 || previous >= n) continue;
+    const long double d = static_cast<long double>(residuals[i]) - residuals[previous];
+    differences += d * d;
+  }
+  return differences;
+}
+
 // Coefficients, residuals, residual sum of squares and covariance (the core).
 int computeCore(EstimationRun& run, CoreData& data) {
   fitLeastSquares(data.x, data.y.data(), data.n, data.k, data.fit);
@@ -262,6 +279,7 @@ int computeCore(EstimationRun& run, CoreData& data) {
     differences += d * d;
     deviations += (y[i] - static_cast<long double>(mean)) * (y[i] - mean);
   }
+  if (isPanelWork(run.work)) differences = panelResidualDifferences(run, residuals, n);
   data.differences = differences;
   data.deviations = deviations;
 

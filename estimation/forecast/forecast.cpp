@@ -142,8 +142,11 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
   const double scr = scalarOrZero(work, "_SCR");
   const double residualVariance = n - k > 0 ? scr / (n - k) : 0;
   std::vector<double> x;
+  const std::optional<PanelRows> panel =
+      isPanelWork(work) ? std::optional<PanelRows>(std::in_place, work) : std::nullopt;
+  const PanelRows* within = panel ? &*panel : nullptr;
   for (int t = options.first; t <= options.last; ++t) {
-    if (!regressorTermValues(store, terms, t, x)) continue;
+    if (!regressorTermValues(store, terms, t, x, within)) continue;
     double prediction = 0;
     double q = 0;
     for (int i = 0; i < k; ++i) {

@@ -1,0 +1,238 @@
+// Lags and leads in a panel work stay within each individual, in both storage orders: series
+// statements, regressions, the tests that follow them, Durbin-Watson and forecasts.
+// grunfeld.csv is the Grunfeld panel (10 firms, 1935-1954) as gretl ships it, exported with
+//   open grunfeld
+//   store grunfeld.csv invest value kstock firm year
+// (codes renamed INV, VAL, KST, FIRM, YEAR), one firm after another.
+#include <cmath>
+
+#include "estimation/forecast/forecast.h"
+#include "tests/estimation_dialogs/dialogs_fixture.h"
+
+namespace tarsil::testing {
+namespace {
+
+constexpr int kFirms = 10;
+constexpr int kYears = 20;
+constexpr int kFirstYear = 1935;
+
+class PanelLagsTest : public DialogsTest {
+ protected:
+  FixtureColumns data;
+  bool individualFirst = true;
+
+  // A constant annual panel of the ten firms over 1935-1954, stored individual by individual
+  // or period by period.
+  void loadPanel(bool byIndividual) {
+    individualFirst = byIndividual;
+    data = readFixtureColumns("estimation/grunfeld.csv");
+    ASSERT_EQ(data.columns.size(), 5u);
+    ASSERT_EQ(data.columns[0].size(), static_cast<std::size_t>(kFirms * kYears));
+    work.seriesStore.dataType = kPanel;
+    PanelStructure& panel = work.panelStructure;
+    resetPanelStructure(panel);
+    panel.count = kFirms;
+    panel.periodKind = 1;
+    panel.firstConcept = byIndividual ? 1 : 0;
+    std::snprintf(work.seriesStore.rangeText, sizeof work.seriesStore.rangeText, "1935#1954");
+    initNewWork(work, kNoWindow);
+    ASSERT_EQ(work.seriesStore.observationCount, kFirms * kYears);
+    ASSERT_EQ(label(row(3, 1954)), byIndividual ? "3-1954" : "1954-3");
+    for (std::size_t j = 0; j < 3; ++j) {
+      std::vector<double> stored(data.columns[j].size());
+      for (std::size_t i = 0; i < stored.size(); ++i) {
+        const int firm = static_cast<int>(data.columns[3][i]);
+        const int year = static_cast<int>(data.columns[4][i]);
+        stored[static_cast<std::size_t>(row(firm, year))] = data.columns[j][i];
+      }
+      addSeries(data.codes[j], stored);
+    }
+    recomputeSample(work);
+  }
+  int row(int firm, int year) const {
+    return individualFirst ? (firm - 1) * kYears + (year - kFirstYear)
+                           : (year - kFirstYear) * kFirms + (firm - 1);
+  }
+  std::string label(int t) const {
+    std::string text(work.seriesStore.periodLabels[t]);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+  // The fixture's value of a code (0 INV, 1 VAL, 2 KST) for a firm and year.
+  double value(int code, int firm, int year) const {
+    return data.columns[static_cast<std::size_t>(code)]
+                       [static_cast<std::size_t>((firm - 1) * kYears + (year - kFirstYear))];
+  }
+  bool present(const std::string& name, int t) const {
+    return work.seriesStore.presence[t][findSeries(work, name)] != 0;
+  }
+  bool runOver(const std::string& text, int first, int last) {
+    runStatements(work, kNoWindow, 0, text, first, last);
+    return work.statementState.statementRunFailed == 0;
+  }
+};
+
+const bool kForms[] = {true, false};
+const char* formName(bool byIndividual) {
+  return byIndividual ? "individual first" : "period first";
+}
+
+// A lag or lead is the same firm's value k years away, and missing where the firm has no such
+// year; by the evaluator's general route and by its compiled row-by-row route alike.
+TEST_F(PanelLagsTest, SeriesShiftsReadTheSameIndividual) {
+  struct Case {
+    std::string expression;
+    int shift;
+    double (*of)(double);
+  };
+  const Case cases[] = {
+      {"INV(-1)", -1, [](double x) { return x; }},
+      {"INV(-2)", -2, [](double x) { return x; }},
+      {"INV(1)", 1, [](double x) { return x; }},
+      {"INV(-1) + 0", -1, [](double x) { return x; }},
+      {"LN(INV(-1))", -1, [](double x) { return std::log(x); }},
+      {"INV(-K)", -3, [](double x) { return x; }},
+  };
+  for (bool byIndividual : kForms) {
+    loadPanel(byIndividual);
+    ASSERT_TRUE(run("ESC K = 3")) << ::testing::PrintToString(messages());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(formName(byIndividual)) + ": " + c.expression);
+      ASSERT_TRUE(runOver("SER L = " + c.expression, 0, kFirms * kYears - 1))
+          << ::testing::PrintToString(messages());
+      for (int firm = 1; firm <= kFirms; ++firm) {
+        for (int year = kFirstYear; year < kFirstYear + kYears; ++year) {
+          const int source = year + c.shift;
+          const int t = row(firm, year);
+          const bool inside = source >= kFirstYear && source < kFirstYear + kYears;
+          ASSERT_EQ(present("L", t), inside) << label(t);
+          if (inside) {
+            EXPECT_DOUBLE_EQ(seriesAt("L", t), c.of(value(0, firm, source))) << label(t);
+          }
+        }
+      }
+    }
+  }
+}
+
+// Pooled least squares with the lagged dependent, over the observations whose lag is their own
+// firm's. gretl on grunfeld.csv's panel:
+//   ols invest const invest(-1) value kstock --quiet
+//   printf "%d %.10f %.10f %.10f %.10f %.10f %.10f\n", $T, $rsq, $coeff(const),
+//     $coeff(invest_1), $coeff(value), $coeff(kstock), $stderr(invest_1)
+//   190 0.9521724751 -17.7012361287 0.8741299048 0.0271750514 0.0552697261 0.0373656782
+//   series u = $uhat
+//   printf "%.10f\n", sum(diff(u)^2)/sum(u^2)       1.3464680259
+// (diff of a panel series is taken within each firm; gretl's own $dw for the panel, 1.3464600554,
+// is a variant of it.)
+// (R agrees: lm(invest ~ lag + value + kstock) with lag <- ave(invest, firm, FUN =
+// function(v) c(NA, head(v, -1))).) Stored period by period, those 190 observations are the
+// sample from 1936 on; stored firm by firm they are not one stretch of the sample, and the
+// regression is refused, naming the cause.
+TEST_F(PanelLagsTest, PooledRegressionWithALagStaysWithinEachIndividual) {
+  loadPanel(false);
+  ASSERT_TRUE(run("MC INV 1 INV(-1) VAL KST")) << ::testing::PrintToString(messages());
+  EXPECT_EQ(work.settings.estimationSampleFirst, row(1, 1936));
+  EXPECT_EQ(work.settings.estimationSampleLast, row(10, 1954));
+  const std::vector<double> beta = matrix("_BETA");
+  ASSERT_EQ(beta.size(), 4u);
+  const double expected[] = {-17.7012361287, 0.8741299048, 0.0271750514, 0.0552697261};
+  for (int j = 0; j < 4; ++j) EXPECT_NEAR(beta[j], expected[j], 1e-8 * std::fabs(expected[j]));
+  const std::vector<double> cov = matrix("_COV");
+  ASSERT_EQ(cov.size(), 16u);
+  EXPECT_NEAR(std::sqrt(cov[5]), 0.0373656782, 1e-9);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NEAR(shownScalar(shown.back(), "_RC"), 0.9521724751, 1e-9);
+  EXPECT_NEAR(scalar("_DW"), 1.3464680259, 1e-9);
+
+  // Durbin's h from that regression: (1 - DW/2) sqrt(n / (1 - n V)), with gretl's DW and
+  // standard error above: (1 - 1.3464680259/2) * sqrt(190 / (1 - 190 * 0.0373656782^2))
+  // = 5.25474664 (Rscript).
+  shown.clear();
+  ASSERT_TRUE(run("CDU")) << ::testing::PrintToString(messages());
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NEAR(shownScalar(shown.back(), "_TMDU"), 5.25474664, 1e-6);
+
+  // The restricted model without KST reads the same lags: its F is the square of KST's t
+  // ratio in R's summary of the lm above, 3.592736215^2 = 12.90775351.
+  shown.clear();
+  ASSERT_TRUE(run("MC INV 1 INV(-1) VAL KST\nCR INV 1 INV(-1) VAL"))
+      << ::testing::PrintToString(messages());
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NEAR(shownScalar(shown.back(), "_FORLAR"), 12.90775351, 1e-6);
+
+  loadPanel(true);
+  platform.messages.clear();
+  EXPECT_FALSE(run("MC INV 1 INV(-1) VAL KST"));
+  EXPECT_EQ(messages(), std::vector<std::string>{
+                            "Retardos o adelantos fuera del individuo en datos de panel. Pto 6523"});
+  platform.messages.clear();
+  EXPECT_FALSE(run("MC INV 1 VAL(1) KST"));
+  EXPECT_EQ(messages(), std::vector<std::string>{
+                            "Retardos o adelantos fuera del individuo en datos de panel. Pto 6523"});
+}
+
+// Within one firm's rows a lag is that firm's, as in a dated work. gretl:
+//   smpl firm==3 --restrict
+//   ols invest const invest(-1) value kstock
+//   const -41.8299 (36.2786), invest_1 0.569386 (0.243200), value 0.0330196, kstock 0.0641576,
+//   R-squared 0.757065, T = 19
+TEST_F(PanelLagsTest, RegressionWithinOneIndividual) {
+  loadPanel(true);
+  ASSERT_TRUE(runOver("MC INV 1 INV(-1) VAL KST", row(3, 1935), row(3, 1954)))
+      << ::testing::PrintToString(messages());
+  EXPECT_EQ(work.settings.estimationSampleFirst, row(3, 1936));
+  const std::vector<double> beta = matrix("_BETA");
+  ASSERT_EQ(beta.size(), 4u);
+  const double expected[] = {-41.8299, 0.569386, 0.0330196, 0.0641576};
+  for (int j = 0; j < 4; ++j) EXPECT_NEAR(beta[j], expected[j], 5e-6 * std::fabs(expected[j]));
+  EXPECT_NEAR(std::sqrt(matrix("_COV")[5]), 0.243200, 5e-7);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NEAR(shownScalar(shown.back(), "_RC"), 0.757065, 5e-7);
+}
+
+// Durbin-Watson pairs each residual with the previous one of its own firm, Wallis's d4 with
+// the one four years back. gretl (a panel series' lag is taken within its firm):
+//   ols invest const value kstock --quiet
+//   series e = $uhat
+//   printf "%.10f\n", sum(diff(e)^2)/sum(e^2)      0.2097170940
+//   series d4 = e - e(-4)
+//   printf "%.10f\n", sum(d4^2)/sum(e^2)           0.3810188872
+TEST_F(PanelLagsTest, ResidualDifferencesPairObservationsOfTheSameIndividual) {
+  for (bool byIndividual : kForms) {
+    SCOPED_TRACE(formName(byIndividual));
+    loadPanel(byIndividual);
+    ASSERT_TRUE(run("MC INV 1 VAL KST")) << ::testing::PrintToString(messages());
+    EXPECT_NEAR(scalar("_DW"), 0.2097170940, 1e-9);
+    shown.clear();
+    ASSERT_TRUE(run("CWA")) << ::testing::PrintToString(messages());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NEAR(shownScalar(shown.back(), "_DWWA"), 0.3810188872, 1e-9);
+  }
+}
+
+// A forecast from the lagged regression reads each firm's own previous year: none for 1935,
+// where the prediction stays missing; from 1936 on the prediction is the fitted value, the
+// observed value less the residual.
+TEST_F(PanelLagsTest, ForecastReadsLagsOfTheSameIndividual) {
+  loadPanel(false);
+  ASSERT_TRUE(run("MC INV 1 INV(-1) VAL KST")) << ::testing::PrintToString(messages());
+  ForecastOptions options;
+  options.first = row(1, 1935);
+  options.last = row(10, 1937);
+  ForecastResult result;
+  ASSERT_EQ(computeForecast(work, kNoWindow, options, result), 0)
+      << ::testing::PrintToString(messages());
+  for (int t = options.first; t <= options.last; ++t) {
+    if (t < row(1, 1936)) {
+      EXPECT_FALSE(present("_PRED", t)) << label(t);
+      continue;
+    }
+    ASSERT_TRUE(present("_PRED", t)) << label(t);
+    EXPECT_NEAR(seriesAt("_PRED", t), seriesAt("INV", t) - seriesAt("_RES", t), 1e-9) << label(t);
+  }
+  clearComparisonColumns(work, result);
+}
+
+}  // namespace
+}  // namespace tarsil::testing
