@@ -172,23 +172,49 @@ TEST_F(PanelLagsTest, PooledRegressionWithALagStaysWithinEachIndividual) {
                             "Retardos o adelantos fuera del individuo en datos de panel. Pto 6523"});
 }
 
-// Within one firm's rows a lag is that firm's, as in a dated work. gretl:
-//   smpl firm==3 --restrict
-//   ols invest const invest(-1) value kstock
-//   const -41.8299 (36.2786), invest_1 0.569386 (0.243200), value 0.0330196, kstock 0.0641576,
-//   R-squared 0.757065, T = 19
-TEST_F(PanelLagsTest, RegressionWithinOneIndividual) {
-  loadPanel(true);
-  ASSERT_TRUE(runOver("MC INV 1 INV(-1) VAL KST", row(3, 1935), row(3, 1954)))
-      << ::testing::PrintToString(messages());
-  EXPECT_EQ(work.settings.estimationSampleFirst, row(3, 1936));
-  const std::vector<double> beta = matrix("_BETA");
-  ASSERT_EQ(beta.size(), 4u);
-  const double expected[] = {-41.8299, 0.569386, 0.0330196, 0.0641576};
-  for (int j = 0; j < 4; ++j) EXPECT_NEAR(beta[j], expected[j], 5e-6 * std::fabs(expected[j]));
-  EXPECT_NEAR(std::sqrt(matrix("_COV")[5]), 0.243200, 5e-7);
-  ASSERT_FALSE(shown.empty());
-  EXPECT_NEAR(shownScalar(shown.back(), "_RC"), 0.757065, 5e-7);
+// Over part of the panel the sample loses, as a dated one does, the observations whose lag
+// lies before it: the first year of one firm's rows, or the first year of a run of years
+// stored period by period. R, the lag taken within each firm over the whole panel:
+//   d <- read.csv("grunfeld.csv")
+//   d$LAG <- ave(d$INV, d$FIRM, FUN = function(v) c(NA, head(v, -1)))
+//   m <- lm(INV ~ LAG + VAL + KST, subset(d, FIRM == 3))    # and subset(d, YEAR >= 1941)
+//   coef(m); sqrt(diag(vcov(m)))[2]; summary(m)$r.squared; nobs(m)
+// (gretl agrees for firm 3: smpl firm==3 --restrict; ols invest const invest(-1) value kstock.)
+TEST_F(PanelLagsTest, RegressionOverPartOfThePanel) {
+  struct Case {
+    const char* name;
+    bool byIndividual;
+    int fromFirm, fromYear, toFirm, toYear;  // the sample given
+    int firstFirm, firstYear;                // where the regression starts
+    int n;
+    double beta[4];
+    double lagError;
+    double r2;
+  };
+  const Case cases[] = {
+      {"firm 3, individual first", true, 3, 1935, 3, 1954, 3, 1936, 19,
+       {-41.8299039417481, 0.5693856367140, 0.0330196018340, 0.0641576312976}, 0.243199585123,
+       0.757064741699},
+      {"1940 on, period first", false, 1, 1940, 10, 1954, 1, 1941, 140,
+       {-20.1615765990193, 0.8839807065570, 0.0291130910931, 0.0512961091979}, 0.042573197401,
+       0.962309196647},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    loadPanel(c.byIndividual);
+    shown.clear();
+    ASSERT_TRUE(runOver("MC INV 1 INV(-1) VAL KST", row(c.fromFirm, c.fromYear),
+                        row(c.toFirm, c.toYear)))
+        << ::testing::PrintToString(messages());
+    EXPECT_EQ(work.settings.estimationSampleFirst, row(c.firstFirm, c.firstYear));
+    EXPECT_EQ(work.settings.estimationSampleLast - work.settings.estimationSampleFirst + 1, c.n);
+    const std::vector<double> beta = matrix("_BETA");
+    ASSERT_EQ(beta.size(), 4u);
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(beta[j], c.beta[j], 1e-8 * std::fabs(c.beta[j]));
+    EXPECT_NEAR(std::sqrt(matrix("_COV")[5]), c.lagError, 1e-10);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NEAR(shownScalar(shown.back(), "_RC"), c.r2, 1e-10);
+  }
 }
 
 // Durbin-Watson pairs each residual with the previous one of its own firm, Wallis's d4 with
