@@ -279,9 +279,9 @@ int computeCore(EstimationRun& run, CoreData& data) {
     differences += d * d;
     deviations += (y[i] - static_cast<long double>(mean)) * (y[i] - mean);
   }
-  if (isPanelWork(run.work)) differences = panelResidualDifferences(run, residuals, n);
   data.differences = differences;
   data.deviations = deviations;
+  if (isPanelWork(run.work)) data.differences = panelResidualDifferences(run, residuals, n);
 
   const double scr = fit.residualSumOfSquares;
   const double dtr = n - k > 0 ? std::sqrt(scr / (n - k)) : 0.0;
