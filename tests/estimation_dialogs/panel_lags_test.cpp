@@ -5,6 +5,8 @@
 //   store grunfeld.csv invest value kstock firm year
 // (codes renamed INV, VAL, KST, FIRM, YEAR), one firm after another.
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "estimation/forecast/forecast.h"
 #include "tests/estimation_dialogs/dialogs_fixture.h"
@@ -109,6 +111,72 @@ TEST_F(PanelLagsTest, SeriesShiftsReadTheSameIndividual) {
           if (inside) {
             EXPECT_DOUBLE_EQ(seriesAt("L", t), c.of(value(0, firm, source))) << label(t);
           }
+        }
+      }
+    }
+  }
+}
+
+// In the unbalanced panels of the variable forms a lag or lead is the same individual's
+// previous or next period, missing where the individual lacks that period, even when it has
+// an earlier one: individual 3 has 1990 and 1992 but not 1991.
+TEST_F(PanelLagsTest, UnbalancedPanelsShiftByPeriod) {
+  for (bool byIndividual : kForms) {
+    SCOPED_TRACE(formName(byIndividual));
+    work.seriesStore.dataType = kPanel;
+    PanelStructure& panel = work.panelStructure;
+    resetPanelStructure(panel);
+    panel.variableMode = 1;
+    panel.firstConcept = byIndividual ? 1 : 0;
+    panel.count = 3;
+    if (byIndividual) {
+      const int periods[3] = {3, 3, 2};
+      const char* texts[3][3] = {{"1990", "1991", "1992"}, {"1990", "1991", "1992"},
+                                 {"1990", "1992", ""}};
+      for (int g = 0; g < 3; ++g) {
+        PanelIndividualGroup& group = panel.individualGroups[g];
+        group.individual = g + 1;
+        group.periodCount = periods[g];
+        for (int p = 0; p < periods[g]; ++p) {
+          std::snprintf(group.periods[p], sizeof group.periods[p], "%s", texts[g][p]);
+        }
+      }
+    } else {
+      const int counts[3] = {3, 2, 3};
+      const char* texts[3] = {"1990", "1991", "1992"};
+      for (int e = 0; e < 3; ++e) {
+        panel.periodEntries[e].individualCount = counts[e];
+        std::snprintf(panel.periodEntries[e].period, sizeof panel.periodEntries[e].period, "%s",
+                      texts[e]);
+      }
+    }
+    initNewWork(work, kNoWindow);
+    const int rows = work.seriesStore.observationCount;
+    ASSERT_EQ(rows, 8);
+    // X = 10000 individual + year, read from each row's label.
+    std::map<std::pair<int, int>, int> rowOf;
+    std::vector<double> x(static_cast<std::size_t>(rows));
+    for (int t = 0; t < rows; ++t) {
+      int individual = 0;
+      int year = 0;
+      const std::string text = label(t);
+      ASSERT_EQ(std::sscanf(text.c_str(), "%d-%d", byIndividual ? &individual : &year,
+                            byIndividual ? &year : &individual),
+                2)
+          << text;
+      rowOf[{individual, year}] = t;
+      x[static_cast<std::size_t>(t)] = 10000.0 * individual + year;
+    }
+    ASSERT_EQ(rowOf.size(), 8u);
+    addSeries("X", x);
+    for (int shift : {-1, 1}) {
+      ASSERT_TRUE(runOver("SER L = X(" + std::to_string(shift) + ")", 0, rows - 1))
+          << ::testing::PrintToString(messages());
+      for (const auto& [key, t] : rowOf) {
+        const bool has = rowOf.count({key.first, key.second + shift}) != 0;
+        ASSERT_EQ(present("L", t), has) << label(t) << " shift " << shift;
+        if (has) {
+          EXPECT_EQ(seriesAt("L", t), 10000.0 * key.first + key.second + shift) << label(t);
         }
       }
     }
