@@ -296,7 +296,24 @@ int computeCore(EstimationRun& run, CoreData& data) {
     std::vector<bool> keep(k);
     for (int j = 0; j < k; ++j) keep[j] = !isConstantTerm(run.termNames[j]);
     ConsistentCovariance consistent;
-    if (!computeConsistentCovariance(data.x, fit, lags, keep, consistent)) {
+    // In a panel work the autocorrelation terms pair each observation with the same
+    // individual's earlier ones inside the sample.
+    std::vector<int> partners;
+    if (lags > 0 && isPanelWork(run.work)) {
+      const PanelRows panel(run.work);
+      const int first = run.work.settings.estimationSampleFirst;
+      const int lastLag = std::min(lags, n - 1);
+      partners.assign(static_cast<std::size_t>(std::max(lastLag, 0)) * n, -1);
+      for (int l = 1; l <= lastLag; ++l) {
+        for (int i = 0; i < n; ++i) {
+          const int partner = panel.source(first + i, -l) - first;
+          if (partner < 0 || partner >= n) continue;
+          partners[static_cast<std::size_t>(l - 1) * n + i] = partner;
+        }
+      }
+    }
+    if (!computeConsistentCovariance(data.x, fit, lags, keep, consistent,
+                                     isPanelWork(run.work) && lags > 0 ? &partners : nullptr)) {
       showEngineMessage(run.owner, text::kSingularMatrix, 402);
       return 0;
     }

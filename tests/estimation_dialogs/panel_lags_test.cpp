@@ -1,5 +1,6 @@
 // Lags and leads in a panel work stay within each individual, in both storage orders: series
-// statements, regressions, the tests that follow them, Durbin-Watson and forecasts.
+// statements, regressions, the tests that follow them, Durbin-Watson, Wallis, the
+// autocorrelation-consistent covariance and forecasts.
 // grunfeld.csv is the Grunfeld panel (10 firms, 1935-1954) as gretl ships it, exported with
 //   open grunfeld
 //   store grunfeld.csv invest value kstock firm year
@@ -302,6 +303,32 @@ TEST_F(PanelLagsTest, ResidualDifferencesPairObservationsOfTheSameIndividual) {
     ASSERT_TRUE(run("CWA")) << ::testing::PrintToString(messages());
     ASSERT_FALSE(shown.empty());
     EXPECT_NEAR(shownScalar(shown.back(), "_DWWA"), 0.3810188872, 1e-9);
+  }
+}
+
+// The autocorrelation-consistent covariance sums the products of each firm's own residuals
+// one and two years apart, never those of two firms. R, the formula written out:
+//   d <- read.csv("grunfeld.csv")
+//   m <- lm(INV ~ VAL + KST, d); X <- model.matrix(m); e <- resid(m); L <- 2
+//   S <- crossprod(X * e)
+//   for (l in 1:L) { w <- 1 - l/(L+1)
+//     for (t in which(d$YEAR - l >= 1935)) {
+//       s <- which(d$FIRM == d$FIRM[t] & d$YEAR == d$YEAR[t] - l)
+//       A <- (X[t,] * e[t]) %o% (X[s,] * e[s]); S <- S + w * (A + t(A)) } }
+//   B <- solve(crossprod(X)); sqrt(diag(B %*% S %*% B))
+//   15.0196416235163  0.00973915540075  0.0628233403998
+TEST_F(PanelLagsTest, AutocorrelationConsistentCovariancePairsTheSameIndividual) {
+  const double expected[] = {15.0196416235163, 0.00973915540075, 0.0628233403998};
+  for (bool byIndividual : kForms) {
+    SCOPED_TRACE(formName(byIndividual));
+    loadPanel(byIndividual);
+    ASSERT_TRUE(run("MC (CA 2) INV 1 VAL KST")) << ::testing::PrintToString(messages());
+    const std::vector<double> cov = matrix("_COV");
+    ASSERT_EQ(cov.size(), 9u);
+    for (int j = 0; j < 3; ++j) {
+      EXPECT_NEAR(std::sqrt(cov[static_cast<std::size_t>(j * 4)]), expected[j],
+                  1e-9 * expected[j]);
+    }
   }
 }
 
