@@ -192,8 +192,10 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
     const double y = store.values[t][dependent];
     double av = p, ov = y;
     if (options.mode != EvaluationMode::kOriginal) {
-      if (!observed(t - 1)) continue;
-      const double previous = store.values[t - 1][dependent];
+      // The previous observation: in a panel work the same individual's previous period.
+      const int before = within != nullptr ? within->source(t, -1) : t - 1;
+      if (!observed(before)) continue;
+      const double previous = store.values[before][dependent];
       av = p - previous;
       ov = y - previous;
       if (options.mode == EvaluationMode::kRates) {

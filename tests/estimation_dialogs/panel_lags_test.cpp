@@ -334,7 +334,8 @@ TEST_F(PanelLagsTest, AutocorrelationConsistentCovariancePairsTheSameIndividual)
 
 // A forecast from the lagged regression reads each firm's own previous year: none for 1935,
 // where the prediction stays missing; from 1936 on the prediction is the fitted value, the
-// observed value less the residual.
+// observed value less the residual. Its evaluation in increments subtracts the firm's own
+// previous year too.
 TEST_F(PanelLagsTest, ForecastReadsLagsOfTheSameIndividual) {
   loadPanel(false);
   ASSERT_TRUE(run("MC INV 1 INV(-1) VAL KST")) << ::testing::PrintToString(messages());
@@ -351,6 +352,28 @@ TEST_F(PanelLagsTest, ForecastReadsLagsOfTheSameIndividual) {
     }
     ASSERT_TRUE(present("_PRED", t)) << label(t);
     EXPECT_NEAR(seriesAt("_PRED", t), seriesAt("INV", t) - seriesAt("_RES", t), 1e-9) << label(t);
+  }
+  clearComparisonColumns(work, result);
+
+  // Evaluated in increments, each prediction and observation less the firm's own previous
+  // year: 1936 and 1937 of the ten firms.
+  options.mode = EvaluationMode::kIncrements;
+  ASSERT_EQ(computeForecast(work, kNoWindow, options, result), 0)
+      << ::testing::PrintToString(messages());
+  EXPECT_EQ(result.count, 20);
+  const SeriesStore& store = work.seriesStore;
+  for (int firm = 1; firm <= kFirms; ++firm) {
+    for (int year : {1936, 1937}) {
+      const int t = row(firm, year);
+      const double previous = value(0, firm, year - 1);
+      ASSERT_NE(store.presence[t][result.comparedPredictionColumn], 0) << label(t);
+      EXPECT_NEAR(store.values[t][result.comparedPredictionColumn],
+                  seriesAt("_PRED", t) - previous, 1e-9)
+          << label(t);
+      EXPECT_NEAR(store.values[t][result.comparedObservationColumn],
+                  value(0, firm, year) - previous, 1e-9)
+          << label(t);
+    }
   }
   clearComparisonColumns(work, result);
 }
