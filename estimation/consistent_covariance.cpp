@@ -73,7 +73,7 @@ Real coefficientErrorBound(const std::vector<Real>& r, const std::vector<Real>& 
 
 // M = sum e_i^2 q_i q_i' + sum_l w_l sum_i e_i e_(i-l) (q_i q_(i-l)' + q_(i-l) q_i').
 std::vector<Real> middleMatrix(const std::vector<Real>& q, const LeastSquaresFit& fit,
-                               int lags) {
+                               int lags, const std::vector<int>* partners) {
   const int n = fit.n;
   const int k = fit.k;
   std::vector<Real> u(static_cast<std::size_t>(n) * k);  // e_i q_i
@@ -91,6 +91,22 @@ std::vector<Real> middleMatrix(const std::vector<Real>& q, const LeastSquaresFit
     }
   }
   const int lastLag = std::min(lags, n - 1);
+  if (partners != nullptr) {
+    for (int l = 1; l <= lastLag; ++l) {
+      const Real weight = 1 - static_cast<Real>(l) / (static_cast<Real>(lags) + 1);
+      for (int i = 0; i < n; ++i) {
+        const std::size_t at = static_cast<std::size_t>(l - 1) * n + i;
+        const int partner = at < partners->size() ? (*partners)[at] : -1;
+        if (partner < 0 || partner >= n) continue;
+        const Real* ui = &u[static_cast<std::size_t>(i) * k];
+        const Real* uj = &u[static_cast<std::size_t>(partner) * k];
+        for (int a = 0; a < k; ++a) {
+          for (int b = 0; b < k; ++b) m[a * k + b] += weight * (ui[a] * uj[b] + uj[a] * ui[b]);
+        }
+      }
+    }
+    return m;
+  }
   for (int l = 1; l <= lastLag; ++l) {
     const Real weight = 1 - static_cast<Real>(l) / (static_cast<Real>(lags) + 1);
     for (int i = l; i < n; ++i) {
@@ -183,7 +199,8 @@ bool waldOfKept(const std::vector<Real>& r, const std::vector<Real>& m,
 }  // namespace
 
 bool computeConsistentCovariance(const double* x, const LeastSquaresFit& fit, int lags,
-                                 const std::vector<bool>& keep, ConsistentCovariance& out) {
+                                 const std::vector<bool>& keep, ConsistentCovariance& out,
+                                 const std::vector<int>* partners) {
   const int k = fit.k;
   out.covariance.clear();
   out.waldStatistic = 0.0;
@@ -192,7 +209,7 @@ bool computeConsistentCovariance(const double* x, const LeastSquaresFit& fit, in
   if (!factoriseInExtendedPrecision(x, fit.n, k, r, q)) return false;
   const std::vector<Real> ri = inverseOfUpper(r, k);
   if (!(coefficientErrorBound(r, ri, k, fit) <= kErrorLimit)) return false;
-  const std::vector<Real> m = middleMatrix(q, fit, lags);
+  const std::vector<Real> m = middleMatrix(q, fit, lags, partners);
   // R^-1 M R^-T; R^-1 is upper triangular.
   std::vector<Real> rm(static_cast<std::size_t>(k) * k, 0);
   for (int a = 0; a < k; ++a) {

@@ -51,7 +51,11 @@ struct ConsistentCovariance {
 // the coefficients whose `keep` flag is set. Both come from the extended-precision Householder
 // factors of X, so that they hold the digits the fit holds; false (nothing computed) when the
 // design or the covariance is too ill-conditioned for that.
+// With `partners` (a panel's observations), observation i's partner at lag l is
+// (*partners)[(l - 1) * n + i] instead of i - l: the same individual's observation l periods
+// earlier, or -1 for none, which adds no term.
 bool computeConsistentCovariance(const double* x, const LeastSquaresFit& fit, int lags,
-                                 const std::vector<bool>& keep, ConsistentCovariance& out);
+                                 const std::vector<bool>& keep, ConsistentCovariance& out,
+                                 const std::vector<int>* partners = nullptr);
 
 }  // namespace tarsil

@@ -21,6 +21,7 @@
 #include "estimation/model_tests.h"
 #include "estimation/regression_data.h"
 #include "estimation/work_objects.h"
+#include "panel_rows.h"
 #include "platform/message_box.h"
 #include "services.h"
 
@@ -233,6 +234,22 @@ int reportFitFailure(EstimationRun& run, FitStatus status) {
   return failWith(run, text::kInvalidSequence, 6535);
 }
 
+// In a panel work the successive differences of the residuals pair each observation with the
+// previous one of its own individual inside the sample; an individual's first observation
+// there has none.
+long double panelResidualDifferences(const EstimationRun& run, const double* residuals, int n) {
+  const PanelRows panel(run.work);
+  const int first = run.work.settings.estimationSampleFirst;
+  long double differences = 0;
+  for (int i = 0; i < n; ++i) {
+    const int previous = panel.source(first + i, -1) - first;
+    if (previous < 0 || previous >= n) continue;
+    const long double d = static_cast<long double>(residuals[i]) - residuals[previous];
+    differences += d * d;
+  }
+  return differences;
+}
+
 // Coefficients, residuals, residual sum of squares and covariance (the core).
 int computeCore(EstimationRun& run, CoreData& data) {
   fitLeastSquares(data.x, data.y.data(), data.n, data.k, data.fit);
@@ -264,6 +281,7 @@ int computeCore(EstimationRun& run, CoreData& data) {
   }
   data.differences = differences;
   data.deviations = deviations;
+  if (isPanelWork(run.work)) data.differences = panelResidualDifferences(run, residuals, n);
 
   const double scr = fit.residualSumOfSquares;
   const double dtr = n - k > 0 ? std::sqrt(scr / (n - k)) : 0.0;
@@ -278,7 +296,24 @@ int computeCore(EstimationRun& run, CoreData& data) {
     std::vector<bool> keep(k);
     for (int j = 0; j < k; ++j) keep[j] = !isConstantTerm(run.termNames[j]);
     ConsistentCovariance consistent;
-    if (!computeConsistentCovariance(data.x, fit, lags, keep, consistent)) {
+    // In a panel work the autocorrelation terms pair each observation with the same
+    // individual's earlier ones inside the sample.
+    std::vector<int> partners;
+    if (lags > 0 && isPanelWork(run.work)) {
+      const PanelRows panel(run.work);
+      const int first = run.work.settings.estimationSampleFirst;
+      const int lastLag = std::min(lags, n - 1);
+      partners.assign(static_cast<std::size_t>(std::max(lastLag, 0)) * n, -1);
+      for (int l = 1; l <= lastLag; ++l) {
+        for (int i = 0; i < n; ++i) {
+          const int partner = panel.source(first + i, -l) - first;
+          if (partner < 0 || partner >= n) continue;
+          partners[static_cast<std::size_t>(l - 1) * n + i] = partner;
+        }
+      }
+    }
+    if (!computeConsistentCovariance(data.x, fit, lags, keep, consistent,
+                                     isPanelWork(run.work) && lags > 0 ? &partners : nullptr)) {
       showEngineMessage(run.owner, text::kSingularMatrix, 402);
       return 0;
     }

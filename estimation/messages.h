@@ -33,6 +33,11 @@ inline constexpr std::string_view kNotFewerRegressors =
 inline constexpr std::string_view kRegressionDataChanged =
     "Los datos de la última regresión han cambiado. Repita la regresión";
 
+// In a panel work a lag or lead of a term has, at some observation of the sample, no
+// observation of the same individual to read.
+inline constexpr std::string_view kPanelShiftOutsideIndividual =
+    "Retardos o adelantos fuera del individuo en datos de panel";
+
 // The matrix language's texts that the engine shows where it inverts on its own.
 inline constexpr std::string_view kTooManyRegressors = "Demasiados regresores";
 inline constexpr std::string_view kInverseError = "Error en inversa";

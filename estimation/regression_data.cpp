@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,7 @@
 
 #include "estimation/messages.h"
 #include "estimation/work_objects.h"
+#include "panel_rows.h"
 #include "services.h"
 
 namespace tarsil {
@@ -181,6 +183,7 @@ void copyRowsRead(const EstimationRun& run, const double* dependent, const doubl
   } else {
     ownCopy(dependentName, first, last);
   }
+  std::optional<PanelRows> panel;
   for (const SeriesTermRead& term : run.seriesRead) {
     const std::string name = trimmedName(term.series);
     if (term.fixedRow == SeriesTermRead::kEveryRow) {
@@ -188,8 +191,23 @@ void copyRowsRead(const EstimationRun& run, const double* dependent, const doubl
       continue;
     }
     const bool single = term.fixedRow >= 0;
-    const int from = single ? term.fixedRow : first + term.shift;
-    const int to = single ? term.fixedRow : last + term.shift;
+    int from = single ? term.fixedRow : first + term.shift;
+    int to = single ? term.fixedRow : last + term.shift;
+    if (!single && term.shift != 0 && isPanelWork(work)) {
+      // The shift moved within each individual: the rows read are its sources, kept as the
+      // stretch that holds them all.
+      if (!panel) panel.emplace(work);
+      from = kMaxObservations;
+      to = -1;
+      for (int t = first; t <= last; ++t) {
+        const int source = panel->source(t, term.shift);
+        if (source < 0) continue;
+        from = std::min(from, source);
+        to = std::max(to, source);
+      }
+      ownCopy(name, from, to);
+      continue;
+    }
     if (regressorsGathered && term.term >= 0 && term.term < columns && from >= 0 &&
         to < kMaxObservations) {
       nextEntry(stage, name, from, to, term.term);

@@ -19,6 +19,7 @@
 #include "estimation/model_tests.h"
 #include "estimation/test_support.h"
 #include "estimation/work_objects.h"
+#include "panel_rows.h"
 #include "services.h"
 #include "statements/expression_evaluator.h"
 
@@ -82,6 +83,43 @@ int failWith(EstimationRun& run, std::string_view message, int point) {
 int runSeriesStatement(EstimationRun& run, const std::string& statement, std::string_view target,
                        int first, int last) {
   return evaluateIntoSeries(run.work, run.lines, statement, target, first, last);
+}
+
+// In a panel work: whether every shifted term finds, at observation t, an observation of the
+// same individual among the rows lowest..highest.
+bool shiftsFoundAt(const EstimationRun& run, const PanelRows& panel, int t, int lowest,
+                   int highest) {
+  for (const SeriesTermRead& term : run.seriesRead) {
+    if (term.fixedRow != SeriesTermRead::kSampleRows || term.shift == 0) continue;
+    const int source = panel.source(t, term.shift);
+    if (source < 0 || source < lowest || source > highest) return false;
+  }
+  return true;
+}
+
+// The panel's narrowing, as a dated sample loses its first |lag| and last lead observations:
+// from its start and its end the sample loses the observations whose lags or leads lie
+// outside it or in no observation of the same individual (the first periods of every
+// individual when periods come first, those of the first individual when individuals do).
+void narrowToIndividualShifts(EstimationRun& run, const PanelRows& panel) {
+  int& first = run.work.settings.estimationSampleFirst;
+  int& last = run.work.settings.estimationSampleLast;
+  const int lowest = first;
+  const int highest = last;
+  while (first <= last && !shiftsFoundAt(run, panel, first, lowest, highest)) ++first;
+  while (last >= first && !shiftsFoundAt(run, panel, last, lowest, highest)) --last;
+}
+
+// Whether the shifts stay within their individuals over the whole estimation sample. The
+// regression runs over a contiguous sample, so an individual's first (or last) periods
+// inside it cannot be left out.
+bool shiftsStayWithinIndividuals(const EstimationRun& run, const PanelRows& panel) {
+  const int first = run.work.settings.estimationSampleFirst;
+  const int last = run.work.settings.estimationSampleLast;
+  for (int t = first; t <= last; ++t) {
+    if (!shiftsFoundAt(run, panel, t, 0, kMaxObservations - 1)) return false;
+  }
+  return true;
 }
 
 // The range over which a shifted temporary is evaluated. Narrowing estimations use the
@@ -762,7 +800,14 @@ int readEstimationStatement(EstimationRun& run) {
   run.dependentGathered = run.builtFinite;
   if (!readTerms(run)) return 0;
   if (m == kStatementCwh && !expandWhiteRegressors(run)) return 0;
-  if (run.narrowsSample) {
+  const bool shifted = run.largestLag != 0 || run.largestLead != 0;
+  if (shifted && isPanelWork(work)) {
+    const PanelRows panel(work);
+    if (run.narrowsSample) narrowToIndividualShifts(run, panel);
+    if (!shiftsStayWithinIndividuals(run, panel)) {
+      return failWith(run, text::kPanelShiftOutsideIndividual, 6523);
+    }
+  } else if (run.narrowsSample) {
     work.settings.estimationSampleFirst += std::abs(run.largestLag);
     work.settings.estimationSampleLast -= run.largestLead;
   }

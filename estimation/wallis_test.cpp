@@ -5,6 +5,7 @@
 #include "estimation/test_messages.h"
 #include "estimation/test_support.h"
 #include "estimation/work_objects.h"
+#include "panel_rows.h"
 #include "services.h"
 
 namespace tarsil {
@@ -28,12 +29,25 @@ int wallisTestSteps(Workspace& work, WindowHandle owner) {
   }
   long double numerator = 0;
   long double denominator = 0;
-  for (int t = first; t <= last; ++t) {
-    const long double e = work.seriesStore.values[t][column];
-    denominator += e * e;
-    if (t < first + 4) continue;
-    const long double d = e - work.seriesStore.values[t - 4][column];
-    numerator += d * d;
+  if (isPanelWork(work)) {
+    // Each residual is paired with its own individual's, four periods back.
+    const PanelRows panel(work);
+    for (int t = first; t <= last; ++t) {
+      const long double e = work.seriesStore.values[t][column];
+      denominator += e * e;
+      const int back = panel.source(t, -4);
+      if (back < first || back > last) continue;
+      const long double d = e - work.seriesStore.values[back][column];
+      numerator += d * d;
+    }
+  } else {
+    for (int t = first; t <= last; ++t) {
+      const long double e = work.seriesStore.values[t][column];
+      denominator += e * e;
+      if (t < first + 4) continue;
+      const long double d = e - work.seriesStore.values[t - 4][column];
+      numerator += d * d;
+    }
   }
   // With all residuals 0, or a sample of four observations or fewer (no difference four
   // apart to sum), d4 does not exist: the report shows it undefined.

@@ -75,9 +75,12 @@ std::optional<RegressorTerm> readRegressorTerm(const Workspace& work, const std:
 }
 
 std::optional<double> regressorTermValue(const SeriesStore& store, const RegressorTerm& term,
-                                         int t) {
+                                         int t, const PanelRows* panel) {
   if (term.column < 0) return term.constant;
-  const int at = term.fixedObservation >= 0 ? term.fixedObservation : t + term.shift;
+  int at = term.fixedObservation >= 0 ? term.fixedObservation : t + term.shift;
+  if (panel != nullptr && term.fixedObservation < 0 && term.shift != 0) {
+    at = panel->source(t, term.shift);
+  }
   if (at < 0 || at >= kMaxObservations || store.presence[at][term.column] == 0)
     return std::nullopt;
   return store.values[at][term.column];
@@ -113,10 +116,10 @@ std::optional<std::vector<RegressorTerm>> readRegressorTerms(
 }
 
 bool regressorTermValues(const SeriesStore& store, const std::vector<RegressorTerm>& terms,
-                         int t, std::vector<double>& values) {
+                         int t, std::vector<double>& values, const PanelRows* panel) {
   values.resize(terms.size());
   for (std::size_t j = 0; j < terms.size(); ++j) {
-    const auto value = regressorTermValue(store, terms[j], t);
+    const auto value = regressorTermValue(store, terms[j], t, panel);
     if (!value) return false;
     values[j] = *value;
   }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "panel_rows.h"
 #include "platform/window_handle.h"
 #include "workspace.h"
 
@@ -25,9 +26,11 @@ struct RegressorTerm {
 std::optional<RegressorTerm> readRegressorTerm(const Workspace& work, const std::string& text,
                                                std::string& missingName);
 
-// The term's value at observation t, or nothing where it is missing.
+// The term's value at observation t, or nothing where it is missing. In a panel work
+// (`panel` given) a shift moves within t's individual, and nothing is read where the
+// individual has no observation there.
 std::optional<double> regressorTermValue(const SeriesStore& store, const RegressorTerm& term,
-                                         int t);
+                                         int t, const PanelRows* panel = nullptr);
 
 // At most `count` names of a "#"-joined list, trimmed; the last may lack its "#".
 std::vector<std::string> splitRegressorNames(std::string_view joined, int count);
@@ -39,6 +42,6 @@ std::optional<std::vector<RegressorTerm>> readRegressorTerms(
 // Every term's value at observation t into `values` (one per term); false where one is
 // missing, which leaves the observation out of what evaluates the equation.
 bool regressorTermValues(const SeriesStore& store, const std::vector<RegressorTerm>& terms,
-                         int t, std::vector<double>& values);
+                         int t, std::vector<double>& values, const PanelRows* panel = nullptr);
 
 }  // namespace tarsil

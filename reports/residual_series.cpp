@@ -61,9 +61,12 @@ int computeResidualSeries(Workspace& work, WindowHandle owner, std::string_view 
   int firstPresent = -1;
   int lastPresent = -1;
   std::vector<double> x;
+  const std::optional<PanelRows> panel =
+      isPanelWork(work) ? std::optional<PanelRows>(std::in_place, work) : std::nullopt;
+  const PanelRows* within = panel ? &*panel : nullptr;
   for (int t = first; t <= last; ++t) {
     if (store.presence[t][dependent] == 0) continue;
-    if (!regressorTermValues(store, *terms, t, x)) continue;
+    if (!regressorTermValues(store, *terms, t, x, within)) continue;
     double fitted = 0;
     for (int j = 0; j < k; ++j) fitted += beta.values[j] * x[static_cast<std::size_t>(j)];
     store.values[t][target] = store.values[t][dependent] - fitted;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kovrad05.h"
+#include "panel_rows.h"
 #include "statements/expression_evaluator.h"
 
 namespace tarsil {
@@ -238,6 +239,23 @@ void shiftEntry(StatementState& state, int entry, int k) {
       stackValue(state, r, entry) = 0.0;
       stackValidity(state, r, entry) = 0;
     }
+  }
+}
+
+// shiftEntry for a panel work: each row takes the row of its own individual k observations
+// away; a row whose individual has no such observation is missing.
+void shiftEntryWithinIndividuals(const Workspace& work, StatementState& state, int entry, int k) {
+  const PanelRows panel(work);
+  std::vector<double> values(kMaxObservations);
+  std::vector<int8_t> valid(kMaxObservations);
+  for (int r = 0; r < kMaxObservations; ++r) {
+    values[static_cast<std::size_t>(r)] = stackValue(state, r, entry);
+    valid[static_cast<std::size_t>(r)] = stackValidity(state, r, entry);
+  }
+  for (int r = 0; r < kMaxObservations; ++r) {
+    const int from = panel.source(r, k);
+    stackValue(state, r, entry) = from >= 0 ? values[static_cast<std::size_t>(from)] : 0.0;
+    stackValidity(state, r, entry) = from >= 0 ? valid[static_cast<std::size_t>(from)] : 0;
   }
 }
 
@@ -526,6 +544,14 @@ int applyLagLead(Workspace& work, std::string& token, int& position, StatementLi
     const int firstInside = -move;
     const int lastInside = kMaxObservations - 1 - move;
     int r = rows.first;
+    if (move != 0 && isPanelWork(work)) {
+      const PanelRows panel(work);
+      for (; r <= rows.last; ++r) {
+        const int source = panel.source(r, move);
+        values[r] = source >= 0 ? from[source][j] : 0.0;
+        valid[r] = source >= 0 && present[source][j] != 0 ? 1 : 0;
+      }
+    }
     for (; r <= rows.last && r < firstInside; ++r) {
       values[r] = 0.0;
       valid[r] = 0;
@@ -541,7 +567,11 @@ int applyLagLead(Workspace& work, std::string& token, int& position, StatementLi
     state.partialSeriesEntry = -1;
   } else {
     materializeEntry(state, top);
-    shiftEntry(state, top, k);
+    if (k != 0 && isPanelWork(work)) {
+      shiftEntryWithinIndividuals(work, state, top, k);
+    } else {
+      shiftEntry(state, top, k);
+    }
   }
   skipBlanks(text, p);
   if (charAt(text, p) != ')') return 0;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "panel_rows.h"
 #include "shell/name_rule.h"
 #include "statements/expression_evaluator.h"
 
@@ -138,6 +139,8 @@ class Reader {
     std::string token;
     int k = 0;
     if (!readLagShift(work_, text, q, token, k)) return false;
+    // A panel work's lags move within each individual: the evaluator's route does that.
+    if (k != 0 && isPanelWork(work_)) return false;
     skipBlanks(text, q);
     if (charAt(text, q) != ')') return false;
     p = q + 1;

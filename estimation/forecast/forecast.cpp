@@ -142,8 +142,11 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
   const double scr = scalarOrZero(work, "_SCR");
   const double residualVariance = n - k > 0 ? scr / (n - k) : 0;
   std::vector<double> x;
+  const std::optional<PanelRows> panel =
+      isPanelWork(work) ? std::optional<PanelRows>(std::in_place, work) : std::nullopt;
+  const PanelRows* within = panel ? &*panel : nullptr;
   for (int t = options.first; t <= options.last; ++t) {
-    if (!regressorTermValues(store, terms, t, x)) continue;
+    if (!regressorTermValues(store, terms, t, x, within)) continue;
     double prediction = 0;
     double q = 0;
     for (int i = 0; i < k; ++i) {
@@ -189,8 +192,10 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
     const double y = store.values[t][dependent];
     double av = p, ov = y;
     if (options.mode != EvaluationMode::kOriginal) {
-      if (!observed(t - 1)) continue;
-      const double previous = store.values[t - 1][dependent];
+      // The previous observation: in a panel work the same individual's previous period.
+      const int before = within != nullptr ? within->source(t, -1) : t - 1;
+      if (!observed(before)) continue;
+      const double previous = store.values[before][dependent];
       av = p - previous;
       ov = y - previous;
       if (options.mode == EvaluationMode::kRates) {

@@ -1,0 +1,382 @@
+// Lags and leads in a panel work stay within each individual, in both storage orders: series
+// statements, regressions, the tests that follow them, Durbin-Watson, Wallis, the
+// autocorrelation-consistent covariance and forecasts.
+// grunfeld.csv is the Grunfeld panel (10 firms, 1935-1954) as gretl ships it, exported with
+//   open grunfeld
+//   store grunfeld.csv invest value kstock firm year
+// (codes renamed INV, VAL, KST, FIRM, YEAR), one firm after another.
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include "estimation/forecast/forecast.h"
+#include "tests/estimation_dialogs/dialogs_fixture.h"
+
+namespace tarsil::testing {
+namespace {
+
+constexpr int kFirms = 10;
+constexpr int kYears = 20;
+constexpr int kFirstYear = 1935;
+
+class PanelLagsTest : public DialogsTest {
+ protected:
+  FixtureColumns data;
+  bool individualFirst = true;
+
+  // A constant annual panel of the ten firms over 1935-1954, stored individual by individual
+  // or period by period.
+  void loadPanel(bool byIndividual) {
+    individualFirst = byIndividual;
+    data = readFixtureColumns("estimation/grunfeld.csv");
+    ASSERT_EQ(data.columns.size(), 5u);
+    ASSERT_EQ(data.columns[0].size(), static_cast<std::size_t>(kFirms * kYears));
+    work.seriesStore.dataType = kPanel;
+    PanelStructure& panel = work.panelStructure;
+    resetPanelStructure(panel);
+    panel.count = kFirms;
+    panel.periodKind = 1;
+    panel.firstConcept = byIndividual ? 1 : 0;
+    std::snprintf(work.seriesStore.rangeText, sizeof work.seriesStore.rangeText, "1935#1954");
+    initNewWork(work, kNoWindow);
+    ASSERT_EQ(work.seriesStore.observationCount, kFirms * kYears);
+    ASSERT_EQ(label(row(3, 1954)), byIndividual ? "3-1954" : "1954-3");
+    for (std::size_t j = 0; j < 3; ++j) {
+      std::vector<double> stored(data.columns[j].size());
+      for (std::size_t i = 0; i < stored.size(); ++i) {
+        const int firm = static_cast<int>(data.columns[3][i]);
+        const int year = static_cast<int>(data.columns[4][i]);
+        stored[static_cast<std::size_t>(row(firm, year))] = data.columns[j][i];
+      }
+      addSeries(data.codes[j], stored);
+    }
+    recomputeSample(work);
+  }
+  int row(int firm, int year) const {
+    return individualFirst ? (firm - 1) * kYears + (year - kFirstYear)
+                           : (year - kFirstYear) * kFirms + (firm - 1);
+  }
+  std::string label(int t) const {
+    std::string text(work.seriesStore.periodLabels[t]);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+  // The fixture's value of a code (0 INV, 1 VAL, 2 KST) for a firm and year.
+  double value(int code, int firm, int year) const {
+    return data.columns[static_cast<std::size_t>(code)]
+                       [static_cast<std::size_t>((firm - 1) * kYears + (year - kFirstYear))];
+  }
+  bool present(const std::string& name, int t) const {
+    return work.seriesStore.presence[t][findSeries(work, name)] != 0;
+  }
+  bool runOver(const std::string& text, int first, int last) {
+    runStatements(work, kNoWindow, 0, text, first, last);
+    return work.statementState.statementRunFailed == 0;
+  }
+};
+
+const bool kForms[] = {true, false};
+const char* formName(bool byIndividual) {
+  return byIndividual ? "individual first" : "period first";
+}
+
+// A lag or lead is the same firm's value k years away, and missing where the firm has no such
+// year; by the evaluator's general route and by its compiled row-by-row route alike.
+TEST_F(PanelLagsTest, SeriesShiftsReadTheSameIndividual) {
+  struct Case {
+    std::string expression;
+    int shift;
+    double (*of)(double);
+  };
+  const Case cases[] = {
+      {"INV(-1)", -1, [](double x) { return x; }},
+      {"INV(-2)", -2, [](double x) { return x; }},
+      {"INV(1)", 1, [](double x) { return x; }},
+      {"INV(-1) + 0", -1, [](double x) { return x; }},
+      {"LN(INV(-1))", -1, [](double x) { return std::log(x); }},
+      {"INV(-K)", -3, [](double x) { return x; }},
+  };
+  for (bool byIndividual : kForms) {
+    loadPanel(byIndividual);
+    ASSERT_TRUE(run("ESC K = 3")) << ::testing::PrintToString(messages());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(formName(byIndividual)) + ": " + c.expression);
+      ASSERT_TRUE(runOver("SER L = " + c.expression, 0, kFirms * kYears - 1))
+          << ::testing::PrintToString(messages());
+      for (int firm = 1; firm <= kFirms; ++firm) {
+        for (int year = kFirstYear; year < kFirstYear + kYears; ++year) {
+          const int source = year + c.shift;
+          const int t = row(firm, year);
+          const bool inside = source >= kFirstYear && source < kFirstYear + kYears;
+          ASSERT_EQ(present("L", t), inside) << label(t);
+          if (inside) {
+            EXPECT_DOUBLE_EQ(seriesAt("L", t), c.of(value(0, firm, source))) << label(t);
+          }
+        }
+      }
+    }
+  }
+}
+
+// In the unbalanced panels of the variable forms a lag or lead is the same individual's
+// previous or next period, missing where the individual lacks that period, even when it has
+// an earlier one: individual 3 has 1990 and 1992 but not 1991.
+TEST_F(PanelLagsTest, UnbalancedPanelsShiftByPeriod) {
+  for (bool byIndividual : kForms) {
+    SCOPED_TRACE(formName(byIndividual));
+    work.seriesStore.dataType = kPanel;
+    PanelStructure& panel = work.panelStructure;
+    resetPanelStructure(panel);
+    panel.variableMode = 1;
+    panel.firstConcept = byIndividual ? 1 : 0;
+    panel.count = 3;
+    if (byIndividual) {
+      const int periods[3] = {3, 3, 2};
+      const char* texts[3][3] = {{"1990", "1991", "1992"}, {"1990", "1991", "1992"},
+                                 {"1990", "1992", ""}};
+      for (int g = 0; g < 3; ++g) {
+        PanelIndividualGroup& group = panel.individualGroups[g];
+        group.individual = g + 1;
+        group.periodCount = periods[g];
+        for (int p = 0; p < periods[g]; ++p) {
+          std::snprintf(group.periods[p], sizeof group.periods[p], "%s", texts[g][p]);
+        }
+      }
+    } else {
+      const int counts[3] = {3, 2, 3};
+      const char* texts[3] = {"1990", "1991", "1992"};
+      for (int e = 0; e < 3; ++e) {
+        panel.periodEntries[e].individualCount = counts[e];
+        std::snprintf(panel.periodEntries[e].period, sizeof panel.periodEntries[e].period, "%s",
+                      texts[e]);
+      }
+    }
+    initNewWork(work, kNoWindow);
+    const int rows = work.seriesStore.observationCount;
+    ASSERT_EQ(rows, 8);
+    // X = 10000 individual + year, read from each row's label.
+    std::map<std::pair<int, int>, int> rowOf;
+    std::vector<double> x(static_cast<std::size_t>(rows));
+    for (int t = 0; t < rows; ++t) {
+      int individual = 0;
+      int year = 0;
+      const std::string text = label(t);
+      ASSERT_EQ(std::sscanf(text.c_str(), "%d-%d", byIndividual ? &individual : &year,
+                            byIndividual ? &year : &individual),
+                2)
+          << text;
+      rowOf[{individual, year}] = t;
+      x[static_cast<std::size_t>(t)] = 10000.0 * individual + year;
+    }
+    ASSERT_EQ(rowOf.size(), 8u);
+    addSeries("X", x);
+    for (int shift : {-1, 1}) {
+      ASSERT_TRUE(runOver("SER L = X(" + std::to_string(shift) + ")", 0, rows - 1))
+          << ::testing::PrintToString(messages());
+      for (const auto& [key, t] : rowOf) {
+        const bool has = rowOf.count({key.first, key.second + shift}) != 0;
+        ASSERT_EQ(present("L", t), has) << label(t) << " shift " << shift;
+        if (has) {
+          EXPECT_EQ(seriesAt("L", t), 10000.0 * key.first + key.second + shift) << label(t);
+        }
+      }
+    }
+  }
+}
+
+// Pooled least squares with the lagged dependent, over the observations whose lag is their own
+// firm's. gretl on grunfeld.csv's panel:
+//   ols invest const invest(-1) value kstock --quiet
+//   printf "%d %.10f %.10f %.10f %.10f %.10f %.10f\n", $T, $rsq, $coeff(const),
+//     $coeff(invest_1), $coeff(value), $coeff(kstock), $stderr(invest_1)
+//   190 0.9521724751 -17.7012361287 0.8741299048 0.0271750514 0.0552697261 0.0373656782
+//   series u = $uhat
+//   printf "%.10f\n", sum(diff(u)^2)/sum(u^2)       1.3464680259
+// (diff of a panel series is taken within each firm; gretl's own $dw for the panel, 1.3464600554,
+// is a variant of it.)
+// (R agrees: lm(invest ~ lag + value + kstock) with lag <- ave(invest, firm, FUN =
+// function(v) c(NA, head(v, -1))).) Stored period by period, those 190 observations are the
+// sample from 1936 on; stored firm by firm they are not one stretch of the sample, and the
+// regression is refused, naming the cause.
+TEST_F(PanelLagsTest, PooledRegressionWithALagStaysWithinEachIndividual) {
+  loadPanel(false);
+  ASSERT_TRUE(run("MC INV 1 INV(-1) VAL KST")) << ::testing::PrintToString(messages());
+  EXPECT_EQ(work.settings.estimationSampleFirst, row(1, 1936));
+  EXPECT_EQ(work.settings.estimationSampleLast, row(10, 1954));
+  const std::vector<double> beta = matrix("_BETA");
+  ASSERT_EQ(beta.size(), 4u);
+  const double expected[] = {-17.7012361287, 0.8741299048, 0.0271750514, 0.0552697261};
+  for (int j = 0; j < 4; ++j) EXPECT_NEAR(beta[j], expected[j], 1e-8 * std::fabs(expected[j]));
+  const std::vector<double> cov = matrix("_COV");
+  ASSERT_EQ(cov.size(), 16u);
+  EXPECT_NEAR(std::sqrt(cov[5]), 0.0373656782, 1e-9);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NEAR(shownScalar(shown.back(), "_RC"), 0.9521724751, 1e-9);
+  EXPECT_NEAR(scalar("_DW"), 1.3464680259, 1e-9);
+
+  // Durbin's h from that regression: (1 - DW/2) sqrt(n / (1 - n V)), with gretl's DW and
+  // standard error above: (1 - 1.3464680259/2) * sqrt(190 / (1 - 190 * 0.0373656782^2))
+  // = 5.25474664 (Rscript).
+  shown.clear();
+  ASSERT_TRUE(run("CDU")) << ::testing::PrintToString(messages());
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NEAR(shownScalar(shown.back(), "_TMDU"), 5.25474664, 1e-6);
+
+  // The restricted model without KST reads the same lags: its F is the square of KST's t
+  // ratio in R's summary of the lm above, 3.592736215^2 = 12.90775351.
+  shown.clear();
+  ASSERT_TRUE(run("MC INV 1 INV(-1) VAL KST\nCR INV 1 INV(-1) VAL"))
+      << ::testing::PrintToString(messages());
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NEAR(shownScalar(shown.back(), "_FORLAR"), 12.90775351, 1e-6);
+
+  loadPanel(true);
+  platform.messages.clear();
+  EXPECT_FALSE(run("MC INV 1 INV(-1) VAL KST"));
+  EXPECT_EQ(messages(), std::vector<std::string>{
+                            "Retardos o adelantos fuera del individuo en datos de panel. Pto 6523"});
+  platform.messages.clear();
+  EXPECT_FALSE(run("MC INV 1 VAL(1) KST"));
+  EXPECT_EQ(messages(), std::vector<std::string>{
+                            "Retardos o adelantos fuera del individuo en datos de panel. Pto 6523"});
+}
+
+// Over part of the panel the sample loses, as a dated one does, the observations whose lag
+// lies before it: the first year of one firm's rows, or the first year of a run of years
+// stored period by period. R, the lag taken within each firm over the whole panel:
+//   d <- read.csv("grunfeld.csv")
+//   d$LAG <- ave(d$INV, d$FIRM, FUN = function(v) c(NA, head(v, -1)))
+//   m <- lm(INV ~ LAG + VAL + KST, subset(d, FIRM == 3))    # and subset(d, YEAR >= 1941)
+//   coef(m); sqrt(diag(vcov(m)))[2]; summary(m)$r.squared; nobs(m)
+// (gretl agrees for firm 3: smpl firm==3 --restrict; ols invest const invest(-1) value kstock.)
+TEST_F(PanelLagsTest, RegressionOverPartOfThePanel) {
+  struct Case {
+    const char* name;
+    bool byIndividual;
+    int fromFirm, fromYear, toFirm, toYear;  // the sample given
+    int firstFirm, firstYear;                // where the regression starts
+    int n;
+    double beta[4];
+    double lagError;
+    double r2;
+  };
+  const Case cases[] = {
+      {"firm 3, individual first", true, 3, 1935, 3, 1954, 3, 1936, 19,
+       {-41.8299039417481, 0.5693856367140, 0.0330196018340, 0.0641576312976}, 0.243199585123,
+       0.757064741699},
+      {"1940 on, period first", false, 1, 1940, 10, 1954, 1, 1941, 140,
+       {-20.1615765990193, 0.8839807065570, 0.0291130910931, 0.0512961091979}, 0.042573197401,
+       0.962309196647},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    loadPanel(c.byIndividual);
+    shown.clear();
+    ASSERT_TRUE(runOver("MC INV 1 INV(-1) VAL KST", row(c.fromFirm, c.fromYear),
+                        row(c.toFirm, c.toYear)))
+        << ::testing::PrintToString(messages());
+    EXPECT_EQ(work.settings.estimationSampleFirst, row(c.firstFirm, c.firstYear));
+    EXPECT_EQ(work.settings.estimationSampleLast - work.settings.estimationSampleFirst + 1, c.n);
+    const std::vector<double> beta = matrix("_BETA");
+    ASSERT_EQ(beta.size(), 4u);
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(beta[j], c.beta[j], 1e-8 * std::fabs(c.beta[j]));
+    EXPECT_NEAR(std::sqrt(matrix("_COV")[5]), c.lagError, 1e-10);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NEAR(shownScalar(shown.back(), "_RC"), c.r2, 1e-10);
+  }
+}
+
+// Durbin-Watson pairs each residual with the previous one of its own firm, Wallis's d4 with
+// the one four years back. gretl (a panel series' lag is taken within its firm):
+//   ols invest const value kstock --quiet
+//   series e = $uhat
+//   printf "%.10f\n", sum(diff(e)^2)/sum(e^2)      0.2097170940
+//   series d4 = e - e(-4)
+//   printf "%.10f\n", sum(d4^2)/sum(e^2)           0.3810188872
+TEST_F(PanelLagsTest, ResidualDifferencesPairObservationsOfTheSameIndividual) {
+  for (bool byIndividual : kForms) {
+    SCOPED_TRACE(formName(byIndividual));
+    loadPanel(byIndividual);
+    ASSERT_TRUE(run("MC INV 1 VAL KST")) << ::testing::PrintToString(messages());
+    EXPECT_NEAR(scalar("_DW"), 0.2097170940, 1e-9);
+    shown.clear();
+    ASSERT_TRUE(run("CWA")) << ::testing::PrintToString(messages());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NEAR(shownScalar(shown.back(), "_DWWA"), 0.3810188872, 1e-9);
+  }
+}
+
+// The autocorrelation-consistent covariance sums the products of each firm's own residuals
+// one and two years apart, never those of two firms. R, the formula written out:
+//   d <- read.csv("grunfeld.csv")
+//   m <- lm(INV ~ VAL + KST, d); X <- model.matrix(m); e <- resid(m); L <- 2
+//   S <- crossprod(X * e)
+//   for (l in 1:L) { w <- 1 - l/(L+1)
+//     for (t in which(d$YEAR - l >= 1935)) {
+//       s <- which(d$FIRM == d$FIRM[t] & d$YEAR == d$YEAR[t] - l)
+//       A <- (X[t,] * e[t]) %o% (X[s,] * e[s]); S <- S + w * (A + t(A)) } }
+//   B <- solve(crossprod(X)); sqrt(diag(B %*% S %*% B))
+//   15.0196416235163  0.00973915540075  0.0628233403998
+TEST_F(PanelLagsTest, AutocorrelationConsistentCovariancePairsTheSameIndividual) {
+  const double expected[] = {15.0196416235163, 0.00973915540075, 0.0628233403998};
+  for (bool byIndividual : kForms) {
+    SCOPED_TRACE(formName(byIndividual));
+    loadPanel(byIndividual);
+    ASSERT_TRUE(run("MC (CA 2) INV 1 VAL KST")) << ::testing::PrintToString(messages());
+    const std::vector<double> cov = matrix("_COV");
+    ASSERT_EQ(cov.size(), 9u);
+    for (int j = 0; j < 3; ++j) {
+      EXPECT_NEAR(std::sqrt(cov[static_cast<std::size_t>(j * 4)]), expected[j],
+                  1e-9 * expected[j]);
+    }
+  }
+}
+
+// A forecast from the lagged regression reads each firm's own previous year: none for 1935,
+// where the prediction stays missing; from 1936 on the prediction is the fitted value, the
+// observed value less the residual. Its evaluation in increments subtracts the firm's own
+// previous year too.
+TEST_F(PanelLagsTest, ForecastReadsLagsOfTheSameIndividual) {
+  loadPanel(false);
+  ASSERT_TRUE(run("MC INV 1 INV(-1) VAL KST")) << ::testing::PrintToString(messages());
+  ForecastOptions options;
+  options.first = row(1, 1935);
+  options.last = row(10, 1937);
+  ForecastResult result;
+  ASSERT_EQ(computeForecast(work, kNoWindow, options, result), 0)
+      << ::testing::PrintToString(messages());
+  for (int t = options.first; t <= options.last; ++t) {
+    if (t < row(1, 1936)) {
+      EXPECT_FALSE(present("_PRED", t)) << label(t);
+      continue;
+    }
+    ASSERT_TRUE(present("_PRED", t)) << label(t);
+    EXPECT_NEAR(seriesAt("_PRED", t), seriesAt("INV", t) - seriesAt("_RES", t), 1e-9) << label(t);
+  }
+  clearComparisonColumns(work, result);
+
+  // Evaluated in increments, each prediction and observation less the firm's own previous
+  // year: 1936 and 1937 of the ten firms.
+  options.mode = EvaluationMode::kIncrements;
+  ASSERT_EQ(computeForecast(work, kNoWindow, options, result), 0)
+      << ::testing::PrintToString(messages());
+  EXPECT_EQ(result.count, 20);
+  const SeriesStore& store = work.seriesStore;
+  for (int firm = 1; firm <= kFirms; ++firm) {
+    for (int year : {1936, 1937}) {
+      const int t = row(firm, year);
+      const double previous = value(0, firm, year - 1);
+      ASSERT_NE(store.presence[t][result.comparedPredictionColumn], 0) << label(t);
+      EXPECT_NEAR(store.values[t][result.comparedPredictionColumn],
+                  seriesAt("_PRED", t) - previous, 1e-9)
+          << label(t);
+      EXPECT_NEAR(store.values[t][result.comparedObservationColumn],
+                  value(0, firm, year) - previous, 1e-9)
+          << label(t);
+    }
+  }
+  clearComparisonColumns(work, result);
+}
+
+}  // namespace
+}  // namespace tarsil::testing
