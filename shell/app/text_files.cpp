@@ -63,11 +63,16 @@ bool TextLines::nextLine(std::string& line) {
 TextFileReader::TextFileReader(const std::string& path, bool refuseBinary)
     : refuseBinary_(refuseBinary) {
   struct stat info;
-  if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+  int error = 0;
+  if (stat(path.c_str(), &info) != 0) {
+    error = errno;
+  } else if (S_ISREG(info.st_mode)) {
     file_.reset(std::fopen(path.c_str(), "rb"));
+    if (!file_) error = errno;
+  }
   if (!file_) {
     // A disk that fails already while the file is looked at or opened is a failed read.
-    status_ = errno == EIO ? TextFileRead::kReadFailed : TextFileRead::kCannotOpen;
+    status_ = error == EIO ? TextFileRead::kReadFailed : TextFileRead::kCannotOpen;
     ended_ = true;
     return;
   }

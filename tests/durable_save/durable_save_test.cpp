@@ -473,9 +473,9 @@ TEST_F(DurableSave, AFailedReadIsSaidWithThePathAndKeepsTheWork) {
     const char* kept;  // what the probe prints of the work after the refusal
   };
   const Reader readers[] = {{"open-statements", "TEXT SER Y = X * 2"}, {"import", "SERIES 1"}};
-  // The read of the file, and the first pass over it that decides its encoding (made at the
-  // first letter outside ASCII).
-  const char* const reads[] = {"read", "pread64"};
+  // The opening of the file, its read, and the first pass over it that decides its encoding
+  // (made at the first letter outside ASCII).
+  const char* const reads[] = {"openat", "read", "pread64"};
   for (const Reader& reader : readers) {
     for (const std::string call : reads) {
       SCOPED_TRACE(std::string(reader.name) + " " + call);
