@@ -11,6 +11,8 @@ inline constexpr std::string_view kFileCaption = "Acceso a ficheros de trabajo";
 inline constexpr std::string_view kQuestionCaption = "Acceso a ficheros";
 inline constexpr std::string_view kCancelledCaption = "Proceso cancelado";
 inline constexpr std::string_view kReadError = "Error de lectura";
+// A text file the system failed to read (%s the file), as a failed write is said.
+inline constexpr std::string_view kReadFailure = "Error de lectura: %s";
 inline constexpr std::string_view kCannotCreate = "No se puede crear el fichero: %s";
 inline constexpr std::string_view kWriteError = "Error de escritura: %s";
 // A write that failed for a cause the user can act on, said in the same words by every writer

@@ -145,6 +145,17 @@ class AttributeSource {
   Handle fd_;
 };
 
+// Gives the temporary the permissions of the file it replaces, where they differ from its own.
+// A file system that holds no modes (FAT and exFAT through FUSE, which answer ENOSYS,
+// EOPNOTSUPP or EPERM even on this user's own new file) has none to keep: the save goes on.
+bool copyMode(int to, mode_t mode) {
+  struct stat own;
+  if (fstat(to, &own) != 0) return false;
+  if ((own.st_mode & 07777) == mode) return true;
+  if (fchmod(to, mode) == 0) return true;
+  return errno == ENOSYS || errno == EOPNOTSUPP || errno == ENOTSUP || errno == EPERM;
+}
+
 // Gives the temporary the access-control list of the file it replaces, through libacl. A file
 // without one gets its permissions' equivalent, which also drops an entry the temporary took
 // from its folder's default list. A file system without access-control lists has nothing to
@@ -470,15 +481,23 @@ bool SafeFileWriter::flushBuffer() {
 // Whether the name still holds what the check found there: the file checked, or nothing for a
 // new file. A plain file with the very owner, group and permissions that the saved file carries
 // counts as unchanged too: only this user's own saves of the same file can put one there (two
-// saves of one file running at once), and replacing it takes nothing from any other file.
-bool SafeFileWriter::nameUnchanged(const struct stat& written) const {
+// saves of one file running at once), and replacing it takes nothing from any other file. A
+// look that fails for another cause than a missing name (a failing disk) sees nothing: kUnseen,
+// errno set.
+SafeFileWriter::NameState SafeFileWriter::lookAtName(const struct stat& written) const {
   struct stat now;
-  if (fstatat(folder_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
-    return errno == ENOENT && checked_ < 0;
+  if (fstatat(folder_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) return NameState::kUnseen;
+    return checked_ < 0 ? NameState::kUnchanged : NameState::kChanged;
+  }
   struct stat checked;
-  if (checked_ >= 0 && fstat(checked_, &checked) == 0 && sameFile(now, checked)) return true;
+  if (checked_ >= 0 && fstat(checked_, &checked) == 0 && sameFile(now, checked))
+    return NameState::kUnchanged;
   return S_ISREG(now.st_mode) && now.st_dev == written.st_dev && now.st_uid == written.st_uid &&
-         now.st_gid == written.st_gid && (now.st_mode & 07777) == (written.st_mode & 07777);
+                 now.st_gid == written.st_gid &&
+                 (now.st_mode & 07777) == (written.st_mode & 07777)
+             ? NameState::kUnchanged
+             : NameState::kChanged;
 }
 
 bool SafeFileWriter::commit() {
@@ -503,7 +522,7 @@ bool SafeFileWriter::commit() {
   if (replacing) {
     const AttributeSource source(checked_, folder_, name_);
     if (!source.usable()) return fail(0);
-    if (fchmod(descriptor_, old.st_mode & 07777) != 0 || !copyAccessControl(source, descriptor_) ||
+    if (!copyMode(descriptor_, old.st_mode & 07777) || !copyAccessControl(source, descriptor_) ||
         !copyExtendedAttributes(source, descriptor_))
       return fail(errno);
   }
@@ -533,15 +552,25 @@ bool SafeFileWriter::commit() {
   // stays unexplained is a failed write: nothing says the name changed.
   constexpr int kRenameAttempts = 3;
   bool onlyIntoNothing = checked_ < 0;
+  // A look at the name that fails says nothing of what the name holds: the save failed with
+  // the look's cause, never as a name changed.
+  const auto lookFailed = [this](NameState state) {
+    return state == NameState::kUnseen ? fail(errno)
+                                       : refuseAtCommit(SaveRefusal::kNameChanged, target_);
+  };
   for (int attempt = 1;; ++attempt) {
-    if (!nameUnchanged(written)) return refuseAtCommit(SaveRefusal::kNameChanged, target_);
+    if (const NameState state = lookAtName(written); state != NameState::kUnchanged)
+      return lookFailed(state);
     if (renameInPlace(onlyIntoNothing) == 0) break;
     const int error = errno;
-    if (!nameUnchanged(written)) return refuseAtCommit(SaveRefusal::kNameChanged, target_);
+    if (const NameState state = lookAtName(written); state != NameState::kUnchanged)
+      return lookFailed(state);
     if (onlyIntoNothing && error == EEXIST) {
       struct stat now;
       if (fstatat(folder_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0)
         onlyIntoNothing = false;
+      else if (errno != ENOENT)
+        return fail(errno);
       else if (attempt >= kRenameAttempts)
         return refuseAtCommit(SaveRefusal::kNameChanged, target_);
       continue;

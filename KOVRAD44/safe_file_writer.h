@@ -132,7 +132,8 @@ class SafeFileWriter {
   // cut. False on failure: when any step before the rename failed, the target is untouched and
   // the temporary removed. When the name no longer holds what the check found there (another
   // file or link put in its place, the file removed, or for a new file something put there),
-  // nothing is renamed and refusal() is kNameChanged. When the system refuses the rename while
+  // nothing is renamed and refusal() is kNameChanged; a name that cannot be looked at (a
+  // failing disk) is no name seen changed: the save failed as a write does. When the system refuses the rename while
   // the name still holds it, refusal() names the cause where one is seen (the file or its
   // folder marked, the folder no longer writable, another user's file the system keeps), in the
   // words of the refusals before writing; else the rename failed as a write does. A failed sync
@@ -153,7 +154,9 @@ class SafeFileWriter {
   bool syncFolder();
   int renameInPlace(bool onlyIntoNothing) const;
 
-  bool nameUnchanged(const struct stat& written) const;
+  // What the name holds when it is looked at just before or after the rename.
+  enum class NameState { kUnchanged, kChanged, kUnseen };
+  NameState lookAtName(const struct stat& written) const;
   SaveRefusal refusedRenameCause(int error) const;
   bool refuseAtCommit(SaveRefusal refusal, const std::string& named);
 

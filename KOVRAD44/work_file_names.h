@@ -8,9 +8,10 @@ namespace tarsil::workfile {
 
 inline constexpr std::size_t kWorkNameCharacters = 9;
 
-// The file name after the last "/" or "\" up to its first ".", cut to 9 characters.
+// The file name after the last "/" up to its first ".", cut to 9 characters. A backslash is a
+// character of the name.
 inline std::string workNameFromPath(std::string_view path) {
-  std::size_t slash = path.find_last_of("/\\");
+  std::size_t slash = path.rfind('/');
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   name = name.substr(0, name.find('.'));
   // Count characters, not bytes: continuation bytes of UTF-8 do not start one.

@@ -30,7 +30,8 @@ struct FileDialogRequest {
   std::function<bool(const std::string& path)> replaceable;
 };
 
-// The name without folder of a path ("C:/a/b.txt" and "/a/b.txt" give "b.txt").
+// The name without folder of a path: all after its last "/" ("/a/b.txt" gives "b.txt"; a
+// backslash is a character of the name, so "/a/Q1.2024\\datos" gives "Q1.2024\\datos").
 std::string fileTitle(const std::string& path);
 
 // The file an open dialog opens, or a save dialog replaces, for a name typed without extension, `path` being that name

@@ -87,7 +87,8 @@ int runModalWindow(WindowHandle owner, const WindowSpec& spec, WindowProcedure& 
 }
 
 std::string fileTitle(const std::string& path) {
-  const auto slash = path.find_last_of("/\\");
+  // Only "/" separates: a backslash is a character of the name.
+  const auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

@@ -48,8 +48,8 @@ int saveStatements(WindowHandle owner, const std::string& path, const std::strin
 }
 
 // Reads the file's lines into `gathered` (joined by line feeds). 1 when the file was read,
-// also when it was too long (after the message); 0 when it could not be opened or is not
-// text (a binary file would replace the statements with unreadable characters). The lines
+// also when it was too long (after the message); 0 when it could not be opened or read, or is
+// not text (a binary file would replace the statements with unreadable characters). The lines
 // past the limit are read without being kept, so that a file of any size is refused or taken
 // in the memory of the edit's text.
 int readStatements(WindowHandle owner, const std::string& path, std::string& gathered) {
@@ -70,6 +70,9 @@ int readStatements(WindowHandle owner, const std::string& path, std::string& gat
       break;
     case TextFileRead::kCannotOpen:
       refuse(owner, kCannotOpen);
+      return 0;
+    case TextFileRead::kReadFailed:
+      refuse(owner, readFailureText(path));
       return 0;
     case TextFileRead::kNotText:
       refuse(owner, kNotText);

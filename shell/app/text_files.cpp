@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "KOVRAD44/messages.h"
 #include "KOVRAD44/safe_file_writer.h"
 #include "KOVRAD44/text_encoding.h"
 
@@ -62,10 +63,16 @@ bool TextLines::nextLine(std::string& line) {
 TextFileReader::TextFileReader(const std::string& path, bool refuseBinary)
     : refuseBinary_(refuseBinary) {
   struct stat info;
-  if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+  int error = 0;
+  if (stat(path.c_str(), &info) != 0) {
+    error = errno;
+  } else if (S_ISREG(info.st_mode)) {
     file_.reset(std::fopen(path.c_str(), "rb"));
+    if (!file_) error = errno;
+  }
   if (!file_) {
-    status_ = TextFileRead::kCannotOpen;
+    // A disk that fails already while the file is looked at or opened is a failed read.
+    status_ = error == EIO ? TextFileRead::kReadFailed : TextFileRead::kCannotOpen;
     ended_ = true;
     return;
   }
@@ -87,6 +94,8 @@ void TextFileReader::decideEncoding() {
   for (;;) {
     const ssize_t got = pread(fd_, piece.data() + carried, piece.size() - carried, offset);
     if (got < 0 && errno == EINTR) continue;
+    // A pass cut short would decide on part of the file.
+    if (got < 0) readFailed();
     const bool last = got <= 0;
     const std::size_t held = carried + static_cast<std::size_t>(std::max<ssize_t>(got, 0));
     const std::size_t taken = guess.add(std::string_view(piece.data(), held), last);
@@ -107,8 +116,13 @@ bool TextFileReader::fill() {
   if (!file_) return false;
   end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_.get());
   at_ = 0;
+  // A read that failed part way gives what it had: the file is not read whole all the same.
+  if (std::ferror(file_.get())) {
+    end_ = 0;
+    readFailed();
+    return false;
+  }
   if (end_ == 0) {
-    if (std::ferror(file_.get())) status_ = TextFileRead::kCannotOpen;
     file_.reset();
     return false;
   }
@@ -123,6 +137,13 @@ bool TextFileReader::fill() {
     }
   }
   return true;
+}
+
+// The reading stops where the system failed to read; what was read is not the file.
+void TextFileReader::readFailed() {
+  if (status_ == TextFileRead::kRead) status_ = TextFileRead::kReadFailed;
+  file_.reset();
+  ended_ = true;
 }
 
 bool TextFileReader::refuse() {
@@ -224,6 +245,12 @@ void TextFileReader::readToEnd() {
   }
 }
 
+std::string readFailureText(const std::string& path) {
+  std::string text(workfile::kReadFailure);
+  text.replace(text.find("%s"), 2, path);
+  return text;
+}
+
 std::vector<std::string_view> splitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
@@ -291,7 +318,7 @@ TextFileWrite writeTextFileSafely(const std::string& path, std::string_view byte
 }
 
 std::string_view fileNamePart(std::string_view path) {
-  const auto slash = path.find_last_of("/\\");
+  const auto slash = path.rfind('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 

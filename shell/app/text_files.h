@@ -12,7 +12,8 @@
 
 namespace tarsil {
 
-enum class TextFileRead { kRead, kCannotOpen, kNotText };
+// kReadFailed: the file was opened but the system failed to read it (a failing disk).
+enum class TextFileRead { kRead, kCannotOpen, kNotText, kReadFailed };
 
 // A source of text lines, each without its line end.
 class TextLineSource {
@@ -59,8 +60,9 @@ class TextFileReader final : public TextLineSource {
   bool lineCut() const override { return cut_; }
   // Reads the rest of the file without keeping it, so that status() speaks of all of it.
   void readToEnd();
-  // kCannotOpen for a missing file, a folder or a failed read, kNotText once a byte that is
-  // not text was met (refuseBinary), else kRead.
+  // kCannotOpen for a missing file or a folder, kReadFailed when the system failed to read
+  // the file (also to open or look at it: an input/output error), kNotText once a byte that
+  // is not text was met (refuseBinary), else kRead.
   TextFileRead status() const { return status_; }
   // Decided at the first byte outside ASCII (a file of ASCII alone reads the same either way).
   workfile::TextEncoding encoding() {
@@ -72,6 +74,7 @@ class TextFileReader final : public TextLineSource {
   void decideEncoding();
   bool fill();
   bool refuse();
+  void readFailed();
   void decodeLine(std::string& line);
 
   struct FileCloser {
@@ -93,6 +96,10 @@ class TextFileReader final : public TextLineSource {
   bool cut_ = false;
   std::string raw_;
 };
+
+// What a reader of text files says when the system failed to read `path`, in the words of a
+// failed save.
+std::string readFailureText(const std::string& path);
 
 // The lines of a text, without their line ends (LF, CR LF or CR alone). A last line without
 // a line end is a line; a text ending with a line end has no empty tail.
@@ -133,7 +140,7 @@ enum class TextFileWrite {
 TextFileWrite writeTextFileSafely(const std::string& path, std::string_view bytes,
                                   std::string* refusal = nullptr);
 
-// The name part of a path, after its last "/" or "\".
+// The name part of a path, after its last "/" (a backslash is a character of the name).
 std::string_view fileNamePart(std::string_view path);
 
 // The name rule of the text-file commands: false when the file's own name holds "*", "?"

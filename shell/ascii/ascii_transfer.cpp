@@ -254,6 +254,9 @@ void importFile(Workspace& work, WindowHandle owner, const AsciiTransferState& s
         case TextFileRead::kCannotOpen:
           refuse(owner, text::kCannotOpen);
           return;
+        case TextFileRead::kReadFailed:
+          refuse(owner, readFailureText(path));
+          return;
         case TextFileRead::kNotText:
           refuse(owner, text::kNotText);
           return;

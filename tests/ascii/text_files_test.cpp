@@ -574,7 +574,10 @@ TEST(TextFiles, NameRuleLooksAtTheFileNameOnly) {
       {"/home/ab/mis-datos.txt", false, ""},
       {"/home/ab/*.TXT", false, ""},
       {"/home/ab/d?.txt", false, ""},
-      {"C:\\a-b\\x", true, "C:\\a-b\\x.TXT"},
+      // Only "/" separates: a backslash is a character of the file's name.
+      {"C:\\a-b\\x", false, ""},
+      {"/home/ab/Q1.2024\\datos", true, "/home/ab/Q1.2024\\datos"},
+      {"/home/a.b/sin\\punto", true, "/home/a.b/sin\\punto.TXT"},
       {"/home/v1.2/datos", true, "/home/v1.2/datos.TXT"},
   };
   for (const Case& c : cases) {

@@ -88,15 +88,35 @@ void allowTracing() {
     setenv("ASAN_OPTIONS", (value.empty() ? "" : value + ":").append("detect_leaks=0").c_str(), 1);
 }
 
-// The probe saving `path` through `writer` under strace, which logs the calls named in `calls`
-// (with the file each descriptor is) and, when `inject` is given, applies it.
+// The program that saves `path` through `writer`: the headless tool's save of a work it made
+// from a statement file beside the log, or the probe.
+std::string saveProgram(const std::string& writer, const std::string& path,
+                        const std::string& log) {
+  if (writer != "headless")
+    return "'" TARSIL_SAVE_PROBE "' " + writer + " '" + path + "'";
+  const std::string statements = log + ".sentencias.txt";
+  writeFile(statements, "SER X = 1.5\n");
+  return "'" TARSIL_HEADLESS "' --undated 3 --save '" + path + "' '" + statements + "'";
+}
+
+// The writer saving `path` under strace, which logs the calls named in `calls` (with the file
+// each descriptor is) and, when `inject` is given, applies it; more than one injection are
+// given as several.
 Outcome traced(const std::string& writer, const std::string& path, const std::string& calls,
-           const std::string& log, const std::string& inject = "") {
+               const std::string& log, const std::vector<std::string>& injections) {
   allowTracing();
   std::string command = "strace -qq -y -e trace=" + calls;
-  if (!inject.empty()) command += " -e inject=" + inject;
-  command += " -o '" + log + "' '" TARSIL_SAVE_PROBE "' " + writer + " '" + path + "' 2>&1";
-  return runShell(command);
+  for (const std::string& inject : injections) command += " -e inject=" + inject;
+  command += " -o '" + log + "' " + saveProgram(writer, path, log) + " 2>&1";
+  Outcome run = runShell(command);
+  if (writer == "headless" && run.status == 2) run.status = 1;  // the tool's "cannot save"
+  return run;
+}
+
+Outcome traced(const std::string& writer, const std::string& path, const std::string& calls,
+               const std::string& log, const std::string& inject = "") {
+  return traced(writer, path, calls, log,
+                inject.empty() ? std::vector<std::string>{} : std::vector<std::string>{inject});
 }
 
 bool isCall(const std::string& line, const std::string& call) {
@@ -150,8 +170,15 @@ const Step kSteps[] = {
 
 const char* const kWriters[] = {"work", "statements", "export"};
 
+// Every writer, the work's save as and the headless tool's save too.
+const char* const kAllWriters[] = {"work", "saveas", "headless", "statements", "export"};
+
+bool writesWorks(const std::string& writer) {
+  return writer == "work" || writer == "saveas" || writer == "headless";
+}
+
 std::string captionOf(const std::string& writer) {
-  return writer == "work" ? "Acceso a ficheros de trabajo" : "Proceso cancelado";
+  return writesWorks(writer) ? "Acceso a ficheros de trabajo" : "Proceso cancelado";
 }
 
 std::string withPath(std::string format, const std::string& path) {
@@ -160,7 +187,7 @@ std::string withPath(std::string format, const std::string& path) {
 }
 
 std::string fileName(const std::string& writer) {
-  return writer == "work" ? "DATOS.TR2" : "datos.txt";
+  return writesWorks(writer) ? "DATOS.TR2" : "datos.txt";
 }
 
 // The calls of one name in a log, in order ("rename" gathers renameat and renameat2, one of
@@ -244,6 +271,7 @@ TEST_F(DurableSave, AFailedStepKeepsTheOldFileAndLeavesNothing) {
       const std::string path = folder + "/" + fileName(writer);
       const std::string old = "el fichero anterior\n";
       writeFile(path, old);
+      fs::permissions(path, fs::perms(0644));  // a mode to give the temporary, whatever the umask
       const std::string log = folder + ".log";
       const std::string calls = traceCalls(step.call);
       ASSERT_EQ(traced(writer, path, calls, log).status, 0);
@@ -339,6 +367,138 @@ TEST_F(DurableSave, AnUnexplainedRefusalOrANewFileThatCannotBeMadeIsSaidAsSuch) 
           << run.output;
       EXPECT_EQ(run.output.find("ha cambiado"), std::string::npos) << run.output;
       EXPECT_EQ(entries(folder), std::vector<std::string>{});
+    }
+  }
+}
+
+// A file system that holds no modes (FAT or exFAT through FUSE) refuses to set them, even on
+// the program's own new file: there is no mode to keep, and every writer replaces the file.
+TEST_F(DurableSave, AFileSystemWithoutModesTakesEveryReplacingSave) {
+  for (const std::string writer : kAllWriters) {
+    for (const char* error : {"ENOSYS", "EOPNOTSUPP", "EPERM"}) {
+      SCOPED_TRACE(writer + " " + error);
+      const std::string folder = freshFolder();
+      const std::string path = folder + "/" + fileName(writer);
+      const std::string old = "el fichero anterior\n";
+      writeFile(path, old);
+      fs::permissions(path, fs::perms(0644));  // not the mode the temporary is made with
+      const std::string log = folder + ".log";
+      const Outcome run = traced(writer, path, "fchmod", log, std::string("fchmod:error=") + error);
+      EXPECT_NE(readFile(log).find("INJECTED"), std::string::npos) << readFile(log);
+      EXPECT_EQ(run.status, 0) << run.output;
+      EXPECT_EQ(run.output.find("MSG " + captionOf(writer)), std::string::npos) << run.output;
+      EXPECT_NE(readFile(path), old);
+      EXPECT_EQ(entries(folder), std::vector<std::string>{fileName(writer)});
+    }
+  }
+}
+
+// Where the file replaced has the temporary's mode already (as every file has on a file system
+// that holds none), the mode is not set again.
+TEST_F(DurableSave, AModeAlreadyRightIsNotSetAgain) {
+  for (const std::string writer : kAllWriters) {
+    SCOPED_TRACE(writer);
+    const std::string folder = freshFolder();
+    const std::string path = folder + "/" + fileName(writer);
+    writeFile(path, "old\n");
+    fs::permissions(path, fs::perms(0600));
+    const std::string log = folder + ".log";
+    const Outcome run = traced(writer, path, "fchmod", log);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(readFile(log).find("fchmod("), std::string::npos) << readFile(log);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::mask, fs::perms(0600));
+  }
+}
+
+// A disk that fails between the write and the rename (the rename and the look at the name that
+// follows both fail with EIO) says nothing of the name: no "ha cambiado", but a failed write,
+// whether the look before the rename or the one after it fails. The old file stays.
+TEST_F(DurableSave, AFailingLookAtTheNameIsAWriteError) {
+  const std::string renames = "renameat,renameat2:error=EIO";
+  for (const std::string writer : kAllWriters) {
+    for (const bool beforeTheRename : {true, false}) {
+      SCOPED_TRACE(writer + (beforeTheRename ? " before the rename" : " after the rename"));
+      const std::string folder = freshFolder();
+      const std::string path = folder + "/" + fileName(writer);
+      const std::string old = "el fichero anterior\n";
+      writeFile(path, old);
+      const std::string log = folder + ".log";
+      const std::string calls = "renameat,renameat2,newfstatat,statx";
+      ASSERT_EQ(traced(writer, path, calls, log, renames).status, 1);
+      // The looks at the name among the calls that look, and where the rename stands.
+      const auto plain = lines(readFile(log));
+      const std::string named = ", \"" + fileName(writer) + "\"";
+      std::string look;  // the system call that looks, and its place among the calls of its name
+      int before = 0;
+      int after = 0;
+      int counts[2] = {0, 0};
+      bool renamed = false;
+      for (const std::string& line : plain) {
+        if (line.find("rename") == 0 && onTemporary(line)) renamed = true;
+        const char* const looks[] = {"newfstatat", "statx"};
+        for (int k = 0; k < 2; ++k) {
+          if (!isCall(line, looks[k])) continue;
+          const int count = ++counts[k];
+          if (line.find(named) == std::string::npos) continue;
+          look = looks[k];
+          if (!renamed) before = count;
+          else if (after == 0) after = count;
+        }
+      }
+      const int when = beforeTheRename ? before : after;
+      ASSERT_GT(when, 0) << readFile(log);
+
+      writeFile(path, old);
+      const Outcome run =
+          traced(writer, path, calls, log,
+                 std::vector<std::string>{
+                     renames, look + ":error=EIO:when=" + std::to_string(when)});
+      EXPECT_EQ(run.status, 1) << run.output;
+      EXPECT_NE(run.output.find("MSG " + captionOf(writer) + ": Error de escritura: " + path),
+                std::string::npos)
+          << run.output;
+      EXPECT_EQ(run.output.find("ha cambiado"), std::string::npos) << run.output;
+      EXPECT_EQ(readFile(path), old);
+      EXPECT_EQ(entries(folder), std::vector<std::string>{fileName(writer)});
+    }
+  }
+}
+
+// The readers of text files: the system fails to read the file (a failing disk), when the
+// statement editor opens it or the ASCII import reads it. Refused with the path, as a failed
+// write is said; the statement text and the work stay as they were.
+TEST_F(DurableSave, AFailedReadIsSaidWithThePathAndKeepsTheWork) {
+  struct Reader {
+    const char* name;
+    const char* kept;  // what the probe prints of the work after the refusal
+  };
+  const Reader readers[] = {{"open-statements", "TEXT SER Y = X * 2"}, {"import", "SERIES 1"}};
+  // The opening of the file, its read, and the first pass over it that decides its encoding
+  // (made at the first letter outside ASCII).
+  const char* const reads[] = {"openat", "read", "pread64"};
+  for (const Reader& reader : readers) {
+    for (const std::string call : reads) {
+      SCOPED_TRACE(std::string(reader.name) + " " + call);
+      const std::string folder = freshFolder();
+      const std::string path = folder + "/datos.txt";
+      writeFile(path, "Z\n1\n2\n3\n\"año\"\n");
+      const std::string log = folder + ".log";
+      traced(reader.name, path, call, log);
+      const auto plain = lines(readFile(log));
+      int when = 0;
+      for (std::size_t i = 0; i < plain.size() && when == 0; ++i)
+        if (plain[i].find("<" + path + ">") != std::string::npos)
+          when = static_cast<int>(i) + 1;
+      ASSERT_GT(when, 0) << readFile(log);
+
+      const Outcome run =
+          traced(reader.name, path, call, log, call + ":error=EIO:when=" + std::to_string(when));
+      EXPECT_EQ(run.status, 1) << run.output;
+      EXPECT_NE(run.output.find("MSG Proceso cancelado: Error de lectura: " + path + "\n"),
+                std::string::npos)
+          << run.output;
+      EXPECT_NE(run.output.find(std::string(reader.kept) + "\n"), std::string::npos)
+          << run.output;
     }
   }
 }

@@ -2,12 +2,16 @@
 // command does, on the headless platform, and prints every message box. A test tool, for tests
 // that watch a save's system calls from outside or make one of them fail.
 //
-//   tarsil-save-probe work|statements|export PATH
+//   tarsil-save-probe work|saveas|statements|export|open-statements|import PATH
 //
-// work: the work save of a work with one series; statements: "Guardar" of the statement text;
-// export: the ASCII export of the same series in the variable format, an existing file
-// replaced. Output: "MSG <caption>: <text>" per message box. Exit 0 when the writer saved the
-// file, 1 when it did not, 2 for a usage error.
+// work: the work save of a work with one series; saveas: the menu's save-as of that work, PATH
+// chosen in its dialog; statements: "Guardar" of the statement text; export: the ASCII export
+// of the same series in the variable format, an existing file replaced. Two readers, to watch
+// a failed read the same way: open-statements: "Abrir" of a statement file, then "TEXT <the
+// statement text>"; import: the ASCII import of PATH in the variable format, codes in the first
+// record, then "SERIES <the work's count>". Output: "MSG <caption>: <text>" per message box.
+// Exit 0 when the writer saved the file (the reader read it), 1 when it did not, 2 for a usage
+// error.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -59,8 +63,33 @@ int run(const std::string& writer, const std::string& path) {
   auto work = smallWork();
   if (work == nullptr) return kUsageError;
   bool saved = false;
+  std::string after;  // what a reader prints after the messages
   if (writer == "work") {
     saved = writeWorkFile(*work, path, kNoWindow) == 1;
+  } else if (writer == "saveas") {
+    platform.queueFileName(path);
+    saved = masfichabrir(*work, kNoWindow, kCommandSaveWorkAs) == 1;
+  } else if (writer == "open-statements") {
+    HeadlessEditControl edit{0x77};
+    edit.setText("SER Y = X * 2");
+    platform.queueFileName(path);
+    runStatementFileCommand(*work, kNoWindow, edit, kCommandOpenStatements);
+    saved = platform.messages.empty();
+    after = "TEXT " + edit.text() + "\n";
+  } else if (writer == "import") {
+    platform.onDialog(kVariableFormat, [](HeadlessDialog& dialog) {
+      dialog.press(kCodesInFirstRecord);
+      dialog.press(kIdOk);
+    });
+    platform.queueFileName(path);
+    platform.onDialog(kChooser, [](HeadlessDialog& dialog) {
+      dialog.press(kExportChoice);
+      dialog.press(kVariableChoice);
+      dialog.press(kIdOk);
+    });
+    runAsciiTransfer(*work, kNoWindow, 0, 0, 2);
+    saved = platform.messages.empty();
+    after = "SERIES " + std::to_string(work->seriesStore.seriesCount) + "\n";
   } else if (writer == "statements") {
     HeadlessEditControl edit{0x77};
     edit.setText("SER Y = X * 2");
@@ -87,6 +116,7 @@ int run(const std::string& writer, const std::string& path) {
   }
   for (const MessageRecord& m : platform.messages)
     std::cout << "MSG " << m.caption << ": " << m.text << "\n";
+  std::cout << after;
   return saved ? 0 : 1;
 }
 
@@ -96,7 +126,8 @@ int run(const std::string& writer, const std::string& path) {
 int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);  // as the program
   if (argc != 3) {
-    std::cerr << "usage: tarsil-save-probe work|statements|export PATH\n";
+    std::cerr << "usage: tarsil-save-probe "
+                 "work|saveas|statements|export|open-statements|import PATH\n";
     return tarsil::kUsageError;
   }
   tarsil::installLayerServices();

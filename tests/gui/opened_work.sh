@@ -4,8 +4,10 @@
 # the Wallis test from the menu "Contrastes" on that regression, the work saved through the
 # save dialog and opened again through the open dialog, then the Wallis test once more. Then
 # Guardar como "ANUAL" beside ANUAL.tR2 asks before replacing that file and makes no second one,
-# and Abrir of a path through that file says so and keeps the dialog (screenshots
-# replace-other-case.png and open-through-file.png in <folder>).
+# and Abrir of a path through that file says so and keeps the dialog. Last, a work named
+# "Q1.2024\datos" (a backslash in its name) is opened and saved over through the dialogs
+# (screenshots replace-other-case.png, open-through-file.png and replace-backslash.png in
+# <folder>).
 #
 #   opened_work.sh <tarsil> <folder> [<refusal.png> [<refusal-durbin.png>]]
 #
@@ -166,4 +168,40 @@ keys Escape
 wait_gone '^Abrir' "the open dialog after Escape"
 expect_no_window '^Acceso a ficheros' "a cancelled open"
 expect_running "after the open through a file"
+
+# A name holding a backslash: only "/" separates, so "Q1.2024\datos" is a whole name with its
+# extension. Abrir of that existing work reads it; Guardar como that name asks before
+# replacing that very file (replace-backslash.png), Sí saves over it and names the work "Q1",
+# and no second file "Q1.2024\datos.tr2" is made beside it.
+named="$folder/Q1.2024\\datos"
+rm -f "$named" "$named.tr2"
+cp "$folder/ANUAL.tR2" "$named"
+menu a a
+question=$(wait_window '^Acceso a ficheros$' "the question before opening the backslash name") || exit 1
+focus "$question"
+keys Return
+wait_gone '^Acceso a ficheros$' "the question before opening the backslash name"
+opener=$(wait_window '^Abrir' "the open dialog of the backslash name") || exit 1
+focus "$opener"
+typed "$named"
+keys Return
+wait_gone '^Abrir' "the open dialog of the backslash name"
+sleep 1
+expect_no_window '^Acceso a ficheros' "reading $named"
+wait_window '^Tarsil: ANUAL$' "the title of the work opened from the backslash name" >/dev/null
+menu a t
+saver=$(wait_window '^Guardar' "the save dialog of the backslash name") || exit 1
+focus "$saver"
+typed "$named"
+keys Return
+question=$(wait_other_window '^Guardar' "$saver" "the question before replacing $named") || exit 1
+snapshot "$question" replace-backslash.png 0.5
+focus "$question"
+keys alt+s
+wait_gone '^Guardar' "the save dialog of the backslash name"
+sleep 1
+expect_no_window '^Acceso a ficheros' "saving over $named"
+wait_window '^Tarsil: Q1$' "the title of the work saved as $named" >/dev/null
+[ ! -e "$named.tr2" ] || fail "a second file $named.tr2 was made beside $named"
+[ "$(stat -c %s "$named")" -gt 100 ] || fail "the work was not saved over $named"
 exit 0

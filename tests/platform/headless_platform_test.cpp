@@ -332,7 +332,17 @@ TEST(HeadlessFiles, QueuedNamesThenCancel) {
   ASSERT_EQ(headless.fileDialogs.size(), 2u);
   EXPECT_TRUE(headless.fileDialogs[1].save);
   EXPECT_EQ(headless.fileDialogs[0].request.filters[0].pattern, "*.txt");
-  EXPECT_EQ(fileTitle("/tmp/dir/b.TR2"), "b.TR2");
+}
+
+TEST(HeadlessFiles, OnlyASlashEndsAFolder) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/tmp/dir/b.TR2", "b.TR2"},
+      {"b.TR2", "b.TR2"},
+      {"/tmp/dir/Q1.2024\\datos", "Q1.2024\\datos"},
+      {"/tmp/a\\b/c\\", "c\\"},
+      {"/tmp/dir/", ""},
+  };
+  for (const auto& [path, title] : cases) EXPECT_EQ(fileTitle(path), title) << path;
 }
 
 }  // namespace

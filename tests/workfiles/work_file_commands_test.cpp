@@ -259,6 +259,28 @@ TEST_F(WorkFileCommands, SaveAsOfABareNameReplacesTheFileWhoseExtensionDiffersIn
   EXPECT_EQ(work->seriesStore.values[0][0], 2.0);
 }
 
+// Only "/" separates a path's parts: a name holding a backslash and a "." is a whole name with
+// its extension. Guardar como replaces that very file and takes the work's name from it; Abrir
+// opens it. No second file "…\\datos.tr2" is made beside it.
+TEST_F(WorkFileCommands, ANameWithABackslashIsTheFileChosen) {
+  setValue(*work, 0, addSeries(*work, "X"), 2.0);
+  const std::string chosen = folder.file("Q1.2024\\datos");
+  writeBytes(chosen, {1, 2, 3});
+  platform.queueFileName(chosen);
+  EXPECT_EQ(run(kCommandSaveWorkAs), 1);
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"Q1.2024\\datos"});
+  EXPECT_NE(fileBytes(chosen), (std::vector<unsigned char>{1, 2, 3}));
+  EXPECT_STREQ(work->seriesStore.workName, "Q1");
+
+  setValue(*work, 0, 0, 5.0);
+  platform.queueAnswer(MessageAnswer::kOk);  // the work in progress is given up
+  platform.queueFileName(chosen);
+  EXPECT_EQ(run(kCommandOpenWork), 1);
+  ASSERT_EQ(platform.messages.size(), 1u);  // the question alone, no "Error de lectura"
+  EXPECT_EQ(platform.messages[0].caption, "Acceso a ficheros");
+  EXPECT_EQ(work->seriesStore.values[0][0], 2.0);
+}
+
 // A file that holds two series of one name could be neither read nor saved back: it is
 // refused, naming the code as the save's refusal of such a work does, and the work stays.
 TEST_F(WorkFileCommands, AFileWithTwoSeriesOfOneNameIsRefusedNamingTheCode) {
