@@ -149,6 +149,13 @@ struct CoreData {
   long double deviations = 0.0;   // of the dependent from its mean, squared
   double waldStatistic = 0.0;
   int waldCount = 0;
+  // The observations that count: in a weighted estimation a row of weight 0 carries no
+  // information and counts neither in n nor in the degrees of freedom.
+  int counted = 0;
+  // Weighted estimation: the weights as read (n of them) and the sum of ln|w| over the rows
+  // that count, which the log-likelihood of the weighted regression adds.
+  const double* weights = nullptr;
+  long double logWeights = 0.0;
 };
 
 bool weighted(const EstimationRun& run) {
@@ -172,8 +179,15 @@ int weightData(EstimationRun& run, CoreData& data) {
   }
   double* ydep = work.matrixTable.entries[findMatrix(work, "_YDEP")].values;
   double* xind = work.matrixTable.entries[findMatrix(work, "_XIND")].values;
+  data.weights = weights;
+  data.counted = 0;
+  data.logWeights = 0.0L;
   for (int i = 0; i < data.n; ++i) {
     const double w = weights[i];
+    if (w != 0.0) {
+      ++data.counted;
+      data.logWeights += std::log(std::fabs(static_cast<long double>(w)));
+    }
     data.y[i] *= w;
     ydep[i] = data.y[i];
     for (int j = 0; j < data.k; ++j) xind[static_cast<std::size_t>(i) * data.k + j] *= w;
@@ -213,6 +227,9 @@ int buildDataMatrices(EstimationRun& run, CoreData& data) {
   }
   data.y.assign(y.values, y.values + data.n);
   data.x = x.values;
+  data.counted = data.n;
+  data.weights = nullptr;
+  data.logWeights = 0.0L;
   // What the regression read, before the weights multiply it: the tests that read its series
   // again compare them with it.
   if (run.methodCode == kStatementMc || run.methodCode == kStatementMcp) {
@@ -264,9 +281,30 @@ int computeCore(EstimationRun& run, CoreData& data) {
   }
   data.differences = differences;
   data.deviations = deviations;
+  if (data.weights != nullptr) {
+    // The weighted regression's total sum of squares, sum w²(y - ȳw)² with ȳw = sum w²y /
+    // sum w², from the weighted dependent w·y: the one its R² and F are built on, whatever the
+    // sign of a weight. Its mean is that of w·y over the observations that count.
+    const double* w = data.weights;
+    long double weightedSum = 0;
+    long double squaredWeights = 0;
+    for (int i = 0; i < n; ++i) {
+      weightedSum += static_cast<long double>(w[i]) * y[i];
+      squaredWeights += static_cast<long double>(w[i]) * w[i];
+    }
+    const long double centre = squaredWeights > 0 ? weightedSum / squaredWeights : 0;
+    long double total = 0;
+    for (int i = 0; i < n; ++i) {
+      const long double d = y[i] - w[i] * centre;
+      total += d * d;
+    }
+    data.deviations = total;
+    data.mean = data.counted > 0 ? static_cast<double>(sum / data.counted) : 0.0;
+  }
 
   const double scr = fit.residualSumOfSquares;
-  const double dtr = n - k > 0 ? std::sqrt(scr / (n - k)) : 0.0;
+  const int freedom = data.counted - k;
+  const double dtr = freedom > 0 ? std::sqrt(scr / freedom) : 0.0;
   if (!storeScalar(run, kResultScr, scr, 656)) return 0;
   if (!storeScalar(run, kResultDtr, dtr, 956)) return 0;
   if (!storeScalar(run, kResultMtr, dtr * dtr, 656)) return 0;
@@ -302,7 +340,7 @@ int computeCore(EstimationRun& run, CoreData& data) {
 // ratio whose standard error is exactly 0 stays missing.
 int storeRatioSeries(EstimationRun& run, const CoreData& data, const std::vector<double>& errors) {
   const int k = data.k;
-  const int nore = data.n - data.k;
+  const int nore = data.counted - data.k;
   std::vector<double> ratios(k), probabilities(k);
   std::vector<char> valid(k);
   for (int j = 0; j < k; ++j) {
@@ -336,7 +374,13 @@ int storeRestrictionTest(EstimationRun& run, const CoreData& data) {
   if (!storeNamedScalar(run, "_EST5", q, 656)) return 0;
   bool haveScr = false;
   const double scr = scalarValue(work, "_SCR", haveScr);
-  const int df = (last.lastSampleLast - last.lastSampleFirst + 1) - last.lastRegressorCount;
+  // The unrestricted regression's residual degrees of freedom, as it counted them (after a
+  // weighted one, without its rows of weight 0).
+  bool haveFreedom = false;
+  const double keptFreedom = scalarValue(work, "_NORE", haveFreedom);
+  const int df = haveFreedom ? static_cast<int>(keptFreedom)
+                             : (last.lastSampleLast - last.lastSampleFirst + 1) -
+                                   last.lastRegressorCount;
   // A restricted sum of squares below the unrestricted one beyond rounding (a model that is
   // not nested in the last regression) gives no F.
   double excess = data.fit.residualSumOfSquares - scr;
@@ -369,7 +413,8 @@ int computeStatistics(EstimationRun& run, CoreData& data) {
   Workspace& work = run.work;
   LastRegression& last = work.lastRegression;
   const int m = run.methodCode;
-  const int n = data.n;
+  // The observations that count (all of them but the rows of weight 0 of a weighted one).
+  const int n = data.counted;
   const int k = data.k;
   const double scr = data.fit.residualSumOfSquares;
 
@@ -385,8 +430,10 @@ int computeStatistics(EstimationRun& run, CoreData& data) {
   if (!storeScalar(run, kResultStvd, data.sum, 6636)) return 0;
   // ln of a residual sum of squares of 0 counts as 0, as the language's LN does.
   const double ratio = scr / n;
+  // A weighted regression's adds sum ln|w|: the density of y, not of w·y.
   const double logLikelihood =
-      -(n / 2.0) * (1.0 + std::log(kTwoPi)) - (n / 2.0) * (ratio > 0 ? std::log(ratio) : 0.0);
+      -(n / 2.0) * (1.0 + std::log(kTwoPi)) - (n / 2.0) * (ratio > 0 ? std::log(ratio) : 0.0) +
+      static_cast<double>(data.logWeights);
   if (!storeScalar(run, kResultLv, logLikelihood, 6665)) return 0;
   if (!storeScalar(run, kResultAic, -2.0 * (logLikelihood - k) / n, 6668)) return 0;
   const double scvd = static_cast<double>(data.deviations);
@@ -400,8 +447,11 @@ int computeStatistics(EstimationRun& run, CoreData& data) {
   // report shows such statistics as undefined.
   const double r2 = 1.0 - (scvd != 0.0 ? scr / scvd : 0.0);
   if (!storeScalar(run, kResultRc, r2, 76)) return 0;
+  // F from the sums of squares rather than from R², which a near-perfect fit rounds to 1.
   double f = 0.0;
-  if (!(k - 1 <= 0 || 1.0 - r2 <= 0 || n - k <= 0)) f = (r2 / (k - 1)) / ((1.0 - r2) / (n - k));
+  if (!(k - 1 <= 0 || scvd == 0.0 || scr <= 0.0 || n - k <= 0)) {
+    f = ((scvd - scr) / (k - 1)) / (scr / (n - k));
+  }
   double fNumerator = k - 1;
   // Only the heteroscedasticity-consistent covariance replaces F by its Wald statistic;
   // under the autocorrelation-consistent one the ordinary F stays.
@@ -608,7 +658,7 @@ int estimateRegression(EstimationRun& run) {
   if (!computeCore(run, data)) return 0;
   if (!computeStatistics(run, data)) return 0;
   if (run.methodCode == kStatementMgd && !storeGoldfeldQuandtStatistic(run)) return 0;
-  if (run.methodCode == kStatementCwh && !storeWhiteStatistic(run, data.n)) return 0;
+  if (run.methodCode == kStatementCwh && !storeWhiteStatistic(run, data.counted)) return 0;
   // The residual series last: its store either completes or changes nothing, and nothing
   // after it can fail, so its former column need not be kept for a failure.
   const bool residualsStored = asLastStep(run.work, [&run] {
