@@ -4,6 +4,7 @@
 // under the method's result names without passing through statement text, so no digit is
 // lost on the way.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -156,10 +157,37 @@ struct CoreData {
   // that count, which the log-likelihood of the weighted regression adds.
   const double* weights = nullptr;
   long double logWeights = 0.0;
+  double weightedCentre = 0.0;  // ȳw = sum w²y / sum w²
 };
 
 bool weighted(const EstimationRun& run) {
   return run.methodCode == kStatementMcp || run.work.lastRegression.weightedRegression == 1;
+}
+
+// Multiplies row i of x (n rows of K columns, row-major) by w[i], with K known to the
+// compiler so that a row is a few vector products.
+template <int K>
+void scaleRows(double* x, const double* w, int n) {
+  for (int i = 0; i < n; ++i) {
+    double* row = x + static_cast<std::size_t>(i) * K;
+    const double wi = w[i];
+    for (int j = 0; j < K; ++j) row[j] *= wi;
+  }
+}
+
+using ScaleRows = void (*)(double*, const double*, int);
+
+template <int... Ks>
+constexpr std::array<ScaleRows, sizeof...(Ks)> makeScaleRowKernels(
+    std::integer_sequence<int, Ks...>) {
+  return {&scaleRows<Ks + 1>...};
+}
+
+// One kernel per number of regressors, 1 to kMaxRegressors.
+const std::array<ScaleRows, kMaxRegressors>& scaleRowKernels() {
+  static constexpr auto kernels =
+      makeScaleRowKernels(std::make_integer_sequence<int, kMaxRegressors>());
+  return kernels;
 }
 
 // Multiplies the rows of X and y by the weights of "_VORD", in the matrices too.
@@ -168,30 +196,54 @@ int weightData(EstimationRun& run, CoreData& data) {
   const int column = findSeries(work, "_VORD");
   if (column < 0) return failWith(run, text::kInvalidSequence, 6528);
   const int first = work.settings.estimationSampleFirst;
-  // The weights gathered once from the store: the regression keeps them as read.
+  // The weights gathered once from the store: the regression keeps them as read. A weight
+  // missing or not finite refuses the statement (whose matrices are then removed, so rows
+  // weighted before it do not matter).
   double* weights = weightsReadBuffer(data.n);
-  for (int i = 0; i < data.n; ++i) {
-    if (work.seriesStore.presence[first + i][column] == 0 ||
-        !std::isfinite(work.seriesStore.values[first + i][column])) {
-      return failWith(run, text::kMissingValues, 8511);
-    }
-    weights[i] = work.seriesStore.values[first + i][column];
-  }
   double* ydep = work.matrixTable.entries[findMatrix(work, "_YDEP")].values;
   double* xind = work.matrixTable.entries[findMatrix(work, "_XIND")].values;
   data.weights = weights;
-  data.counted = 0;
-  data.logWeights = 0.0L;
-  for (int i = 0; i < data.n; ++i) {
-    const double w = weights[i];
-    if (w != 0.0) {
-      ++data.counted;
-      data.logWeights += std::log(std::fabs(static_cast<long double>(w)));
+  // The rows that count, and the sums the weighted regression's statistics need, in the same
+  // pass: sum w·(w·y) and sum w² (for ȳw, which the total sum of squares depends on only to
+  // second order) and the product of |w| (for sum ln|w|), in the extended range and brought
+  // back to a mantissa and a power of two every eight rows while it is far from its limits.
+  const int n = data.n;
+  const int k = data.k;
+  double* y = data.y.data();
+  int counted = 0;
+  double weightedSum = 0;
+  double squaredWeights = 0;
+  long double product = 1;
+  int exponent = 0;
+  constexpr long double kLarge = 0x1p7000L;
+  constexpr long double kSmall = 0x1p-7000L;
+  for (int block = 0; block < n; block += 8) {
+    const int end = std::min(n, block + 8);
+    for (int i = block; i < end; ++i) {
+      const double w = work.seriesStore.values[first + i][column];
+      if (work.seriesStore.presence[first + i][column] == 0 || !std::isfinite(w)) {
+        return failWith(run, text::kMissingValues, 8511);
+      }
+      weights[i] = w;
+      y[i] *= w;
+      ydep[i] = y[i];
+      weightedSum += w * y[i];
+      squaredWeights += w * w;
+      if (w != 0.0) {
+        ++counted;
+        product *= std::fabs(w);
+      }
     }
-    data.y[i] *= w;
-    ydep[i] = data.y[i];
-    for (int j = 0; j < data.k; ++j) xind[static_cast<std::size_t>(i) * data.k + j] *= w;
+    if (product > kLarge || product < kSmall) {
+      int e = 0;
+      product = std::frexp(product, &e);
+      exponent += e;
+    }
   }
+  scaleRowKernels()[k - 1](xind, weights, n);
+  data.counted = counted;
+  data.weightedCentre = squaredWeights > 0 ? weightedSum / squaredWeights : 0;
+  data.logWeights = std::log(product) + exponent * 0.693147180559945309417232121458176568L;
   return 1;
 }
 
@@ -272,35 +324,31 @@ int computeCore(EstimationRun& run, CoreData& data) {
   long double deviations = 0;
   const double* residuals = fit.residuals.data();
   const double* y = data.y.data();
-  const double mean = data.mean;
-  if (n > 0) deviations += (y[0] - static_cast<long double>(mean)) * (y[0] - mean);
-  for (int i = 1; i < n; ++i) {
-    const long double d = static_cast<long double>(residuals[i]) - residuals[i - 1];
-    differences += d * d;
-    deviations += (y[i] - static_cast<long double>(mean)) * (y[i] - mean);
+  if (data.weights == nullptr) {
+    const double mean = data.mean;
+    if (n > 0) deviations += (y[0] - static_cast<long double>(mean)) * (y[0] - mean);
+    for (int i = 1; i < n; ++i) {
+      const long double d = static_cast<long double>(residuals[i]) - residuals[i - 1];
+      differences += d * d;
+      deviations += (y[i] - static_cast<long double>(mean)) * (y[i] - mean);
+    }
+  } else {
+    // The weighted regression's total sum of squares, sum w²(y - ȳw)², from the weighted
+    // dependent w·y: the one its R² and F are built on, whatever the sign of a weight. Its
+    // mean is that of w·y over the observations that count.
+    const double* w = data.weights;
+    const double centre = data.weightedCentre;
+    if (n > 0) deviations += (y[0] - static_cast<long double>(w[0] * centre)) * (y[0] - w[0] * centre);
+    for (int i = 1; i < n; ++i) {
+      const long double d = static_cast<long double>(residuals[i]) - residuals[i - 1];
+      differences += d * d;
+      const long double e = y[i] - static_cast<long double>(w[i] * centre);
+      deviations += e * e;
+    }
+    data.mean = data.counted > 0 ? static_cast<double>(sum / data.counted) : 0.0;
   }
   data.differences = differences;
   data.deviations = deviations;
-  if (data.weights != nullptr) {
-    // The weighted regression's total sum of squares, sum w²(y - ȳw)² with ȳw = sum w²y /
-    // sum w², from the weighted dependent w·y: the one its R² and F are built on, whatever the
-    // sign of a weight. Its mean is that of w·y over the observations that count.
-    const double* w = data.weights;
-    long double weightedSum = 0;
-    long double squaredWeights = 0;
-    for (int i = 0; i < n; ++i) {
-      weightedSum += static_cast<long double>(w[i]) * y[i];
-      squaredWeights += static_cast<long double>(w[i]) * w[i];
-    }
-    const long double centre = squaredWeights > 0 ? weightedSum / squaredWeights : 0;
-    long double total = 0;
-    for (int i = 0; i < n; ++i) {
-      const long double d = y[i] - w[i] * centre;
-      total += d * d;
-    }
-    data.deviations = total;
-    data.mean = data.counted > 0 ? static_cast<double>(sum / data.counted) : 0.0;
-  }
 
   const double scr = fit.residualSumOfSquares;
   const int freedom = data.counted - k;

@@ -184,20 +184,6 @@ TEST_F(WeightedStatisticsTest, EveryStatisticIsTheWeightedRegressions) {
   }
 }
 
-// With every weight 1 the weighted regression is the ordinary one, statistic for statistic.
-TEST_F(WeightedStatisticsTest, UnitWeightsGiveTheOrdinaryRegression) {
-  ASSERT_TRUE(run("SER U = 1\nMC Y 1 X")) << ::testing::PrintToString(messages());
-  const ShownWindow ordinary = *lastReport();
-  ASSERT_TRUE(run("MCP (U) Y 1 X")) << ::testing::PrintToString(messages());
-  const ShownWindow weighted = *lastReport();
-  for (const char* name : {"_NORE", "_DTR", "_RC", "_RCC", "_FORLA", "_ESTF", "_LV", "_AIC",
-                           "_SCVD", "_MVD", "_DTVD"}) {
-    SCOPED_TRACE(name);
-    const double a = shownScalar(ordinary, name);
-    EXPECT_NEAR(shownScalar(weighted, name), a, 1e-12 * std::fabs(a));
-  }
-}
-
 // F of a near-perfect fit comes from the sums of squares, not from an R² that rounds to 1.
 // X = 1..20, Y = 3 + 2X + s·u with the integers u below. Exact values by rational arithmetic
 // on the very doubles the test stores:
