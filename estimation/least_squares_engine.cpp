@@ -205,8 +205,9 @@ int weightData(EstimationRun& run, CoreData& data) {
   data.weights = weights;
   // The rows that count, and the sums the weighted regression's statistics need, in the same
   // pass: sum w·(w·y) and sum w² (for ȳw, which the total sum of squares depends on only to
-  // second order) and the product of |w| (for sum ln|w|), in the extended range and brought
-  // back to a mantissa and a power of two every eight rows while it is far from its limits.
+  // second order) and the product of |w| (for sum ln|w|) in the extended range, brought back
+  // to a mantissa and a power of two when, after a block of eight rows, it is far from 1 (eight
+  // more doubles cannot then take it out of the range).
   const int n = data.n;
   const int k = data.k;
   double* y = data.y.data();
@@ -338,7 +339,10 @@ int computeCore(EstimationRun& run, CoreData& data) {
     // mean is that of w·y over the observations that count.
     const double* w = data.weights;
     const double centre = data.weightedCentre;
-    if (n > 0) deviations += (y[0] - static_cast<long double>(w[0] * centre)) * (y[0] - w[0] * centre);
+    if (n > 0) {
+      const long double e = y[0] - static_cast<long double>(w[0] * centre);
+      deviations += e * e;
+    }
     for (int i = 1; i < n; ++i) {
       const long double d = static_cast<long double>(residuals[i]) - residuals[i - 1];
       differences += d * d;

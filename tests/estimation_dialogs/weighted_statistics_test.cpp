@@ -120,7 +120,8 @@ TEST_F(WeightedStatisticsTest, EveryStatisticIsTheWeightedRegressions) {
   for (const WeightedReference& r : kWeightings) {
     SCOPED_TRACE(r.weight);
     shown.clear();
-    ASSERT_TRUE(run(std::string("MCP (") + r.weight + ") Y 1 X")) << ::testing::PrintToString(messages());
+    ASSERT_TRUE(run(std::string("MCP (") + r.weight + ") Y 1 X"))
+        << ::testing::PrintToString(messages());
     const ShownWindow* report = lastReport();
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(observationsShown(*report), r.observations);
@@ -179,6 +180,7 @@ TEST_F(WeightedStatisticsTest, EveryStatisticIsTheWeightedRegressions) {
     ASSERT_TRUE(run("CR Y X")) << ::testing::PrintToString(messages());
     const ShownWindow* restricted = lastReport();
     ASSERT_NE(restricted, nullptr);
+    EXPECT_EQ(observationsShown(*restricted), r.observations);
     near(shownScalar(*restricted, "_FORLAR"), r.restrictionF, 1e-10);
     near(shownScalar(*restricted, "_ESTFR"), r.restrictionProbability, 1e-8);
   }
