@@ -147,6 +147,13 @@ TEST_F(WeightedStatisticsTest, EveryStatisticIsTheWeightedRegressions) {
     near(shownScalar(*report, "_ESTF"), r.fProbability, 1e-8);
     near(shownScalar(*report, "_LV"), r.logLikelihood, 1e-11);
     near(shownScalar(*report, "_AIC"), r.aic, 1e-11);
+    if (std::string(r.weight) == "D") {
+      // With weights of 0 and 1 the dependent's mean and standard deviation are those of the
+      // 20 observations that count (gretl's wls shows the same):
+      //   y <- d$Y[d$D == 1]; mean(y); sd(y)
+      near(shownScalar(*report, "_MVD"), 7.6265000000000001, 1e-12);
+      near(shownScalar(*report, "_DTVD"), 4.3963097862687182, 1e-12);
+    }
     // The report's F line carries the residual degrees of freedom.
     bool fLine = false;
     for (const std::string& line : report->lines)
