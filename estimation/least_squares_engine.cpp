@@ -4,6 +4,7 @@
 // under the method's result names without passing through statement text, so no digit is
 // lost on the way.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -150,10 +151,44 @@ struct CoreData {
   long double deviations = 0.0;   // of the dependent from its mean, squared
   double waldStatistic = 0.0;
   int waldCount = 0;
+  // The observations that count: in a weighted estimation a row of weight 0 carries no
+  // information and counts neither in n nor in the degrees of freedom.
+  int counted = 0;
+  // Weighted estimation: the weights as read (n of them) and the sum of ln|w| over the rows
+  // that count, which the log-likelihood of the weighted regression adds.
+  const double* weights = nullptr;
+  long double logWeights = 0.0;
+  double weightedCentre = 0.0;  // ȳw = sum w²y / sum w²
 };
 
 bool weighted(const EstimationRun& run) {
   return run.methodCode == kStatementMcp || run.work.lastRegression.weightedRegression == 1;
+}
+
+// Multiplies row i of x (n rows of K columns, row-major) by w[i], with K known to the
+// compiler so that a row is a few vector products.
+template <int K>
+void scaleRows(double* x, const double* w, int n) {
+  for (int i = 0; i < n; ++i) {
+    double* row = x + static_cast<std::size_t>(i) * K;
+    const double wi = w[i];
+    for (int j = 0; j < K; ++j) row[j] *= wi;
+  }
+}
+
+using ScaleRows = void (*)(double*, const double*, int);
+
+template <int... Ks>
+constexpr std::array<ScaleRows, sizeof...(Ks)> makeScaleRowKernels(
+    std::integer_sequence<int, Ks...>) {
+  return {&scaleRows<Ks + 1>...};
+}
+
+// One kernel per number of regressors, 1 to kMaxRegressors.
+const std::array<ScaleRows, kMaxRegressors>& scaleRowKernels() {
+  static constexpr auto kernels =
+      makeScaleRowKernels(std::make_integer_sequence<int, kMaxRegressors>());
+  return kernels;
 }
 
 // Multiplies the rows of X and y by the weights of "_VORD", in the matrices too.
@@ -162,23 +197,55 @@ int weightData(EstimationRun& run, CoreData& data) {
   const int column = findSeries(work, "_VORD");
   if (column < 0) return failWith(run, text::kInvalidSequence, 6528);
   const int first = work.settings.estimationSampleFirst;
-  // The weights gathered once from the store: the regression keeps them as read.
+  // The weights gathered once from the store: the regression keeps them as read. A weight
+  // missing or not finite refuses the statement (whose matrices are then removed, so rows
+  // weighted before it do not matter).
   double* weights = weightsReadBuffer(data.n);
-  for (int i = 0; i < data.n; ++i) {
-    if (work.seriesStore.presence[first + i][column] == 0 ||
-        !std::isfinite(work.seriesStore.values[first + i][column])) {
-      return failWith(run, text::kMissingValues, 8511);
-    }
-    weights[i] = work.seriesStore.values[first + i][column];
-  }
   double* ydep = work.matrixTable.entries[findMatrix(work, "_YDEP")].values;
   double* xind = work.matrixTable.entries[findMatrix(work, "_XIND")].values;
-  for (int i = 0; i < data.n; ++i) {
-    const double w = weights[i];
-    data.y[i] *= w;
-    ydep[i] = data.y[i];
-    for (int j = 0; j < data.k; ++j) xind[static_cast<std::size_t>(i) * data.k + j] *= w;
+  data.weights = weights;
+  // The rows that count, and the sums the weighted regression's statistics need, in the same
+  // pass: sum w·(w·y) and sum w² (for ȳw, which the total sum of squares depends on only to
+  // second order) and the product of |w| (for sum ln|w|) in the extended range, brought back
+  // to a mantissa and a power of two when, after a block of eight rows, it is far from 1 (eight
+  // more doubles cannot then take it out of the range).
+  const int n = data.n;
+  const int k = data.k;
+  double* y = data.y.data();
+  int counted = 0;
+  double weightedSum = 0;
+  double squaredWeights = 0;
+  long double product = 1;
+  int exponent = 0;
+  constexpr long double kLarge = 0x1p7000L;
+  constexpr long double kSmall = 0x1p-7000L;
+  for (int block = 0; block < n; block += 8) {
+    const int end = std::min(n, block + 8);
+    for (int i = block; i < end; ++i) {
+      const double w = work.seriesStore.values[first + i][column];
+      if (work.seriesStore.presence[first + i][column] == 0 || !std::isfinite(w)) {
+        return failWith(run, text::kMissingValues, 8511);
+      }
+      weights[i] = w;
+      y[i] *= w;
+      ydep[i] = y[i];
+      weightedSum += w * y[i];
+      squaredWeights += w * w;
+      if (w != 0.0) {
+        ++counted;
+        product *= std::fabs(w);
+      }
+    }
+    if (product > kLarge || product < kSmall) {
+      int e = 0;
+      product = std::frexp(product, &e);
+      exponent += e;
+    }
   }
+  scaleRowKernels()[k - 1](xind, weights, n);
+  data.counted = counted;
+  data.weightedCentre = squaredWeights > 0 ? weightedSum / squaredWeights : 0;
+  data.logWeights = std::log(product) + exponent * 0.693147180559945309417232121458176568L;
   return 1;
 }
 
@@ -214,6 +281,9 @@ int buildDataMatrices(EstimationRun& run, CoreData& data) {
   }
   data.y.assign(y.values, y.values + data.n);
   data.x = x.values;
+  data.counted = data.n;
+  data.weights = nullptr;
+  data.logWeights = 0.0L;
   // What the regression read, before the weights multiply it: the tests that read its series
   // again compare them with it.
   if (run.methodCode == kStatementMc || run.methodCode == kStatementMcp) {
@@ -272,19 +342,39 @@ int computeCore(EstimationRun& run, CoreData& data) {
   long double deviations = 0;
   const double* residuals = fit.residuals.data();
   const double* y = data.y.data();
-  const double mean = data.mean;
-  if (n > 0) deviations += (y[0] - static_cast<long double>(mean)) * (y[0] - mean);
-  for (int i = 1; i < n; ++i) {
-    const long double d = static_cast<long double>(residuals[i]) - residuals[i - 1];
-    differences += d * d;
-    deviations += (y[i] - static_cast<long double>(mean)) * (y[i] - mean);
+  if (data.weights == nullptr) {
+    const double mean = data.mean;
+    if (n > 0) deviations += (y[0] - static_cast<long double>(mean)) * (y[0] - mean);
+    for (int i = 1; i < n; ++i) {
+      const long double d = static_cast<long double>(residuals[i]) - residuals[i - 1];
+      differences += d * d;
+      deviations += (y[i] - static_cast<long double>(mean)) * (y[i] - mean);
+    }
+  } else {
+    // The weighted regression's total sum of squares, sum w²(y - ȳw)², from the weighted
+    // dependent w·y: the one its R² and F are built on, whatever the sign of a weight. Its
+    // mean is that of w·y over the observations that count.
+    const double* w = data.weights;
+    const double centre = data.weightedCentre;
+    if (n > 0) {
+      const long double e = y[0] - static_cast<long double>(w[0] * centre);
+      deviations += e * e;
+    }
+    for (int i = 1; i < n; ++i) {
+      const long double d = static_cast<long double>(residuals[i]) - residuals[i - 1];
+      differences += d * d;
+      const long double e = y[i] - static_cast<long double>(w[i] * centre);
+      deviations += e * e;
+    }
+    data.mean = data.counted > 0 ? static_cast<double>(sum / data.counted) : 0.0;
   }
   data.differences = differences;
   data.deviations = deviations;
   if (isPanelWork(run.work)) data.differences = panelResidualDifferences(run, residuals, n);
 
   const double scr = fit.residualSumOfSquares;
-  const double dtr = n - k > 0 ? std::sqrt(scr / (n - k)) : 0.0;
+  const int freedom = data.counted - k;
+  const double dtr = freedom > 0 ? std::sqrt(scr / freedom) : 0.0;
   if (!storeScalar(run, kResultScr, scr, 656)) return 0;
   if (!storeScalar(run, kResultDtr, dtr, 956)) return 0;
   if (!storeScalar(run, kResultMtr, dtr * dtr, 656)) return 0;
@@ -337,7 +427,7 @@ int computeCore(EstimationRun& run, CoreData& data) {
 // ratio whose standard error is exactly 0 stays missing.
 int storeRatioSeries(EstimationRun& run, const CoreData& data, const std::vector<double>& errors) {
   const int k = data.k;
-  const int nore = data.n - data.k;
+  const int nore = data.counted - data.k;
   std::vector<double> ratios(k), probabilities(k);
   std::vector<char> valid(k);
   for (int j = 0; j < k; ++j) {
@@ -371,7 +461,13 @@ int storeRestrictionTest(EstimationRun& run, const CoreData& data) {
   if (!storeNamedScalar(run, "_EST5", q, 656)) return 0;
   bool haveScr = false;
   const double scr = scalarValue(work, "_SCR", haveScr);
-  const int df = (last.lastSampleLast - last.lastSampleFirst + 1) - last.lastRegressorCount;
+  // The unrestricted regression's residual degrees of freedom, as it counted them (after a
+  // weighted one, without its rows of weight 0).
+  bool haveFreedom = false;
+  const double keptFreedom = scalarValue(work, "_NORE", haveFreedom);
+  const int df = haveFreedom ? static_cast<int>(keptFreedom)
+                             : (last.lastSampleLast - last.lastSampleFirst + 1) -
+                                   last.lastRegressorCount;
   // A restricted sum of squares below the unrestricted one beyond rounding (a model that is
   // not nested in the last regression) gives no F.
   double excess = data.fit.residualSumOfSquares - scr;
@@ -404,7 +500,8 @@ int computeStatistics(EstimationRun& run, CoreData& data) {
   Workspace& work = run.work;
   LastRegression& last = work.lastRegression;
   const int m = run.methodCode;
-  const int n = data.n;
+  // The observations that count (all of them but the rows of weight 0 of a weighted one).
+  const int n = data.counted;
   const int k = data.k;
   const double scr = data.fit.residualSumOfSquares;
 
@@ -420,8 +517,10 @@ int computeStatistics(EstimationRun& run, CoreData& data) {
   if (!storeScalar(run, kResultStvd, data.sum, 6636)) return 0;
   // ln of a residual sum of squares of 0 counts as 0, as the language's LN does.
   const double ratio = scr / n;
+  // A weighted regression's adds sum ln|w|: the density of y, not of w·y.
   const double logLikelihood =
-      -(n / 2.0) * (1.0 + std::log(kTwoPi)) - (n / 2.0) * (ratio > 0 ? std::log(ratio) : 0.0);
+      -(n / 2.0) * (1.0 + std::log(kTwoPi)) - (n / 2.0) * (ratio > 0 ? std::log(ratio) : 0.0) +
+      static_cast<double>(data.logWeights);
   if (!storeScalar(run, kResultLv, logLikelihood, 6665)) return 0;
   if (!storeScalar(run, kResultAic, -2.0 * (logLikelihood - k) / n, 6668)) return 0;
   const double scvd = static_cast<double>(data.deviations);
@@ -435,8 +534,11 @@ int computeStatistics(EstimationRun& run, CoreData& data) {
   // report shows such statistics as undefined.
   const double r2 = 1.0 - (scvd != 0.0 ? scr / scvd : 0.0);
   if (!storeScalar(run, kResultRc, r2, 76)) return 0;
+  // F from the sums of squares rather than from R², which a near-perfect fit rounds to 1.
   double f = 0.0;
-  if (!(k - 1 <= 0 || 1.0 - r2 <= 0 || n - k <= 0)) f = (r2 / (k - 1)) / ((1.0 - r2) / (n - k));
+  if (!(k - 1 <= 0 || scvd == 0.0 || scr <= 0.0 || n - k <= 0)) {
+    f = ((scvd - scr) / (k - 1)) / (scr / (n - k));
+  }
   double fNumerator = k - 1;
   // Only the heteroscedasticity-consistent covariance replaces F by its Wald statistic;
   // under the autocorrelation-consistent one the ordinary F stays.
@@ -643,7 +745,7 @@ int estimateRegression(EstimationRun& run) {
   if (!computeCore(run, data)) return 0;
   if (!computeStatistics(run, data)) return 0;
   if (run.methodCode == kStatementMgd && !storeGoldfeldQuandtStatistic(run)) return 0;
-  if (run.methodCode == kStatementCwh && !storeWhiteStatistic(run, data.n)) return 0;
+  if (run.methodCode == kStatementCwh && !storeWhiteStatistic(run, data.counted)) return 0;
   // The residual series last: its store either completes or changes nothing, and nothing
   // after it can fail, so its former column need not be kept for a failure.
   const bool residualsStored = asLastStep(run.work, [&run] {

@@ -238,10 +238,14 @@ std::vector<std::string> buildRestrictionReportLines(const Workspace& work) {
     };
     sample = label(first) + " - " + label(lastObservation);
   }
+  // After a weighted regression its rows of weight 0 are no observations of it.
+  int observations = work.settings.estimationSampleLast - work.settings.estimationSampleFirst + 1;
+  if (work.lastRegression.lastMethodCode == kStatementMcp && findScalar(work, "_NORE") >= 0 &&
+      findScalar(work, "_NREG") >= 0) {
+    observations = static_cast<int>(scalarOrZero(work, "_NORE") + scalarOrZero(work, "_NREG"));
+  }
   lines.push_back("Muestra      : " + padRight(sample, 20) + " Nº Observaciones     : " +
-                  padRight(std::to_string(work.settings.estimationSampleLast -
-                                          work.settings.estimationSampleFirst + 1),
-                           10));
+                  padRight(std::to_string(observations), 10));
   lines.push_back(std::string(84, ' '));
   const int q = std::clamp(state.restrictionCount, 0, kMaxRestrictions);
   for (int i = 0; i < q; ++i)

@@ -1,5 +1,6 @@
 // The analysis of variance of the last regression: the total sum of squares from the
-// dependent series over the estimation sample, the rest from the scalars the estimation left.
+// dependent series over the estimation sample, the residual sum of squares and the number of
+// coefficients from the scalars the estimation left, and F from the table's mean squares.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -34,7 +35,7 @@ std::string field(double value, int decimals, int size) {
 }
 
 // The weight column of the last weighted regression, when the table follows one: its sums
-// are those of the weighted dependent, as its "_SCR", R² and F are.
+// are those of the weighted regression, as its "_SCR", R² and F are.
 int weightColumn(const ReportContext& c) {
   if (c.work->lastRegression.lastMethodCode != 13) return -1;
   return findSeriesColumn(*c.work, "_VORD");
@@ -65,37 +66,63 @@ int buildAnovaLines(WindowHandle owner) {
   }
   const int first = std::max(c.tableFirst, 0);
   const int last = std::min(c.tableLast, kMaxObservations - 1);
-  const int n = last - first + 1;
   const int weight = weightColumn(c);
-  auto y = [&](int t) {
-    const double value = s.values[t][c.dependentColumn];
-    return weight >= 0 ? value * s.values[t][weight] : value;
-  };
-  long double sum = 0;
-  for (int t = first; t <= last; ++t) sum += y(t);
-  const long double mean = n > 0 ? sum / n : 0;
+  // The total sum of squares about the mean. After a weighted regression it is that of the
+  // weighted regression, sum w²(y - ȳw)² with ȳw = sum w²y / sum w², and its rows of weight 0
+  // count in no degrees of freedom.
+  int n = 0;
   long double total = 0;
-  for (int t = first; t <= last; ++t) total += (y(t) - mean) * (y(t) - mean);
+  if (weight < 0) {
+    n = std::max(last - first + 1, 0);
+    long double sum = 0;
+    for (int t = first; t <= last; ++t) sum += s.values[t][c.dependentColumn];
+    const long double mean = n > 0 ? sum / n : 0;
+    for (int t = first; t <= last; ++t) {
+      const long double d = s.values[t][c.dependentColumn] - mean;
+      total += d * d;
+    }
+  } else {
+    long double weightedSum = 0;
+    long double squaredWeights = 0;
+    for (int t = first; t <= last; ++t) {
+      const long double w = s.values[t][weight];
+      if (w != 0) ++n;
+      weightedSum += w * w * s.values[t][c.dependentColumn];
+      squaredWeights += w * w;
+    }
+    const long double mean = squaredWeights > 0 ? weightedSum / squaredWeights : 0;
+    for (int t = first; t <= last; ++t) {
+      const long double w = s.values[t][weight];
+      const long double d = w * (s.values[t][c.dependentColumn] - mean);
+      total += d * d;
+    }
+  }
 
   const double residual = scalarValue(c, "_SCR");
   const double k = scalarValue(c, "_NREG");
   const double regression = static_cast<double>(total) - residual;
   const double regressionFreedom = k - 1;
   const double residualFreedom = n - k;
-  const double totalFreedom = last - first;
+  const double totalFreedom = n - 1;
   auto mean2 = [](double sumOfSquares, double freedom) {
     return freedom > 0 ? sumOfSquares / freedom : 0.0;
   };
-  // F needs both degrees of freedom above 0 and a residual sum of squares above 0; a negative
-  // F (a regression sum of squares below 0, as without a constant) is no F statistic.
+  // F is the ratio of the table's own mean squares, whatever covariance the estimation used.
+  // It needs both degrees of freedom above 0 and a residual sum of squares above 0; a
+  // negative F (a regression sum of squares below 0, as without a constant) is no F statistic.
   const bool fDefined = regressionFreedom > 0 && residualFreedom > 0 && residual > 0 &&
-                        scalarValue(c, "_FORLA") >= 0;
-  const std::string fText = fDefined ? field(scalarValue(c, "_FORLA"), 4, 6) : undefinedReportField(6);
+                        regression >= 0;
+  double f = 0.0;
+  double probability = 0.0;
+  if (fDefined) {
+    f = mean2(regression, regressionFreedom) / mean2(residual, residualFreedom);
+    computeProbability('f', f, regressionFreedom, residualFreedom, &probability, owner);
+  }
+  const std::string fText = fDefined ? field(f, 4, 6) : undefinedReportField(6);
   // The probability keeps to the 7 characters right of its column rule, so that its exponent
   // form (a probability below 0.00005) is never crossed by the rule.
-  const std::string pText = fDefined
-                                ? padLeft(fitReportNumber(scalarValue(c, "_ESTF"), 4, 8), 10)
-                                : padLeft(undefinedReportField(10), 10);
+  const std::string pText = fDefined ? padLeft(fitReportNumber(probability, 4, 8), 10)
+                                     : padLeft(undefinedReportField(10), 10);
 
   lines[0] = {0, "Fuente de       Suma de    Grados de     Media        F     Prob>F   "};
   lines[1] = {0, "variación      cuadrados   libertad    cuadrática"};

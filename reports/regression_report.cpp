@@ -121,6 +121,17 @@ class ReportWriter {
   std::string regressorLine(const std::vector<std::string>& names) const {
     return "Regresores   : " + padRight(joinReportNames(names, ",", 46), 54);
   }
+  // The observations a regression counted: after a weighted regression its rows of weight 0
+  // do not count, so the count is its residual degrees of freedom plus its coefficients;
+  // otherwise every row of the sample.
+  int countedObservations(std::string_view suffix, int rows) const {
+    if (c_.lastMethodCode != 13) return rows;
+    const double freedom = scalar("_NORE" + std::string(suffix));
+    const double k = scalar("_NREG" + std::string(suffix));
+    if (!std::isfinite(freedom) || !std::isfinite(k) || freedom + k < 0 || freedom + k > rows)
+      return rows;
+    return static_cast<int>(freedom + k);
+  }
   std::string sampleLine(int count) const {
     return "Muestra      : " +
            padRight(samplePeriodText(series(), c_.estimationFirst, c_.estimationLast), 20) +
@@ -216,7 +227,7 @@ int ReportWriter::restrictedModel() {
   }
   put(1, kDescription, dependentLine(c_.dependentName));
   put(2, kDescription, regressorLine(c_.secondaryRegressorNames));
-  put(3, kDescription, sampleLine(dependent->rows));
+  put(3, kDescription, sampleLine(countedObservations("R", dependent->rows)));
   put(4, kDescription, kBlankLine);
   const double q = scalar("_EST5");
   const double freedom = scalar("_NORE");
@@ -396,8 +407,10 @@ int ReportWriter::summaryLines(int index, std::string_view suffix) {
   const double numerator = fNumeratorDegrees(suffix, tested);
   const double f = value("_FORLA");
   bool fDefined = positive(numerator) && residualFreedom && std::isfinite(f);
+  // k - 1 > 0, n - k > 0 and a residual sum of squares above 0 (R² may round to 1 while it
+  // is, and F is built from the sums of squares).
   if (tested < 0)
-    fDefined = fDefined && rDefined && value("_RC") < 1;  // k - 1 > 0, n - k > 0, 1 - R² > 0
+    fDefined = fDefined && rDefined && positive(value("_DCR"));
   else
     fDefined = fDefined && tested > 0;
   put(index++, kDescription,
@@ -448,7 +461,7 @@ int ReportWriter::regressionBlock(int code) {
   put(index++, kDescription,
       "Regresores   : " + padRight(joinReportNames(c_.regressorNames, ",", 46), 44));
   if (code == 8 || code == 13) {
-    put(index++, kDescription, sampleLine(dependent->rows));
+    put(index++, kDescription, sampleLine(countedObservations("", dependent->rows)));
   } else {
     const std::string bounds = std::to_string(first - c_.estimationFirst + 1) + "," +
                                std::to_string(last - c_.estimationFirst + 1);
@@ -492,7 +505,7 @@ int ReportWriter::whiteAuxiliaryBlock() {
   if (stopped) names += "..";
   put(1, kDescription, dependentLine(c_.secondaryDependentName));
   put(2, kDescription, "Regresores   : " + padRight(names, 54));
-  put(3, kDescription, sampleLine(dependent->rows));
+  put(3, kDescription, sampleLine(countedObservations("W", dependent->rows)));
   put(4, kDescription, kBlankLine);
   put(5, kResults, std::string(kTableHeader));
   c_.tableStart = 4;

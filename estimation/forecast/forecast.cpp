@@ -138,9 +138,12 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
   result.individualDeviationColumn = columns[2];
 
   // Predictions and deviations; an observation with a missing regressor value stays missing.
+  // The residual variance over the regression's own degrees of freedom: after a weighted
+  // regression its rows of weight 0 count in none.
   const int n = work.lastRegression.lastSampleLast - work.lastRegression.lastSampleFirst + 1;
+  const double freedom = findScalar(work, "_NORE") >= 0 ? scalarOrZero(work, "_NORE") : n - k;
   const double scr = scalarOrZero(work, "_SCR");
-  const double residualVariance = n - k > 0 ? scr / (n - k) : 0;
+  const double residualVariance = freedom > 0 ? scr / freedom : 0;
   std::vector<double> x;
   const std::optional<PanelRows> panel =
       isPanelWork(work) ? std::optional<PanelRows>(std::in_place, work) : std::nullopt;

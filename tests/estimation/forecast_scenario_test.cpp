@@ -34,6 +34,11 @@ const std::vector<double> kPop = {
     210.34, 212.94, 215.56, 218.20, 220.86, 223.54, 226.24, 228.96, 231.70, 234.46, 237.24, 240.04,
     242.86, 245.70, 248.56, 251.44, 254.34, 257.26, 260.20, 263.16, 266.14, 269.14, 272.16, 275.20};
 
+// A weight of 0 at every fifth year from 1962 to 1982, 1 elsewhere:
+//   D <- ifelse(t %% 5 == 2 & t < 26, 0, 1)
+const std::vector<double> kZeroWeights = {1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1, 0,
+                                          1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+
 constexpr int k1986 = 26;
 constexpr int k1995 = 35;
 
@@ -47,6 +52,7 @@ class ForecastScenarioTest : public EngineTest {
     addSeries("PG", kPg);
     addSeries("Y", kIncome);
     addSeries("POP", kPop);
+    addSeries("D", kZeroWeights);
   }
   // The statement over 1960..1985, as after MUEST 1960 1985.
   void estimate(const std::string& statement) {
@@ -69,6 +75,7 @@ class ForecastScenarioTest : public EngineTest {
 //   e <- d[1:26,]; new <- d[27:36,]
 //   m <- lm(G ~ PG + Y, e, weights=(1/POP)^2)          # MCP (1/POP) G 1 PG Y
 //   m <- lm(G ~ 0 + PG + Y, e, weights=Y^2)            # MCP (Y) G PG Y
+//   m <- lm(G ~ PG + Y, e, weights=D^2)                # MCP (D) G 1 PG Y: 18 df, not 23
 //   p <- predict(m, new, se.fit=TRUE); p$fit; p$se.fit
 //   i <- predict(m, new, interval="prediction", weights=w(new)^2)
 //   (i[,"upr"] - i[,"fit"]) / qt(0.975, m$df.residual)
@@ -99,6 +106,16 @@ TEST_F(ForecastScenarioTest, WeightedModelsWeightTheIndividualValuesVariance) {
        {1.3020810597485815, 1.2838672284911254, 1.2634823503127202, 1.2523146377683476,
         1.2458885097183636, 1.2415637022588561, 1.2399597419309063, 1.2227745374580226,
         1.1909495051170043, 1.1795862588347201}},
+      {"MCP (D) G 1 PG Y",
+       {208.591649924211, 211.89083718255017, 214.54400226633169, 216.41720910458355,
+        217.77328625079221, 219.18097444757302, 221.55180940457228, 225.39938490665389,
+        230.40629406170089, 235.48430382199126},
+       {0.83536421198999422, 0.87842188839724, 0.88203753473708257, 0.88709562836468681,
+        0.90707891052712397, 0.95616480568782614, 1.0343838632711884, 1.093711132941396,
+        1.1246616152143167, 1.1773045687656682},
+       {1.8737076587231805, 1.893296605843781, 1.8949768432277165, 1.8973364692505026,
+        1.9067614359450642, 1.9305952862576454, 1.9705067876767202, 2.0022864595267578,
+        2.0193590003812343, 2.0491444730230071}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement);

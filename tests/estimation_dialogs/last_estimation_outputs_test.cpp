@@ -10,8 +10,8 @@
 //   fw <- lm(FERT ~ AGRI + EXAM + EDUC + CATO + MORT, data = d, weights = w^2)
 //   fo <- lm(FERT ~ AGRI + EXAM + EDUC + CATO + MORT, data = d)
 //   sprintf("%.10f", fitted(fw)); sprintf("%.10f", fitted(fo))
-//   S <- deviance(fw); T <- sum((w * d$FERT - mean(w * d$FERT))^2)   # the weighted dependent
-//   F <- ((T - S) / 5) / (S / 41); pf(F, 5, 41, lower.tail = FALSE)
+//   S <- deviance(fw); T <- sum(w^2 * (d$FERT - weighted.mean(d$FERT, w^2))^2)
+//   F <- summary(fw)$fstatistic[1]; pf(F, 5, 41, lower.tail = FALSE)   # ((T - S)/5)/(S/41)
 //   deviance(fo); sum((d$FERT - mean(d$FERT))^2); summary(fo)$fstatistic
 #include <gtest/gtest.h>
 
@@ -48,11 +48,12 @@ constexpr double kOrdinaryFitted[kProvinces] = {
     76.2594532826, 76.9747768438, 78.5661512095, 76.3321169555, 83.3086873248, 73.1763181273,
     76.8786903180, 70.9545209989, 65.5957156186, 72.0425617503, 68.5668601397, 53.5193440142,
     72.5354083411, 73.0529003403, 34.7976263403, 54.3620892605, 58.0742579399};
-// The analysis of variance: residual, total (over the weighted dependent after MCP), F, Prob>F.
+// The analysis of variance: residual, total (that of the weighted regression after MCP), F,
+// Prob>F.
 struct AnovaReference {
   double residual, total, f, probability;
 };
-constexpr AnovaReference kWeightedAnova = {52.87376956, 7637.540165, 1176.278237, 4.018e-43};
+constexpr AnovaReference kWeightedAnova = {52.87376956, 126.1474373, 11.36374577, 6.437e-07};
 constexpr AnovaReference kOrdinaryAnova = {2105.043, 7177.955, 19.76105926, 5.594e-10};
 
 constexpr const char* kEquation = "FERT 1 AGRI EXAM EDUC CATO MORT";

@@ -9,7 +9,7 @@
 //   m <- lm(y ~ x1 + x2); options(digits = 17); vcov(m); fitted(m)
 //   c(SCR = sum(resid(m)^2), T = sum((y - mean(y))^2)); summary(m)$fstatistic
 //   mw <- lm(y ~ x1 + x2, weights = w^2)    # MCP multiplies every row by w
-//   fitted(mw); c(SCR = sum(w^2 * resid(mw)^2), T = sum((w*y - mean(w*y))^2))
+//   fitted(mw); c(SCR = sum(w^2 * resid(mw)^2), T = sum(w^2 * (y - weighted.mean(y, w^2))^2))
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,7 +40,7 @@ constexpr double kWeightedFitted[12] = {
 constexpr double kScr = 1.2770571487357434;
 constexpr double kTotal = 340.79;
 constexpr double kWeightedScr = 2.0529726024864212;
-constexpr double kWeightedTotal = 818.6568916666665245;
+constexpr double kWeightedTotal = 474.54453086486478;
 
 std::string printf15(const char* format, double value) {
   char text[64];
@@ -161,7 +161,7 @@ TEST_F(TablesTest, AfterAWeightedRegressionTheTablesUseTheUnweightedFit) {
     EXPECT_EQ(shown[0].lines[static_cast<std::size_t>(t)].substr(29, 15),
               printf15("%15.4f", kWeightedFitted[t]))
         << t;
-  // T over the weighted dependent, as "_SCR", R² and F are.
+  // T is the weighted regression's, sum w²(y - ȳw)², as "_SCR", R² and F are.
   EXPECT_EQ(shown[1].lines[3].substr(15, 10), printf15("%10.4f", kWeightedScr));
   EXPECT_EQ(shown[1].lines[4].substr(15, 10), printf15("%10.4f", kWeightedTotal));
   // "Regresión" takes one byte more than its characters.
@@ -314,7 +314,8 @@ TEST_F(TablesTest, AnalysisOfVarianceRoundsFToItsColumn) {
                {1.23456, " 1.235"}, {99999.6, " 1E+05"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.f);
-    ASSERT_EQ(storeResultScalar(work, kNoWindow, "_FORLA", c.f), 0);
+    // The table's F is ((T - S)/2)/(S/9): the residual sum of squares that gives F = c.f.
+    ASSERT_EQ(storeResultScalar(work, kNoWindow, "_SCR", kTotal / (1 + 2 * c.f / 9)), 0);
     shown.clear();
     showAnovaTable(work, kNoWindow, "Y", 0, 11, "MC Y 1 X1 X2");
     ASSERT_EQ(shown.size(), 1u);
