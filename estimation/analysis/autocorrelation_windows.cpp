@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "estimation/analysis/analysis_text.h"
 #include "estimation/analysis/autocorrelation.h"
@@ -186,7 +189,8 @@ int drawBarPlot(Canvas& canvas, const BarPlotGeometry& g, const AutocorrelationS
   int clippedLag = 0;
   // Every fifth lag is numbered where its number clears the one written before it, as the X
   // labels of the other graphs are: bars closed up to fit many lags keep fewer numbers.
-  XLabelSpacing numbers(canvas, cw);
+  XLabelSpacing spacing(canvas, cw);
+  std::vector<std::pair<int, std::string>> numbers;
   const int bars = drawnBarCount(s);
   int previousX = 0;
   for (int k = 1; k <= bars; ++k) {
@@ -205,8 +209,7 @@ int drawBarPlot(Canvas& canvas, const BarPlotGeometry& g, const AutocorrelationS
       char label[16];
       std::snprintf(label, sizeof label, "%d", k);
       const bool numbered = s.lagMarkMode == kMarksAtZero || s.lagMarkMode == kMarksBelow;
-      if (k % 5 == 0 && numbered && numbers.take(xk, label))
-        canvas.textOut(xk, s.lagMarkMode == kMarksAtZero ? zero + lh : g.bottom, label);
+      if (k % 5 == 0 && numbered && spacing.take(xk, label)) numbers.emplace_back(xk, label);
     }
     if (s.bandType == kWideningBand && k > 1) {
       canvas.setPen(kDottedPen);
@@ -215,6 +218,13 @@ int drawBarPlot(Canvas& canvas, const BarPlotGeometry& g, const AutocorrelationS
     }
     previousX = xk;
   }
+  // The numbers go over the bars on a white ground: a negative bar hangs across the row of
+  // numbers under the zero line, and would hide a number's first digit ("15" read as "5").
+  canvas.setTextBackground(kWhite);
+  canvas.setTransparentText(false);
+  const int numberY = s.lagMarkMode == kMarksAtZero ? valueY(g, 0.0) + lh : g.bottom;
+  for (const auto& [x, label] : numbers) canvas.textOut(x, numberY, label);
+  canvas.setTransparentText(true);
   canvas.setPen(kSolidPen);
   return clippedLag;
 }

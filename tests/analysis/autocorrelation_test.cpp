@@ -679,10 +679,16 @@ TEST_F(AutocorrelationTest, EveryLagIsDrawnAtEverySizeOnScreenAndPaper) {
         std::vector<Rect> bars;
         std::vector<RecordingCanvas::Op> numbers;
         for (const auto& op : surface.ops) {
-          if (op.kind == RecordingCanvas::OpKind::kFill) bars.push_back(op.rect);
+          if (op.kind == RecordingCanvas::OpKind::kFill) {
+            bars.push_back(op.rect);
+            // A bar hanging below the zero line never covers a number written before it.
+            EXPECT_TRUE(numbers.empty()) << "a bar over lag " << numbers.back().text;
+          }
           if (op.kind == RecordingCanvas::OpKind::kText && !op.text.empty() &&
-              op.text.find_first_not_of("0123456789") == std::string::npos)
+              op.text.find_first_not_of("0123456789") == std::string::npos) {
             numbers.push_back(op);
+            EXPECT_FALSE(op.transparent) << op.text << " is written on a white ground";
+          }
         }
         ASSERT_EQ(bars.size(), static_cast<std::size_t>(lags));
         for (std::size_t k = 0; k < bars.size(); ++k) {
