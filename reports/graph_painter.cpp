@@ -408,12 +408,12 @@ void drawLegendEntries(Canvas& canvas, const GraphLayout& l, std::span<const Leg
     const std::string shown = shorten && width < (length + 7) * cw
                                   ? firstCharacters(name, std::max(0, (width - 4 * cw) / cw))
                                   : name;
-    // The entry's row is cleared from its sample line to the end of its name, so that no
-    // series, point or band under the legend runs through what it says; the rest of the box
-    // stays hollow and the data there show.
+    // The entry's row is cleared from its sample line to the end of its name, half a
+    // character beyond each, so that no series, point or band under the legend runs through
+    // or touches what it says; the rest of the box stays hollow and the data there show.
     const std::string_view ink = std::string_view(shown).substr(0, shown.find_last_not_of(' ') + 1);
     const int inkRight = box.left + 7 * cw + (ink.empty() ? 0 : canvas.textWidth(ink));
-    canvas.fillRect(Rect{box.left + cw, row + lh, inkRight + 1, row + 2 * lh}, kWhite);
+    canvas.fillRect(Rect{box.left + cw / 2, row + lh, inkRight + cw / 2 + 1, row + 2 * lh}, kWhite);
     canvas.setPen(entries[i].pen);
     canvas.line(box.left + cw, y, box.left + 6 * cw, y);
     canvas.textOut(box.left + 7 * cw, row + lh, shown);

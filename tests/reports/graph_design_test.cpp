@@ -400,12 +400,14 @@ TEST(GraphLegendTest, UnframedLegendKeepsItsBoxInWhite) {
   EXPECT_TRUE(canvas.ops[0].brush.hollow) << "the data under the legend stay visible";
   EXPECT_EQ(canvas.ops[0].rect, (Rect{l.legendBox.left, l.legendBox.top, l.legendBox.right,
                                       l.legendBox.bottom}));
-  // Each entry on a white ground from its line to its name's end, a line below the row's top;
-  // entry lines one and a half lines below each row, names seven characters in.
+  // Each entry on a white ground from half a character before its line to half a character
+  // past its name, a line below the row's top; entry lines one and a half lines below each
+  // row, names seven characters in.
   EXPECT_EQ(canvas.ops[1].kind, OpKind::kFill);
   EXPECT_EQ(canvas.ops[1].colour, kWhite);
-  EXPECT_EQ(canvas.ops[1].rect, (Rect{l.legendBox.left + kCw, l.legendBox.top + 18,
-                                      l.legendBox.left + 14 * kCw + 1, l.legendBox.top + 36}));
+  EXPECT_EQ(canvas.ops[1].rect, (Rect{l.legendBox.left + kCw / 2, l.legendBox.top + 18,
+                                      l.legendBox.left + 14 * kCw + kCw / 2 + 1,
+                                      l.legendBox.top + 36}));
   EXPECT_EQ(canvas.ops[2].rect, (Rect{l.legendBox.left + kCw, l.legendBox.top + 27,
                                       l.legendBox.left + 6 * kCw, l.legendBox.top + 27}));
   EXPECT_EQ(canvas.ops[3].rect.left, l.legendBox.left + 7 * kCw);
