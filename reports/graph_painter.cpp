@@ -403,15 +403,21 @@ void drawLegendEntries(Canvas& canvas, const GraphLayout& l, std::span<const Leg
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const int row = box.top + static_cast<int>(i) * lh;
     const int y = row + lh + lh / 2;
-    canvas.setPen(entries[i].pen);
-    canvas.line(box.left + cw, y, box.left + 6 * cw, y);
     const std::string& name = entries[i].name;
     const int length = graphTextLength(name);
-    if (shorten && width < (length + 7) * cw)
-      canvas.textOut(box.left + 7 * cw, row + lh,
-                     firstCharacters(name, std::max(0, (width - 4 * cw) / cw)));
-    else
-      canvas.textOut(box.left + 7 * cw, row + lh, name);
+    const std::string_view shown =
+        shorten && width < (length + 7) * cw
+            ? firstCharactersOf(name, std::max(0, (width - 4 * cw) / cw))
+            : std::string_view(name);
+    // The entry's row is cleared from its sample line to the end of its name, half a
+    // character beyond each, so that no series, point or band under the legend runs through
+    // or touches what it says; the rest of the box stays hollow and the data there show.
+    const std::string_view ink = shown.substr(0, shown.find_last_not_of(' ') + 1);
+    const int inkRight = box.left + 7 * cw + (ink.empty() ? 0 : canvas.textWidth(ink));
+    canvas.fillRect(Rect{box.left + cw / 2, row + lh, inkRight + cw / 2 + 1, row + 2 * lh}, kWhite);
+    canvas.setPen(entries[i].pen);
+    canvas.line(box.left + cw, y, box.left + 6 * cw, y);
+    canvas.textOut(box.left + 7 * cw, row + lh, shown);
   }
 }
 

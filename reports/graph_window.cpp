@@ -32,6 +32,7 @@ void paintGraphPicture(Canvas& canvas, GraphInstance& instance, WindowHandle own
   GraphLayout titled = l;
   titled.yTitleBox = yTitleClearOfLabels(l, longestLabel(yLabels), 1);
   drawGraphTitles(canvas, titled, {s.mainTitle, s.yAxisTitle, s.xAxisTitle});
+  instance.paintUnderLegend(canvas, l, false);
   if (s.legendVisible) {
     if (l.legendState == LegendState::kMoving) {
       drawDragOutline(canvas, l, pens);  // the entries follow when the button is released
@@ -41,7 +42,6 @@ void paintGraphPicture(Canvas& canvas, GraphInstance& instance, WindowHandle own
     }
   }
   if (l.titleDrag != TitleDrag::kNone) drawDragOutline(canvas, l, pens);
-  instance.paintOverLegend(canvas, l, false);
 }
 
 GraphLayout printedGraphLayout(Size page, const TextMetrics& metrics,
@@ -67,11 +67,11 @@ int printGraphPicture(Canvas& page, GraphInstance& instance, WindowHandle owner)
     titled.yTitleBox =
         yTitleClearOfLabels(l, longestLabel(instance.pictureYLabels), kPrintedYLabelLeftChars);
     drawGraphTitles(page, titled, {s.mainTitle, s.yAxisTitle, s.xAxisTitle});
+    instance.paintUnderLegend(page, l, true);
     if (s.legendVisible) {
       const std::vector<LegendEntry> entries = instance.legendEntries();
       drawLegend(page, l, instance.pens, entries, false, s.legendFramed);
     }
-    instance.paintOverLegend(page, l, true);
     result = 0;
   }
   if (ownPens) instance.pens.release();

@@ -43,8 +43,8 @@ class GraphInstance {
   // (after its message).
   virtual bool paintPlot(Canvas& canvas, const GraphLayout& layout, bool printing,
                          WindowHandle owner) = 0;
-  // Drawn after the legend.
-  virtual void paintOverLegend(Canvas& canvas, const GraphLayout& layout, bool printing) {
+  // Drawn after the titles and before the legend, whose entries stay readable over it.
+  virtual void paintUnderLegend(Canvas& canvas, const GraphLayout& layout, bool printing) {
     (void)canvas, (void)layout, (void)printing;
   }
   virtual std::vector<LegendEntry> legendEntries() const = 0;

@@ -88,7 +88,7 @@ class ResidualGraph final : public GraphInstance {
   bool paintPlot(Canvas& canvas, const GraphLayout& layout, bool printing,
                  WindowHandle owner) override;
   std::vector<std::string> yScaleLabels() const override;
-  void paintOverLegend(Canvas& canvas, const GraphLayout& layout, bool printing) override;
+  void paintUnderLegend(Canvas& canvas, const GraphLayout& layout, bool printing) override;
   void updateScale() override { computeScale(); }
   std::vector<LegendEntry> legendEntries() const override;
   void openTitlesDialog(WindowHandle owner) override;
@@ -149,7 +149,8 @@ int printFitGraph(Canvas& page, WindowHandle owner);
 int graphSeriesColumn(const Workspace& work, std::string_view name);
 
 // The period label of an observation as an axis shows it: without surrounding blanks, and
-// without its first two characters for dated data (1973.1 is written 73.1).
+// without its first two characters for annual, quarterly and monthly data (1973.1 is written
+// 73.1); undated and panel labels whole.
 std::string axisPeriodLabel(const Workspace& work, int observation);
 // The first observation of first..last whose label equals the text or reads as the same
 // number; -1 when none.

@@ -57,19 +57,9 @@ YRange finishRange(YRange range, const HistogramSettings& s) {
   return range;
 }
 
-YRange screenRange(const HistogramData& data, const HistogramSettings& s) {
+// The Y axis of the picture, on the screen and on paper alike.
+YRange axisRange(const HistogramData& data, const HistogramSettings& s) {
   YRange range = frequencyRange(data);
-  range.low = 0;
-  return finishRange(range, s);
-}
-
-// On paper the largest frequency is rounded up to a power of ten (10 at least, 10^7 at
-// most); the axis starts at 0 unless the user gave a minimum.
-YRange printRange(const HistogramData& data, const HistogramSettings& s) {
-  YRange range = frequencyRange(data);
-  double top = 10;
-  while (top <= range.high && top < 1e7) top *= 10;
-  range.high = top;
   range.low = 0;
   return finishRange(range, s);
 }
@@ -150,7 +140,7 @@ class HistogramWindow final : public WindowProcedure {
     p.top = 4 * p.lineHeight;
     p.bottom = client.height - 4 * p.lineHeight;
     // The plot starts right of its widest Y label, as a printed one does.
-    const YRange r = screenRange(data, s);
+    const YRange r = axisRange(data, s);
     const YScale scale = yScale(r, s.yAxisDivisions);
     p.left = std::max(kPlotSideChars * p.charWidth,
                       data.classCount > 0 ? plotLeftForYLabels(canvas, p.charWidth, scale.labels, 1) : 0);
@@ -263,7 +253,7 @@ int printHistogram(Canvas& page, WindowHandle) {
   p.top = size.height / 10;
   // The Y labels stand eight characters left of the axis, a wider one a character before it,
   // and none nearer the page's edge than a character: the margin widens for the widest.
-  const YRange r = printRange(data, s);
+  const YRange r = axisRange(data, s);
   const YScale scale = yScale(r, s.yAxisDivisions);
   const auto labelRoom = [&](const std::string& text) {
     return std::max(8 * p.charWidth, yLabelWidth(page, text, p.charWidth) + p.charWidth);

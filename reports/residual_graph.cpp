@@ -198,7 +198,7 @@ bool ResidualGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printin
   return true;
 }
 
-void ResidualGraph::paintOverLegend(Canvas& canvas, const GraphLayout& l, bool) {
+void ResidualGraph::paintUnderLegend(Canvas& canvas, const GraphLayout& l, bool) {
   if (!bandVisible) return;
   const int h = (l.plotBottom - l.plotTop) / 2;
   const int y0 = l.plotTop + h;

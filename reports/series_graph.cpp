@@ -82,7 +82,10 @@ std::string axisPeriodLabel(const Workspace& work, int observation) {
   std::string label = trimGraphText(std::string_view(
       work.seriesStore.periodLabels[observation],
       strnlen(work.seriesStore.periodLabels[observation], kPeriodLabelSize)));
-  if (work.seriesStore.dataType != kUndated && label.size() > 2) label.erase(0, 2);
+  // A dated label loses its century. A panel's label names the individual beside the period
+  // ("1-1935", "10-1935"): it is written whole, so every individual is told apart.
+  const int type = work.seriesStore.dataType;
+  if (type != kUndated && type != kPanel && label.size() > 2) label.erase(0, 2);
   return label;
 }
 

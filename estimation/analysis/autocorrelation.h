@@ -49,6 +49,7 @@ struct AutocorrelationState {
   int titleRowOffset = 0;
   int titleColumnOffset = 0;
   int barSpacingColumns = 2;
+  bool barsFitted = false;  // the graph narrowed its bars to show every lag
 
   int sampleLength() const { return last - first + 1; }
   bool partial() const { return command != kAutocorrelationCommand; }
@@ -74,11 +75,25 @@ struct BarPlotGeometry {
   int bottom = 0;
   int gap = 0;
   int barWidth = 1;
+  // From one bar's left edge to the next one's: gap + barWidth, or less where the bars were
+  // narrowed to fit (fitBarsToPlot).
+  double pitch = 1;
+  bool fitted = false;
   int lineHeight = 1;
   int charWidth = 1;
+  // The left edge of lag k's bar (k from 1).
+  int barX(int k) const { return left + charWidth + static_cast<int>((k - 1) * pitch); }
 };
-// The window's geometry for a client area (the plot narrowed where bars are few).
+// The window's geometry for a client area (the plot narrowed where bars are few), spaced for
+// `bars` bars.
 BarPlotGeometry screenBarPlotGeometry(Size client, int lineHeight, int charWidth, int bars);
+// The bars the graph draws: every lag up to K that the sample has (min(K, n)).
+int drawnBarCount(const AutocorrelationState& s);
+// Sets the pitch for `bars` bars: gap + barWidth where the last bar then ends within the
+// plot; otherwise (or always with `fit`) the bars narrow and close up so that the first
+// starts a character right of the plot's left edge and the last ends a character left of its
+// right edge, however many there are.
+void fitBarsToPlot(BarPlotGeometry& g, int bars, bool fit = false);
 // Draws axis, scale, band, bars and lag numbers; returns the first lag whose bar had to be
 // clipped at the plot's top, 0 when none.
 int drawBarPlot(Canvas& canvas, const BarPlotGeometry& g, const AutocorrelationState& s);

@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "estimation/analysis/analysis_text.h"
 #include "estimation/analysis/autocorrelation.h"
@@ -55,6 +58,7 @@ class GraphWindow final : public WindowProcedure {
     const int lh = std::max(1, metrics.height + metrics.externalLeading);
     const int cw = std::max(1, metrics.averageCharWidth);
     geometry_ = screenBarPlotGeometry(client, lh, cw, std::max(1, barCount(s)));
+    fitBarsToPlot(geometry_, drawnBarCount(s));
     const int clippedLag = drawBarPlot(canvas, geometry_, s);
     titleX_ = (client.width - characterCount(s.title) * cw) / 2;
     titleY_ = s.titleBelow == 1 ? geometry_.bottom + 3 * lh : geometry_.top - 3 * lh;
@@ -86,6 +90,7 @@ class GraphWindow final : public WindowProcedure {
       s.titleRowOffset = (g.top - titleY_) / g.lineHeight;
       s.titleColumnOffset = (g.left - titleX_) / g.charWidth;
       s.barSpacingColumns = g.gap / g.charWidth;
+      s.barsFitted = g.fitted;
       printByKind(*s.work, window.handle(),
                   s.partial() ? "Coeficiente de Autocorrelación Parcial Estimada"
                               : "Coeficiente de Autocorrelación Estimada",
@@ -131,7 +136,28 @@ BarPlotGeometry screenBarPlotGeometry(Size client, int lineHeight, int charWidth
       g.right -= e;
     }
   }
+  g.pitch = g.gap + g.barWidth;
   return g;
+}
+
+int drawnBarCount(const AutocorrelationState& s) {
+  return std::max(0, std::min({s.lagCount, s.sampleLength(), kMaxLagCount}));
+}
+
+void fitBarsToPlot(BarPlotGeometry& g, int bars, bool fit) {
+  g.pitch = g.gap + g.barWidth;
+  g.fitted = false;
+  const long long lastEnd =
+      g.left + g.charWidth + static_cast<long long>(bars - 1) * (g.gap + g.barWidth) + g.barWidth;
+  if (bars < 2 || (!fit && lastEnd <= g.right)) return;
+  // The bars span the plot less a character at each end; each keeps at least half its pitch
+  // as a gap to the next one, and one unit of width however narrow the pitch.
+  const int span = std::max(0, g.right - g.left - 2 * g.charWidth);
+  const double room = static_cast<double>(span - g.barWidth) / (bars - 1);
+  g.barWidth = std::max(1, std::min(g.barWidth, static_cast<int>(room / 2)));
+  g.pitch = std::max(0.0, static_cast<double>(span - g.barWidth) / (bars - 1));
+  g.gap = std::max(0, static_cast<int>(g.pitch) - g.barWidth);
+  g.fitted = true;
 }
 
 int drawBarPlot(Canvas& canvas, const BarPlotGeometry& g, const AutocorrelationState& s) {
@@ -161,11 +187,14 @@ int drawBarPlot(Canvas& canvas, const BarPlotGeometry& g, const AutocorrelationS
     canvas.line(g.left, valueY(g, -s.uniformBand), g.right, valueY(g, -s.uniformBand));
   }
   int clippedLag = 0;
-  int labelMark = g.left;
-  const int n = s.sampleLength();
+  // Every fifth lag is numbered where its number clears the one written before it, as the X
+  // labels of the other graphs are: bars closed up to fit many lags keep fewer numbers.
+  XLabelSpacing spacing(canvas, cw);
+  std::vector<std::pair<int, std::string>> numbers;
+  const int bars = drawnBarCount(s);
   int previousX = 0;
-  for (int k = 1; k <= s.lagCount && k <= n && k <= kMaxLagCount; ++k) {
-    const int xk = g.left + cw + (k - 1) * (g.gap + g.barWidth);
+  for (int k = 1; k <= bars; ++k) {
+    const int xk = g.barX(k);
     if (xk < g.right) {
       int top = valueY(g, s.coefficients[k]);
       const int zero = valueY(g, 0.0);
@@ -179,11 +208,8 @@ int drawBarPlot(Canvas& canvas, const BarPlotGeometry& g, const AutocorrelationS
                       kBlack);
       char label[16];
       std::snprintf(label, sizeof label, "%d", k);
-      if (xk >= labelMark) {
-        labelMark += characterCount(label) * cw;
-        if (k % 5 == 0 && s.lagMarkMode == kMarksAtZero) canvas.textOut(xk, zero + lh, label);
-        if (k % 5 == 0 && s.lagMarkMode == kMarksBelow) canvas.textOut(xk, g.bottom, label);
-      }
+      const bool numbered = s.lagMarkMode == kMarksAtZero || s.lagMarkMode == kMarksBelow;
+      if (k % 5 == 0 && numbered && spacing.take(xk, label)) numbers.emplace_back(xk, label);
     }
     if (s.bandType == kWideningBand && k > 1) {
       canvas.setPen(kDottedPen);
@@ -192,6 +218,13 @@ int drawBarPlot(Canvas& canvas, const BarPlotGeometry& g, const AutocorrelationS
     }
     previousX = xk;
   }
+  // The numbers go over the bars on a white ground: a negative bar hangs across the row of
+  // numbers under the zero line, and would hide a number's first digit ("15" read as "5").
+  canvas.setTextBackground(kWhite);
+  canvas.setTransparentText(false);
+  const int numberY = s.lagMarkMode == kMarksAtZero ? valueY(g, 0.0) + lh : g.bottom;
+  for (const auto& [x, label] : numbers) canvas.textOut(x, numberY, label);
+  canvas.setTransparentText(true);
   canvas.setPen(kSolidPen);
   return clippedLag;
 }
@@ -311,6 +344,9 @@ int printAutocorrelationGraph(Canvas& page, WindowHandle) {
   if (width < s.printColumns)
     g.gap = std::max(1, static_cast<int>(static_cast<long long>(g.gap + g.barWidth) * width /
                                          s.printColumns) - g.barWidth);
+  // Bars the window closed up to fit close up on the page the same way, and every lag shows
+  // here too whatever the page.
+  fitBarsToPlot(g, drawnBarCount(s), s.barsFitted);
   if (s.titleShown == 1) {
     const int titleLeft = -s.titleColumnOffset;
     const int titleTop = -s.titleRowOffset;

@@ -625,5 +625,95 @@ TEST_F(AutocorrelationTest, TheGraphIsLegibleAtItsSmallestSize) {
   EXPECT_TRUE(canvas.hasText("  -1"));
 }
 
+// Every requested lag has its bar at every window size, on the screen and on the paper
+// printed from it: bars that would not fit at their usual spacing narrow and close up, in lag
+// order and within the plot. Every fifth lag keeps its number where it clears the number
+// before it, so crowded numbers thin out and none runs into another.
+TEST_F(AutocorrelationTest, EveryLagIsDrawnAtEverySizeOnScreenAndPaper) {
+  ReferenceNoise noise(1860);
+  std::vector<double> returns;
+  for (int t = 0; t < 1860; ++t) returns.push_back(noise.next());
+  addSeries("R", returns);
+  // The window as it opens (820 × 510), its smallest size, and a large one.
+  const struct {
+    const char* name;
+    Size (*size)(Size opening);
+  } windows[] = {{"opening", [](Size opening) { return opening; }},
+                 {"smallest", [](Size o) { return Size{o.width * 3 / 5, o.height * 3 / 5}; }},
+                 {"large", [](Size) { return Size{1270, 900}; }}};
+  for (const int lags : {40, 120, 499})
+    for (const auto& window : windows) {
+      SCOPED_TRACE(std::to_string(lags) + " lags, " + window.name);
+      platform.documents.clear();
+      platform.onDialog(kAutocorrelationDialog, [&](HeadlessDialog& d) {
+        d.type(204, std::to_string(lags));
+        d.choose(3001, 0);
+        d.choose(3008, 1);  // the widening band runs through every bar's left edge
+        d.press(kIdOk);
+        d.press(kIdCancel);
+      });
+      RecordingCanvas screen;
+      platform.onModalWindow("autocorrelacion", [&](HeadlessWindow& table) {
+        platform.onModalWindow("autocorrelacion", [&](HeadlessWindow& graph) {
+          graph.resize(window.size(graph.clientSize()));
+          screen = graph.paint();
+          graph.procedure().onCommand(graph, 2006);
+          graph.procedure().onCommand(graph, 2021);
+        });
+        table.procedure().onCommand(table, 2007);
+        table.procedure().onCommand(table, 2021);
+      });
+      ASSERT_EQ(openAutocorrelationTest(work, kNoWindow, 0, 1859, kAutocorrelationCommand), 0);
+      ASSERT_EQ(platform.documents.size(), 1u);
+      const struct {
+        const char* name;
+        const std::vector<RecordingCanvas::Op>& ops;
+      } surfaces[] = {{"screen", screen.ops}, {"paper", platform.documents[0].pages[0].ops}};
+      for (const auto& surface : surfaces) {
+        SCOPED_TRACE(surface.name);
+        // The zero line is the first line drawn: it spans the plot.
+        const auto zero = std::find_if(surface.ops.begin(), surface.ops.end(), [](const auto& op) {
+          return op.kind == RecordingCanvas::OpKind::kLine;
+        });
+        ASSERT_NE(zero, surface.ops.end());
+        std::vector<Rect> bars;
+        std::vector<RecordingCanvas::Op> numbers;
+        for (const auto& op : surface.ops) {
+          if (op.kind == RecordingCanvas::OpKind::kFill) {
+            bars.push_back(op.rect);
+            // A bar hanging below the zero line never covers a number written before it.
+            EXPECT_TRUE(numbers.empty()) << "a bar over lag " << numbers.back().text;
+          }
+          if (op.kind == RecordingCanvas::OpKind::kText && !op.text.empty() &&
+              op.text.find_first_not_of("0123456789") == std::string::npos) {
+            numbers.push_back(op);
+            EXPECT_FALSE(op.transparent) << op.text << " is written on a white ground";
+          }
+        }
+        ASSERT_EQ(bars.size(), static_cast<std::size_t>(lags));
+        for (std::size_t k = 0; k < bars.size(); ++k) {
+          EXPECT_GT(bars[k].left, zero->rect.left) << "lag " << k + 1;
+          EXPECT_LE(bars[k].right, zero->rect.right) << "lag " << k + 1;
+          if (k > 0) {
+            EXPECT_GE(bars[k].left, bars[k - 1].left) << "lag " << k + 1;
+          }
+        }
+        // Numbers: every fifth lag at its bar, the first always, none touching the next.
+        ASSERT_FALSE(numbers.empty());
+        EXPECT_EQ(numbers.front().text, "5");
+        RecordingCanvas measure;
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+          const int lag = std::stoi(numbers[i].text);
+          EXPECT_EQ(lag % 5, 0) << lag;
+          EXPECT_EQ(numbers[i].rect.left, bars[static_cast<std::size_t>(lag - 1)].left) << lag;
+          if (i == 0) continue;
+          EXPECT_LT(numbers[i - 1].rect.left + measure.textWidth(numbers[i - 1].text),
+                    numbers[i].rect.left)
+              << numbers[i - 1].text << " | " << numbers[i].text;
+        }
+      }
+    }
+}
+
 }  // namespace
 }  // namespace tarsil

@@ -334,7 +334,7 @@ TEST_F(HistogramTest, BarsAndLabelsFollowTheCounts) {
   EXPECT_EQ(found, 5);
 }
 
-TEST_F(HistogramTest, EqualCountsFillThePlotOnScreenAndHalfOnPaper) {
+TEST_F(HistogramTest, EqualCountsFillThePlotOnScreenAndOnPaper) {
   addSeries("X", oneToTen());
   printFromWindow = true;
   hist("HIST X INTERX 2");  // counts 5 and 5
@@ -361,8 +361,8 @@ TEST_F(HistogramTest, EqualCountsFillThePlotOnScreenAndHalfOnPaper) {
   const std::vector<Op> printed = bars(page);
   ASSERT_EQ(printed.size(), 2u);
   for (const Op& bar : printed) {
-    // Counts 5 on an axis from 0 to 10: half the plot's height.
-    EXPECT_EQ(bar.rect.top, static_cast<int>(axisBottom - 0.5 * (axisBottom - axisTop)));
+    // Counts 5 on the screen's axis from 0 to 5: the plot's whole height.
+    EXPECT_EQ(bar.rect.top, axisTop);
     EXPECT_LE(bar.rect.right - bar.rect.left, 8 * 8);
   }
   // Y labels 0, 1, ..., 10 on paper.
@@ -370,7 +370,7 @@ TEST_F(HistogramTest, EqualCountsFillThePlotOnScreenAndHalfOnPaper) {
   EXPECT_EQ(platform.documents[0].pages[0].texts()[3], "   0.00");
 }
 
-TEST_F(HistogramTest, PaperRoundsTheLargestCountUpAndLeavesOutCrowdedLabels) {
+TEST_F(HistogramTest, PaperKeepsTheLargestCountAndLeavesOutCrowdedLabels) {
   std::vector<double> values;
   for (int t = 0; t < 60; ++t) values.push_back(1e6 + t * 1000.5);
   addSeries("X", values);
@@ -392,11 +392,67 @@ TEST_F(HistogramTest, PaperRoundsTheLargestCountUpAndLeavesOutCrowdedLabels) {
   // Bounds some 3279 apart: four mantissa decimals tell them apart ("1.0033E+06"); labels of
   // 10 characters 8 characters apart: some are left out.
   EXPECT_LT(labels, 19);
-  // Largest count 4 (60 values in 18 classes): the axis ends at 10.
-  bool ten = false;
-  for (const std::string& text : platform.documents[0].pages[0].texts())
-    ten = ten || text == " 10.000000";
-  EXPECT_TRUE(ten);
+  // Largest count 4 (60 values in 18 classes): the axis ends there, as on the screen.
+  const std::vector<std::string> texts = platform.documents[0].pages[0].texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), " 4.000000"), texts.end());
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), " 10.000000"), texts.end());
+}
+
+// The printout is the picture on the screen: the same Y axis whatever the counts (a tallest
+// class of 1,129 of 1,859 values, equal classes, a user's limits), so the same Y labels, and
+// each bar at the same share of the plot's height.
+TEST_F(HistogramTest, PaperTakesTheScreensYAxis) {
+  std::vector<double> returns;  // two classes: 1,129 values in the first, 730 in the second
+  for (int t = 0; t < 1859; ++t) returns.push_back(t < 1129 ? 0.0 : 1.0);
+  const struct {
+    const char* name;
+    std::vector<double> values;
+    const char* options;
+  } cases[] = {{"TallestOf1129", returns, "INTERX 2"},
+               {"EqualCounts", oneToTen(), "INTERX 2"},
+               {"UserLimits", oneToTen(), "INTERX 3 MINY 1 MAXY 7 INTERY 3"}};
+  work.seriesStore.observationCount = 1859;
+  printFromWindow = true;
+  // The Y axis (the longest vertical line), the Y labels left of it, and the bars' heights as
+  // shares of the axis.
+  struct Picture {
+    std::vector<std::string> labels;
+    std::vector<double> shares;
+  };
+  const auto pictureOf = [](const std::vector<Op>& ops) {
+    Op axis;
+    for (const Op& op : ops)
+      if (op.kind == OpKind::kLine && op.rect.left == op.rect.right &&
+          op.rect.bottom - op.rect.top > axis.rect.bottom - axis.rect.top)
+        axis = op;
+    Picture picture;
+    for (const Op& op : ops)
+      if (op.kind == OpKind::kText && op.rect.left < axis.rect.left &&
+          op.rect.top < axis.rect.bottom)
+        picture.labels.push_back(op.text);
+    for (const Op& bar : bars(ops))
+      picture.shares.push_back(static_cast<double>(axis.rect.bottom - bar.rect.top) /
+                               (axis.rect.bottom - axis.rect.top));
+    return picture;
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const std::string name = "X" + std::to_string(i);
+    addSeries(name, cases[i].values);
+    shown.clear();
+    platform.documents.clear();
+    hist("HIST " + name + " " + cases[i].options, 0,
+         static_cast<int>(cases[i].values.size()) - 1);
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(platform.documents.size(), 1u);
+    const Picture screen = pictureOf(shown[0].paint.ops);
+    const Picture paper = pictureOf(platform.documents[0].pages[0].ops);
+    ASSERT_FALSE(screen.labels.empty());
+    EXPECT_EQ(paper.labels, screen.labels);
+    ASSERT_EQ(paper.shares.size(), screen.shares.size());
+    for (std::size_t c = 0; c < screen.shares.size(); ++c)
+      EXPECT_NEAR(paper.shares[c], screen.shares[c], 0.02) << "class " << c;
+  }
 }
 
 // The X labels written at `top`, left to right.

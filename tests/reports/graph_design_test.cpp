@@ -400,15 +400,23 @@ TEST(GraphLegendTest, UnframedLegendKeepsItsBoxInWhite) {
   EXPECT_TRUE(canvas.ops[0].brush.hollow) << "the data under the legend stay visible";
   EXPECT_EQ(canvas.ops[0].rect, (Rect{l.legendBox.left, l.legendBox.top, l.legendBox.right,
                                       l.legendBox.bottom}));
-  // Entry lines one and a half lines below each row, names seven characters in.
-  EXPECT_EQ(canvas.ops[1].rect, (Rect{l.legendBox.left + kCw, l.legendBox.top + 27,
+  // Each entry on a white ground from half a character before its line to half a character
+  // past its name, a line below the row's top; entry lines one and a half lines below each
+  // row, names seven characters in.
+  EXPECT_EQ(canvas.ops[1].kind, OpKind::kFill);
+  EXPECT_EQ(canvas.ops[1].colour, kWhite);
+  EXPECT_EQ(canvas.ops[1].rect, (Rect{l.legendBox.left + kCw / 2, l.legendBox.top + 18,
+                                      l.legendBox.left + 14 * kCw + kCw / 2 + 1,
+                                      l.legendBox.top + 36}));
+  EXPECT_EQ(canvas.ops[2].rect, (Rect{l.legendBox.left + kCw, l.legendBox.top + 27,
                                       l.legendBox.left + 6 * kCw, l.legendBox.top + 27}));
-  EXPECT_EQ(canvas.ops[2].rect.left, l.legendBox.left + 7 * kCw);
+  EXPECT_EQ(canvas.ops[3].rect.left, l.legendBox.left + 7 * kCw);
   pens.release();
 }
 
 // Every look of the legend draws its box hollow, so a series, a diagonal or bars under it
-// stay visible; only the selected look's handles are filled.
+// stay visible; only the selected look's handles are filled, and each entry's own row is
+// laid on white inside the box.
 TEST(GraphLegendTest, EveryLookDrawsAHollowBox) {
   const GraphLayout l = windowLayout();
   GraphPenCache pens;
@@ -419,9 +427,14 @@ TEST(GraphLegendTest, EveryLookDrawsAHollowBox) {
       SCOPED_TRACE(std::string(selected ? "selected" : "normal") + (framed ? " framed" : ""));
       RecordingCanvas canvas;
       drawLegend(canvas, l, pens, twoEntries(pens), selected, framed);
-      int boxes = 0, filled = 0;
+      int boxes = 0, filled = 0, grounds = 0;
       for (const Op& op : canvas.ops) {
-        if (op.kind == OpKind::kFill) ++filled;
+        if (op.kind == OpKind::kFill) {
+          EXPECT_EQ(op.colour, kWhite);
+          EXPECT_TRUE(box.left < op.rect.left && op.rect.right < box.right &&
+                      box.top < op.rect.top && op.rect.bottom < box.bottom);
+          ++grounds;
+        }
         if (op.kind != OpKind::kRectangle) continue;
         if (op.rect == box) {
           ++boxes;
@@ -434,6 +447,7 @@ TEST(GraphLegendTest, EveryLookDrawsAHollowBox) {
       }
       EXPECT_EQ(boxes, 1);
       EXPECT_EQ(filled, selected ? 4 : 0);
+      EXPECT_EQ(grounds, 2);
     }
   pens.release();
 }

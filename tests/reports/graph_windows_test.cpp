@@ -1348,5 +1348,167 @@ TEST(GraphWindowTest, EveryGraphIsLegibleAtItsSmallestSize) {
     }
 }
 
+// ------------------------------------------------------------------ panel labels
+
+// In a panel work each X label names the individual and the period, on the screen and on
+// paper, in every graph that marks periods: "10-1935" and "9-1935" are written whole, never
+// cut to "-1935" and "1935", where no individual could be told from another.
+TEST(GraphLabelTest, PanelLabelsNameTheIndividualAndThePeriod) {
+  const std::vector<std::string> labelSets[] = {
+      {"9-1935", "9-1936", "9-1937", "9-1938", "10-1935", "10-1936", "10-1937", "10-1938"},
+      {"1935-9", "1935-10", "1936-9", "1936-10", "1937-9", "1937-10", "1938-9", "1938-10"}};
+  for (const PrintedGraphKind& kind : kPrintedGraphKinds) {
+    if (std::string(kind.name) == "scatter") continue;  // marked by values
+    for (const std::vector<std::string>& labels : labelSets) {
+      SCOPED_TRACE(std::string(kind.name) + " " + labels[1]);
+      HeadlessPlatform platform;
+      platform.setDefaultAnswer(MessageAnswer::kYes);
+      auto work = residualWork();
+      work->seriesStore.dataType = kPanel;
+      for (std::size_t t = 0; t < labels.size(); ++t)
+        std::snprintf(work->seriesStore.periodLabels[t], kPeriodLabelSize, "%-29s",
+                      labels[t].c_str());
+      setSeries(*work, "A", 0, {1, 2, 3, 4, 5, 6, 7, 8});
+      setSeries(*work, "B", 0, {8, 6, 4, 2, 0, -2, -4, -6});
+      RecordingCanvas screen;
+      platform.onModalWindow(kind.windowClass, [&](HeadlessWindow& w) {
+        kind.instance().settings.xIntervals = 8;
+        screen = w.paint();
+        w.procedure().onCommand(w, kGraphPrintCommand);
+      });
+      kind.open(*work);
+      ASSERT_EQ(platform.documents.size(), 1u);
+      const struct {
+        const char* name;
+        std::vector<std::string> texts;
+      } surfaces[] = {{"screen", screen.texts()},
+                      {"paper", platform.documents[0].pages[0].texts()}};
+      for (const auto& surface : surfaces) {
+        SCOPED_TRACE(surface.name);
+        const auto has = [&](const std::string& text) {
+          return std::find(surface.texts.begin(), surface.texts.end(), text) !=
+                 surface.texts.end();
+        };
+        // The first period of both individuals, or both individuals of the first period.
+        EXPECT_TRUE(has(labels[0]));
+        EXPECT_TRUE(has(labels[labels[1].find('-') == 1 ? 4 : 1]));
+        for (const std::string& label : labels) EXPECT_FALSE(has(label.substr(2))) << label;
+      }
+    }
+  }
+}
+
+// --------------------------------------------------------------------- legend
+
+// Whether the segment of a line op, or the outline or area of a rectangle or fill, touches
+// the rectangle `area` (right and bottom exclusive).
+bool touches(const RecordingCanvas::Op& op, const Rect& area) {
+  const auto inside = [&](int x, int y) {
+    return area.left <= x && x < area.right && area.top <= y && y < area.bottom;
+  };
+  const auto segment = [&](int x1, int y1, int x2, int y2) {
+    const int steps = std::max({std::abs(x2 - x1), std::abs(y2 - y1), 1});
+    for (int i = 0; i <= steps; ++i)
+      if (inside(x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps)) return true;
+    return false;
+  };
+  const Rect& r = op.rect;
+  switch (op.kind) {
+    case OpKind::kLine:
+      return segment(r.left, r.top, r.right, r.bottom);
+    case OpKind::kRectangle:
+      if (op.brush.hollow)
+        return segment(r.left, r.top, r.right, r.top) || segment(r.right, r.top, r.right, r.bottom) ||
+               segment(r.left, r.bottom, r.right, r.bottom) || segment(r.left, r.top, r.left, r.bottom);
+      [[fallthrough]];
+    case OpKind::kFill:
+      return r.left < area.right && area.left < r.right && r.top < area.bottom &&
+             area.top < r.bottom;
+    default:
+      return false;
+  }
+}
+
+// Series that fill the plot (a time graph's lines, a scatter's points, the residuals and the
+// fitted values, the residual band) run under the legend; its names stay readable on the
+// screen and on paper: each is written on a white ground laid after everything drawn under
+// it, and nothing drawn later touches it.
+TEST(GraphLegendTest, NamesStayReadableOverTheData) {
+  constexpr int kCount = 2000;
+  for (const PrintedGraphKind& kind : kPrintedGraphKinds) {
+    SCOPED_TRACE(kind.name);
+    HeadlessPlatform platform;
+    platform.setDefaultAnswer(MessageAnswer::kNo);  // raw residuals: the band is near the top
+    auto work = residualWork();
+    std::vector<double> a, b, c, y, residuals;
+    for (int t = 0; t < kCount; ++t) {
+      a.push_back(t);
+      b.push_back((t * 7919) % 997);
+      c.push_back((t * 104729) % 991);
+      residuals.push_back(((t * 7919) % 997) - 498.0);
+      y.push_back(1000 + (t * 104729) % 991);
+    }
+    setSeries(*work, "A", 0, a);
+    setSeries(*work, "B", 0, b);
+    setSeries(*work, "C", 0, c);
+    setSeries(*work, "Y", 0, y);
+    setSeries(*work, "_RES", 0, residuals);
+    const auto open = [&] {
+      const std::string name = kind.name;
+      if (name == "time") runGraphStatement(*work, kNoWindow, "GRAF B C", 0, kCount - 1);
+      if (name == "scatter") runGraphStatement(*work, kNoWindow, "GRAF (A) B C", 0, kCount - 1);
+      if (name == "residuals") showResidualGraph(*work, kNoWindow, 0, kCount - 1, 300.0);
+      if (name == "fit") openFitGraph(*work, kNoWindow, "Y", 0, kCount - 1, "MC Y 1 X", 8);
+    };
+    RecordingCanvas screen;
+    platform.onModalWindow(kind.windowClass, [&](HeadlessWindow& w) {
+      kind.instance().settings.legendVisible = true;
+      screen = w.paint();
+      w.procedure().onCommand(w, kGraphPrintCommand);
+    });
+    open();
+    ASSERT_EQ(platform.documents.size(), 1u);
+    const std::vector<LegendEntry> entries = kind.instance().legendEntries();
+    const struct {
+      const char* name;
+      const std::vector<RecordingCanvas::Op>& ops;
+    } surfaces[] = {{"screen", screen.ops}, {"paper", platform.documents[0].pages[0].ops}};
+    for (const auto& surface : surfaces) {
+      SCOPED_TRACE(surface.name);
+      const RecordingCanvas measure;
+      for (const LegendEntry& entry : entries) {
+        SCOPED_TRACE(entry.name);
+        const auto name = std::find_if(surface.ops.begin(), surface.ops.end(), [&](const auto& op) {
+          return op.kind == OpKind::kText && op.text == entry.name;
+        });
+        ASSERT_NE(name, surface.ops.end());
+        const std::string ink = trimGraphText(entry.name);
+        const Rect area{name->rect.left, name->rect.top,
+                        name->rect.left + measure.textWidth(ink), name->rect.bottom};
+        // The white ground: the last white fill before the name that covers it.
+        auto ground = surface.ops.end();
+        for (auto op = surface.ops.begin(); op != name; ++op)
+          if (op->kind == OpKind::kFill && op->colour == kWhite && op->rect.left <= area.left &&
+              op->rect.top <= area.top && area.right <= op->rect.right &&
+              area.bottom <= op->rect.bottom)
+            ground = op;
+        const bool under = std::any_of(surface.ops.begin(), ground == surface.ops.end() ? name : ground,
+                                       [&](const auto& op) {
+                                         return op.kind != OpKind::kText && op.pen.colour != kBlack &&
+                                                touches(op, area);
+                                       });
+        EXPECT_TRUE(under) << "the data run under the name";
+        ASSERT_NE(ground, surface.ops.end()) << "no white ground under the name";
+        for (auto op = ground + 1; op != surface.ops.end(); ++op) {
+          if (op == name || op->kind == OpKind::kText) continue;
+          EXPECT_FALSE(touches(*op, area))
+              << "drawn over the name: " << static_cast<int>(op->kind) << " at " << op->rect.left
+              << "," << op->rect.top << " " << op->rect.right << "," << op->rect.bottom;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarsil
