@@ -404,14 +404,14 @@ void fitLeastSquares(const double* x, const double* y, int n, int k, LeastSquare
   fit.n = n;
   fit.k = k;
   fit.residualSumOfSquares = 0.0;
-  fit.singularColumn = -1;
-  fit.singularColumnZero = false;
   if (k > kMaxRegressors) {
     fit.status = FitStatus::kTooManyRegressors;
     return;
   }
   if (k < 1 || n < k) {
     fit.status = FitStatus::kSingular;
+    fit.singularColumn = -1;
+    fit.singularColumnZero = false;
     return;
   }
   if (fitInPrecision<double>(x, y, fit)) return;

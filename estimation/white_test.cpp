@@ -309,6 +309,29 @@ bool zeroSeries(const Workspace& work, int column, double size, int first, int l
   return true;
 }
 
+// Removes entry j from the regressor lists and their columns and sizes; a temporary made by
+// this test is blanked in the store (and counted in `removed`), and true is returned: its
+// name then finds nothing. Out of line, as it runs only for the few entries dropped.
+[[gnu::noinline]] bool dropEntry(EstimationRun& run, std::vector<std::string>& display,
+                                 std::vector<int>& columns, std::vector<double>& sizes,
+                                 std::size_t j, int& removed) {
+  Workspace& work = run.work;
+  const std::string& name = run.listNames[j];
+  bool blanked = false;
+  if (name[0] == '_' && isReservedObjectMade(work, name) && blankSeriesNamed(work, name)) {
+    forgetReservedObject(work, name);
+    ++removed;
+    blanked = true;
+  }
+  const auto at = static_cast<std::ptrdiff_t>(j);
+  run.termNames.erase(run.termNames.begin() + at);
+  run.listNames.erase(run.listNames.begin() + at);
+  display.erase(display.begin() + at);
+  columns.erase(columns.begin() + at);
+  sizes.erase(sizes.begin() + at);
+  return blanked;
+}
+
 // Drops every regressor whose series is 0 at every observation of the sample (the product of
 // two dummies that never both hold: any seasonal set) or equals an earlier one's; a temporary
 // made by this test goes with it. Either would make the auxiliary regression singular while
@@ -331,29 +354,17 @@ void dropEqualRegressors(EstimationRun& run, std::vector<std::string>& display,
   // Removes entry j from the lists; true when its series was blanked, which moves no column
   // but makes the name find nothing.
   const auto drop = [&](std::size_t j) {
-    const std::string& name = run.listNames[j];
-    bool blanked = false;
-    if (name[0] == '_' && isReservedObjectMade(work, name) && blankSeriesNamed(work, name)) {
-      forgetReservedObject(work, name);
-      ++removed;
-      blanked = true;
-    }
-    run.termNames.erase(run.termNames.begin() + static_cast<std::ptrdiff_t>(j));
-    run.listNames.erase(run.listNames.begin() + static_cast<std::ptrdiff_t>(j));
-    display.erase(display.begin() + static_cast<std::ptrdiff_t>(j));
-    columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(j));
-    sizes.erase(sizes.begin() + static_cast<std::ptrdiff_t>(j));
-    return blanked;
+    return dropEntry(run, display, columns, sizes, j, removed);
   };
-  for (std::size_t j = 0; j < run.listNames.size();) {
-    if (columns[j] >= 0 && zeroSeries(work, columns[j], sizes[j], first, last)) {
-      if (drop(j)) lookUp();
-    } else {
-      ++j;
-    }
-  }
-  for (std::size_t i = 0; i + 1 < run.listNames.size(); ++i) {
+  std::size_t i = 0;
+  while (i < run.listNames.size()) {
     const int a = columns[i];
+    // A zero series goes at once: the later ones are compared with kept ones only.
+    if (a >= 0 && sizes[i] == 0.0 && zeroSeries(work, a, sizes[i], first, last)) {
+      if (drop(i)) lookUp();
+      continue;
+    }
+    if (i + 1 == run.listNames.size()) break;
     if (a >= 0) {
       std::size_t j = i + 1;
       while (j < run.listNames.size()) {
@@ -369,6 +380,7 @@ void dropEqualRegressors(EstimationRun& run, std::vector<std::string>& display,
       compactSeriesStore(work, run.owner);
       lookUp();
     }
+    ++i;
   }
   if (removed > 0) compactSeriesStore(work, run.owner);
 }
