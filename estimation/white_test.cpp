@@ -351,8 +351,6 @@ void dropEqualRegressors(EstimationRun& run, std::vector<std::string>& display,
   std::vector<double> sizes;
   seriesSizes(work, columns, first, last, knownSizes, sizes);
   int removed = 0;
-  // Removes entry j from the lists; true when its series was blanked, which moves no column
-  // but makes the name find nothing.
   const auto drop = [&](std::size_t j) {
     return dropEntry(run, display, columns, sizes, j, removed);
   };
