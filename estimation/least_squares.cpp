@@ -32,6 +32,9 @@ struct Factorisation {
   std::vector<T> a;
   std::vector<T> diagonal;
   std::vector<T> scale;
+  // After a deficient rank: the column that made it, and whether it was zero.
+  int failedColumn = -1;
+  bool failedColumnZero = false;
 
   T r(int row, int col) const { return a[static_cast<std::size_t>(col) * n + row]; }
 
@@ -58,7 +61,11 @@ struct Factorisation {
       twoDotProducts(column, column, n, column + j, column + j, n - j, lengths);
       const T original = std::sqrt(lengths[0]);
       const T norm = std::sqrt(lengths[1]);
-      if (original == 0 || norm <= static_cast<T>(kRankTolerance) * original) return false;
+      if (original == 0 || norm <= static_cast<T>(kRankTolerance) * original) {
+        failedColumn = j;
+        failedColumnZero = original == 0;
+        return false;
+      }
       const T alpha = column[j] > 0 ? -norm : norm;
       column[j] -= alpha;
       // The reflection's squared length and the later columns' products with it do not
@@ -314,6 +321,8 @@ bool fitInPrecision(const double* x, const double* y, LeastSquaresFit& fit) {
   f.k = k;
   if (!f.decompose(x)) {
     fit.status = FitStatus::kSingular;
+    fit.singularColumn = f.failedColumn;
+    fit.singularColumnZero = f.failedColumnZero;
     return false;
   }
   std::vector<T>& ri = memory.ri;
@@ -401,6 +410,8 @@ void fitLeastSquares(const double* x, const double* y, int n, int k, LeastSquare
   }
   if (k < 1 || n < k) {
     fit.status = FitStatus::kSingular;
+    fit.singularColumn = -1;
+    fit.singularColumnZero = false;
     return;
   }
   if (fitInPrecision<double>(x, y, fit)) return;

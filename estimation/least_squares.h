@@ -19,6 +19,10 @@ struct LeastSquaresFit {
   std::vector<double> residuals;          // n residuals y - X b
   double residualSumOfSquares = 0.0;      // e'e
   long double dependentSum = 0.0L;        // the sum of y in the order of the rows
+  // Set with kSingular only: the first column found to be a combination of the earlier ones,
+  // and whether it is zero at every row; -1 when the design has fewer rows than columns.
+  int singularColumn = -1;
+  bool singularColumnZero = false;
 };
 
 // Least squares of y (n values) on x (n x k, row-major) by Householder QR in extended

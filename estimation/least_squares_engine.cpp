@@ -161,6 +161,13 @@ struct CoreData {
   double weightedCentre = 0.0;  // ȳw = sum w²y / sum w²
 };
 
+// A term as written, without the blanks around it (the White test's constant is " 1 ").
+std::string trimmedTerm(const std::string& term) {
+  const std::size_t begin = term.find_first_not_of(' ');
+  if (begin == std::string::npos) return std::string();
+  return term.substr(begin, term.find_last_not_of(' ') - begin + 1);
+}
+
 bool weighted(const EstimationRun& run) {
   return run.methodCode == kStatementMcp || run.work.lastRegression.weightedRegression == 1;
 }
@@ -249,6 +256,14 @@ int weightData(EstimationRun& run, CoreData& data) {
   return 1;
 }
 
+// The regressor list as a refusal quotes it: in the brace list's form, each term as the user
+// wrote it ("X(-1)", "X*Z") rather than by the temporary that holds its values.
+std::string writtenList(const EstimationRun& run) {
+  std::string list = "{ ";
+  for (const std::string& term : run.termNames) list += trimmedTerm(term) + " ";
+  return list + "} ";
+}
+
 // Builds "_YDEP" and "_XIND" through the matrix language and reads them back.
 int buildDataMatrices(EstimationRun& run, CoreData& data) {
   Workspace& work = run.work;
@@ -266,7 +281,7 @@ int buildDataMatrices(EstimationRun& run, CoreData& data) {
   // More regressors than the core fits are refused before their data are built.
   if (run.termCount() > kMaxRegressors) return refuseTooManyRegressors(run);
   if (!runGeneratedDataMatrix(run, run.listText, "_XIND")) {
-    return failWith(run, formatMessage(text::kInvalidSequenceOf, run.listText), 651);
+    return failWith(run, formatMessage(text::kInvalidSequenceOf, writtenList(run)), 651);
   }
   run.regressorsGathered = run.builtFinite;
   MatrixView y;
@@ -277,7 +292,7 @@ int buildDataMatrices(EstimationRun& run, CoreData& data) {
   data.n = y.rows;
   data.k = run.termCount();
   if (x.rows != data.n || x.cols != data.k || y.cols != 1 || data.n < 1) {
-    return failWith(run, formatMessage(text::kInvalidSequenceOf, run.listText), 651);
+    return failWith(run, formatMessage(text::kInvalidSequenceOf, writtenList(run)), 651);
   }
   data.y.assign(y.values, y.values + data.n);
   data.x = x.values;
@@ -293,15 +308,33 @@ int buildDataMatrices(EstimationRun& run, CoreData& data) {
   return 1;
 }
 
-int reportFitFailure(EstimationRun& run, FitStatus status) {
-  // Too many regressors is one refusal with one message: the size is the whole reason, and
-  // the inversion's and the core's follow-ups would only repeat it.
-  if (status == FitStatus::kTooManyRegressors) {
-    showMessage(run.owner, text::kTooManyRegressors, text::kInversionCaption);
-    return 0;
+// Too many regressors is one refusal with one message: the size is the whole reason, and
+// the inversion's and the core's follow-ups would only repeat it.
+int refuseRegressorCount(EstimationRun& run) {
+  showMessage(run.owner, text::kTooManyRegressors, text::kInversionCaption);
+  return 0;
+}
+
+// A singular design is one refusal naming its cause: the regressor that the earlier ones
+// already span, or the shortage of observations. The statement itself is valid, so no
+// follow-up calls it invalid.
+int refuseSingularDesign(EstimationRun& run, const LeastSquaresFit& fit) {
+  std::string cause(text::kFewerRowsThanRegressors);
+  if (fit.singularColumn >= 0 && fit.singularColumn < run.termCount()) {
+    const std::string& term = run.termNames[static_cast<std::size_t>(fit.singularColumn)];
+    cause = formatMessage(
+        fit.singularColumnZero ? text::kZeroOverSample : text::kCombinationOfEarlier,
+        trimmedTerm(term));
   }
-  showEngineMessage(run.owner, text::kSingularMatrix, 402);
-  return failWith(run, text::kInvalidSequence, 6535);
+  const std::string_view pattern =
+      run.methodCode == kStatementCwh ? text::kWhiteSingularDesign : text::kSingularDesign;
+  run.work.statementState.refusalNamedCause = 1;
+  return failWith(run, formatMessage(pattern, cause), 402);
+}
+
+int reportFitFailure(EstimationRun& run, const LeastSquaresFit& fit) {
+  if (fit.status == FitStatus::kTooManyRegressors) return refuseRegressorCount(run);
+  return refuseSingularDesign(run, fit);
 }
 
 // In a panel work the successive differences of the residuals pair each observation with the
@@ -323,7 +356,7 @@ long double panelResidualDifferences(const EstimationRun& run, const double* res
 // Coefficients, residuals, residual sum of squares and covariance (the core).
 int computeCore(EstimationRun& run, CoreData& data) {
   fitLeastSquares(data.x, data.y.data(), data.n, data.k, data.fit);
-  if (data.fit.status != FitStatus::kDone) return reportFitFailure(run, data.fit.status);
+  if (data.fit.status != FitStatus::kDone) return reportFitFailure(run, data.fit);
   const int n = data.n;
   const int k = data.k;
   const LeastSquaresFit& fit = data.fit;
@@ -732,7 +765,7 @@ bool restrictsLastRegression(EstimationRun& run) {
 }
 
 int refuseTooManyRegressors(EstimationRun& run) {
-  return reportFitFailure(run, FitStatus::kTooManyRegressors);
+  return refuseRegressorCount(run);
 }
 
 int estimateRegression(EstimationRun& run) {

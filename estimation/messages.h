@@ -42,6 +42,15 @@ inline constexpr std::string_view kPanelShiftOutsideIndividual =
 inline constexpr std::string_view kTooManyRegressors = "Demasiados regresores";
 inline constexpr std::string_view kInverseError = "Error en inversa";
 inline constexpr std::string_view kSingularMatrix = "Matriz singular";
+// A singular design, refused in one box that names the cause.
+inline constexpr std::string_view kSingularDesign = "Matriz singular: %s";
+inline constexpr std::string_view kWhiteSingularDesign =
+    "Contraste de White: regresión auxiliar singular, %s";
+inline constexpr std::string_view kCombinationOfEarlier =
+    "[%s] es combinación lineal de los regresores anteriores";
+inline constexpr std::string_view kZeroOverSample = "[%s] vale cero en toda la muestra";
+inline constexpr std::string_view kFewerRowsThanRegressors =
+    "hay menos observaciones que regresores";
 inline constexpr std::string_view kInvalidMatrixName = "Nombre matriz no válido";
 inline constexpr std::string_view kTooManyMatrices = "Demasiadas Matrices. Borre algunas.: %d";
 inline constexpr std::string_view kDeleteSomeScalars = "Borre algunos escalares";

@@ -90,8 +90,13 @@ RankCorrelation computeRankCorrelation(const std::vector<double>& ordering,
   }
   const long double root = std::sqrt(saa * sbb);
   result.root = static_cast<double>(root);
-  // A constant ranking has no correlation to speak of.
-  if (root <= 0) return result;
+  // A constant ranking has no correlation to speak of. Neither has one of residuals whose
+  // sizes are all tied: their ranks then differ only by the signs and the order the sort
+  // leaves them in, which says nothing of their sizes.
+  const double size = n > 0 ? std::fabs(residuals[0]) : 0.0;
+  const bool sizesTied = std::all_of(residuals.begin(), residuals.end(),
+                                     [size](double e) { return std::fabs(e) == size; });
+  if (root <= 0 || sizesTied) return result;
   const long double r = sab / root;
   result.correlation = static_cast<double>(r);
   result.correlationDefined = true;

@@ -243,7 +243,8 @@ int addProduct(EstimationRun& run, int i, int j, int& count, std::vector<std::st
              allValid ? productSize : storedSize(product.data(), valid, n));
   const std::string shown = run.termNames[static_cast<std::size_t>(i)] + "*" +
                             run.termNames[static_cast<std::size_t>(j)];
-  run.termNames.push_back(name);
+  // The term is named as the user reads it ("X*Z"), the list by its temporary.
+  run.termNames.push_back(shown);
   run.listNames.push_back(name);
   display.push_back(shown.substr(0, kDisplayNameLength));
   return 1;
@@ -298,10 +299,45 @@ bool equalSeries(const Workspace& work, int a, double sizeA, int b, double sizeB
   return true;
 }
 
-// Drops every regressor whose series equals an earlier one's; a temporary made by this test
-// goes with it. Each regressor's store column is looked up once, and again only after a
-// series was blanked or the store compacted, the only changes here to what a name finds; its
-// size is measured once, as no value changes here.
+// Whether a series is 0 at every row of first..last. Its size is 0 then; the rows are read
+// again because a size leaves out a NaN.
+bool zeroSeries(const Workspace& work, int column, double size, int first, int last) {
+  if (size != 0.0) return false;
+  for (int t = first; t <= last; ++t) {
+    if (work.seriesStore.values[t][column] != 0.0) return false;
+  }
+  return true;
+}
+
+// Removes entry j from the regressor lists and their columns and sizes; a temporary made by
+// this test is blanked in the store (and counted in `removed`), and true is returned: its
+// name then finds nothing. Out of line, as it runs only for the few entries dropped.
+[[gnu::noinline]] bool dropEntry(EstimationRun& run, std::vector<std::string>& display,
+                                 std::vector<int>& columns, std::vector<double>& sizes,
+                                 std::size_t j, int& removed) {
+  Workspace& work = run.work;
+  const std::string& name = run.listNames[j];
+  bool blanked = false;
+  if (name[0] == '_' && isReservedObjectMade(work, name) && blankSeriesNamed(work, name)) {
+    forgetReservedObject(work, name);
+    ++removed;
+    blanked = true;
+  }
+  const auto at = static_cast<std::ptrdiff_t>(j);
+  run.termNames.erase(run.termNames.begin() + at);
+  run.listNames.erase(run.listNames.begin() + at);
+  display.erase(display.begin() + at);
+  columns.erase(columns.begin() + at);
+  sizes.erase(sizes.begin() + at);
+  return blanked;
+}
+
+// Drops every regressor whose series is 0 at every observation of the sample (the product of
+// two dummies that never both hold: any seasonal set) or equals an earlier one's; a temporary
+// made by this test goes with it. Either would make the auxiliary regression singular while
+// adding nothing to what the kept columns span. Each regressor's store column is looked up
+// once, and again only after a series was blanked or the store compacted, the only changes
+// here to what a name finds; its size is measured once, as no value changes here.
 void dropEqualRegressors(EstimationRun& run, std::vector<std::string>& display,
                          const ColumnSizes& knownSizes) {
   Workspace& work = run.work;
@@ -315,8 +351,18 @@ void dropEqualRegressors(EstimationRun& run, std::vector<std::string>& display,
   std::vector<double> sizes;
   seriesSizes(work, columns, first, last, knownSizes, sizes);
   int removed = 0;
-  for (std::size_t i = 0; i + 1 < run.listNames.size(); ++i) {
+  const auto drop = [&](std::size_t j) {
+    return dropEntry(run, display, columns, sizes, j, removed);
+  };
+  std::size_t i = 0;
+  while (i < run.listNames.size()) {
     const int a = columns[i];
+    // A zero series goes at once: the later ones are compared with kept ones only.
+    if (a >= 0 && sizes[i] == 0.0 && zeroSeries(work, a, sizes[i], first, last)) {
+      if (drop(i)) lookUp();
+      continue;
+    }
+    if (i + 1 == run.listNames.size()) break;
     if (a >= 0) {
       std::size_t j = i + 1;
       while (j < run.listNames.size()) {
@@ -325,25 +371,14 @@ void dropEqualRegressors(EstimationRun& run, std::vector<std::string>& display,
           ++j;
           continue;
         }
-        const std::string& name = run.listNames[j];
-        bool blanked = false;
-        if (name[0] == '_' && isReservedObjectMade(work, name) && blankSeriesNamed(work, name)) {
-          forgetReservedObject(work, name);
-          ++removed;
-          blanked = true;
-        }
-        run.termNames.erase(run.termNames.begin() + static_cast<std::ptrdiff_t>(j));
-        run.listNames.erase(run.listNames.begin() + static_cast<std::ptrdiff_t>(j));
-        display.erase(display.begin() + static_cast<std::ptrdiff_t>(j));
-        columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(j));
-        sizes.erase(sizes.begin() + static_cast<std::ptrdiff_t>(j));
-        if (blanked) lookUp();
+        if (drop(j)) lookUp();
       }
     }
     if (removed > 0) {
       compactSeriesStore(work, run.owner);
       lookUp();
     }
+    ++i;
   }
   if (removed > 0) compactSeriesStore(work, run.owner);
 }

@@ -70,6 +70,9 @@ struct StatementState {
   int32_t seriesNamesAllowed = 1;
   int32_t evaluatorDepth = 0;
   int32_t statementRunFailed = 0;
+  // The failed run's refusal named its whole cause (a valid statement refused for its data, a
+  // singular design): a dialog that ran the statement adds no box of its own.
+  int32_t refusalNamedCause = 0;
   // Range and owner of the latest evaluation; the following store uses the same range.
   int32_t evaluatorFirst = 0;
   int32_t evaluatorLast = 0;

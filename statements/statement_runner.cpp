@@ -49,6 +49,7 @@ int runStatements(Workspace& work, WindowHandle owner, int handedIn, std::string
   state.evaluatorOwner = owner;
   resetEvaluatorState(state);
   state.statementRunFailed = 1;
+  state.refusalNamedCause = 0;
   state.evaluatorFirst = first;
   state.evaluatorLast = last;
 

@@ -114,9 +114,14 @@ NormalityStatistics computeNormalityStatistics(const Workspace& work, int column
   m2 /= r.count;
   m3 /= r.count;
   m4 /= r.count;
-  if (!(m2 > 0) || !std::isfinite(static_cast<double>(m4))) return r;
-  r.skewness = static_cast<double>(m3 / std::pow(m2, 1.5L));
-  r.kurtosis = static_cast<double>(m4 / (m2 * m2));
+  // The moments stay in the extended type until the ratios are formed: the fourth moment of
+  // values above about 1e77 leaves a double's range, while skewness and kurtosis do not.
+  if (!(m2 > 0) || !std::isfinite(m4)) return r;
+  const long double skewness = m3 / std::pow(m2, 1.5L);
+  const long double kurtosis = m4 / (m2 * m2);
+  if (!std::isfinite(skewness) || !std::isfinite(kurtosis)) return r;
+  r.skewness = static_cast<double>(skewness);
+  r.kurtosis = static_cast<double>(kurtosis);
   const double n = r.count;
   r.statistic = n / 6.0 * r.skewness * r.skewness +
                 n / 24.0 * (r.kurtosis - 3.0) * (r.kurtosis - 3.0);

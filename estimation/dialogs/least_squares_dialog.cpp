@@ -56,10 +56,14 @@ bool hasConstantTerm(const LastRegression& last) {
 }
 
 // The outputs' title at an opening after a regression: the last equation, or the whole
-// statement line when the last estimation was weighted, whose outputs are the weighted ones.
+// statement line when the equation alone would pass for another estimation: a weighted one,
+// whose outputs are the weighted ones, or one with a consistent covariance ("MC (CH) ..."),
+// whose covariance matrix is not the ordinary one.
 std::string outputTitleAtOpening(const LastRegression& last) {
   const bool weighted = last.lastMethodCode == kStatementMcp;
-  return weighted ? context.rememberedStatement : context.rememberedEquation;
+  const bool consistent = last.covarianceKind == kCovarianceWhite ||
+                          last.covarianceKind == kCovarianceAutocorrelation;
+  return weighted || consistent ? context.rememberedStatement : context.rememberedEquation;
 }
 
 class OrdinaryDialogProcedure final : public DialogProcedure {
@@ -125,7 +129,10 @@ void OrdinaryDialogProcedure::runRegression(DialogControls& dialog) {
   runStatements(work_, dialog.handle(), 1, statement, context.dialogSampleFirst,
                 context.dialogSampleLast);
   if (work_.statementState.statementRunFailed != 0) {
-    notice(dialog, "Secuencia de series no válida");
+    // A refusal that named its whole cause (a singular design) is not followed by one that
+    // calls the valid equation invalid.
+    if (work_.statementState.refusalNamedCause == 0)
+      notice(dialog, "Secuencia de series no válida");
     return;
   }
   // Only a regression that ran is remembered as the last one, and titles the outputs.

@@ -47,7 +47,9 @@ class RestrictedModelProcedure final : public DialogProcedure {
     const int first = dialogSample ? c.dialogSampleFirst : work_.settings.estimationSampleFirst;
     const int last = dialogSample ? c.dialogSampleLast : work_.settings.estimationSampleLast;
     runStatements(work_, dialog.handle(), 1, c.statementText, first, last);
-    if (work_.statementState.statementRunFailed != 0)
+    // A refusal that named its whole cause is not followed by one calling the text invalid.
+    if (work_.statementState.statementRunFailed != 0 &&
+        work_.statementState.refusalNamedCause == 0)
       notice(dialog, "Secuencia de series no válida");
   }
 

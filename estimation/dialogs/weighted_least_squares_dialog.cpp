@@ -83,7 +83,9 @@ class WeightedDialogProcedure final : public DialogProcedure {
     c.dialogRegressionRun = 1;
     runStatements(work_, dialog.handle(), 1, statement, c.dialogSampleFirst, c.dialogSampleLast);
     if (work_.statementState.statementRunFailed != 0) {
-      notice(dialog, "Secuencia de series no válida");
+      // A refusal that named its whole cause is not followed by one calling the text invalid.
+      if (work_.statementState.refusalNamedCause == 0)
+        notice(dialog, "Secuencia de series no válida");
       return;
     }
     // Only a regression that ran is remembered as the last one, and titles the outputs.

@@ -41,6 +41,22 @@ TEST_F(NormalityTest, CentralMomentsOfThePresentValuesAgainstAnIndependentComput
   EXPECT_NEAR(computeNormalityStatistics(work, other, 0, 11).statistic, kStatistic, 1e-8);
 }
 
+// Skewness and kurtosis are ratios of moments, the same in any unit: up to the largest
+// scale at which the values stay doubles, the statistic is that of the values themselves.
+TEST_F(NormalityTest, TheStatisticHoldsAtAnyScaleOfTheValues) {
+  for (double scale : {1e-150, 1e77, 1e80, 1e150, 1e300}) {
+    std::vector<double> values = kValues;
+    for (double& v : values) v *= scale;
+    const int column = addSeries("S" + std::to_string(work.seriesStore.seriesCount), values);
+    const NormalityStatistics r = computeNormalityStatistics(work, column, 0, 11);
+    ASSERT_TRUE(r.defined) << scale;
+    EXPECT_NEAR(r.skewness, kSkewness, 1e-11) << scale;
+    EXPECT_NEAR(r.kurtosis, kKurtosis, 1e-11) << scale;
+    EXPECT_NEAR(r.statistic, kStatistic, 1e-10) << scale;
+    EXPECT_NEAR(r.probability, kProbability, 1e-11) << scale;
+  }
+}
+
 TEST_F(NormalityTest, StatisticsThatCannotBeComputedShowIndef) {
   const int constant = addSeries("C", std::vector<double>(8, 0.0));
   const int single = addSeries("U", {5.0});

@@ -447,6 +447,10 @@ TEST(RankCorrelation, UndefinedWhereTheFormulaBreaks) {
       {"two observations", {1, 2}, {0.5, -0.1}, true, false},
       {"constant ordering", {4, 4, 4, 4}, {1, 2, 3, 4}, false, false},
       {"ordinary", {1, 2, 3, 4, 5}, {0.3, -0.1, 0.5, 0.2, -0.4}, true, true},
+      // Sizes all tied: the ranks 1, 2, 1, 2 or 1, 1, 2, 2 come from the signs and the sort.
+      {"every size tied", {1, 2, 3, 4}, {-1, 1, -1, 1}, false, false},
+      {"every size tied, signs grouped", {1, 2, 3, 4}, {-1, -1, 1, 1}, false, false},
+      {"all but one size tied", {1, 2, 3, 4}, {-1, 1, -1, 2}, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -477,6 +481,24 @@ TEST_F(ModelTest, RankTestMatchesSpearmanWithLowestTiedRanks) {
     EXPECT_EQ(std::string(work.lastRegression.auxiliaryVariableText), c.statement + 4);
     expectRegressionIntact(beta);
     EXPECT_EQ(scalarNames().size(), 7u);  // the kept results of MC only
+  }
+}
+
+TEST_F(ModelTest, RankTestOnResidualsOfOneSizeIsUndefined) {
+  // Y on a constant and a dummy: every residual is -1 or 1. The ordering (the observation's
+  // number, then its reverse) would give t 0.5477 or t 0 from the signs alone.
+  addSeries("Y8", {1, 3, 1, 3, 5, 7, 5, 7});
+  addSeries("D8", {0, 0, 0, 0, 1, 1, 1, 1});
+  addSeries("R8", {8, 7, 6, 5, 4, 3, 2, 1});
+  for (const char* statement : {"CRA X", "CRA R8"}) {
+    SCOPED_TRACE(statement);
+    runStatements(work, kNoWindow, 0, std::string("MC Y8 1 D8\n") + statement, 0, 7);
+    ASSERT_EQ(work.statementState.statementRunFailed, 0) << lastMessage();
+    EXPECT_EQ(lastReport().code, 104);
+    for (const char* undefined : {"_TMP9", "_TMP10", "_TMP12"}) {
+      EXPECT_FALSE(reportedScalar(undefined)) << undefined;
+    }
+    EXPECT_DOUBLE_EQ(reported("_TMP11"), 6.0);
   }
 }
 

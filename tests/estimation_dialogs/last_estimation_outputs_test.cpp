@@ -315,5 +315,40 @@ TEST_F(LastEstimationOutputsTest, ARefusedRunKeepsTheTitles) {
   expectFittedValues(shown[0], kOrdinaryFitted);
 }
 
+// A covariance consistent under heteroscedasticity or autocorrelation is titled with the
+// statement that ran, on the screen and on paper, whichever opening shows it: the equation
+// alone would pass it for the ordinary matrix.
+TEST_F(LastEstimationOutputsTest, AConsistentCovarianceIsTitledWithItsStatement) {
+  const std::string equation = kEquation;
+  for (const std::string& statement :
+       {"MC (CH) " + equation, "MC (CA 2) " + equation, "MC (CN) " + equation}) {
+    SCOPED_TRACE(statement);
+    const bool ordinaryMatrix = statement.find("(CN)") != std::string::npos;
+    const std::string title = ordinaryMatrix ? equation : statement;
+    platform.setDefaultAnswer(MessageAnswer::kNo);
+    ASSERT_TRUE(run(statement)) << ::testing::PrintToString(messages());
+    platform.setDefaultAnswer(MessageAnswer::kYes);
+    shown.clear();
+    const std::size_t pagesBefore = platform.receivedPages().size();
+    printWhenShown = true;
+    ordinary([](HeadlessDialog& d) {
+      d.press(kOptionCovariance);
+      d.press(kIdOk);
+      d.press(kIdCancel);
+    });
+    printWhenShown = false;
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].contentKind, 1);
+    EXPECT_EQ(shown[0].title, title);
+    const auto pages = platform.receivedPages();
+    ASSERT_GT(pages.size(), pagesBefore);
+    bool printedTitle = false;
+    for (std::size_t i = pagesBefore; i < pages.size(); ++i)
+      for (const std::string& text : pages[i].texts())
+        printedTitle = printedTitle || text.find(" " + title + " ") != std::string::npos;
+    EXPECT_TRUE(printedTitle);
+  }
+}
+
 }  // namespace
 }  // namespace tarsil::testing

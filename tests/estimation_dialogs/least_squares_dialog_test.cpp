@@ -373,6 +373,49 @@ TEST_F(LeastSquaresDialogTest, AFailedRunKeepsTheLastRegression) {
   EXPECT_EQ(findMatrix(work, "_BETA") >= 0, true);
 }
 
+// A valid equation whose data cannot be estimated (a regressor twice, the constant twice) is
+// one refusal naming the regressor that adds nothing: no box calls the equation invalid.
+TEST_F(LeastSquaresDialogTest, ASingularEquationIsOneRefusalNamingItsCause) {
+  const struct {
+    const char* name;
+    int dialog;
+    const char* equation;
+    std::string refusal;
+  } cases[] = {
+      {"ordinary", kOrdinaryDialog, "Y 1 X1 X1",
+       "Matriz singular: [X1] es combinación lineal de los regresores anteriores. Pto 402"},
+      {"ordinary, constant twice", kOrdinaryDialog, "Y 1 X1 X2 1",
+       "Matriz singular: [1] es combinación lineal de los regresores anteriores. Pto 402"},
+      {"weighted", kWeightedDialog, "Y 1 X2 X2",
+       "Matriz singular: [X2] es combinación lineal de los regresores anteriores. Pto 402"},
+      {"restricted", kRestrictedModelDialog, "Y X1 X1",
+       "Matriz singular: [X1] es combinación lineal de los regresores anteriores. Pto 402"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.dialog == kRestrictedModelDialog) {
+      ordinary([](HeadlessDialog& d) {
+        d.type(kEquationEdit, "Y 1 X1 X2");
+        d.press(kIdOk);
+        d.press(kIdCancel);
+      });
+    }
+    platform.messages.clear();
+    const Script script = [&c](HeadlessDialog& d) {
+      if (c.dialog == kWeightedDialog) d.type(kWeightEdit, "W");
+      d.type(kEquationEdit, c.equation);
+      d.press(kIdOk);
+      EXPECT_TRUE(d.isOpen());
+      d.press(kIdCancel);
+    };
+    if (c.dialog == kOrdinaryDialog) ordinary(script);
+    else if (c.dialog == kWeightedDialog) weighted(script);
+    else restricted(script);
+    EXPECT_EQ(messages(), std::vector<std::string>{c.refusal});
+    EXPECT_EQ(platform.messages.front().caption, "Proceso cancelado");
+  }
+}
+
 TEST_F(LeastSquaresDialogTest, AFailedFirstRunLeavesNoRegression) {
   ordinary([](HeadlessDialog& d) {
     d.type(kEquationEdit, "Y 1 NOHAY");

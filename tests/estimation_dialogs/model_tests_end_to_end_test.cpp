@@ -109,6 +109,66 @@ TEST_F(EndToEndTest, WhiteTestIsTheSameInAnyUnits) {
   }
 }
 
+// Seasonal dummies never hold together: their product is 0 at every observation and leaves
+// the auxiliary regression, as a square equal to its dummy does; the degrees of freedom count
+// the columns kept. Another singularity is one refusal naming the test and the cause.
+TEST_F(EndToEndTest, WhiteWithSeasonalDummies) {
+  // d <- read.csv("seasonal.csv"); m <- lm(Y ~ X + E1 + E2, d); e <- resid(m)
+  // a <- lm(I(e^2) ~ X + E1 + E2 + I(X^2) + I(X*E1) + I(X*E2), d)
+  // 24*summary(a)$r.squared, pchisq(.., 6, lower.tail=FALSE): 17.194598430829 0.008594054506
+  // a0 <- lm(I(e^2) ~ X + E1 + E2 + I(X^2), d)
+  // 24*summary(a0)$r.squared, pchisq(.., 4, lower.tail=FALSE): 14.734265276973 0.005285323827
+  // gretlcli: ols Y const X E1 E2; modtest --white ("Deleting var ... all zero")
+  //   TR^2 = 17.194598, P(Chi-square(6) > 17.194598) = 0.008594; --white-nocross: 14.734265,
+  //   P(Chi-square(4) > 14.734265) = 0.005285
+  struct Case {
+    std::string statement;
+    double statistic, freedom, probability;
+    std::vector<std::string> terms;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"CWH PC", 17.194598430829, 6, 0.008594054506,
+       {"1", "X", "E1", "E2", "X*X", "X*E1", "X*E2"},
+       "Estadístico Chi-cuadrado ( 6):  17.195 Prob > Chi-cuadrado : 0.0086"},
+      {"CWH", 14.734265276973, 4, 0.005285323827, {"1", "X", "E1", "E2", "X*X"},
+       "Estadístico Chi-cuadrado ( 4):  14.734 Prob > Chi-cuadrado : 0.0053"},
+  };
+  load("seasonal.csv");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    shown.clear();
+    platform.messages.clear();
+    ASSERT_TRUE(run("MC Y 1 X E1 E2\n" + c.statement)) << ::testing::PrintToString(messages());
+    ASSERT_FALSE(shown.empty());
+    const ShownWindow& w = shown.back();
+    EXPECT_NEAR(shownScalar(w, "_TM11"), c.statistic, 1e-9);
+    EXPECT_EQ(shownScalar(w, "_TM12"), c.freedom);
+    EXPECT_NEAR(shownScalar(w, "_TM13"), c.probability, 1e-11);
+    EXPECT_EQ(lineOf("Estadístico Chi-cuadrado"), c.line);
+    const LastRegression& last = work.lastRegression;
+    std::vector<std::string> terms;
+    for (int j = 0; j < last.lastWeightedRegressorCount; ++j)
+      terms.push_back(last.lastWeightedRegressorNames[j]);
+    EXPECT_EQ(terms, c.terms);
+    EXPECT_EQ(messages(), std::vector<std::string>{"¿Desea ver la regresion?"});
+  }
+
+  // A regressor of two values other than 0 and 1: its square is a combination of it and the
+  // constant, which no equality or zero column shows.
+  std::vector<double> two;
+  for (int t = 0; t < 24; ++t) two.push_back(t % 4 == 0 ? 3.0 : 2.0);
+  addSeries("V", two);
+  ASSERT_TRUE(run("MC Y 1 X V"));
+  const int seriesBefore = work.seriesStore.seriesCount;
+  platform.messages.clear();
+  EXPECT_FALSE(run("CWH"));
+  EXPECT_EQ(messages(), std::vector<std::string>{"Contraste de White: regresión auxiliar singular, "
+                                                 "[V*V] es combinación lineal de los regresores "
+                                                 "anteriores. Pto 402"});
+  EXPECT_EQ(work.seriesStore.seriesCount, seriesBefore);  // no temporary left
+}
+
 // The statistic's field holds six characters: n·R² is rounded to the three decimals shown,
 // never its four-decimal text cut (the fourth decimal is 5 to 9 in every case).
 TEST_F(EndToEndTest, WhiteStatisticIsRoundedToItsField) {
