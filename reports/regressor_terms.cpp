@@ -74,16 +74,31 @@ std::optional<RegressorTerm> readRegressorTerm(const Workspace& work, const std:
   return term;
 }
 
-std::optional<double> regressorTermValue(const SeriesStore& store, const RegressorTerm& term,
-                                         int t, const PanelRows* panel) {
+namespace {
+
+// The value stored at row `at`, or nothing where the row is outside the store or missing.
+inline std::optional<double> storedValue(const SeriesStore& store, const RegressorTerm& term,
+                                         int at) {
   if (term.column < 0) return term.constant;
-  int at = term.fixedObservation >= 0 ? term.fixedObservation : t + term.shift;
-  if (panel != nullptr && term.fixedObservation < 0 && term.shift != 0) {
-    at = panel->source(t, term.shift);
-  }
   if (at < 0 || at >= kMaxObservations || store.presence[at][term.column] == 0)
     return std::nullopt;
   return store.values[at][term.column];
+}
+
+// The row a term reads at observation t outside a panel work.
+inline int plainRow(const RegressorTerm& term, int t) {
+  return term.fixedObservation >= 0 ? term.fixedObservation : t + term.shift;
+}
+
+}  // namespace
+
+std::optional<double> regressorTermValue(const SeriesStore& store, const RegressorTerm& term,
+                                         int t, const PanelRows* panel) {
+  int at = plainRow(term, t);
+  if (panel != nullptr && term.column >= 0 && term.fixedObservation < 0 && term.shift != 0) {
+    at = panel->source(t, term.shift);
+  }
+  return storedValue(store, term, at);
 }
 
 std::vector<std::string> splitRegressorNames(std::string_view joined, int count) {
@@ -118,8 +133,10 @@ std::optional<std::vector<RegressorTerm>> readRegressorTerms(
 bool regressorTermValues(const SeriesStore& store, const std::vector<RegressorTerm>& terms,
                          int t, std::vector<double>& values, const PanelRows* panel) {
   values.resize(terms.size());
+  // Outside a panel work (the common case) each term reads its row directly.
   for (std::size_t j = 0; j < terms.size(); ++j) {
-    const auto value = regressorTermValue(store, terms[j], t, panel);
+    const auto value = panel == nullptr ? storedValue(store, terms[j], plainRow(terms[j], t))
+                                        : regressorTermValue(store, terms[j], t, panel);
     if (!value) return false;
     values[j] = *value;
   }
