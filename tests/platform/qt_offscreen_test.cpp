@@ -897,7 +897,6 @@ struct FileDialogIconKeys {
   std::vector<qint64> buttons;  // tool buttons and the button box, in the dialog's order
   qint64 folder = 0;            // the folder icon its file list draws
   qint64 header = 0;            // the name column's header decoration
-  bool operator==(const FileDialogIconKeys&) const = default;
 };
 
 FileDialogIconKeys iconKeysOfAFileDialog(QtPlatform& platform, bool save) {
@@ -942,7 +941,9 @@ TEST_F(QtOffscreen, FileDialogsShownAgainDrawWithTheSameIcons) {
     EXPECT_GE(first.buttons.size(), 6u);  // back, forward, parent, new folder, two views
     EXPECT_NE(first.folder, 0);
     EXPECT_NE(first.header, 0);
-    EXPECT_EQ(first, again);
+    EXPECT_EQ(first.buttons, again.buttons);
+    EXPECT_EQ(first.folder, again.folder);
+    EXPECT_EQ(first.header, again.header);
   }
 }
 
