@@ -2,18 +2,18 @@
 // offscreen, as a user opens and cancels Archivo → Abrir or answers a message box. Each pass
 // shows one dialog on a main window and closes it; the counters give the heap still in use
 // and the resident memory added per dialog over the run, which a dialog that gives back what
-// it took keeps near zero. The time is that of showing and closing one dialog.
+// it took keeps near zero. The time is that of showing and closing one dialog. Offscreen by
+// default; QT_QPA_PLATFORM=xcb under Xvfb measures the desktop's platform plugin.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
