@@ -1,9 +1,11 @@
 #include "platform/qt/qt_platform.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -13,6 +15,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QLabel>
@@ -21,9 +24,11 @@
 #include <QSpacerItem>
 #include <QStyle>
 #include <QTimer>
+#include <QToolButton>
 #include <QTranslator>
 #include <QTreeView>
 #include <algorithm>
+#include <map>
 
 #include "platform/qt/modal_focus.h"
 #include "platform/qt/qt_canvas.h"
@@ -227,7 +232,7 @@ class PlainTextMessageBoxes final : public QObject {
 // locale and its own English words ("Folder", "14 Dec 2026").
 class SpanishFileColumns final : public QIdentityProxyModel {
  public:
-  using QIdentityProxyModel::QIdentityProxyModel;
+  explicit SpanishFileColumns(QIcon& blank) : blank_(blank) {}
   QVariant data(const QModelIndex& index, int role) const override {
     const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
     if (files == nullptr || role != Qt::DisplayRole || !index.isValid())
@@ -242,6 +247,19 @@ class SpanishFileColumns final : public QIdentityProxyModel {
       return QLocale().toString(files->lastModified(source), "dd/MM/yyyy HH:mm");
     return QIdentityProxyModel::data(index, role);
   }
+  // The name column's header holds a blank image the width of an icon, so that its title
+  // stands over the names; made once, as an icon, so that each repaint draws the same one.
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (role != Qt::DecorationRole || section != 0 || orientation != Qt::Horizontal)
+      return QIdentityProxyModel::headerData(section, orientation, role);
+    const QVariant blank = QIdentityProxyModel::headerData(section, orientation, role);
+    if (blank.typeId() != QMetaType::QImage) return blank;
+    if (blank_.isNull()) blank_ = QIcon(QPixmap::fromImage(blank.value<QImage>()));
+    return blank_;
+  }
+
+ private:
+  QIcon& blank_;
 };
 
 // The detail view's size, type and date columns show whole; the name takes the rest.
@@ -258,6 +276,73 @@ void showColumnsWhole(QFileDialog& dialog) {
 
 }  // namespace
 
+// The icons of every file dialog, made once for the program's run. Qt keeps the pixmaps it
+// draws an icon with in its pixmap cache under the icon's identity; a dialog built with icons
+// of its own (its file icon provider, tool buttons, buttons, the header's blank) would leave
+// those pixmaps behind, unreachable, each time it is shown, some 20 KB a dialog. With one set
+// of icons a dialog draws from what the previous ones drew.
+class FileDialogIcons {
+ public:
+  QIcon& headerBlank() { return headerBlank_; }
+  void give(QFileDialog& dialog) {
+    dialog.setIconProvider(&files_);
+    static constexpr struct {
+      const char* button;
+      QStyle::StandardPixmap icon;
+    } kButtons[] = {{"backButton", QStyle::SP_ArrowBack},
+                    {"forwardButton", QStyle::SP_ArrowForward},
+                    {"toParentButton", QStyle::SP_FileDialogToParent},
+                    {"newFolderButton", QStyle::SP_FileDialogNewFolder},
+                    {"listModeButton", QStyle::SP_FileDialogListView},
+                    {"detailModeButton", QStyle::SP_FileDialogDetailedView}};
+    for (const auto& [button, icon] : kButtons) {
+      auto* tool = dialog.findChild<QToolButton*>(button);
+      if (tool == nullptr) continue;
+      tool->setIcon(shared(dialog, icon));
+    }
+    if (auto* box = dialog.findChild<QDialogButtonBox*>("buttonBox")) {
+      for (QAbstractButton* button : box->buttons()) {
+        if (button->icon().isNull()) continue;  // the style shows none
+        QStyle::StandardPixmap icon;
+        switch (box->standardButton(button)) {
+          case QDialogButtonBox::Open: icon = QStyle::SP_DialogOpenButton; break;
+          case QDialogButtonBox::Save: icon = QStyle::SP_DialogSaveButton; break;
+          case QDialogButtonBox::Cancel: icon = QStyle::SP_DialogCancelButton; break;
+          default: continue;
+        }
+        button->setIcon(shared(dialog, icon));
+      }
+    }
+  }
+
+ private:
+  const QIcon& shared(const QFileDialog& dialog, QStyle::StandardPixmap icon) {
+    auto [at, made] = buttons_.try_emplace(icon);
+    if (made) at->second = dialog.style()->standardIcon(icon, nullptr, &dialog);
+    return at->second;
+  }
+
+  QFileIconProvider files_;
+  QIcon headerBlank_;
+  std::map<QStyle::StandardPixmap, QIcon> buttons_;
+};
+
+namespace {
+
+// Empties Qt's pixmap cache when it goes out of scope: what a dialog drew with icons that Qt
+// made before the shared ones were given (the folder's first entries) can never be asked for
+// again. Declared before the dialog, so that it runs once the dialog is destroyed; what the
+// rest of the program had cached is drawn again at its next use.
+class ForgetDialogPixmaps {
+ public:
+  ForgetDialogPixmaps() = default;
+  ForgetDialogPixmaps(const ForgetDialogPixmaps&) = delete;
+  ForgetDialogPixmaps& operator=(const ForgetDialogPixmaps&) = delete;
+  ~ForgetDialogPixmaps() { QPixmapCache::clear(); }
+};
+
+}  // namespace
+
 QtPlatform::QtPlatform(const ResourceSet& resources) : resources_(resources) {
   QApplication::setQuitOnLastWindowClosed(false);
   // The program speaks Spanish whatever the system's language: Qt's own dialogs and buttons
@@ -270,6 +355,7 @@ QtPlatform::QtPlatform(const ResourceSet& resources) : resources_(resources) {
   else
     translator_.reset();
   plainTextMessageBoxes_ = std::make_unique<PlainTextMessageBoxes>();
+  fileDialogIcons_ = std::make_unique<FileDialogIcons>();
   QApplication::instance()->installEventFilter(plainTextMessageBoxes_.get());
   installPlatform(this);
 }
@@ -351,6 +437,7 @@ int QtPlatform::runDialog(WindowHandle owner, int templateId, DialogProcedure& p
 std::optional<std::string> QtPlatform::askFileName(WindowHandle owner,
                                                    const FileDialogRequest& request, bool save) {
   const ModalFocus focus(widgetOf(owner));
+  const ForgetDialogPixmaps forget;
   QFileDialog dialog(widgetOf(owner));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   // Any name is taken, and a missing file is said here, in Spanish, whatever Qt's own
@@ -360,7 +447,9 @@ std::optional<std::string> QtPlatform::askFileName(WindowHandle owner,
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);
   dialog.setViewMode(QFileDialog::Detail);
-  dialog.setProxyModel(new SpanishFileColumns);  // the dialog takes it as its child
+  // The dialog takes the model as its child.
+  dialog.setProxyModel(new SpanishFileColumns(fileDialogIcons_->headerBlank()));
+  fileDialogIcons_->give(dialog);
   QStringList filters;
   for (const auto& filter : request.filters) filters << filterText(filter);
   dialog.setNameFilters(filters);

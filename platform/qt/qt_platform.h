@@ -10,6 +10,8 @@ class QTranslator;
 
 namespace tarsil {
 
+class FileDialogIcons;
+
 class QtPlatform final : public Platform {
  public:
   // A QApplication must exist for the platform's lifetime.
@@ -43,6 +45,7 @@ class QtPlatform final : public Platform {
   const ResourceSet& resources_;
   std::unique_ptr<QTranslator> translator_;  // Qt's own texts in Spanish, when installed
   std::unique_ptr<QObject> plainTextMessageBoxes_;  // Qt's own boxes shown as plain text
+  std::unique_ptr<FileDialogIcons> fileDialogIcons_;  // shared by every file dialog
   bool hourglass_ = false;
 };
 

@@ -28,6 +28,10 @@
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QPixmap>
+#include <QAbstractFileIconProvider>
+#include <QAbstractButton>
+#include <QTreeView>
 #include <QWheelEvent>
 
 #include <sys/stat.h>
@@ -885,6 +889,62 @@ TEST_F(QtOffscreen, DialogTextsShowMarkupAsWritten) {
   EXPECT_EQ(shown.text, "<b>PIB</b>");
   EXPECT_EQ(shown.format, Qt::PlainText);
   EXPECT_GE(shown.width, shown.writtenWidth);
+}
+
+// The icons a file dialog draws with, by identity: Qt caches the pixmaps of an icon under
+// that identity, so icons made anew for each dialog would leave their pixmaps behind each time.
+struct FileDialogIconKeys {
+  std::vector<qint64> buttons;  // tool buttons and the button box, in the dialog's order
+  qint64 folder = 0;            // the folder icon its file list draws
+  qint64 header = 0;            // the name column's header decoration
+};
+
+FileDialogIconKeys iconKeysOfAFileDialog(QtPlatform& platform, bool save) {
+  FileDialogIconKeys keys;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+      if (!button->icon().isNull()) keys.buttons.push_back(button->icon().cacheKey());
+    if (dialog->iconProvider() != nullptr)
+      keys.folder = dialog->iconProvider()->icon(QAbstractFileIconProvider::Folder).cacheKey();
+    if (auto* view = dialog->findChild<QTreeView*>("treeView")) {
+      const QVariant decoration =
+          view->model()->headerData(0, Qt::Horizontal, Qt::DecorationRole);
+      keys.header = decoration.typeId() == QMetaType::QIcon
+                        ? decoration.value<QIcon>().cacheKey()
+                        : QPixmap::fromImage(decoration.value<QImage>()).cacheKey();
+    }
+    dialog->reject();
+  });
+  poll.start(20);
+  FileDialogRequest request;
+  request.filters = {{"Archivos de trabajo (*.TR2)", "*.tr2"}};
+  request.defaultExtension = "tr2";
+  const auto chosen = save ? platform.askSaveFileName(kNoWindow, request)
+                           : platform.askOpenFileName(kNoWindow, request);
+  EXPECT_EQ(chosen, std::nullopt);
+  poll.stop();
+  return keys;
+}
+
+// A file dialog shown again draws with the icons the previous one drew with (its tool buttons,
+// buttons, the folder icon of its list and the header's blank), open and save alike, so the
+// pixmaps Qt keeps for them serve every dialog instead of piling up one set a dialog.
+TEST_F(QtOffscreen, FileDialogsShownAgainDrawWithTheSameIcons) {
+  QtPlatform platform(resources);
+  for (bool save : {false, true}) {
+    SCOPED_TRACE(save ? "save" : "open");
+    const FileDialogIconKeys first = iconKeysOfAFileDialog(platform, save);
+    const FileDialogIconKeys again = iconKeysOfAFileDialog(platform, save);
+    EXPECT_GE(first.buttons.size(), 6u);  // back, forward, parent, new folder, two views
+    EXPECT_NE(first.folder, 0);
+    EXPECT_NE(first.header, 0);
+    EXPECT_EQ(first.buttons, again.buttons);
+    EXPECT_EQ(first.folder, again.folder);
+    EXPECT_EQ(first.header, again.header);
+  }
 }
 
 TEST_F(QtOffscreen, StandardDialogsSpeakSpanish) {
