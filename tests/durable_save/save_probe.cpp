@@ -57,6 +57,21 @@ std::unique_ptr<Workspace> smallWork() {
   return work;
 }
 
+// The ASCII transfer's dialogs answered for a variable-format file of `path` whose first
+// record holds the codes.
+void answerAsciiDialogs(HeadlessPlatform& platform, const std::string& path) {
+    platform.onDialog(kVariableFormat, [](HeadlessDialog& dialog) {
+      dialog.press(kCodesInFirstRecord);
+      dialog.press(kIdOk);
+    });
+    platform.queueFileName(path);
+    platform.onDialog(kChooser, [](HeadlessDialog& dialog) {
+      dialog.press(kExportChoice);
+      dialog.press(kVariableChoice);
+      dialog.press(kIdOk);
+    });
+}
+
 int run(const std::string& writer, const std::string& path) {
   HeadlessPlatform platform;
   platform.setDefaultAnswer(MessageAnswer::kOk);  // "El archivo ya existe": replace it
@@ -77,16 +92,7 @@ int run(const std::string& writer, const std::string& path) {
     saved = platform.messages.empty();
     after = "TEXT " + edit.text() + "\n";
   } else if (writer == "import") {
-    platform.onDialog(kVariableFormat, [](HeadlessDialog& dialog) {
-      dialog.press(kCodesInFirstRecord);
-      dialog.press(kIdOk);
-    });
-    platform.queueFileName(path);
-    platform.onDialog(kChooser, [](HeadlessDialog& dialog) {
-      dialog.press(kExportChoice);
-      dialog.press(kVariableChoice);
-      dialog.press(kIdOk);
-    });
+    answerAsciiDialogs(platform, path);
     runAsciiTransfer(*work, kNoWindow, 0, 0, 2);
     saved = platform.messages.empty();
     after = "SERIES " + std::to_string(work->seriesStore.seriesCount) + "\n";
@@ -97,16 +103,7 @@ int run(const std::string& writer, const std::string& path) {
     runStatementFileCommand(*work, kNoWindow, edit, kCommandSaveStatements);
     saved = platform.messages.empty();
   } else if (writer == "export") {
-    platform.onDialog(kVariableFormat, [](HeadlessDialog& dialog) {
-      dialog.press(kCodesInFirstRecord);
-      dialog.press(kIdOk);
-    });
-    platform.queueFileName(path);
-    platform.onDialog(kChooser, [](HeadlessDialog& dialog) {
-      dialog.press(kExportChoice);
-      dialog.press(kVariableChoice);
-      dialog.press(kIdOk);
-    });
+    answerAsciiDialogs(platform, path);
     runAsciiTransfer(*work, kNoWindow, 1, 0, 2);
     saved = true;
     for (const MessageRecord& m : platform.messages)
