@@ -39,16 +39,41 @@ int failStep(Workspace& work, WindowHandle owner, int point) {
 
 }  // namespace
 
+namespace {
+
+// The exchange sort: position i swaps with every later value whose key is smaller. Its order
+// decides which of two residuals of equal size and opposite sign ranks first. Position i's
+// value is held while the later ones are scanned, so the loop keeps only the values it reads.
+template <bool Absolute>
+void exchangeSort(std::vector<double>& sorted) {
+  const auto key = [](double v) { return Absolute ? std::fabs(v) : v; };
+  const std::size_t n = sorted.size();
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    double held = sorted[i];
+    double heldKey = key(held);
+    for (std::size_t j = i + 1; j < n; ++j) {
+      const double v = sorted[j];
+      const double k = key(v);
+      if (k < heldKey) {
+        sorted[j] = held;
+        held = v;
+        heldKey = k;
+      }
+    }
+    sorted[i] = held;
+  }
+}
+
+}  // namespace
+
 std::vector<double> rankValues(const std::vector<double>& values, bool absolute) {
   const std::size_t n = values.size();
-  const auto key = [absolute](double v) { return absolute ? std::fabs(v) : v; };
-  // The exchange sort decides which of two residuals of equal size and opposite sign ranks
-  // first; equal values share the lowest position of their group.
+  // Equal values share the lowest position of their group.
   std::vector<double> sorted = values;
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    for (std::size_t j = i + 1; j < n; ++j) {
-      if (key(sorted[j]) < key(sorted[i])) std::swap(sorted[i], sorted[j]);
-    }
+  if (absolute) {
+    exchangeSort<true>(sorted);
+  } else {
+    exchangeSort<false>(sorted);
   }
   std::vector<double> ranks(n, 0.0);
   for (std::size_t i = 0; i < n; ++i) {
