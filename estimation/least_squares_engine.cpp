@@ -311,6 +311,7 @@ int buildDataMatrices(EstimationRun& run, CoreData& data) {
 // Too many regressors is one refusal with one message: the size is the whole reason, and
 // the inversion's and the core's follow-ups would only repeat it.
 int refuseRegressorCount(EstimationRun& run) {
+  if (run.methodCode == kStatementCwh) return refuseWhiteRegressorCount(run);
   showMessage(run.owner, text::kTooManyRegressors, text::kInversionCaption);
   return 0;
 }
@@ -356,6 +357,12 @@ long double panelResidualDifferences(const EstimationRun& run, const double* res
 // Coefficients, residuals, residual sum of squares and covariance (the core).
 int computeCore(EstimationRun& run, CoreData& data) {
   fitLeastSquares(data.x, data.y.data(), data.n, data.k, data.fit);
+  // White's auxiliary regression leaves out a column that the earlier ones span over the rows
+  // that count, as the fit judges it, and is fitted again on the columns kept.
+  while (data.fit.status == FitStatus::kSingular && run.methodCode == kStatementCwh &&
+         dropDependentWhiteColumn(run, data.fit.singularColumn, data.n, data.k)) {
+    fitLeastSquares(data.x, data.y.data(), data.n, data.k, data.fit);
+  }
   if (data.fit.status != FitStatus::kDone) return reportFitFailure(run, data.fit);
   const int n = data.n;
   const int k = data.k;

@@ -46,6 +46,9 @@ inline constexpr std::string_view kSingularMatrix = "Matriz singular";
 inline constexpr std::string_view kSingularDesign = "Matriz singular: %s";
 inline constexpr std::string_view kWhiteSingularDesign =
     "Contraste de White: regresión auxiliar singular, %s";
+// White's auxiliary regression past the regressors the core fits: how many it would have.
+inline constexpr const char* kWhiteTooManyRegressors =
+    "Contraste de White: la regresión auxiliar tendría %d regresores; el máximo es %d";
 inline constexpr std::string_view kCombinationOfEarlier =
     "[%s] es combinación lineal de los regresores anteriores";
 inline constexpr std::string_view kZeroOverSample = "[%s] vale cero en toda la muestra";

@@ -32,8 +32,17 @@ RankCorrelation computeRankCorrelation(const std::vector<double>& ordering,
 // position 0. 1 done; 0 after its message.
 int prepareWhiteTest(EstimationRun& run);
 // Adds the constant when missing, the squares and (with PC) cross products of the regressors,
-// drops regressors equal to an earlier one within 0.00005. 1 done; 0 after its message.
+// drops regressors zero over the sample or equal to an earlier one relative to their sizes.
+// 1 done; 0 after its message.
 int expandWhiteRegressors(EstimationRun& run);
+// Leaves out of the auxiliary regression its column `column`, which the fit found to be a
+// combination of the earlier columns over the rows that count (zero there, or spanned by
+// them): from the design "_XIND" (n rows of k columns, closed up in place), from the terms and
+// the names the report shows; its temporary series goes with it. k becomes k - 1. False, with
+// nothing changed, when there is no such column to leave out.
+bool dropDependentWhiteColumn(EstimationRun& run, int column, int n, int& k);
+// "Contraste de White: la regresión auxiliar tendría N regresores; el máximo es M"; returns 0.
+int refuseWhiteRegressorCount(EstimationRun& run);
 // n R^2 of the auxiliary regression, its degrees of freedom and chi-square probability as
 // "_TM11", "_TM12", "_TM13". 1 done; 0 after its message.
 int storeWhiteStatistic(EstimationRun& run, int observations);

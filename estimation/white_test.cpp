@@ -20,6 +20,7 @@
 #include "estimation/model_tests.h"
 #include "estimation/test_messages.h"
 #include "estimation/work_objects.h"
+#include "platform/message_box.h"
 #include "services.h"
 
 namespace tarsil {
@@ -491,6 +492,52 @@ int expandWhiteRegressors(EstimationRun& run) {
   }
   last.lastWeightedRegressorCount = shown;
   return 1;
+}
+
+bool dropDependentWhiteColumn(EstimationRun& run, int column, int n, int& k) {
+  if (column < 0 || column >= k || k < 2 || k != run.termCount()) return false;
+  Workspace& work = run.work;
+  const int slot = findMatrix(work, "_XIND");
+  if (slot < 0) return false;
+  MatrixEntry& design = work.matrixTable.entries[slot];
+  if (design.rows != n || design.cols != k) return false;
+  // Each row closes up over the column, in the order of the rows: a row moves down onto
+  // places that only it and the rows before it held.
+  double* x = design.values;
+  const std::size_t before = static_cast<std::size_t>(column);
+  const std::size_t after = static_cast<std::size_t>(k - column - 1);
+  for (int i = 0; i < n; ++i) {
+    const double* from = x + static_cast<std::size_t>(i) * k;
+    double* to = x + static_cast<std::size_t>(i) * (k - 1);
+    if (to != from) std::memmove(to, from, before * sizeof(double));
+    std::memmove(to + before, from + before + 1, after * sizeof(double));
+  }
+  design.cols = static_cast<int16_t>(k - 1);
+  k -= 1;
+  const std::string name = run.listNames[static_cast<std::size_t>(column)];
+  const auto at = static_cast<std::ptrdiff_t>(column);
+  run.termNames.erase(run.termNames.begin() + at);
+  run.listNames.erase(run.listNames.begin() + at);
+  LastRegression& last = work.lastRegression;
+  for (int j = column; j + 1 < last.lastWeightedRegressorCount && j + 1 < kMaxSeries; ++j) {
+    std::memcpy(last.lastWeightedRegressorNames[j], last.lastWeightedRegressorNames[j + 1],
+                sizeof last.lastWeightedRegressorNames[j]);
+  }
+  last.lastWeightedRegressorCount = std::min(run.termCount(), kMaxSeries);
+  last.regressorCountByMethod[kStatementCwh] = run.termCount() - 1;
+  if (name[0] == '_' && isReservedObjectMade(work, name) && blankSeriesNamed(work, name)) {
+    forgetReservedObject(work, name);
+    compactSeriesStore(work, run.owner);
+  }
+  return true;
+}
+
+int refuseWhiteRegressorCount(EstimationRun& run) {
+  char message[160];
+  std::snprintf(message, sizeof message, estimation_text::kWhiteTooManyRegressors,
+                run.termCount(), kMaxRegressors);
+  showMessage(run.owner, message, estimation_text::kInversionCaption);
+  return 0;
 }
 
 int storeWhiteStatistic(EstimationRun& run, int observations) {

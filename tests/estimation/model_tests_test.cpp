@@ -236,8 +236,11 @@ TEST_F(ModelTest, WhitePastSeventeenRegressorsIsRefused) {
   const std::vector<std::string> before = seriesNames();
   platform.messages.clear();
   EXPECT_FALSE(runText("CWH PC"));
-  // One refusal, one box: neither the inversion's nor the core's follow-up.
-  EXPECT_EQ(messageTexts(), std::vector<std::string>{"Demasiados regresores"});
+  // One refusal, one box that names the test's auxiliary regression, its size and the limit:
+  // neither the inversion's nor the core's follow-up.
+  EXPECT_EQ(messageTexts(),
+            std::vector<std::string>{"Contraste de White: la regresión auxiliar tendría 21 "
+                                     "regresores; el máximo es 17"});
   EXPECT_EQ(seriesNames(), before);
   EXPECT_FALSE(hasScalar("_TM11"));
   EXPECT_EQ(work.settings.estimationSampleLast, 19);

@@ -153,20 +153,119 @@ TEST_F(EndToEndTest, WhiteWithSeasonalDummies) {
     EXPECT_EQ(terms, c.terms);
     EXPECT_EQ(messages(), std::vector<std::string>{"¿Desea ver la regresion?"});
   }
+}
 
-  // A regressor of two values other than 0 and 1: its square is a combination of it and the
-  // constant, which no equality or zero column shows.
-  std::vector<double> two;
-  for (int t = 0; t < 24; ++t) two.push_back(t % 4 == 0 ? 3.0 : 2.0);
-  addSeries("V", two);
-  ASSERT_TRUE(run("MC Y 1 X V"));
-  const int seriesBefore = work.seriesStore.seriesCount;
+// A column of the auxiliary regression that the earlier ones span over the rows that count,
+// without being equal to one of them or zero at every observation, leaves it too: the square
+// of a regressor of two values, a product that is non-zero only where the weight is 0. The
+// degrees of freedom count the columns kept; the typed statement and the dialog agree.
+TEST_F(EndToEndTest, WhiteLeavesOutAColumnTheOthersSpan) {
+  // gretlcli: open data4-1 (houses.csv); ols price const sqft bedrms baths
+  //   modtest --white: "Omitted due to exact collinearity: sq_bedrms",
+  //     TR^2 = 10.312512, P(Chi-square(8) > 10.312512) = 0.243773
+  //   modtest --white-nocross: TR^2 = 8.767963, P(Chi-square(5) > 8.767963) = 0.118685
+  // R (lmtest), for b in bedrms, bedrms - 2, 2*bedrms - 7, bedrms - 3: m <- lm(price ~ sqft +
+  //   b + baths); bptest(m, ~ sqft + b + baths + I(sqft^2) + I(b^2) + I(baths^2) [+ I(sqft*b)
+  //   + I(sqft*baths) + I(b*baths)]): BP = 8.767962519263, df = 5, p = 0.118685035778;
+  //   with the products BP = 10.31251195969, df = 8, p = 0.243773126266, at every coding
+  struct Coding {
+    std::string name;
+    double scale, shift;  // B = scale * BEDRMS + shift
+  };
+  const Coding codings[] = {{"3/4", 1, 0}, {"1/2", 1, -2}, {"-1/+1", 2, -7}, {"0/1", 1, -3}};
+  struct Case {
+    std::string statement;
+    double statistic, freedom, probability;
+    std::vector<std::string> terms;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"CWH", 8.767962519263, 5, 0.118685035778,
+       {"1", "SQFT", "B", "BATHS", "SQFT*SQFT", "BATHS*BATHS"},
+       "Estadístico Chi-cuadrado ( 5):  8.7680 Prob > Chi-cuadrado : 0.1187"},
+      {"CWH PC", 10.31251195969, 8, 0.243773126266,
+       {"1", "SQFT", "B", "BATHS", "SQFT*SQFT", "BATHS*BATHS", "SQFT*B", "SQFT*BATHS",
+        "B*BATHS"},
+       "Estadístico Chi-cuadrado ( 8):  10.313 Prob > Chi-cuadrado : 0.2438"},
+  };
+  // Dialog 1164 and its check box 1021, "¿Se incluyen productos cruzados?" (the test dialogs'
+  // header is not included here: its control names clash with the least-squares dialogs').
+  constexpr int kWhiteDialog = 1164;
+  constexpr int kCrossProductsBox = 1021;
+  load("houses.csv");
+  const int b = work.seriesStore.seriesCount;
+  addSeries("B", std::vector<double>(14, 0.0));
+  const int bedrooms = findSeries(work, "BEDRMS");
+  for (const Coding& coding : codings) {
+    for (int t = 0; t < 14; ++t)
+      work.seriesStore.values[t][b] = coding.scale * work.seriesStore.values[t][bedrooms] + coding.shift;
+    for (const Case& c : cases) {
+      for (const bool fromDialog : {false, true}) {
+        SCOPED_TRACE(coding.name + " " + c.statement + (fromDialog ? " (dialog)" : ""));
+        ASSERT_TRUE(run("MC PRICE 1 SQFT B BATHS")) << ::testing::PrintToString(messages());
+        const int seriesBefore = work.seriesStore.seriesCount;
+        shown.clear();
+        platform.messages.clear();
+        if (fromDialog) {
+          platform.onDialog(kWhiteDialog, [&](HeadlessDialog& d) {
+            if (c.statement == "CWH PC") d.press(kCrossProductsBox);
+            d.press(kIdOk);
+            d.press(kIdCancel);
+          });
+          openWhiteTestDialog(work, kNoWindow);
+          EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
+        } else {
+          ASSERT_TRUE(run(c.statement)) << ::testing::PrintToString(messages());
+          EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
+        }
+        ASSERT_FALSE(shown.empty());
+        const ShownWindow& w = shown.back();
+        EXPECT_NEAR(shownScalar(w, "_TM11"), c.statistic, 1e-9);
+        EXPECT_EQ(shownScalar(w, "_TM12"), c.freedom);
+        EXPECT_NEAR(shownScalar(w, "_TM13"), c.probability, 1e-11);
+        EXPECT_EQ(lineOf("Estadístico Chi-cuadrado"), c.line);
+        const LastRegression& last = work.lastRegression;
+        std::vector<std::string> terms;
+        for (int j = 0; j < last.lastWeightedRegressorCount; ++j)
+          terms.push_back(last.lastWeightedRegressorNames[j]);
+        EXPECT_EQ(terms, c.terms);
+        EXPECT_EQ(work.seriesStore.seriesCount, seriesBefore);  // no temporary left
+      }
+    }
+  }
+}
+
+TEST_F(EndToEndTest, WhiteAfterZeroWeightsLeavesOutAProductZeroWhereTheRowsCount) {
+  // F is E1 but for row 2 (an E2 row), where it is 1 and the weight 0: F*E2 is non-zero only
+  // there. R: d <- read.csv("seasonal.csv"); t <- 0:23; F <- d$E1; F[2] <- 1
+  //   W <- 1 + 0.05*t; W[2] <- 0; m <- lm(Y ~ X + F + E2, d, weights = W^2)
+  //   e <- d$Y - cbind(1, d$X, F, d$E2) %*% coef(m)
+  //   a <- lm(I(e^2) ~ X + F + E2 + I(X^2) + I(X*F) + I(X*E2) + I(F*E2), d, weights = W^2)
+  //   (I(F*E2) is NA); 23*summary(a)$r.squared = 11.6406125168049,
+  //   pchisq(.., 6, lower.tail=FALSE) = 0.0704836303541244
+  load("seasonal.csv");
+  std::vector<double> f, weight;
+  for (int t = 0; t < 24; ++t) {
+    f.push_back(t % 4 == 0 || t == 1 ? 1.0 : 0.0);
+    weight.push_back(t == 1 ? 0.0 : 1 + 0.05 * t);
+  }
+  addSeries("F", f);
+  addSeries("WT", weight);
+  ASSERT_TRUE(run("MCP (WT) Y 1 X F E2")) << ::testing::PrintToString(messages());
+  shown.clear();
   platform.messages.clear();
-  EXPECT_FALSE(run("CWH"));
-  EXPECT_EQ(messages(), std::vector<std::string>{"Contraste de White: regresión auxiliar singular, "
-                                                 "[V*V] es combinación lineal de los regresores "
-                                                 "anteriores. Pto 402"});
-  EXPECT_EQ(work.seriesStore.seriesCount, seriesBefore);  // no temporary left
+  ASSERT_TRUE(run("CWH PC")) << ::testing::PrintToString(messages());
+  EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
+  ASSERT_FALSE(shown.empty());
+  const ShownWindow& w = shown.back();
+  EXPECT_NEAR(shownScalar(w, "_TM11"), 11.6406125168049, 1e-9);
+  EXPECT_EQ(shownScalar(w, "_TM12"), 6);
+  EXPECT_NEAR(shownScalar(w, "_TM13"), 0.0704836303541244, 1e-11);
+  const LastRegression& last = work.lastRegression;
+  std::vector<std::string> terms;
+  for (int j = 0; j < last.lastWeightedRegressorCount; ++j)
+    terms.push_back(last.lastWeightedRegressorNames[j]);
+  EXPECT_EQ(terms, (std::vector<std::string>{"1", "X", "F", "E2", "X*X", "X*F", "X*E2"}));
 }
 
 // The statistic's field holds six characters: n·R² is rounded to the three decimals shown,
