@@ -338,6 +338,18 @@ int reportFitFailure(EstimationRun& run, const LeastSquaresFit& fit) {
   return refuseSingularDesign(run, fit);
 }
 
+// After a fit that failed: White's auxiliary regression leaves out each column that the
+// earlier ones span over the rows that count, as the fit judges it, and is fitted again on the
+// columns kept; any other failure is refused. 1 when fitted; 0 after the refusal.
+[[gnu::noinline]] int fitWithoutDependentColumns(EstimationRun& run, CoreData& data) {
+  while (data.fit.status == FitStatus::kSingular && run.methodCode == kStatementCwh &&
+         dropDependentWhiteColumn(run, data.fit.singularColumn, data.n, data.k)) {
+    fitLeastSquares(data.x, data.y.data(), data.n, data.k, data.fit);
+  }
+  if (data.fit.status != FitStatus::kDone) return reportFitFailure(run, data.fit);
+  return 1;
+}
+
 // In a panel work the successive differences of the residuals pair each observation with the
 // previous one of its own individual inside the sample; an individual's first observation
 // there has none.
@@ -357,13 +369,7 @@ long double panelResidualDifferences(const EstimationRun& run, const double* res
 // Coefficients, residuals, residual sum of squares and covariance (the core).
 int computeCore(EstimationRun& run, CoreData& data) {
   fitLeastSquares(data.x, data.y.data(), data.n, data.k, data.fit);
-  // White's auxiliary regression leaves out a column that the earlier ones span over the rows
-  // that count, as the fit judges it, and is fitted again on the columns kept.
-  while (data.fit.status == FitStatus::kSingular && run.methodCode == kStatementCwh &&
-         dropDependentWhiteColumn(run, data.fit.singularColumn, data.n, data.k)) {
-    fitLeastSquares(data.x, data.y.data(), data.n, data.k, data.fit);
-  }
-  if (data.fit.status != FitStatus::kDone) return reportFitFailure(run, data.fit);
+  if (data.fit.status != FitStatus::kDone && !fitWithoutDependentColumns(run, data)) return 0;
   const int n = data.n;
   const int k = data.k;
   const LeastSquaresFit& fit = data.fit;

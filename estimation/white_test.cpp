@@ -3,7 +3,10 @@
 // constant, their squares and, with PC, their cross products; n R^2 of this auxiliary
 // regression is compared with a chi-square distribution. The options and the squared
 // residuals are prepared before the engine reads the equation; the squares and products are
-// computed here from the series values, without passing through statement text.
+// computed here from the series values, without passing through statement text. A column that
+// adds nothing to the earlier ones leaves the auxiliary regression, and the degrees of freedom
+// count the columns kept: before the fit one zero over the sample or equal to an earlier one,
+// and after a fit that found one spanned by the earlier ones over the rows that count, that one.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -525,7 +528,9 @@ bool dropDependentWhiteColumn(EstimationRun& run, int column, int n, int& k) {
   }
   last.lastWeightedRegressorCount = std::min(run.termCount(), kMaxSeries);
   last.regressorCountByMethod[kStatementCwh] = run.termCount() - 1;
-  if (name[0] == '_' && isReservedObjectMade(work, name) && blankSeriesNamed(work, name)) {
+  // A product's temporary goes with it, as an equal one's does.
+  if (!name.empty() && name[0] == '_' && isReservedObjectMade(work, name) &&
+      blankSeriesNamed(work, name)) {
     forgetReservedObject(work, name);
     compactSeriesStore(work, run.owner);
   }
