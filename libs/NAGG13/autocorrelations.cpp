@@ -86,13 +86,13 @@ void narrowLaggedProducts(const long double* d, std::size_t n, std::size_t k,
   c[0] = c0, c[1] = c1, c[2] = c2;
 }
 
-}  // namespace
-
-void sumLaggedProducts(const double* x, int count, int lagCount, LaggedSums& sums) {
+// The mean and the sum of squares about it into `sums`, products cleared; false when there is
+// nothing to sum products of (no values, c_0 not positive, no lag).
+bool sumSquares(const double* x, int count, int lagCount, LaggedSums& sums) {
   sums.mean = 0.0L;
   sums.squares = 0.0L;
   sums.products.clear();
-  if (x == nullptr || count < 1) return;
+  if (x == nullptr || count < 1) return false;
   const auto n = static_cast<std::size_t>(count);
   long double sum = 0.0L;
   for (std::size_t t = 0; t < n; ++t) sum += x[t];
@@ -101,7 +101,15 @@ void sumLaggedProducts(const double* x, int count, int lagCount, LaggedSums& sum
   for (std::size_t t = 0; t < n; ++t) squares += (x[t] - mean) * (x[t] - mean);
   sums.mean = mean;
   sums.squares = squares;
-  if (!(squares > 0.0L) || lagCount < 1) return;
+  return squares > 0.0L && lagCount >= 1;
+}
+
+}  // namespace
+
+void sumLaggedProducts(const double* x, int count, int lagCount, LaggedSums& sums) {
+  if (!sumSquares(x, count, lagCount, sums)) return;
+  const auto n = static_cast<std::size_t>(count);
+  const long double mean = sums.mean;
 
   const auto lags = static_cast<std::size_t>(lagCount);
   sums.products.assign(lags, 0.0L);
@@ -122,6 +130,37 @@ void sumLaggedProducts(const double* x, int count, int lagCount, LaggedSums& sum
       long double c[3];
       narrowLaggedProducts(d.data(), n, k, c);
       for (std::size_t m = 0; m < 3 && k + m <= computed; ++m) sums.products[k + m - 1] = c[m];
+    }
+  }
+}
+
+void sumGroupedLaggedProducts(const double* x, const int* group, const int* position, int count,
+                              int lagCount, LaggedSums& sums) {
+  if (!sumSquares(x, count, lagCount, sums) || group == nullptr || position == nullptr) return;
+  const auto n = static_cast<std::size_t>(count);
+  const auto lags = static_cast<long>(lagCount);
+  sums.products.assign(static_cast<std::size_t>(lagCount), 0.0L);
+  // The values of each group in order of position (then of t), so that every value's partners
+  // k = 1 .. lagCount positions before it stand just before it.
+  std::vector<std::size_t> order;
+  order.reserve(n);
+  for (std::size_t t = 0; t < n; ++t)
+    if (group[t] >= 0) order.push_back(t);
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (group[a] != group[b]) return group[a] < group[b];
+    if (position[a] != position[b]) return position[a] < position[b];
+    return a < b;
+  });
+  std::vector<long double> d(n);
+  for (std::size_t t = 0; t < n; ++t) d[t] = x[t] - sums.mean;
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    const std::size_t t = order[i];
+    for (std::size_t j = i; j-- > 0;) {
+      const std::size_t s = order[j];
+      if (group[s] != group[t]) break;
+      const long k = static_cast<long>(position[t]) - position[s];
+      if (k > lags) break;
+      if (k >= 1) sums.products[static_cast<std::size_t>(k - 1)] += d[s] * d[t];
     }
   }
 }
