@@ -142,9 +142,11 @@ class DeferredRefills {
 // observation is computed as "NAME(-k) rest" and stored into its own row; where the rest
 // computes each row from that row alone, only that row is computed (by the compiled program,
 // once it has given the evaluator's very value at the first of them).
-int runPanelRecursion(Workspace& work, WindowHandle owner, StatementLines& lines, int first,
-                      int last, const std::string& name, int lag,
-                      const std::string& rest, bool rowLocal) {
+// Kept out of line: the dated recursion's loop keeps its own code.
+[[gnu::noinline]] int runPanelRecursion(Workspace& work, WindowHandle owner,
+                                        StatementLines& lines, int first, int last,
+                                        const std::string& name, int lag, const std::string& rest,
+                                        bool rowLocal) {
   StatementState& state = work.statementState;
   SeriesStore& store = work.seriesStore;
   const PanelRows panel(work);
@@ -213,51 +215,15 @@ int runPanelRecursion(Workspace& work, WindowHandle owner, StatementLines& lines
   return 1;
 }
 
-}  // namespace
-
-int runObsAssignment(Workspace& work, std::size_t position, WindowHandle owner,
-                     StatementLines& lines, int first, int last) {
+// The recursion in a dated or undated work: observation t from observation t - k, for every
+// t from the sample's first + k on. Kept out of line, as the panel's is.
+[[gnu::noinline]] int runDatedRecursion(Workspace& work, WindowHandle owner,
+                                        StatementLines& lines, int first, int last,
+                                        const std::string& name, long lag, const std::string& rest,
+                                        bool rowLocal) {
   StatementState& state = work.statementState;
-  const std::string line = lines.current();
-  std::size_t pos = position;
-  while (pos < line.size() && line[pos] == ' ') ++pos;
-  const std::size_t nameStart = pos;
-  while (pos < line.size() && line[pos] != ' ' && line[pos] != '=' && line[pos] != '(') ++pos;
-  const std::string name = line.substr(nameStart, pos - nameStart);
-  if (name.empty() || name.size() > static_cast<std::size_t>(kNameLength)) return 0;
-  if (padded12(name) != std::string_view(state.seriesTargetName, kNameLength)) return 0;
-  if (pos >= line.size() || line[pos] != '(') return 0;
-  const std::size_t close = line.find(')', pos);
-  if (close == std::string::npos) return 0;
-
-  // Only a written lag X(-k), k at least 1, defines the series forward from its past.
-  std::string shift;
-  for (std::size_t i = pos + 1; i < close; ++i) {
-    if (line[i] != ' ') shift.push_back(line[i]);
-  }
-  long lag = 0;
-  bool isLag = shift.size() >= 2 && shift.size() <= 6 && shift[0] == '-';
-  for (std::size_t i = 1; isLag && i < shift.size(); ++i) {
-    if (shift[i] < '0' || shift[i] > '9') isLag = false;
-    lag = lag * 10 + (shift[i] - '0');
-  }
-  if (!isLag || lag < 1) {
-    showCancelled(owner, "Error en el cálculo");
-    return -1;
-  }
-  const std::string rest = line.substr(close + 1);
-  if (isPanelWork(work)) {
-    const bool rowLocal = state.plainRoadOnly == 0 && restIsRowLocal(work, rest, name);
-    return runPanelRecursion(work, owner, lines, first, last, name, static_cast<int>(lag), rest,
-                             rowLocal);
-  }
-
   const int from = static_cast<int>(std::max<long>(static_cast<long>(first) + lag, lag));
   const int to = std::min(last, kMaxObservations - 1);
-  // Each observation takes the expression's value at its own row, so that the rest's series
-  // are read at that observation (the picked earlier observation stands in every row). When
-  // the rest computes each row from that row alone, only that row is computed.
-  const bool rowLocal = state.plainRoadOnly == 0 && restIsRowLocal(work, rest, name);
   // The grid is refreshed at the first store and once more after the last, not per row.
   if (state.plainRoadOnly == 0) state.gridRefillDeferred = 1;
   state.gridRefillOwed = 0;
@@ -338,6 +304,51 @@ int runObsAssignment(Workspace& work, std::size_t position, WindowHandle owner,
   }
   finishRefills();
   return 1;
+}
+
+}  // namespace
+
+int runObsAssignment(Workspace& work, std::size_t position, WindowHandle owner,
+                     StatementLines& lines, int first, int last) {
+  StatementState& state = work.statementState;
+  const std::string line = lines.current();
+  std::size_t pos = position;
+  while (pos < line.size() && line[pos] == ' ') ++pos;
+  const std::size_t nameStart = pos;
+  while (pos < line.size() && line[pos] != ' ' && line[pos] != '=' && line[pos] != '(') ++pos;
+  const std::string name = line.substr(nameStart, pos - nameStart);
+  if (name.empty() || name.size() > static_cast<std::size_t>(kNameLength)) return 0;
+  if (padded12(name) != std::string_view(state.seriesTargetName, kNameLength)) return 0;
+  if (pos >= line.size() || line[pos] != '(') return 0;
+  const std::size_t close = line.find(')', pos);
+  if (close == std::string::npos) return 0;
+
+  // Only a written lag X(-k), k at least 1, defines the series forward from its past.
+  std::string shift;
+  for (std::size_t i = pos + 1; i < close; ++i) {
+    if (line[i] != ' ') shift.push_back(line[i]);
+  }
+  long lag = 0;
+  bool isLag = shift.size() >= 2 && shift.size() <= 6 && shift[0] == '-';
+  for (std::size_t i = 1; isLag && i < shift.size(); ++i) {
+    if (shift[i] < '0' || shift[i] > '9') isLag = false;
+    lag = lag * 10 + (shift[i] - '0');
+  }
+  if (!isLag || lag < 1) {
+    showCancelled(owner, "Error en el cálculo");
+    return -1;
+  }
+  const std::string rest = line.substr(close + 1);
+  // Each observation takes the expression's value at its own row, so that the rest's series
+  // are read at that observation (the picked earlier observation stands in every row). When
+  // the rest computes each row from that row alone, only that row is computed.
+  const bool rowLocal = state.plainRoadOnly == 0 && restIsRowLocal(work, rest, name);
+  if (isPanelWork(work)) {
+    return runPanelRecursion(work, owner, lines, first, last, name, static_cast<int>(lag), rest,
+                             rowLocal);
+  }
+
+  return runDatedRecursion(work, owner, lines, first, last, name, lag, rest, rowLocal);
 }
 
 int makeDummySeries(Workspace& work, WindowHandle owner, int first, int last) {
