@@ -86,13 +86,13 @@ void narrowLaggedProducts(const long double* d, std::size_t n, std::size_t k,
   c[0] = c0, c[1] = c1, c[2] = c2;
 }
 
-// The mean and the sum of squares about it into `sums`, products cleared; false when there is
-// nothing to sum products of (no values, c_0 not positive, no lag).
-bool sumSquares(const double* x, int count, int lagCount, LaggedSums& sums) {
+}  // namespace
+
+void sumLaggedProducts(const double* x, int count, int lagCount, LaggedSums& sums) {
   sums.mean = 0.0L;
   sums.squares = 0.0L;
   sums.products.clear();
-  if (x == nullptr || count < 1) return false;
+  if (x == nullptr || count < 1) return;
   const auto n = static_cast<std::size_t>(count);
   long double sum = 0.0L;
   for (std::size_t t = 0; t < n; ++t) sum += x[t];
@@ -101,15 +101,7 @@ bool sumSquares(const double* x, int count, int lagCount, LaggedSums& sums) {
   for (std::size_t t = 0; t < n; ++t) squares += (x[t] - mean) * (x[t] - mean);
   sums.mean = mean;
   sums.squares = squares;
-  return squares > 0.0L && lagCount >= 1;
-}
-
-}  // namespace
-
-void sumLaggedProducts(const double* x, int count, int lagCount, LaggedSums& sums) {
-  if (!sumSquares(x, count, lagCount, sums)) return;
-  const auto n = static_cast<std::size_t>(count);
-  const long double mean = sums.mean;
+  if (!(squares > 0.0L) || lagCount < 1) return;
 
   const auto lags = static_cast<std::size_t>(lagCount);
   sums.products.assign(lags, 0.0L);
@@ -136,7 +128,9 @@ void sumLaggedProducts(const double* x, int count, int lagCount, LaggedSums& sum
 
 void sumGroupedLaggedProducts(const double* x, const int* group, const int* position, int count,
                               int lagCount, LaggedSums& sums) {
-  if (!sumSquares(x, count, lagCount, sums) || group == nullptr || position == nullptr) return;
+  // The mean and c_0 of all the values, as the ungrouped sums have them.
+  sumLaggedProducts(x, count, 0, sums);
+  if (!(sums.squares > 0.0L) || lagCount < 1 || group == nullptr || position == nullptr) return;
   const auto n = static_cast<std::size_t>(count);
   const auto lags = static_cast<long>(lagCount);
   sums.products.assign(static_cast<std::size_t>(lagCount), 0.0L);
