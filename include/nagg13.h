@@ -38,6 +38,14 @@ struct LaggedSums {
 };
 void sumLaggedProducts(const double* x, int count, int lagCount, LaggedSums& sums);
 
+// The same sums for values that fall into groups (the individuals of a panel), each value at a
+// position within its group (its period): c_k sums (x_s - m)(x_t - m) over the pairs of one
+// group whose positions differ by k, never over values of two groups. The mean and c_0 are
+// those of all count values, as for sumLaggedProducts. A value of a negative group pairs with
+// none. A group holds each position once.
+void sumGroupedLaggedProducts(const double* x, const int* group, const int* position, int count,
+                              int lagCount, LaggedSums& sums);
+
 // G13ABF. The sample autocorrelations of lags 1 .. lagCount of the count values of x:
 //   r_k = sum_{t=0}^{count-1-k} (x_t - m)(x_{t+k} - m) / sum_{t=0}^{count-1} (x_t - m)^2,
 // m the mean, written to autocorrelations[k - 1].

@@ -100,6 +100,19 @@ class PanelRows {
     return it->row;
   }
 
+  // A row's individual (0 for none) and its period's place among the panel's periods in order
+  // of value (-1 for none): source(row, k) is the row of the same individual at place + k.
+  int individualAt(int row) const {
+    return row >= 0 && static_cast<std::size_t>(row) < individual_.size()
+               ? individual_[static_cast<std::size_t>(row)]
+               : 0;
+  }
+  int periodPlaceAt(int row) const {
+    return row >= 0 && static_cast<std::size_t>(row) < rank_.size()
+               ? rank_[static_cast<std::size_t>(row)]
+               : -1;
+  }
+
   // The individual's number in a period label, with the period text beside it; 0 when the
   // label names no individual.
   static int readLabel(const char* label, bool periodFirst, std::string_view& period) {

@@ -262,6 +262,8 @@ int firstValidSampleRow(const Workspace& work);
 // OBS X[label] inside the sample (the element form of SER): 1 done (also when no row
 // matched), 0 refused (storeRefusal says why).
 int storeObservationInSample(Workspace& work, std::string_view label);
+// As storeObservationInSample, into the observation at `row` (0 .. 3999), found by no label.
+int storeObservationInRow(Workspace& work, int row);
 // OBS statements: as storeObservationInSample, and then over all the work's observations.
 int storeObservation(Workspace& work, std::string_view label);
 // CAL: shows the top entry's value at the first valid sample row in the box "Resultado".

@@ -69,7 +69,9 @@ int validRowOrNone(const Workspace& work, int row) {
   return entryValidAt(state, row, state.evaluatorDepth - 1) ? row : -1;
 }
 
-int storeObservationAt(Workspace& work, std::string_view label, bool wholeData) {
+// The observation of `label`, or the one at `knownRow` when that is given (>= 0).
+int storeObservationAt(Workspace& work, std::string_view label, bool wholeData,
+                       int knownRow = -1) {
   StatementState& state = work.statementState;
   state.storeRefusal = kStoreDone;
   if (!topEntryReadable(work)) {
@@ -87,10 +89,13 @@ int storeObservationAt(Workspace& work, std::string_view label, bool wholeData) 
     return 0;
   }
   const bool searchBounds = state.searchBoundsSet != 0;
-  int row = findObservationRow(work, label, searchBounds ? state.searchFirst : state.evaluatorFirst,
-                               searchBounds ? state.searchLast : state.evaluatorLast);
+  int row = knownRow >= 0
+                ? knownRow
+                : findObservationRow(work, label,
+                                     searchBounds ? state.searchFirst : state.evaluatorFirst,
+                                     searchBounds ? state.searchLast : state.evaluatorLast);
   SeriesStore& store = work.seriesStore;
-  if (row < 0 && wholeData && store.periodLabels != nullptr) {
+  if (row < 0 && knownRow < 0 && wholeData && store.periodLabels != nullptr) {
     const int count = std::clamp(store.observationCount, 0, kMaxObservations);
     row = findLabelledRow(work, label, 0, count - 1);
   }
@@ -237,6 +242,11 @@ int storeSeriesResult(Workspace& work) {
 
 int storeObservationInSample(Workspace& work, std::string_view label) {
   return storeObservationAt(work, label, false);
+}
+
+int storeObservationInRow(Workspace& work, int row) {
+  if (row < 0 || row >= kMaxObservations) return 1;  // no such observation: nothing is stored
+  return storeObservationAt(work, {}, false, row);
 }
 
 int storeObservation(Workspace& work, std::string_view label) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "panel_rows.h"
 #include "platform/message_box.h"
 #include "shell/name_rule.h"
 #include "statements/expression_evaluator.h"
@@ -111,46 +112,118 @@ bool generatedRows(const Workspace& work, int t, int lag, int first, int last, b
   return pickRow >= 0 && storeRow >= 0;
 }
 
-}  // namespace
+// The rows the grid is refreshed for: at the first store and once more after the last.
+class DeferredRefills {
+ public:
+  DeferredRefills(Workspace& work, bool defer) : work_(work) {
+    if (defer) work.statementState.gridRefillDeferred = 1;
+    work.statementState.gridRefillOwed = 0;
+  }
+  ~DeferredRefills() { finish(); }
+  DeferredRefills(const DeferredRefills&) = delete;
+  DeferredRefills& operator=(const DeferredRefills&) = delete;
+  void finish() {
+    StatementState& state = work_.statementState;
+    const bool owed = state.gridRefillOwed != 0;
+    state.gridRefillDeferred = 0;
+    state.gridRefillOwed = 0;
+    if (owed) fillSeriesGrid(work_, state.evaluatorOwner);
+  }
 
-int runObsAssignment(Workspace& work, std::size_t position, WindowHandle owner,
-                     StatementLines& lines, int first, int last) {
+ private:
+  Workspace& work_;
+};
+
+// The recursion in a panel work: each observation takes its own individual's observation k
+// periods earlier, the one the panel's lags read; an observation without one inside the
+// sample (its individual's first k periods there) keeps its value, as the first k
+// observations of a dated work do. Rows are taken in storage order, where each individual's
+// periods stand in increasing order. A panel label holds a "-", which no pick reads, so each
+// observation is computed as "NAME(-k) rest" and stored into its own row; where the rest
+// computes each row from that row alone, only that row is computed (by the compiled program,
+// once it has given the evaluator's very value at the first of them).
+// Kept out of line: the dated recursion's loop keeps its own code.
+[[gnu::noinline]] int runPanelRecursion(Workspace& work, WindowHandle owner,
+                                        StatementLines& lines, int first, int last,
+                                        const std::string& name, int lag, const std::string& rest,
+                                        bool rowLocal) {
   StatementState& state = work.statementState;
-  const std::string line = lines.current();
-  std::size_t pos = position;
-  while (pos < line.size() && line[pos] == ' ') ++pos;
-  const std::size_t nameStart = pos;
-  while (pos < line.size() && line[pos] != ' ' && line[pos] != '=' && line[pos] != '(') ++pos;
-  const std::string name = line.substr(nameStart, pos - nameStart);
-  if (name.empty() || name.size() > static_cast<std::size_t>(kNameLength)) return 0;
-  if (padded12(name) != std::string_view(state.seriesTargetName, kNameLength)) return 0;
-  if (pos >= line.size() || line[pos] != '(') return 0;
-  const std::size_t close = line.find(')', pos);
-  if (close == std::string::npos) return 0;
+  SeriesStore& store = work.seriesStore;
+  const PanelRows panel(work);
+  const int from = std::max(first, 0);
+  const int to = std::min(last, kMaxObservations - 1);
+  DeferredRefills refills(work, state.plainRoadOnly == 0);
+  RowProgram program;
+  bool useProgram = rowLocal && compileRowProgram(work, name + "[0] " + rest, program);
+  bool checked = false;
+  int column = -1;
+  int lastComputed = -1;
+  for (int t = to; t >= from && lastComputed < 0; --t) {
+    const int source = panel.source(t, -lag);
+    if (source >= from && source <= to) lastComputed = t;
+  }
+  state.selfReferenceProgramRows = 0;
+  for (int t = from; t <= to; ++t) {
+    const int source = panel.source(t, -lag);
+    if (source < from || source > to) continue;
+    if (useProgram && checked && t < lastComputed) {
+      double value = 0.0;
+      const bool valid = runRowProgram(program, store, t, source, value);
+      widenHeldRows(store, column, t);
+      store.values[t][column] = valid ? value : 0.0;
+      store.presence[t][column] = valid ? 1 : 0;
+      if (state.gridRefillDeferred == 2) {
+        state.gridRefillOwed = 1;
+      } else {
+        fillSeriesGrid(work, state.evaluatorOwner);
+        if (state.gridRefillDeferred == 1) state.gridRefillDeferred = 2;
+      }
+      ++state.selfReferenceProgramRows;
+      continue;
+    }
+    double checkValue = 0.0;
+    bool checkValid = false;
+    const bool checking = useProgram && !checked;
+    if (checking) checkValid = runRowProgram(program, store, t, source, checkValue);
+    const std::string head = "OBS " + name + "[" + trimmed(periodLabel(work, t)) + "] = ";
+    lines.current() = head + name + "(-" + std::to_string(lag) + ")" + rest;
+    int expression = static_cast<int>(head.size());
+    state.evaluatorDepth = 0;
+    const SearchBounds search(state, first, last, rowLocal);
+    if (evaluateExpression(work, lines, expression, rowLocal ? t : first, rowLocal ? t : last) ==
+        0) {
+      refills.finish();
+      showCancelled(owner, "Error en el cálculo");
+      return -1;
+    }
+    state.observationSourceRow = t;
+    const int stored = storeObservationInRow(work, t);
+    state.observationSourceRow = -1;
+    if (stored == 0) {
+      refills.finish();
+      showCancelled(owner, "Error en las asignaciones");
+      return -1;
+    }
+    if (checking) {
+      checked = true;
+      column = findSeries(work, std::string_view(state.seriesTargetName, kNameLength));
+      const double expected = checkValid ? checkValue : 0.0;
+      useProgram = column >= 0 && store.presence[t][column] == (checkValid ? 1 : 0) &&
+                   std::memcmp(&store.values[t][column], &expected, sizeof expected) == 0;
+    }
+  }
+  return 1;
+}
 
-  // Only a written lag X(-k), k at least 1, defines the series forward from its past.
-  std::string shift;
-  for (std::size_t i = pos + 1; i < close; ++i) {
-    if (line[i] != ' ') shift.push_back(line[i]);
-  }
-  long lag = 0;
-  bool isLag = shift.size() >= 2 && shift.size() <= 6 && shift[0] == '-';
-  for (std::size_t i = 1; isLag && i < shift.size(); ++i) {
-    if (shift[i] < '0' || shift[i] > '9') isLag = false;
-    lag = lag * 10 + (shift[i] - '0');
-  }
-  if (!isLag || lag < 1) {
-    showCancelled(owner, "Error en el cálculo");
-    return -1;
-  }
-  const std::string rest = line.substr(close + 1);
-
+// The recursion in a dated or undated work: observation t from observation t - k, for every
+// t from the sample's first + k on. Kept out of line, as the panel's is.
+[[gnu::noinline]] int runDatedRecursion(Workspace& work, WindowHandle owner,
+                                        StatementLines& lines, int first, int last,
+                                        const std::string& name, long lag, const std::string& rest,
+                                        bool rowLocal) {
+  StatementState& state = work.statementState;
   const int from = static_cast<int>(std::max<long>(static_cast<long>(first) + lag, lag));
   const int to = std::min(last, kMaxObservations - 1);
-  // Each observation takes the expression's value at its own row, so that the rest's series
-  // are read at that observation (the picked earlier observation stands in every row). When
-  // the rest computes each row from that row alone, only that row is computed.
-  const bool rowLocal = state.plainRoadOnly == 0 && restIsRowLocal(work, rest, name);
   // The grid is refreshed at the first store and once more after the last, not per row.
   if (state.plainRoadOnly == 0) state.gridRefillDeferred = 1;
   state.gridRefillOwed = 0;
@@ -231,6 +304,51 @@ int runObsAssignment(Workspace& work, std::size_t position, WindowHandle owner,
   }
   finishRefills();
   return 1;
+}
+
+}  // namespace
+
+int runObsAssignment(Workspace& work, std::size_t position, WindowHandle owner,
+                     StatementLines& lines, int first, int last) {
+  StatementState& state = work.statementState;
+  const std::string line = lines.current();
+  std::size_t pos = position;
+  while (pos < line.size() && line[pos] == ' ') ++pos;
+  const std::size_t nameStart = pos;
+  while (pos < line.size() && line[pos] != ' ' && line[pos] != '=' && line[pos] != '(') ++pos;
+  const std::string name = line.substr(nameStart, pos - nameStart);
+  if (name.empty() || name.size() > static_cast<std::size_t>(kNameLength)) return 0;
+  if (padded12(name) != std::string_view(state.seriesTargetName, kNameLength)) return 0;
+  if (pos >= line.size() || line[pos] != '(') return 0;
+  const std::size_t close = line.find(')', pos);
+  if (close == std::string::npos) return 0;
+
+  // Only a written lag X(-k), k at least 1, defines the series forward from its past.
+  std::string shift;
+  for (std::size_t i = pos + 1; i < close; ++i) {
+    if (line[i] != ' ') shift.push_back(line[i]);
+  }
+  long lag = 0;
+  bool isLag = shift.size() >= 2 && shift.size() <= 6 && shift[0] == '-';
+  for (std::size_t i = 1; isLag && i < shift.size(); ++i) {
+    if (shift[i] < '0' || shift[i] > '9') isLag = false;
+    lag = lag * 10 + (shift[i] - '0');
+  }
+  if (!isLag || lag < 1) {
+    showCancelled(owner, "Error en el cálculo");
+    return -1;
+  }
+  const std::string rest = line.substr(close + 1);
+  // Each observation takes the expression's value at its own row, so that the rest's series
+  // are read at that observation (the picked earlier observation stands in every row). When
+  // the rest computes each row from that row alone, only that row is computed.
+  const bool rowLocal = state.plainRoadOnly == 0 && restIsRowLocal(work, rest, name);
+  if (isPanelWork(work)) {
+    return runPanelRecursion(work, owner, lines, first, last, name, static_cast<int>(lag), rest,
+                             rowLocal);
+  }
+
+  return runDatedRecursion(work, owner, lines, first, last, name, lag, rest, rowLocal);
 }
 
 int makeDummySeries(Workspace& work, WindowHandle owner, int first, int last) {

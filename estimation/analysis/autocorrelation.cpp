@@ -8,6 +8,7 @@
 
 #include "estimation/analysis/analysis_text.h"
 #include "nagg13.h"
+#include "panel_rows.h"
 #include "platform/platform.h"
 #include "reports/number_formats.h"
 #include "reports/report_messages.h"
@@ -53,6 +54,24 @@ struct LibraryAutocorrelations {
   std::vector<double> values = std::vector<double>(kMaxLagCount + 1, 0.0);  // zeroed work area
 };
 
+// In a panel work the lagged products pair each observation only with those of its own
+// individual k periods earlier (the neighbours of the panel's lags), inside the sample; the
+// mean and c_0 stay those of the whole sample, so the coefficients do not depend on whether
+// the work is stored individual by individual or period by period.
+void panelLaggedProducts(const Workspace& work, int first, const std::vector<double>& x,
+                         int lagCount, LaggedSums& sums) {
+  const PanelRows panel(work);
+  std::vector<int> individual(x.size());
+  std::vector<int> place(x.size());
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const int row = first + static_cast<int>(i);
+    place[i] = panel.periodPlaceAt(row);
+    individual[i] = place[i] >= 0 && panel.individualAt(row) > 0 ? panel.individualAt(row) : -1;
+  }
+  sumGroupedLaggedProducts(x.data(), individual.data(), place.data(), static_cast<int>(x.size()),
+                           lagCount, sums);
+}
+
 // Steps shared by both functions: the series, the lag count, the sample, the mean, c0 and
 // r1..rK with their range check. Fills `x` with the sample and coefficients with r_k. For
 // the PACF (`library` given) the library routine computes the sums once: they serve the range
@@ -91,7 +110,16 @@ bool autocorrelations(int lagCount, const std::string& seriesName, WindowHandle 
   s.uniformBand = n > 0 ? kNormalPoint / std::sqrt(static_cast<double>(n)) : 0.0;
   s.coefficients.fill(0.0);
   LaggedSums sums;
-  if (partial) {
+  if (isPanelWork(work)) {
+    panelLaggedProducts(work, s.first, x, lagCount, sums);
+    if (partial) {
+      const long double c0 = sums.squares;
+      library->status = c0 > 0 && !std::isinf(c0) ? g13Done : g13Undefined;
+      for (int k = 1; library->status == g13Done && k <= lagCount; ++k)
+        library->values[static_cast<std::size_t>(k - 1)] =
+            static_cast<double>(sums.products[static_cast<std::size_t>(k - 1)] / c0);
+    }
+  } else if (partial) {
     library->status = computeAutocorrelations(x.data(), n, lagCount, library->values.data(), &sums);
     if (library->status == g13InvalidArgument) sumLaggedProducts(x.data(), n, lagCount, sums);
   } else {

@@ -17,6 +17,11 @@
 namespace tarsil {
 namespace {
 
+// In a panel work, rates and increments need the individual's previous period observed.
+constexpr std::string_view kNoPreviousPeriod =
+    "Muestra no válida: menos de dos observaciones tienen observado el periodo anterior de su "
+    "individuo";
+
 void refuse(WindowHandle owner, const std::string& text) {
   showMessage(owner, text, "Proceso cancelado", MessageIcon::kInformation, MessageButtons::kOk);
 }
@@ -189,6 +194,7 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
   noteHeldRows(store, a, options.first, options.last);
   noteHeldRows(store, o, options.first, options.last);
   auto observed = [&](int t) { return t >= 0 && store.presence[t][dependent] != 0; };
+  int withPrevious = 0;  // compared observations whose previous observation is observed
   for (int t = options.first; t <= options.last; ++t) {
     if (!observed(t) || store.presence[t][columns[0]] == 0) continue;
     const double p = store.values[t][columns[0]];
@@ -198,6 +204,7 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
       // The previous observation: in a panel work the same individual's previous period.
       const int before = within != nullptr ? within->source(t, -1) : t - 1;
       if (!observed(before)) continue;
+      ++withPrevious;
       const double previous = store.values[before][dependent];
       av = p - previous;
       ov = y - previous;
@@ -239,7 +246,11 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
     sumOO += store.values[t][o] * store.values[t][o];
   }
   if (count < 2) {
-    showRefusal(owner, "Muestra no válida", 1);
+    // In a panel the cause is named where the observations lack their individual's previous
+    // period (an individual that enters, leaves or skips a period inside the evaluation).
+    const bool withoutPrevious =
+        within != nullptr && options.mode != EvaluationMode::kOriginal && withPrevious < 2;
+    showRefusal(owner, withoutPrevious ? kNoPreviousPeriod : "Muestra no válida", 1);
     return 1;
   }
   result.evaluationFirst = first;

@@ -126,6 +126,39 @@ void sumLaggedProducts(const double* x, int count, int lagCount, LaggedSums& sum
   }
 }
 
+void sumGroupedLaggedProducts(const double* x, const int* group, const int* position, int count,
+                              int lagCount, LaggedSums& sums) {
+  // The mean and c_0 of all the values, as the ungrouped sums have them.
+  sumLaggedProducts(x, count, 0, sums);
+  if (!(sums.squares > 0.0L) || lagCount < 1 || group == nullptr || position == nullptr) return;
+  const auto n = static_cast<std::size_t>(count);
+  const auto lags = static_cast<long>(lagCount);
+  sums.products.assign(static_cast<std::size_t>(lagCount), 0.0L);
+  // The values of each group in order of position (then of t), so that every value's partners
+  // k = 1 .. lagCount positions before it stand just before it.
+  std::vector<std::size_t> order;
+  order.reserve(n);
+  for (std::size_t t = 0; t < n; ++t)
+    if (group[t] >= 0) order.push_back(t);
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (group[a] != group[b]) return group[a] < group[b];
+    if (position[a] != position[b]) return position[a] < position[b];
+    return a < b;
+  });
+  std::vector<long double> d(n);
+  for (std::size_t t = 0; t < n; ++t) d[t] = x[t] - sums.mean;
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    const std::size_t t = order[i];
+    for (std::size_t j = i; j-- > 0;) {
+      const std::size_t s = order[j];
+      if (group[s] != group[t]) break;
+      const long k = static_cast<long>(position[t]) - position[s];
+      if (k > lags) break;
+      if (k >= 1) sums.products[static_cast<std::size_t>(k - 1)] += d[s] * d[t];
+    }
+  }
+}
+
 int computeAutocorrelations(const double* x, int count, int lagCount, double* autocorrelations,
                             LaggedSums* sums) {
   if (x == nullptr || autocorrelations == nullptr || lagCount < 1 || lagCount >= count) {

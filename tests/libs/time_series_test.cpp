@@ -242,6 +242,40 @@ TEST(SumLaggedProducts, ConstantSeriesAndRefusedCounts) {
   EXPECT_EQ(sums.mean, 7.0L);
 }
 
+// Grouped values pair only inside a group, by the difference of their positions, whatever
+// their order; the mean and c_0 are the whole sample's. Groups 1 and 2 with positions out of
+// order, a gap in group 2 (positions 0, 2, 3) and one value of no group (-1):
+//   x    = 1 4 2 8 5 7 3     mean 30/7
+//   group  1 2 1 2 1 -1 2
+//   pos    0 0 1 3 2  0 2
+// lag 1: (x0,x2) (x2,x4) (x6,x3) ; lag 2: (x0,x4) (x1,x6) ; lag 3: (x1,x3).
+TEST(SumGroupedLaggedProducts, PairsInsideEachGroupByPosition) {
+  const std::vector<double> x = {1, 4, 2, 8, 5, 7, 3};
+  const std::vector<int> group = {1, 2, 1, 2, 1, -1, 2};
+  const std::vector<int> position = {0, 0, 1, 3, 2, 0, 2};
+  LaggedSums sums;
+  sumGroupedLaggedProducts(x.data(), group.data(), position.data(), 7, 4, sums);
+  const long double m = 30.0L / 7.0L;
+  auto d = [&](int t) { return x[static_cast<std::size_t>(t)] - m; };
+  long double squares = 0;
+  for (int t = 0; t < 7; ++t) squares += d(t) * d(t);
+  EXPECT_NEAR(static_cast<double>(sums.mean), static_cast<double>(m), 1e-15);
+  EXPECT_NEAR(static_cast<double>(sums.squares), static_cast<double>(squares), 1e-13);
+  ASSERT_EQ(sums.products.size(), 4u);
+  const long double expected[] = {d(0) * d(2) + d(2) * d(4) + d(6) * d(3),
+                                  d(0) * d(4) + d(1) * d(6), d(1) * d(3), 0};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(static_cast<double>(sums.products[static_cast<std::size_t>(k)]),
+                static_cast<double>(expected[k]), 1e-13)
+        << "lag " << k + 1;
+  }
+  // A constant series leaves no products.
+  const std::vector<double> constant(7, 2.0);
+  sumGroupedLaggedProducts(constant.data(), group.data(), position.data(), 7, 2, sums);
+  EXPECT_EQ(sums.squares, 0.0L);
+  EXPECT_TRUE(sums.products.empty());
+}
+
 TEST(ComputeAutocorrelations, RefusesBadCountsAndConstantSeries) {
   const std::vector<double> constant(6, 3.5);
   std::vector<double> withNaN = shortSeries;
