@@ -108,8 +108,9 @@ TEST_F(PanelPeriodFieldsTest, EveryReaderTakesATypedLabelAsItsOwnObservation) {
       EXPECT_EQ(storedBy(c.typed, false), expected) << "OBS";
       EXPECT_EQ(storedBy(c.typed, true), expected) << "OBS, plain road";
     }
-    // A graph's bounds search the graph's range only.
-    EXPECT_EQ(findPeriodLabel(work, row(2, 1971), n - 1, byIndividual ? "2-1970" : "1970-2"), -1);
+    // A graph's bounds search the graph's range only: a label outside it is read as a number.
+    EXPECT_EQ(findPeriodLabel(work, 0, row(6, 1984) - 1, byIndividual ? "6-1984" : "1984-6"),
+              byIndividual ? row(6, 1970) : row(1, 1984));
   }
 }
 
@@ -141,13 +142,15 @@ TEST_F(PanelPeriodFieldsTest, SampleBoundsTakeTheTypedLabels) {
   }
 }
 
-// The forecast as a user meets it: after MC COSTE 1 COSTE(-1) PROD, the periods typed in the
+// The forecast as a user meets it: after MC COSTE 1 PROD, the periods typed in the
 // options dialog are the evaluation period the report shows, with every observation between.
 TEST_F(PanelPeriodFieldsTest, TheForecastEvaluatesThePeriodTyped) {
   for (const bool byIndividual : {false, true}) {
     loadPanel(byIndividual);
     SCOPED_TRACE(byIndividual ? "individual first" : "period first");
-    ASSERT_TRUE(run("MC COSTE 1 COSTE(-1) PROD"));
+    platform.messages.clear();
+    ASSERT_TRUE(run("MC COSTE 1 PROD")) << ::testing::PrintToString(messages());
+    platform.messages.clear();
     const std::string from = byIndividual ? "2-1975" : "1980-1";
     const std::string to = byIndividual ? "3-1984" : "1984-6";
     platform.onDialog(kForecastOptionsDialog, [&](HeadlessDialog& d) {
