@@ -647,19 +647,21 @@ const PeriodLabelIndex* labelIndexOf(const Workspace& work) {
   }
   std::sort(made->byNumber.begin(), made->byNumber.end());
   const auto& numbers = made->byNumber;
-  for (std::size_t i = 0, next = 0; i < numbers.size() && !made->plainNumberShared; i = next) {
-    next = i + 1;
-    while (next < numbers.size() && numbers[next].first == numbers[i].first) ++next;
-    if (next - i < 2) continue;
+  const auto sameNumber = [](const auto& a, const auto& b) { return a.first == b.first; };
+  for (auto from = std::adjacent_find(numbers.begin(), numbers.end(), sameNumber);
+       from != numbers.end() && !made->plainNumberShared;
+       from = std::adjacent_find(from, numbers.end(), sameNumber)) {
+    const std::string_view text = trimmed(periodLabelOf(store, from->second));
     bool plain = false;
     bool differ = false;
-    const std::string_view text = trimmed(periodLabelOf(store, numbers[i].second));
-    for (std::size_t k = i; k < next; ++k) {
-      const std::string_view other = trimmed(periodLabelOf(store, numbers[k].second));
+    auto k = from;
+    for (; k != numbers.end() && k->first == from->first; ++k) {
+      const std::string_view other = trimmed(periodLabelOf(store, k->second));
       plain = plain || isPlainLabel(other);
       differ = differ || other != text;
     }
     made->plainNumberShared = plain && differ;
+    from = k;
   }
   index = std::move(made);
   return index.get();
@@ -709,8 +711,8 @@ int findLabelledRow(const Workspace& work, std::string_view label, int first, in
 
 bool findRowLabelledWith(const Workspace& work, double value, int first, int last, int& row) {
   const PeriodLabelIndex* index = labelIndexOf(work);
-  // The first row by number is the text's own row unless a plain label shares its number
-  // with another text (the text road then decides).
+  // The first row by number is the plain text's own row, unless a plain label shares its
+  // number with another text: the text road then decides.
   if (index == nullptr || index->plainNumberShared) return false;
   row = index->firstWithNumber(value, std::max(first, 0), std::min(last, kMaxObservations - 1));
   return true;

@@ -205,5 +205,27 @@ TEST_F(PanelPeriodFieldsTest, DatedWorksKeepTheirReadings) {
   }
 }
 
+// A loop value names an observation as its text would: the label written as it stands before
+// an earlier label of the same number ("3" after "3.0"), on the compiled road as on the plain.
+TEST_F(PanelPeriodFieldsTest, ALoopValueTakesTheLabelOfItsText) {
+  const int column = findSeries(work, "Y");
+  for (const bool plainRoad : {false, true}) {
+    SCOPED_TRACE(plainRoad ? "plain road" : "compiled road");
+    const char* labels[] = {"3.0", "3", "4", "5"};
+    for (int t = 0; t < 4; ++t) {
+      std::memset(work.seriesStore.periodLabels[t], ' ', kPeriodLabelSize - 1);
+      std::memcpy(work.seriesStore.periodLabels[t], labels[t], std::strlen(labels[t]));
+    }
+    for (int t = 0; t < 12; ++t) work.seriesStore.values[t][column] = 0;
+    work.statementState.plainRoadOnly = plainRoad ? 1 : 0;
+    ASSERT_TRUE(run("REPITE I DESDE 3 HASTA 5\nOBS Y[I] = I\nFINREPITE"));
+    work.statementState.plainRoadOnly = 0;
+    EXPECT_EQ(seriesAt("Y", 0), 0);
+    EXPECT_EQ(seriesAt("Y", 1), 3);
+    EXPECT_EQ(seriesAt("Y", 2), 4);
+    EXPECT_EQ(seriesAt("Y", 3), 5);
+  }
+}
+
 }  // namespace
 }  // namespace tarsil::testing

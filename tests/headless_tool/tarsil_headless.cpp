@@ -205,9 +205,10 @@ std::optional<std::string> readStatementFile(const std::string& path, std::strin
   if (static_cast<std::uintmax_t>(info.st_size) > kMaxStatementFileBytes) return tooLarge();
   std::string content;
   // A file that grows while it is read (or a system file that tells no size) stops at the limit.
-  std::vector<char> piece(1 << 16);
+  constexpr std::size_t kPiece = std::size_t{1} << 16;
+  const auto piece = std::make_unique_for_overwrite<char[]>(kPiece);
   for (;;) {
-    const ssize_t got = read(fd, piece.data(), piece.size());
+    const ssize_t got = read(fd, piece.get(), kPiece);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       problem = "cannot read " + path + ": " + std::strerror(errno);
@@ -215,7 +216,7 @@ std::optional<std::string> readStatementFile(const std::string& path, std::strin
     }
     if (got == 0) break;
     if (content.size() + static_cast<std::size_t>(got) > kMaxStatementFileBytes) return tooLarge();
-    content.append(piece.data(), static_cast<std::size_t>(got));
+    content.append(piece.get(), static_cast<std::size_t>(got));
   }
   return content;
 }
