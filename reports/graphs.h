@@ -152,8 +152,8 @@ int graphSeriesColumn(const Workspace& work, std::string_view name);
 // without its first two characters for annual, quarterly and monthly data (1973.1 is written
 // 73.1); undated and panel labels whole.
 std::string axisPeriodLabel(const Workspace& work, int observation);
-// The first observation of first..last whose label equals the text or reads as the same
-// number; -1 when none.
+// The first observation of first..last whose label equals the text; failing that, the first
+// whose label reads as the same number; -1 when none.
 int findPeriodLabel(const Workspace& work, int first, int last, std::string_view text);
 
 }  // namespace tarsil

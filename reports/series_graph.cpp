@@ -91,14 +91,22 @@ std::string axisPeriodLabel(const Workspace& work, int observation) {
 
 int findPeriodLabel(const Workspace& work, int first, int last, std::string_view text) {
   const std::string wanted = trimGraphText(text);
-  const double number = readLeadingNumber(wanted);
   first = std::max(first, 0);
   last = std::min(last, kMaxObservations - 1);
-  for (int t = first; t <= last; ++t) {
+  const auto label = [&work](int t) {
     const char* raw = work.seriesStore.periodLabels[t];
-    const std::string label = trimGraphText(std::string_view(raw, strnlen(raw, kPeriodLabelSize)));
-    if (label == wanted || readLeadingNumber(label) == number) return t;
-  }
+    std::string_view text(raw, strnlen(raw, kPeriodLabelSize));
+    const auto from = text.find_first_not_of(" \t");
+    if (from == std::string_view::npos) return std::string_view();
+    return text.substr(from, text.find_last_not_of(" \t") - from + 1);
+  };
+  // A label typed as it stands names its own observation, even when an earlier label reads
+  // as the same number (a panel's "1984-6" after "1984-1", "2-1975" after "2-1970").
+  for (int t = first; t <= last; ++t)
+    if (label(t) == wanted) return t;
+  const double number = readLeadingNumber(wanted);
+  for (int t = first; t <= last; ++t)
+    if (readLeadingNumber(label(t)) == number) return t;
   return -1;
 }
 

@@ -166,11 +166,11 @@ int pickObservation(Workspace& work, std::string& token, int& position, Statemen
 // 1 when the period label of an observation matches the label text: equal without their
 // surrounding blanks, or both numbers of equal value.
 bool periodLabelMatches(std::string_view periodLabel, std::string_view label);
-// The first row of first..last whose period label matches the label; failing that, when the
-// label names a scalar, the first of those rows whose label reads as the scalar's value;
-// -1 when none.
+// findLabelledRow's row; failing that, when the label names a scalar, the first row of
+// first..last whose label reads as the scalar's value; -1 when none.
 int findObservationRow(const Workspace& work, std::string_view label, int first, int last);
-// The first row of first..last whose period label matches the label; -1 when none.
+// The first row of first..last whose period label equals the label (blanks around either
+// aside); where none does, the first whose label reads as the same number; -1 when none.
 int findLabelledRow(const Workspace& work, std::string_view label, int first, int last);
 // findLabelledRow for a label written in plain digits and points that reads as `value`,
 // answered from the run's label index: false when there is no index.

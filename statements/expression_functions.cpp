@@ -598,10 +598,9 @@ int firstRowBetween(const std::vector<int>& rows, int first, int last) {
   return it != rows.end() && *it <= last ? *it : -1;
 }
 
-int earlier(int a, int b) {
-  if (a < 0) return b;
-  if (b < 0) return a;
-  return std::min(a, b);
+// A label of digits and points alone, as a loop value's text is written.
+bool isPlainLabel(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789.") == std::string_view::npos;
 }
 
 }  // namespace
@@ -610,6 +609,9 @@ struct PeriodLabelIndex {
   const void* labels = nullptr;  // the label block the index was made from
   std::unordered_map<std::string, std::vector<int>> byText;
   std::vector<std::pair<double, int>> byNumber;  // ordered by number, then row
+  // Some number is read from a plain label and from another text: a plain text may then name
+  // a row after the first of its number.
+  bool plainNumberShared = false;
 
   // labelsFindTheirOwnRows' answer for the bounds ownRowsFirst..ownRowsLast.
   int ownRowsFirst = 0;
@@ -644,6 +646,23 @@ const PeriodLabelIndex* labelIndexOf(const Workspace& work) {
     if (readLabelNumber(label, value)) made->byNumber.emplace_back(value, t);
   }
   std::sort(made->byNumber.begin(), made->byNumber.end());
+  const auto& numbers = made->byNumber;
+  const auto sameNumber = [](const auto& a, const auto& b) { return a.first == b.first; };
+  for (auto from = std::adjacent_find(numbers.begin(), numbers.end(), sameNumber);
+       from != numbers.end() && !made->plainNumberShared;
+       from = std::adjacent_find(from, numbers.end(), sameNumber)) {
+    const std::string_view text = trimmed(periodLabelOf(store, from->second));
+    bool plain = false;
+    bool differ = false;
+    auto k = from;
+    for (; k != numbers.end() && k->first == from->first; ++k) {
+      const std::string_view other = trimmed(periodLabelOf(store, k->second));
+      plain = plain || isPlainLabel(other);
+      differ = differ || other != text;
+    }
+    made->plainNumberShared = plain && differ;
+    from = k;
+  }
   index = std::move(made);
   return index.get();
 }
@@ -666,25 +685,35 @@ int findLabelledRow(const Workspace& work, std::string_view label, int first, in
   if (store.periodLabels == nullptr) return -1;
   first = std::max(first, 0);
   last = std::min(last, kMaxObservations - 1);
+  // A label written as it stands names its own row, even when an earlier label reads as the
+  // same number (a panel's "1984-6" after "1984-1"); the number only where no label is the text.
   if (const PeriodLabelIndex* index = labelIndexOf(work)) {
-    int row = -1;
     const auto found = index->byText.find(std::string(trimmed(label)));
-    if (found != index->byText.end()) row = firstRowBetween(found->second, first, last);
+    if (found != index->byText.end()) {
+      const int row = firstRowBetween(found->second, first, last);
+      if (row >= 0) return row;
+    }
     double value = 0.0;
-    if (readLabelNumber(label, value)) row = earlier(row, index->firstWithNumber(value, first, last));
-    return row;
+    return readLabelNumber(label, value) ? index->firstWithNumber(value, first, last) : -1;
   }
+  const std::string_view wanted = trimmed(label);
   for (int t = first; t <= last; ++t) {
-    if (periodLabelMatches(periodLabelOf(store, t), label)) return t;
+    if (trimmed(periodLabelOf(store, t)) == wanted) return t;
+  }
+  double value = 0.0;
+  if (!readLabelNumber(label, value)) return -1;
+  for (int t = first; t <= last; ++t) {
+    double number = 0.0;
+    if (readLabelNumber(periodLabelOf(store, t), number) && number == value) return t;
   }
   return -1;
 }
 
 bool findRowLabelledWith(const Workspace& work, double value, int first, int last, int& row) {
   const PeriodLabelIndex* index = labelIndexOf(work);
-  if (index == nullptr) return false;
-  // A label whose text is the plain text itself reads as the same number, so the first row
-  // by number is never later than the first row by text.
+  // The first row by number is the plain text's own row, unless a plain label shares its
+  // number with another text: the text road then decides.
+  if (index == nullptr || index->plainNumberShared) return false;
   row = index->firstWithNumber(value, std::max(first, 0), std::min(last, kMaxObservations - 1));
   return true;
 }

@@ -104,8 +104,17 @@ bool OrdinaryDialogProcedure::onCommand(DialogControls& dialog, int id, Notifica
   if (id == kIdOk) {
     context.covarianceChoice = dialog.isChecked(kCovarianceConsistent) ? 2 : 1;
     const int option = checkedOption(dialog);
-    if (option == kOptionRun) runRegression(dialog);
-    else if (option != 0) runOutput(dialog, work_, option, kOrdinaryDialog);
+    if (option == kOptionRun) {
+      runRegression(dialog);
+    } else if (option != 0) {
+      // An output shows the equation typed: one that is not the last estimation runs first,
+      // and nothing is shown when that run is refused.
+      const auto differs = [&] {
+        return typedDiffersFromOutputs(editText(dialog, kEquationEdit, kEquationRead), "");
+      };
+      if (differs()) runRegression(dialog);
+      if (!differs()) runOutput(dialog, work_, option, kOrdinaryDialog);
+    }
     return true;
   }
   if (id == kIdCancel) {
@@ -137,6 +146,7 @@ void OrdinaryDialogProcedure::runRegression(DialogControls& dialog) {
   }
   // Only a regression that ran is remembered as the last one, and titles the outputs.
   context.statementText = statement;
+  setOutputEstimation(equation, "");
   work_.lastRegression.regressionExists = 1;
   work_.lastRegression.lastMethodCode = 8;
 }
@@ -330,6 +340,48 @@ void takeRemembered(Workspace& work) {
   const LastRegression& last = work.lastRegression;
   context.rememberedEquation = storedText(last.lastEquationText, sizeof last.lastEquationText);
   context.rememberedStatement = storedText(last.lastStatementLine, sizeof last.lastStatementLine);
+  if (last.regressionExists == 1) {
+    setOutputEstimation(context.rememberedEquation,
+                        last.lastMethodCode == kStatementMcp
+                            ? storedText(last.lastWeightExpression, sizeof last.lastWeightExpression)
+                            : std::string());
+  } else {
+    // No estimation to show: whatever is typed differs.
+    context.outputEquation = context.outputWeight = std::string(1, '\0');
+  }
+}
+
+namespace {
+
+// A text as the statement reader compares it: upper case, blanks collapsed, none at the ends.
+std::string comparedText(std::string_view text) {
+  std::string out;
+  bool blank = false;
+  for (const char c : text) {
+    if (c == ' ' || c == '\t') {
+      blank = !out.empty();
+      continue;
+    }
+    if (blank) out += ' ';
+    blank = false;
+    out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool typedDiffersFromOutputs(std::string_view equation, std::string_view weight) {
+  const std::string typedEquation = comparedText(equation);
+  const std::string typedWeight = comparedText(weight);
+  if (typedEquation.empty() && typedWeight.empty()) return false;  // nothing typed
+  return typedEquation != context.outputEquation ||
+         (!typedWeight.empty() && typedWeight != context.outputWeight);
+}
+
+void setOutputEstimation(std::string_view equation, std::string_view weight) {
+  context.outputEquation = comparedText(equation);
+  context.outputWeight = comparedText(weight);
 }
 
 }  // namespace least_squares_detail

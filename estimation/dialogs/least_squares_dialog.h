@@ -48,6 +48,10 @@ struct LeastSquaresDialogContext {
   std::string statementText;
   std::string equationCode;
   std::string selectionText;
+  // The equation and weight of the estimation the outputs show: the last one's at the
+  // opening, then those of each run from the dialog that succeeded.
+  std::string outputEquation;
+  std::string outputWeight;
 };
 
 // The one context of the run (tests reset it through resetLeastSquaresMemory).
@@ -96,6 +100,14 @@ void notice(DialogControls& dialog, std::string_view text);
 bool refusedWithoutDataType(const Workspace& work, WindowHandle owner);
 // Takes the work and copies the last equation and statement into the context.
 void takeRemembered(Workspace& work);
+// Whether an output asked with this equation and weight typed would show another estimation
+// than the one typed: something is typed (an equation, or a weight in the weighted dialog)
+// that differs from what the outputs show. An empty weight is not compared (the weighted
+// dialog opens with it empty, and the ordinary dialog has none). Blanks and letter case
+// aside, as the statement reader reads them.
+bool typedDiffersFromOutputs(std::string_view equation, std::string_view weight);
+// Records the equation and weight of a run from the dialog that succeeded.
+void setOutputEstimation(std::string_view equation, std::string_view weight);
 // Dialog 1147 (restricted_model_dialog.cpp).
 int runRestrictedModelDialog(Workspace& work, WindowHandle owner);
 }  // namespace least_squares_detail

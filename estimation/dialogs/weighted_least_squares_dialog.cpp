@@ -41,8 +41,18 @@ class WeightedDialogProcedure final : public DialogProcedure {
     if (namedEquationCommand(dialog, work_, id)) return true;
     if (id == kIdOk) {
       const int option = checkedOption(dialog);
-      if (option == kOptionRun) runRegression(dialog);
-      else if (option != 0) runOutput(dialog, work_, option, kWeightedDialog);
+      if (option == kOptionRun) {
+        runRegression(dialog);
+      } else if (option != 0) {
+        // An output shows the equation and weight typed: when they are not the last
+        // estimation's they run first, and nothing is shown when that run is refused.
+        const auto differs = [&] {
+          return typedDiffersFromOutputs(typedEquation(dialog),
+                                         editText(dialog, kWeightEdit, kEquationRead));
+        };
+        if (differs()) runRegression(dialog);
+        if (!differs()) runOutput(dialog, work_, option, kWeightedDialog);
+      }
       return true;
     }
     if (id == kIdCancel) {
@@ -53,8 +63,8 @@ class WeightedDialogProcedure final : public DialogProcedure {
   }
 
  private:
-  void runRegression(DialogControls& dialog) {
-    LeastSquaresDialogContext& c = leastSquaresContext();
+  // The equation box, or when it is empty the named equation whose code is in the code box.
+  std::string typedEquation(const DialogControls& dialog) const {
     std::string equation = editText(dialog, kEquationEdit, kEquationRead);
     if (equation.empty()) {
       // An empty equation runs the named equation whose code is in the code box.
@@ -73,6 +83,12 @@ class WeightedDialogProcedure final : public DialogProcedure {
         }
       }
     }
+    return equation;
+  }
+
+  void runRegression(DialogControls& dialog) {
+    LeastSquaresDialogContext& c = leastSquaresContext();
+    const std::string equation = typedEquation(dialog);
     const std::string weight = editText(dialog, kWeightEdit, kEquationRead);
     if (weight.empty()) {
       notice(dialog, "Introduzca variable ponderación");
@@ -90,6 +106,7 @@ class WeightedDialogProcedure final : public DialogProcedure {
     }
     // Only a regression that ran is remembered as the last one, and titles the outputs.
     c.statementText = statement;
+    setOutputEstimation(equation, weight);
     work_.lastRegression.regressionExists = 1;
     work_.lastRegression.lastMethodCode = 13;
   }

@@ -137,13 +137,18 @@ class ForecastOptionsDialog final : public DialogProcedure {
 const ForecastState& forecastState() { return state(); }
 
 int matchPeriodLabel(const SeriesStore& store, std::string_view text) {
-  const double number = readTypedNumber(text);
-  const std::string typed = trimmedText(text);
-  for (int t = 0; t < kMaxObservations; ++t) {
+  const auto label = [&store](int t) {
     const char* field = store.periodLabels[t];
-    const std::string_view label(field, strnlen(field, kPeriodLabelSize));
-    if (trimmedText(label) == typed || readTypedNumber(label) == number) return t;
-  }
+    return std::string_view(field, strnlen(field, kPeriodLabelSize));
+  };
+  // A label typed as it stands names its own observation, even when an earlier label reads
+  // as the same number (a panel's "1984-6" after "1984-1", "2-1975" after "2-1970").
+  const std::string typed = trimmedText(text);
+  for (int t = 0; t < kMaxObservations; ++t)
+    if (trimmedText(label(t)) == typed) return t;
+  const double number = readTypedNumber(text);
+  for (int t = 0; t < kMaxObservations; ++t)
+    if (readTypedNumber(label(t)) == number) return t;
   return -1;
 }
 

@@ -34,8 +34,9 @@ struct ForecastState {
 };
 const ForecastState& forecastState();
 
-// The observation whose period label is `text`, or whose label reads as the same number;
-// -1 when none does. Every label of the 4000 observations is a candidate.
+// The first observation whose period label is `text` (blanks around either aside); failing
+// that, the first whose label reads as the same number; -1 when none does. Every label of
+// the 4000 observations is a candidate.
 int matchPeriodLabel(const SeriesStore& store, std::string_view text);
 
 // The 13 report lines of a completed forecast.

@@ -350,5 +350,64 @@ TEST_F(LastEstimationOutputsTest, AConsistentCovarianceIsTitledWithItsStatement)
   }
 }
 
+// An output asked while the dialog holds another equation or weight than the last estimation's
+// shows the one typed: it runs first (its report opens), then the output, titled with its
+// statement. A run refused, or one the dialog cannot make (an equation without a weight in the
+// weighted dialog), shows no output at all. The same equation and weight run nothing again.
+TEST_F(LastEstimationOutputsTest, AnOutputShowsTheEstimationTyped) {
+  const auto reports = [this](std::size_t from) {
+    std::size_t count = 0;
+    for (std::size_t i = from; i < shown.size(); ++i) count += shown[i].contentKind == 0 ? 1 : 0;
+    return count;
+  };
+  const auto anova = [](const std::string& weight, const std::string& equation) {
+    return [weight, equation](HeadlessDialog& d) {
+      if (!weight.empty()) d.type(kWeightEdit, weight);
+      d.type(kEquationEdit, equation);
+      d.press(kOptionAnova);
+      d.press(kIdOk);
+      d.press(kIdCancel);
+    };
+  };
+  ASSERT_TRUE(run("MC FERT 1 AGRI"));
+  shown.clear();
+
+  // The ordinary dialog, another equation typed.
+  ordinary(anova("", kEquation));
+  EXPECT_EQ(reports(0), 1u);
+  ASSERT_EQ(tables(0, shown.size()).size(), 1u);
+  EXPECT_EQ(tables(0, shown.size())[0].title, kOrdinaryStatement);
+  expectAnova(tables(0, shown.size())[0], kOrdinaryAnova);
+  EXPECT_EQ(work.lastRegression.lastMethodCode, 8);
+
+  // The weighted dialog, a weight typed beside the same equation.
+  std::size_t from = shown.size();
+  weighted(anova("WE", kEquation));
+  EXPECT_EQ(reports(from), 1u);
+  ASSERT_EQ(tables(from, shown.size()).size(), 1u);
+  EXPECT_EQ(tables(from, shown.size())[0].title, kWeightedStatement);
+  expectAnova(tables(from, shown.size())[0], kWeightedAnova);
+  EXPECT_EQ(work.lastRegression.lastMethodCode, 13);
+  EXPECT_STREQ(work.lastRegression.lastStatementLine, kWeightedStatement);
+
+  // The same weight and equation again (blanks and case aside): nothing runs.
+  from = shown.size();
+  weighted(anova(" we", std::string(" ") + kEquation + "  "));
+  EXPECT_EQ(reports(from), 0u);
+  ASSERT_EQ(tables(from, shown.size()).size(), 1u);
+  expectAnova(tables(from, shown.size())[0], kWeightedAnova);
+
+  // What cannot run shows nothing: the engine's refusal, or an equation without its weight.
+  platform.messages.clear();
+  from = shown.size();
+  weighted(anova("WE", "FERT 1 NOHAY"));
+  weighted(anova("", "FERT 1 AGRI"));
+  ordinary(anova("", "FERT 1 NOHAY"));
+  EXPECT_EQ(shown.size(), from) << "an output of another estimation was shown";
+  EXPECT_TRUE(saw("Introduzca variable ponderación"));
+  EXPECT_STREQ(work.lastRegression.lastStatementLine, kWeightedStatement);
+  EXPECT_GE(platform.messages.size(), 3u);
+}
+
 }  // namespace
 }  // namespace tarsil::testing

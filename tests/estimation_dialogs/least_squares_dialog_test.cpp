@@ -1,5 +1,6 @@
 // The least-squares dialogs driven as a user drives them: the statements they compose, the
 // named equations kept with the work, the outputs of the last regression, and their refusals.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -416,16 +417,26 @@ TEST_F(LeastSquaresDialogTest, ASingularEquationIsOneRefusalNamingItsCause) {
   }
 }
 
+// An output asked with the refused equation still typed runs it again and is refused again;
+// with the equation box emptied there is nothing to show.
 TEST_F(LeastSquaresDialogTest, AFailedFirstRunLeavesNoRegression) {
   ordinary([](HeadlessDialog& d) {
     d.type(kEquationEdit, "Y 1 NOHAY");
     d.press(kIdOk);
     d.press(kOptionCovariance);
     d.press(kIdOk);
+    d.type(kEquationEdit, "");
+    d.press(kIdOk);
     d.press(kIdCancel);
   });
-  EXPECT_TRUE(saw("Secuencia de series no válida"));
-  EXPECT_TRUE(saw("Efectue primero una regresión"));
+  const std::vector<std::string> shown = messages();
+  EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                          [](const std::string& m) { return m.find("NOHAY") != std::string::npos; }),
+            2)
+      << ::testing::PrintToString(shown);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), "Efectue primero una regresión");
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "Efectue primero una regresión"), 1);
   EXPECT_EQ(work.lastRegression.regressionExists, 0);
 }
 

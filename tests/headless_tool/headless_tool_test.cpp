@@ -282,3 +282,51 @@ TEST(HeadlessTool, TypedDenominatorsReportTheirOwnFreedomAndNoOrdering) {
             "REPORT: Estadístico F(Indef., 28):    Indef.  Prob > F             :    Indef. \n"
             "REPORT: Estadístico F( 27, 28):    0.7853  Prob > F             :    0.7338 \n");
 }
+
+// What is not a regular file within the limit, or fails to be read, is refused before anything
+// runs: exit 2, a message naming the cause, nothing saved. A pipe does not hold the open (the
+// run is bounded by `timeout`, which would end it with 124), and a device or a large file is
+// refused before it is read.
+TEST(HeadlessTool, RefusesAStatementFileItCannotReadWhole) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(testing::TempDir()) / "headless_unreadable";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::string fifo = (folder / "fifo.txt").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string sparse = (folder / "sparse.txt").string();
+  {
+    std::ofstream(sparse) << "SER X = 1\n";
+    fs::resize_file(sparse, (std::uintmax_t{64} << 20) + 1);
+  }
+  struct Case {
+    std::string path;
+    std::string message;
+  };
+  const Case cases[] = {
+      {fifo, fifo + " is not a regular file"},
+      {folder.string(), folder.string() + " is not a regular file"},
+      {"/dev/zero", "/dev/zero is not a regular file"},
+      {sparse, sparse + " is larger than 64 MiB"},
+      // A regular file whose first read fails with an input/output error.
+      {"/proc/self/mem", "cannot read /proc/self/mem: Input/output error"},
+  };
+  const std::string saved = (folder / "saved.TR2").string();
+  for (const Case& c : cases) {
+    const std::string command = "timeout 20 " + std::string(TARSIL_HEADLESS) +
+                                " --undated 4 --save " + saved + " " + c.path + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    std::array<char, 512> buffer{};
+    while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) output += buffer.data();
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << c.path;
+    EXPECT_EQ(WEXITSTATUS(status), 2) << c.path;
+    EXPECT_EQ(output.substr(0, output.find('\n')), "tarsil-headless: " + c.message);
+    EXPECT_NE(output.find("STATEMENTS.TXT: a regular file of at most 64 MiB"), std::string::npos);
+    EXPECT_EQ(output.find("MSG"), std::string::npos) << "nothing ran: " << output;
+    EXPECT_FALSE(fs::exists(saved)) << c.path;
+  }
+  fs::remove_all(folder);
+}

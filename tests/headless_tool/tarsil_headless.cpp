@@ -16,15 +16,24 @@
 // <text>" per line of a result window (a report, a table, the result of a test of linear
 // restrictions), in the order they appear. Exit 0 when the run completed, 1 when it failed
 // (statementRunFailed), 2 for a usage or file error.
+//
+// The statement file must be a regular file of at most 64 MiB, read whole before anything
+// runs: a pipe, a device or a folder, a larger file or one the system fails to read is
+// refused with exit 2, nothing run and nothing saved.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,6 +55,8 @@ namespace tarsil {
 namespace {
 
 constexpr int kUsageError = 2;
+// Far above any statement file a test writes; keeps a wrong argument from filling the memory.
+constexpr std::size_t kMaxStatementFileBytes = std::size_t{64} << 20;
 
 struct Options {
   int undated = 0;
@@ -60,7 +71,8 @@ struct Options {
 int usage(const std::string& problem) {
   std::cerr << "tarsil-headless: " << problem << "\n"
             << "usage: tarsil-headless [--undated N] [--ascii DATA.CSV | --work FILE.TR2] "
-               "[--save OUT.TR2] [--no] [--runs] STATEMENTS.TXT\n";
+               "[--save OUT.TR2] [--no] [--runs] STATEMENTS.TXT\n"
+            << "STATEMENTS.TXT: a regular file of at most 64 MiB\n";
   return kUsageError;
 }
 
@@ -164,13 +176,57 @@ class Printer {
   HeadlessPlatform& platform_;
 };
 
+// The whole statement file, or nothing with `problem` set. Opened without waiting, so that a
+// pipe cannot hold the open, and looked at before it is read: only a regular file within the
+// limit is read, and a failed read refuses the whole file.
+std::optional<std::string> readStatementFile(const std::string& path, std::string& problem) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    problem = "cannot read " + path + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    problem = "cannot read " + path + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    problem = path + " is not a regular file";
+    return std::nullopt;
+  }
+  const auto tooLarge = [&] {
+    problem = path + " is larger than 64 MiB";
+    return std::nullopt;
+  };
+  if (static_cast<std::uintmax_t>(info.st_size) > kMaxStatementFileBytes) return tooLarge();
+  std::string content;
+  // A file that grows while it is read (or a system file that tells no size) stops at the limit.
+  constexpr std::size_t kPiece = std::size_t{1} << 16;
+  const auto piece = std::make_unique_for_overwrite<char[]>(kPiece);
+  for (;;) {
+    const ssize_t got = read(fd, piece.get(), kPiece);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      problem = "cannot read " + path + ": " + std::strerror(errno);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    if (content.size() + static_cast<std::size_t>(got) > kMaxStatementFileBytes) return tooLarge();
+    content.append(piece.get(), static_cast<std::size_t>(got));
+  }
+  return content;
+}
+
 int runTool(const Options& options) {
-  std::ifstream in(options.statementsFile, std::ios::binary);
-  if (!in) return usage("cannot read " + options.statementsFile);
-  std::ostringstream content;
-  content << in.rdbuf();
+  std::string problem;
+  const std::optional<std::string> content = readStatementFile(options.statementsFile, problem);
+  if (!content) return usage(problem);
   // Decoded as the program reads a statement file.
-  const std::string statements = workfile::decodeTextFile(content.str());
+  const std::string statements = workfile::decodeTextFile(*content);
 
   HeadlessPlatform platform;
   platform.setDefaultAnswer(options.answerNo ? MessageAnswer::kNo : MessageAnswer::kYes);
