@@ -573,9 +573,9 @@ int computeStatistics(EstimationRun& run, CoreData& data) {
     f = ((scvd - scr) / (k - 1)) / (scr / (n - k));
   }
   double fNumerator = k - 1;
-  // Only the heteroscedasticity-consistent covariance replaces F by its Wald statistic;
-  // under the autocorrelation-consistent one the ordinary F stays.
-  if (m == kStatementMc && last.covarianceKind == kCovarianceWhite) {
+  // Under a consistent covariance F is the Wald statistic of the slopes with that covariance.
+  if (m == kStatementMc && (last.covarianceKind == kCovarianceWhite ||
+                            last.covarianceKind == kCovarianceAutocorrelation)) {
     f = data.waldStatistic;
     fNumerator = std::max(1, data.waldCount);
   }
