@@ -807,16 +807,24 @@ int runRegressionStatement(Workspace& work, StatementLines& lines, int position,
   last.savedSampleFirst = settings.estimationSampleFirst;
   last.savedSampleLast = settings.estimationSampleLast;
 
-  // The restricted model, the White test and a typed sub-sample statement estimate over the
-  // sample of the regression they test, and give the estimation sample back however they end.
+  // The restricted model and the White test estimate over the sample of the regression they
+  // test, and give the estimation sample back however they end. A typed sub-sample statement
+  // estimates over the sample in force, as MC does, and gives the estimation sample back to
+  // the last regression's, as the Goldfeld-Quandt test does.
   const bool typedSubSample = isTypedSubSample(run);
-  const bool overLastSample = m == kStatementCr || m == kStatementCwh || typedSubSample;
-  const auto fail = [&]() {
-    deleteRegressionObjects(work, m);
+  const bool overLastSample = m == kStatementCr || m == kStatementCwh;
+  const auto giveSampleBack = [&]() {
     if (overLastSample) {
       settings.estimationSampleFirst = last.savedSampleFirst;
       settings.estimationSampleLast = last.savedSampleLast;
+    } else if (typedSubSample && last.regressionExists) {
+      settings.estimationSampleFirst = last.lastSampleFirst;
+      settings.estimationSampleLast = last.lastSampleLast;
     }
+  };
+  const auto fail = [&]() {
+    deleteRegressionObjects(work, m);
+    giveSampleBack();
     // A regression that failed leaves the last one in place, and its sample with it, so that
     // the tests that follow read the two together.
     if ((m == kStatementMc || m == kStatementMcp) && last.lastRegressorCount > 0) {
@@ -858,12 +866,20 @@ int runRegressionStatement(Workspace& work, StatementLines& lines, int position,
     }
     run.narrowsSample = false;
   }
-  // A typed MGD reports the regression it ran, with its own sample as the denominator's, and
-  // a typed MGN's kept before it as the numerator (none without one), under no ordering. The
-  // bounds and ordering of the last Goldfeld-Quandt test come back after it.
+  // A typed MGD reports the regression it ran, with its own sample (narrowed by its lags) as
+  // the denominator's, and a typed MGN's kept before it as the numerator (none without one),
+  // under no ordering. The bounds and ordering of the last Goldfeld-Quandt test come back
+  // after it.
   const GoldfeldQuandtBounds testBounds = last.goldfeldQuandtBounds;
   char testOrdering[sizeof last.auxiliaryVariableText];
   std::memcpy(testOrdering, last.auxiliaryVariableText, sizeof testOrdering);
+  if (!claimStatementNames(run)) return fail();
+  if (m == kStatementCwh && !prepareWhiteTest(run)) return fail();
+  if (m == kStatementMc || m == kStatementMcp) {
+    last.lastMethodCode = m;
+    last.laggedRegressorIndex = -1;
+  }
+  if (!readEstimationStatement(run)) return fail();
   if (typedSubSample && m == kStatementMgd) {
     const int first = settings.estimationSampleFirst;
     last.goldfeldQuandtBounds = {first, settings.estimationSampleLast, 0, -1};
@@ -874,19 +890,9 @@ int runRegressionStatement(Workspace& work, StatementLines& lines, int position,
     }
     last.auxiliaryVariableText[0] = '\0';
   }
-  if (!claimStatementNames(run)) return fail();
-  if (m == kStatementCwh && !prepareWhiteTest(run)) return fail();
-  if (m == kStatementMc || m == kStatementMcp) {
-    last.lastMethodCode = m;
-    last.laggedRegressorIndex = -1;
-  }
-  if (!readEstimationStatement(run)) return fail();
   if (m == kStatementCr && !restrictsLastRegression(run)) return fail();
   if (!estimateRegression(run)) return fail();
-  if (overLastSample) {
-    settings.estimationSampleFirst = last.savedSampleFirst;
-    settings.estimationSampleLast = last.savedSampleLast;
-  }
+  giveSampleBack();
   if (typedSubSample) {
     last.goldfeldQuandtBounds = testBounds;
     std::memcpy(last.auxiliaryVariableText, testOrdering, sizeof testOrdering);

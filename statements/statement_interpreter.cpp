@@ -330,7 +330,10 @@ int executeStatement(Workspace& work, const StatementSource& source, WindowHandl
     case kStatementMgd:
     case kStatementCwh:
     case kStatementMcp: {
-      if (kind == kStatementMc || kind == kStatementMcp) {
+      // The estimations and the typed sub-sample regressions run over the sample in force;
+      // the tests over that of the regression they test.
+      if (kind == kStatementMc || kind == kStatementMcp || kind == kStatementMgn ||
+          kind == kStatementMgd) {
         work.settings.estimationSampleFirst = first;
         work.settings.estimationSampleLast = last;
       }
