@@ -149,8 +149,10 @@ struct CoreData {
   double mean = 0.0;
   long double differences = 0.0;  // of successive residuals, squared
   long double deviations = 0.0;   // of the dependent from its mean, squared
+  // The Wald statistic of the coefficients other than the constant under a consistent
+  // covariance, and their number; -1 when the covariance is the ordinary one.
   double waldStatistic = 0.0;
-  int waldCount = 0;
+  int waldCount = -1;
   // The observations that count: in a weighted estimation a row of weight 0 carries no
   // information and counts neither in n nor in the degrees of freedom.
   int counted = 0;
@@ -573,9 +575,8 @@ int computeStatistics(EstimationRun& run, CoreData& data) {
     f = ((scvd - scr) / (k - 1)) / (scr / (n - k));
   }
   double fNumerator = k - 1;
-  // Under a consistent covariance F is the Wald statistic of the slopes with that covariance.
-  if (m == kStatementMc && (last.covarianceKind == kCovarianceWhite ||
-                            last.covarianceKind == kCovarianceAutocorrelation)) {
+  // Under a consistent covariance (MC only) F is the Wald statistic of the slopes with it.
+  if (data.waldCount >= 0) {
     f = data.waldStatistic;
     fNumerator = std::max(1, data.waldCount);
   }
@@ -773,7 +774,7 @@ int estimateRegression(EstimationRun& run) {
   CoreData& data = lease.data();
   data.x = nullptr;
   data.sum = data.mean = data.waldStatistic = 0.0;
-  data.waldCount = 0;
+  data.waldCount = -1;
   if (!buildDataMatrices(run, data)) return 0;
   if (!computeCore(run, data)) return 0;
   if (!computeStatistics(run, data)) return 0;
@@ -812,14 +813,11 @@ int runRegressionStatement(Workspace& work, StatementLines& lines, int position,
   // estimates over the sample in force, as MC does, and gives the estimation sample back to
   // the last regression's, as the Goldfeld-Quandt test does.
   const bool typedSubSample = isTypedSubSample(run);
-  const bool overLastSample = m == kStatementCr || m == kStatementCwh;
+  const bool givesSampleBack = m == kStatementCr || m == kStatementCwh || typedSubSample;
   const auto giveSampleBack = [&]() {
-    if (overLastSample) {
+    if (givesSampleBack) {
       settings.estimationSampleFirst = last.savedSampleFirst;
       settings.estimationSampleLast = last.savedSampleLast;
-    } else if (typedSubSample && last.regressionExists) {
-      settings.estimationSampleFirst = last.lastSampleFirst;
-      settings.estimationSampleLast = last.lastSampleLast;
     }
   };
   const auto fail = [&]() {
@@ -859,12 +857,19 @@ int runRegressionStatement(Workspace& work, StatementLines& lines, int position,
     showEngineMessage(owner, text::kSampleTooSmall, 293);
     return fail();
   }
-  if (overLastSample) {
-    if (last.regressionExists && last.lastSampleLast - last.lastSampleFirst + 1 > 2) {
-      settings.estimationSampleFirst = last.lastSampleFirst;
-      settings.estimationSampleLast = last.lastSampleLast;
+  if (givesSampleBack) {
+    if (typedSubSample) {
+      if (last.regressionExists) {
+        last.savedSampleFirst = last.lastSampleFirst;
+        last.savedSampleLast = last.lastSampleLast;
+      }
+    } else {
+      if (last.regressionExists && last.lastSampleLast - last.lastSampleFirst + 1 > 2) {
+        settings.estimationSampleFirst = last.lastSampleFirst;
+        settings.estimationSampleLast = last.lastSampleLast;
+      }
+      run.narrowsSample = false;
     }
-    run.narrowsSample = false;
   }
   // A typed MGD reports the regression it ran, with its own sample (narrowed by its lags) as
   // the denominator's, and a typed MGN's kept before it as the numerator (none without one),
