@@ -149,8 +149,10 @@ struct CoreData {
   double mean = 0.0;
   long double differences = 0.0;  // of successive residuals, squared
   long double deviations = 0.0;   // of the dependent from its mean, squared
+  // The Wald statistic of the coefficients other than the constant under a consistent
+  // covariance, and their number; -1 when the covariance is the ordinary one.
   double waldStatistic = 0.0;
-  int waldCount = 0;
+  int waldCount = -1;
   // The observations that count: in a weighted estimation a row of weight 0 carries no
   // information and counts neither in n nor in the degrees of freedom.
   int counted = 0;
@@ -586,9 +588,8 @@ int computeStatistics(EstimationRun& run, CoreData& data) {
     f = ((scvd - scr) / (k - 1)) / (scr / (n - k));
   }
   double fNumerator = k - 1;
-  // Only the heteroscedasticity-consistent covariance replaces F by its Wald statistic;
-  // under the autocorrelation-consistent one the ordinary F stays.
-  if (m == kStatementMc && last.covarianceKind == kCovarianceWhite) {
+  // Under a consistent covariance (MC only) F is the Wald statistic of the slopes with it.
+  if (data.waldCount >= 0) {
     f = data.waldStatistic;
     fNumerator = std::max(1, data.waldCount);
   }
@@ -786,7 +787,7 @@ int estimateRegression(EstimationRun& run) {
   CoreData& data = lease.data();
   data.x = nullptr;
   data.sum = data.mean = data.waldStatistic = 0.0;
-  data.waldCount = 0;
+  data.waldCount = -1;
   if (!buildDataMatrices(run, data)) return 0;
   if (!computeCore(run, data)) return 0;
   if (!computeStatistics(run, data)) return 0;
@@ -820,16 +821,21 @@ int runRegressionStatement(Workspace& work, StatementLines& lines, int position,
   last.savedSampleFirst = settings.estimationSampleFirst;
   last.savedSampleLast = settings.estimationSampleLast;
 
-  // The restricted model, the White test and a typed sub-sample statement estimate over the
-  // sample of the regression they test, and give the estimation sample back however they end.
+  // The restricted model and the White test estimate over the sample of the regression they
+  // test, and give the estimation sample back however they end. A typed sub-sample statement
+  // estimates over the sample in force, as MC does, and gives the estimation sample back to
+  // the last regression's, as the Goldfeld-Quandt test does.
   const bool typedSubSample = isTypedSubSample(run);
-  const bool overLastSample = m == kStatementCr || m == kStatementCwh || typedSubSample;
-  const auto fail = [&]() {
-    deleteRegressionObjects(work, m);
-    if (overLastSample) {
+  const bool givesSampleBack = m == kStatementCr || m == kStatementCwh || typedSubSample;
+  const auto giveSampleBack = [&]() {
+    if (givesSampleBack) {
       settings.estimationSampleFirst = last.savedSampleFirst;
       settings.estimationSampleLast = last.savedSampleLast;
     }
+  };
+  const auto fail = [&]() {
+    deleteRegressionObjects(work, m);
+    giveSampleBack();
     // A regression that failed leaves the last one in place, and its sample with it, so that
     // the tests that follow read the two together.
     if ((m == kStatementMc || m == kStatementMcp) && last.lastRegressorCount > 0) {
@@ -864,19 +870,34 @@ int runRegressionStatement(Workspace& work, StatementLines& lines, int position,
     showEngineMessage(owner, text::kSampleTooSmall, 293);
     return fail();
   }
-  if (overLastSample) {
-    if (last.regressionExists && last.lastSampleLast - last.lastSampleFirst + 1 > 2) {
-      settings.estimationSampleFirst = last.lastSampleFirst;
-      settings.estimationSampleLast = last.lastSampleLast;
+  if (givesSampleBack) {
+    if (typedSubSample) {
+      if (last.regressionExists) {
+        last.savedSampleFirst = last.lastSampleFirst;
+        last.savedSampleLast = last.lastSampleLast;
+      }
+    } else {
+      if (last.regressionExists && last.lastSampleLast - last.lastSampleFirst + 1 > 2) {
+        settings.estimationSampleFirst = last.lastSampleFirst;
+        settings.estimationSampleLast = last.lastSampleLast;
+      }
+      run.narrowsSample = false;
     }
-    run.narrowsSample = false;
   }
-  // A typed MGD reports the regression it ran, with its own sample as the denominator's, and
-  // a typed MGN's kept before it as the numerator (none without one), under no ordering. The
-  // bounds and ordering of the last Goldfeld-Quandt test come back after it.
+  // A typed MGD reports the regression it ran, with its own sample (narrowed by its lags) as
+  // the denominator's, and a typed MGN's kept before it as the numerator (none without one),
+  // under no ordering. The bounds and ordering of the last Goldfeld-Quandt test come back
+  // after it.
   const GoldfeldQuandtBounds testBounds = last.goldfeldQuandtBounds;
   char testOrdering[sizeof last.auxiliaryVariableText];
   std::memcpy(testOrdering, last.auxiliaryVariableText, sizeof testOrdering);
+  if (!claimStatementNames(run)) return fail();
+  if (m == kStatementCwh && !prepareWhiteTest(run)) return fail();
+  if (m == kStatementMc || m == kStatementMcp) {
+    last.lastMethodCode = m;
+    last.laggedRegressorIndex = -1;
+  }
+  if (!readEstimationStatement(run)) return fail();
   if (typedSubSample && m == kStatementMgd) {
     const int first = settings.estimationSampleFirst;
     last.goldfeldQuandtBounds = {first, settings.estimationSampleLast, 0, -1};
@@ -887,19 +908,9 @@ int runRegressionStatement(Workspace& work, StatementLines& lines, int position,
     }
     last.auxiliaryVariableText[0] = '\0';
   }
-  if (!claimStatementNames(run)) return fail();
-  if (m == kStatementCwh && !prepareWhiteTest(run)) return fail();
-  if (m == kStatementMc || m == kStatementMcp) {
-    last.lastMethodCode = m;
-    last.laggedRegressorIndex = -1;
-  }
-  if (!readEstimationStatement(run)) return fail();
   if (m == kStatementCr && !restrictsLastRegression(run)) return fail();
   if (!estimateRegression(run)) return fail();
-  if (overLastSample) {
-    settings.estimationSampleFirst = last.savedSampleFirst;
-    settings.estimationSampleLast = last.savedSampleLast;
-  }
+  giveSampleBack();
   if (typedSubSample) {
     last.goldfeldQuandtBounds = testBounds;
     std::memcpy(last.auxiliaryVariableText, testOrdering, sizeof testOrdering);

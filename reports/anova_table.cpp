@@ -118,17 +118,24 @@ int buildAnovaLines(WindowHandle owner) {
     f = mean2(regression, regressionFreedom) / mean2(residual, residualFreedom);
     computeProbability('f', f, regressionFreedom, residualFreedom, &probability, owner);
   }
-  const std::string fText = fDefined ? field(f, 4, 6) : undefinedReportField(6);
   // The probability keeps to the 7 characters right of its column rule, so that its exponent
   // form (a probability below 0.00005) is never crossed by the rule.
-  const std::string pText = fDefined ? padLeft(fitReportNumber(probability, 4, 8), 10)
-                                     : padLeft(undefinedReportField(10), 10);
+  const std::string probabilityText =
+      fDefined ? fitReportNumber(probability, 4, 8) : undefinedReportField(8);
+  // F keeps to 5 characters while its fixed form shows it; an F that needs the exponent form
+  // there takes the 9 characters between its column rules and is written as the regression
+  // report writes it, with the same digits (1.874E+17, not 2E+17).
+  const std::string fText = fDefined ? fitReportNumber(f, 4, 6) : undefinedReportField(6);
+  const std::string fAndProbability =
+      fDefined && fText.find('E') != std::string::npos
+          ? " " + padLeft(fitReportNumber(f, 4, 10), 9) + padLeft(probabilityText, 8)
+          : "  " + padLeft(fText, 6) + padLeft(probabilityText, 10);
 
   lines[0] = {0, "Fuente de       Suma de    Grados de     Media        F     Prob>F   "};
   lines[1] = {0, "variación      cuadrados   libertad    cuadrática"};
   lines[2] = {1, "Regresión      " + field(regression, 4, 10) + field(regressionFreedom, 0, 8) +
-                     "      " + field(mean2(regression, regressionFreedom), 4, 10) + "  " +
-                     padLeft(fText, 6) + pText};
+                     "      " + field(mean2(regression, regressionFreedom), 4, 10) +
+                     fAndProbability};
   lines[3] = {1, "Residual       " + field(residual, 4, 10) + field(residualFreedom, 0, 8) +
                      "      " + field(mean2(residual, residualFreedom), 4, 10) + " "};
   lines[4] = {0, "Total          " + field(regression + residual, 4, 10) +

@@ -129,6 +129,12 @@ std::string formatReportNumber20(int decimals, double value) {
   return fixedNumber(20, decimals, value, "%20.*f");
 }
 
+std::string fitBoxNumber(double value, int decimals, int width) {
+  const std::string text = fixedNumber(width, decimals, value, "%.*f");
+  if (hidesNonzero(value, text)) return padLeft(exponentForm(value, width), width);
+  return padLeft(text, width);
+}
+
 bool formatNumber15(int decimals, double value, std::string& text) {
   if (decimals < 0 || decimals > 6) return false;
   text = fixedNumber(15, decimals, value, "%15.*f");

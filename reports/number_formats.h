@@ -11,6 +11,10 @@ namespace tarsil {
 // "%20.0f" … "%20.7f" by `decimals`, "%20.10f" for any other count; the number is written
 // whole however wide it is.
 std::string formatReportNumber20(int decimals, double value);
+// A computed number in a message or list box, written as printf's "%<width>.<decimals>f"
+// writes it (wider when its integer part needs it); a nonzero number whose digits would all
+// be zero takes the exponent form that fits `width` instead (5.07E-07 in 8 characters).
+std::string fitBoxNumber(double value, int decimals, int width);
 // "%15.0f" … "%15.6f" by `decimals`; false (and `text` untouched) for any other count.
 bool formatNumber15(int decimals, double value, std::string& text);
 // A number in a table column `width` wide: "%<width>.Nf" by `decimals` (0..6, any other

@@ -375,11 +375,12 @@ void ReportWriter::coefficientRow(int index, const std::string& name, const Matr
 }
 
 // The degrees of freedom the block's F statistic was built with: the coefficients tested
-// by the consistent Wald statistic (MC under the heteroscedasticity-consistent covariance,
-// `tested` of them, at least 1), else k - 1. `tested` is -1 for the ordinary F.
+// by the consistent Wald statistic (MC under a consistent covariance, `tested` of them, at
+// least 1), else k - 1. `tested` is -1 for the ordinary F.
 double ReportWriter::fNumeratorDegrees(std::string_view suffix, int& tested) const {
   tested = -1;
-  if (c_.code == 8 && c_.covarianceKind == kCovarianceWhite) {
+  if (c_.code == 8 && (c_.covarianceKind == kCovarianceWhite ||
+                       c_.covarianceKind == kCovarianceAutocorrelation)) {
     tested = 0;
     for (const std::string& name : c_.regressorNames)
       if (!isConstantTerm(name)) ++tested;

@@ -1,11 +1,11 @@
 // The stores that put the top column of the evaluator stack into the work: a whole series,
 // one observation of a series, or a scalar; and the CAL result box.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "platform/message_box.h"
+#include "reports/number_formats.h"
 #include "statements/evaluator_messages.h"
 #include "statements/expression_evaluator.h"
 
@@ -302,9 +302,9 @@ int showResult(Workspace& work, WindowHandle owner) {
     showMessage(state.evaluatorOwner, evaluator_text::kMissingValues, evaluator_text::kCancelled);
     return 1;
   }
-  char text[512];
-  std::snprintf(text, sizeof text, " %8.4lf ", entryValueAt(state, row, state.evaluatorDepth - 1));
-  showMessage(owner, text, evaluator_text::kResultCaption);
+  // " %8.4lf ", except that a nonzero value never reads as zero.
+  const double value = entryValueAt(state, row, state.evaluatorDepth - 1);
+  showMessage(owner, " " + fitBoxNumber(value, 4, 8) + " ", evaluator_text::kResultCaption);
   return 0;
 }
 

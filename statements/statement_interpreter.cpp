@@ -324,16 +324,17 @@ int executeStatement(Workspace& work, const StatementSource& source, WindowHandl
       work.settings.regressionDisplayFlag = line.compare(pos, e - pos, "SI") == 0 ? 1 : 0;
       return 1;
     }
+    // The estimations and the typed sub-sample regressions run over the sample in force;
+    // the restricted model and White's test over that of the regression they test.
     case kStatementMc:
-    case kStatementCr:
     case kStatementMgn:
     case kStatementMgd:
-    case kStatementCwh:
-    case kStatementMcp: {
-      if (kind == kStatementMc || kind == kStatementMcp) {
-        work.settings.estimationSampleFirst = first;
-        work.settings.estimationSampleLast = last;
-      }
+    case kStatementMcp:
+      work.settings.estimationSampleFirst = first;
+      work.settings.estimationSampleLast = last;
+      [[fallthrough]];
+    case kStatementCr:
+    case kStatementCwh: {
       if (runRegressionStatement(work, state.lines, static_cast<int>(pos), owner, kind) == 0) {
         setCursor(CursorShape::kArrow);
         return 0;

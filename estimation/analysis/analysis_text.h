@@ -22,9 +22,9 @@ inline constexpr std::string_view kSeriesListError = "Error al crear la lista de
 inline constexpr std::string_view kTypeListError = "Error al crear la lista de tipos";
 inline constexpr std::string_view kInvalidSeries = "Serie no válida.";
 inline constexpr std::string_view kCannotCompute = "No se puede calcular el coeficiente.";
+// Its numbers are "%12.6f" as fitBoxNumber writes them.
 inline constexpr std::string_view kOutOfRange =
-    "Serie no válida: Serie[%d]: %12.6f; Media : %12.6f; Denominador : %12.6f; Numerador : "
-    "%12.6f";
+    "Serie no válida: Serie[%d]: %s; Media : %s; Denominador : %s; Numerador : %s";
 inline constexpr std::string_view kLibraryError = "Se ha producido un error en los cálculos";
 inline constexpr std::string_view kInvalidLagCount = "Número de retardos no válido";
 inline constexpr std::string_view kMissingValues = "Existen valores missing";

@@ -1,6 +1,7 @@
 // The autocorrelation functions: options dialog and computations.
 #include "estimation/analysis/autocorrelation.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -136,9 +137,16 @@ bool autocorrelations(int lagCount, const std::string& seriesName, WindowHandle 
     const double r = static_cast<double>(ck / c0);
     if (k <= kMaxLagCount) s.coefficients[k] = r;
     if (!(r >= -1.0 && r <= 1.0)) {
-      char text[400];
-      std::snprintf(text, sizeof text, analysis_text::kOutOfRange.data(), k, r,
-                    static_cast<double>(mean), static_cast<double>(c0), static_cast<double>(ck));
+      const auto shown = [](long double v) {
+        return fitBoxNumber(static_cast<double>(v), 6, 12);
+      };
+      const std::string values[] = {shown(r), shown(mean), shown(c0), shown(ck)};
+      std::string text(analysis_text::kOutOfRange.size() + 16, '\0');
+      for (const std::string& value : values) text.append(value.size(), '\0');
+      const int length = std::snprintf(text.data(), text.size(), analysis_text::kOutOfRange.data(),
+                                       k, values[0].c_str(), values[1].c_str(),
+                                       values[2].c_str(), values[3].c_str());
+      text.resize(static_cast<std::size_t>(std::max(length, 0)));
       notice(owner, text);
       return false;
     }

@@ -6,6 +6,7 @@
 
 #include "platform/message_box.h"
 #include "platform/platform.h"
+#include "reports/number_formats.h"
 #include "services.h"
 #include "shell/editor/editor_cells.h"
 #include "shell/editor/editor_names.h"
@@ -36,11 +37,12 @@ std::string matrixLine(const MatrixEntry& entry) {
   return text;
 }
 
+// "%8s= %8.4f", except that a nonzero value never reads as zero.
 std::string scalarLine(const ScalarEntry& entry) {
-  char text[400];
+  char text[64];
   const std::string name(fieldText(entry.name, sizeof entry.name));
-  std::snprintf(text, sizeof text, "%8s= %8.4f", name.c_str(), entry.value);
-  return text;
+  std::snprintf(text, sizeof text, "%8s= ", name.c_str());
+  return text + fitBoxNumber(entry.value, 4, 8);
 }
 
 }  // namespace

@@ -85,6 +85,21 @@ TEST(ElementList, ScalarsBeginWithTheSampleSizeAndKeepTheirOrder) {
   EXPECT_EQ(std::string(w.work.scalarTable.entries[1].name, 2), "K3");
   EXPECT_DOUBLE_EQ(w.work.scalarTable.entries[1].value, 3.5);
 
+  // A nonzero value never reads as zero: the exponent form that fits its 8 characters.
+  EditorWork small;
+  addScalar(small.work, "P", 5.06515e-07);
+  addScalar(small.work, "N", -0.00001);
+  addScalar(small.work, "Z", 0.0);
+  small.work.settings.listDialogCommand = kListScalarsCommand;
+  small.platform.onDialog(kElementListDialog, [](HeadlessDialog& d) {
+    const std::vector<std::string> items = d.items(kElementList);
+    EXPECT_EQ(std::vector<std::string>(items.begin() + 1, items.end()),
+              (std::vector<std::string>{"P           = 5.07E-07", "N           = -1.0E-05",
+                                        "Z           =   0.0000"}));
+    d.press(kIdOk);
+  });
+  showElementList(small.work, kNoWindow);
+
   EditorWork empty;
   empty.work.settings.listDialogCommand = kListScalarsCommand;
   empty.platform.onDialog(kElementListDialog, [](HeadlessDialog& d) {

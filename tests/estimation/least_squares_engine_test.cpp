@@ -110,17 +110,10 @@ TEST_F(LeastSquaresEngineTest, ConsistentCovariancesAgainstTheSandwichByHand) {
     const std::vector<double> expected = sandwich(s, kX, c.lags);
     const std::vector<double> cov = matrix("_COV");
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(cov[i], expected[i], 1e-12 * std::fabs(expected[i]));
-    if (std::string(c.statement).find("(CH)") != std::string::npos) {
-      // The Wald statistic of the slope alone (the constant is left out): b^2 / V.
-      const double wald = s.b * s.b / expected[3];
-      EXPECT_NEAR(scalar("_FORLA"), wald, 1e-10 * wald);
-    } else {
-      // The autocorrelation-consistent covariance keeps the ordinary F, here t² of the slope.
-      double scr = 0;
-      for (double e : s.e) scr += e * e;
-      const double f = s.b * s.b / (scr / 10 * s.inv[1][1]);
-      EXPECT_NEAR(scalar("_FORLA"), f, 1e-10 * f);
-    }
+    // F is the Wald statistic of the slope alone (the constant is left out) with the
+    // covariance of the kind: b^2 / V.
+    const double wald = s.b * s.b / expected[3];
+    EXPECT_NEAR(scalar("_FORLA"), wald, 1e-10 * wald);
   }
   EXPECT_EQ(work.lastRegression.covarianceKind, kCovarianceAutocorrelation);
   // A CR after MC (CH) computes the ordinary covariance; the kind stays.
@@ -139,6 +132,15 @@ TEST_F(LeastSquaresEngineTest, ConsistentCovariancesAgainstTheSandwichByHand) {
 //   ols.fvalue, ols.f_pvalue   # the ordinary F (2, 9) and its probability
 //   hc = ols.get_robustcov_results('HC0')
 //   hc.fvalue, hc.f_pvalue     # the Wald F of both slopes on the HC0 covariance, (2, 9)
+// and the Wald F of both slopes on the Bartlett covariance with L lags, from Debian's R 4.2
+// with r-cran-sandwich 3.0-2 and r-cran-lmtest (d the same three columns):
+//   m <- lm(y ~ x + z, d)
+//   w <- waldtest(m, vcov = NeweyWest(m, lag = L, prewhite = FALSE, adjust = FALSE))
+//   w$F[2]; w[2, "Pr(>F)"]     # L = 2: 2163.00406778086, 8.46518914976805e-13
+//                              # L = 20: 11707.5142005149, 4.27183191163275e-16
+// (gretl's "ols y const x z --robust" with hac_lag 2, Bartlett, no prewhitening gives
+// 2163.00406778099 too; with hac_lag 20 it shortens the bandwidth to 11, R and this program
+// keep the weights 1 - l/21.)
 struct FCase {
   const char* statement;
   double f;
@@ -163,9 +165,9 @@ constexpr double kWaldProbability = 3.8380266133897475e-10;
 INSTANTIATE_TEST_SUITE_P(
     ThreeRegressors, CovarianceKindF,
     ::testing::Values(FCase{"MC Y 1 X Z", kOrdinaryF, kOrdinaryProbability},
-                      FCase{"MC (CA 0) Y 1 X Z", kOrdinaryF, kOrdinaryProbability},
-                      FCase{"MC (CA 2) Y 1 X Z", kOrdinaryF, kOrdinaryProbability},
-                      FCase{"MC (CA 20) Y 1 X Z", kOrdinaryF, kOrdinaryProbability},
+                      FCase{"MC (CA 0) Y 1 X Z", kWaldF, kWaldProbability},
+                      FCase{"MC (CA 2) Y 1 X Z", 2163.00406778086, 8.46518914976805e-13},
+                      FCase{"MC (CA 20) Y 1 X Z", 11707.5142005149, 4.27183191163275e-16},
                       FCase{"MC (CH) Y 1 X Z", kWaldF, kWaldProbability}),
     [](const auto& info) {
       std::string name;

@@ -69,9 +69,9 @@ class FollowUpTest : public EngineTest {
     addSeries("X", columns[1]);
     addSeries("Z", columns[2]);
   }
-  bool runText(const std::string& text, int last = 29) {
+  bool runText(const std::string& text, int last = 29, int first = 0) {
     platform.messages.clear();
-    runStatements(work, kNoWindow, 0, text, 0, last);
+    runStatements(work, kNoWindow, 0, text, first, last);
     return work.statementState.statementRunFailed == 0;
   }
   std::string lastMessage() const {
@@ -529,6 +529,44 @@ TEST_F(FollowUpTest, ATypedDenominatorComparesItselfWithTheTypedNumerator) {
     }
     for (const char* gone : {"_RESGN", "_RESGD", "_DIVGD"}) EXPECT_LT(findSeries(work, gone), 0);
     EXPECT_EQ(namesOf(work, 'm'), (std::vector<std::string>{"_BETA", "_COV"}));
+  }
+}
+
+TEST_F(FollowUpTest, TypedSubSampleStatementsRunOverTheSampleInForce) {
+  // scr <- function(m) sum(resid(m)^2)
+  // n1 <- lm(Y ~ X + Z, d[1:12, ]); d2 <- lm(Y ~ X + Z, d[19:30, ])
+  // f <- (scr(n1) / 9) / (scr(d2) / 9); pf(f, 9, 9, lower.tail = FALSE)
+  // and with the lag, as MC narrows the sample in force by it:
+  // d$XL <- c(NA, d$X[-30]); n1 <- lm(Y ~ XL + Z, d[2:12, ]); d2 <- lm(Y ~ XL + Z, d[20:30, ])
+  // f <- (scr(n1) / 8) / (scr(d2) / 8); pf(f, 8, 8, lower.tail = FALSE)
+  const struct {
+    const char* terms;
+    int observations;
+    double numeratorSum, denominatorSum, f, probability;
+  } cases[] = {
+      {"1 X Z", 12, 38.6714281692, 95.6158101143, 0.4044459606, 0.9031639749},
+      {"1 X(-1) Z", 11, 48.5168897799, 93.8830244686, 0.5167802172, 0.8151854851},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.terms);
+    reset();
+    const std::string terms(c.terms);
+    // The runs' own bounds are the sample in force, as MUEST 1 12 and MUEST 19 30 set it.
+    ASSERT_TRUE(runText("MC Y " + terms)) << lastMessage();
+    ASSERT_TRUE(runText("MGN Y " + terms, 11)) << lastMessage();
+    ASSERT_TRUE(runText("MGD Y " + terms, 29, 18)) << lastMessage();
+    const ReportCapture::Report& report = lastReport();
+    EXPECT_EQ(report.code, 11);
+    const double freedom = c.observations - 3;
+    EXPECT_EQ(reported("_NOREGN"), freedom);
+    EXPECT_EQ(reported("_NOREGD"), freedom);
+    EXPECT_NEAR(reported("_SCRGN"), c.numeratorSum, 1e-8);
+    EXPECT_NEAR(reported("_SCRGD"), c.denominatorSum, 1e-8);
+    EXPECT_NEAR(reported("_SCRGN") / freedom / (reported("_SCRGD") / freedom), c.f, 1e-9);
+    EXPECT_NEAR(reported("_ESTFG"), c.probability, 1e-9);
+    // The estimation sample is the last regression's again.
+    EXPECT_EQ(work.settings.estimationSampleFirst, work.lastRegression.lastSampleFirst);
+    EXPECT_EQ(work.settings.estimationSampleLast, 29);
   }
 }
 

@@ -304,14 +304,17 @@ TEST_F(TablesTest, AnalysisOfVarianceMatchesAnIndependentComputation) {
   EXPECT_EQ(shown[0].lines, expected);
 }
 
-// The F column holds five characters: an F is rounded to the decimals that fit, never cut.
+// The F column holds five characters: an F is rounded to the decimals that fit, never cut. An
+// F that would need the exponent form there takes the nine characters between its column
+// rules, written as the regression report writes it (the same digits).
 TEST_F(TablesTest, AnalysisOfVarianceRoundsFToItsColumn) {
   regress("MC Y 1 X1 X2");
   const struct {
     double f;
-    const char* shown;
-  } cases[] = {{12.34567, " 12.35"}, {9.99996, " 10.00"}, {123.4567, " 123.5"},
-               {1.23456, " 1.235"}, {99999.6, " 1E+05"}};
+    const char* shown;  // the ten characters before the probability's column rule
+  } cases[] = {{12.34567, "   12.35  "},  {9.99996, "   10.00  "},   {123.4567, "   123.5  "},
+               {1.23456, "   1.235  "},   {99999.4, "   99999  "},   {99999.6, " 99999.600"},
+               {1.874e17, " 1.874E+17"}, {3.948e-9, " 3.948E-09"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.f);
     // The table's F is ((T - S)/2)/(S/9): the residual sum of squares that gives F = c.f.
@@ -320,8 +323,10 @@ TEST_F(TablesTest, AnalysisOfVarianceRoundsFToItsColumn) {
     showAnovaTable(work, kNoWindow, "Y", 0, 11, "MC Y 1 X1 X2");
     ASSERT_EQ(shown.size(), 1u);
     const std::string& line = shown[0].lines[2];
-    ASSERT_GE(line.size(), 16u);
-    EXPECT_EQ(line.substr(line.size() - 16, 6), c.shown) << line;
+    // The probability keeps the last 8 characters, from its rule on, whatever F's form.
+    ASSERT_GE(line.size(), 18u);
+    EXPECT_EQ(line.substr(line.size() - 18, 10), c.shown) << line;
+    EXPECT_EQ(line.substr(line.size() - 8, 1), " ") << line;
   }
 }
 

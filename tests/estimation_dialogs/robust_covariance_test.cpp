@@ -16,6 +16,7 @@
 // tolerance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -131,6 +132,8 @@ TEST_P(RobustInAnyUnits, GiveTheSameRatiosAndF) {
   expectClose(bartlett[0], 1.75029332438, "constant (CA 3)");
   expectClose(bartlett[1], 123.458233068, "GDP (CA 3)");
   expectClose(bartlett[2], -2.1609962379, "rate (CA 3)");
+  // Under the autocorrelation-consistent covariance too, F is the Wald F of the slopes.
+  expectClose(scalar("_FORLA"), 7867.41973854, "Wald F (CA 3)");
   expectClose(restrictionF(), 7867.41973854, "CHN after MC (CA 3)");
   EXPECT_FALSE(saw("Matriz singular")) << ::testing::PrintToString(messages());
 }
@@ -159,7 +162,7 @@ struct DesignCase {
   const char* file;
   const char* statement;
   std::vector<double> t;
-  double f;  // the Wald F under (CH); NaN where the ordinary F stays
+  double f;  // the Wald F of the slopes with the kind's covariance
 };
 
 class RobustOnIllConditionedDesigns : public RobustCovarianceTest,
@@ -172,7 +175,7 @@ TEST_P(RobustOnIllConditionedDesigns, AreExact) {
   const std::vector<double> t = ratios(3);
   ASSERT_EQ(t.size(), 3u);
   for (int j = 0; j < 3; ++j) expectClose(t[j], c.t[j], "t " + std::to_string(j + 1));
-  if (!std::isnan(c.f)) expectClose(scalar("_FORLA"), c.f, "Wald F");
+  expectClose(scalar("_FORLA"), c.f, "Wald F");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -181,12 +184,49 @@ INSTANTIATE_TEST_SUITE_P(
         DesignCase{"NearlyEqualRegressors", "near_equal.csv", "MC (CH) Y 1 X1 X2",
                    {3.19043523228, -0.219283974529, 0.219287107079}, 246.005187083},
         DesignCase{"NearlyEqualBartlett", "near_equal.csv", "MC (CA 2) Y 1 X1 X2",
-                   {3.70723003101, -0.239453774406, 0.239457192707}, std::nan("")},
+                   {3.70723003101, -0.239453774406, 0.239457192707}, 327.268280615},
         DesignCase{"ShiftedRegressor", "shifted.csv", "MC (CH) Y 1 X1 X2",
                    {-20.4592903782, 20.4592904139, -4.17316709728}, 297.587757843},
         DesignCase{"ShiftedBartlett", "shifted.csv", "MC (CA 2) Y 1 X1 X2",
-                   {-22.1348438727, 22.1348439112, -4.57995202914}, std::nan("")}),
+                   {-22.1348438727, 22.1348439112, -4.57995202914}, 331.208012275}),
     [](const ::testing::TestParamInfo<DesignCase>& info) { return std::string(info.param.name); });
+
+// heart.csv: gretl's data4-7 (death rate from coronary heart disease, cigarettes, edible fats,
+// spirits and beer, 34 years). Reference values from gretl 2022c,
+//   open data4-7.gdt
+//   set hac_lag 3; set hac_kernel bartlett; set hac_prewhiten off
+//   ols chd const cig edfat spirits beer --robust      # F(4, 29) 57.77097, ordinary 17.93218
+// and from R 4.2.2 with sandwich 3.0-2 and lmtest on the same columns:
+//   m <- lm(chd ~ cig + edfat + spirits + beer, d)
+//   v <- NeweyWest(m, lag = 3, prewhite = FALSE, adjust = FALSE); sqrt(diag(v))
+//   w <- waldtest(m, vcov = v); w$F[2]; w[2, "Pr(>F)"]
+TEST_F(RobustCovarianceTest, AutocorrelationConsistentFIsTheWaldFOfTheSlopes) {
+  load("heart.csv");
+  platform.setDefaultAnswer(MessageAnswer::kYes);
+  ASSERT_TRUE(run("MC (CA 3) CHD 1 CIG EDFAT SPIRITS BEER")) << ::testing::PrintToString(messages());
+  const std::vector<double> cov = matrix("_COV");
+  ASSERT_EQ(cov.size(), 25u);
+  const double errors[] = {97.615842431319, 4.724392683440, 1.358640677199, 7.889986563061,
+                           0.730542473762};
+  for (int j = 0; j < 5; ++j)
+    expectClose(std::sqrt(cov[static_cast<std::size_t>(j) * 5 + j]), errors[j],
+                "error " + std::to_string(j + 1));
+  expectClose(scalar("_FORLA"), 57.7709659643533, "Wald F (CA 3)");
+  EXPECT_NEAR(scalar("_ESTF"), 2.12871028410975e-13, 1e-9 * 2.12871028410975e-13);
+  ASSERT_FALSE(shown.empty());
+  const std::vector<std::string>& lines = shown.back().lines;
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "Estadístico F(  4, 29):   57.7710  Prob > F             : 2.129E-13"),
+            lines.end())
+      << ::testing::PrintToString(lines);
+  // The test of the four slopes on the same fit gives the same F.
+  const std::size_t before = shown.size();
+  ASSERT_TRUE(run("CHN IR 4\nCHN MR 1  BETA(2) = 0\nCHN MR 2  BETA(3) = 0\n"
+                  "CHN MR 3  BETA(4) = 0\nCHN MR 4  BETA(5) = 0\nCHN FR 4\n"))
+      << ::testing::PrintToString(messages());
+  ASSERT_EQ(shown.size(), before + 1);
+  expectClose(shownScalar(shown.back(), "_FORLARH"), 57.7709659643533, "CHN of the slopes");
+}
 
 // Shifted by 1e13, the regressor's spread lies near the last digits extended precision holds:
 // the coefficients' error bound is about 5e-7 (scaled condition 2.5e12), so the robust t ratios

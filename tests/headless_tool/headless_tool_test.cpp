@@ -256,6 +256,26 @@ TEST(HeadlessTool, TypedSubSampleStatementsReportTheirOwnRegression) {
   EXPECT_NE(run.output.find("MSG Resultado:   12.0000 \n"), std::string::npos) << run.output;
 }
 
+// Typed MGN and MGD statements run over the sample MUEST sets, not over the last regression's
+// (tests/fixtures/estimation/changed.csv):
+//   scr <- function(m) sum(resid(m)^2)
+//   n1 <- lm(Y ~ X + Z, d[1:12, ]); d2 <- lm(Y ~ X + Z, d[19:30, ])
+//   f <- (scr(n1) / 9) / (scr(d2) / 9) = 0.4044; pf(f, 9, 9, lower.tail = FALSE) = 0.9032
+//   scr(n1) = 38.6714, scr(d2) = 95.6158
+TEST(HeadlessTool, TypedSubSampleStatementsRunOverTheSampleInForce) {
+  const ToolRun run = runTool(
+      "--ascii " + std::string(TARSIL_SOURCE_DIR) + "/tests/fixtures/estimation/changed.csv " +
+      writeStatements("typed_sample.txt",
+                      "VSR NO\nMC Y 1 X Z\nMUEST 1 12\nMGN Y 1 X Z\nMUEST 19 30\n"
+                      "MGD Y 1 X Z\n"));
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(linesStarting(run.output, "REPORT: SCR"),
+            "REPORT: SCR denominador :    95.6158      Número de observaciones:  12 \n"
+            "REPORT: SCR numerador   :    38.6714      Número de observaciones:  12 \n");
+  EXPECT_EQ(linesStarting(run.output, "REPORT: Estadístico F"),
+            "REPORT: Estadístico F(  9,  9):    0.4044  Prob > F             :    0.9032 \n");
+}
+
 // Typed MGD statements after a Goldfeld-Quandt test on tests/fixtures/estimation/changed.csv:
 // the first has no numerator, the second compares itself with the typed MGN before it, each
 // with its own degrees of freedom (Y on 1 and X: 28) and neither under the test's ordering.

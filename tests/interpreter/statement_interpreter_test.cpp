@@ -268,6 +268,31 @@ TEST_F(InterpreterTest, CalShowsItsValue) {
   EXPECT_FALSE(failed());
 }
 
+// " %8.4lf ", except that a nonzero value never reads as zero: it takes the exponent form that
+// fits the 8 characters. PROBF(3.28289, 72, 72) = 5.06515e-07 (R: pf(3.28289, 72, 72,
+// lower.tail = FALSE)).
+TEST_F(InterpreterTest, CalNeverShowsANonzeroValueAsZero) {
+  const struct {
+    const char* statement;
+    const char* shown;
+  } cases[] = {
+      {"CAL PROBF(3.28289, 72, 72)", " 5.07E-07 "},
+      {"CAL 0-0.00001", " -1.0E-05 "},
+      {"CAL 0.00004", " 4.00E-05 "},
+      {"CAL 0.00005", "   0.0001 "},
+      {"CAL 0*5", "   0.0000 "},
+      {"CAL 123456789.5", " 123456789.5000 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    platform.messages.clear();
+    runOne(c.statement);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].caption, "Resultado");
+    EXPECT_EQ(platform.messages[0].text, c.shown);
+  }
+}
+
 TEST_F(InterpreterTest, ObservationStatement) {
   setSeries("X", Values(20, 1.0));
   run("OBS X[4] = 5\nOBS X [6] = 7");

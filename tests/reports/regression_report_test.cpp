@@ -434,10 +434,17 @@ INSTANTIATE_TEST_SUITE_P(
         // ... and none when the constant is the only regressor.
         FLineCase{"WaldOfTheConstantAlone", {"1"}, kCovarianceWhite, 1, 0, 0, 1,
                   "Estadístico F(  1,  7):    Indef.  Prob > F             :    Indef."},
-        // MC (CA L) keeps the ordinary F.
+        // MC (CA L): the Wald statistic on the autocorrelation-consistent covariance, with the
+        // same degrees of freedom.
         FLineCase{"AutocorrelationConsistent", {"1", "X", "Z"}, kCovarianceAutocorrelation, 3, 2,
                   174.6, 0.0000,
-                  "Estadístico F(  2,  5):  174.6000  Prob > F             :    0.0000"}),
+                  "Estadístico F(  2,  5):  174.6000  Prob > F             :    0.0000"},
+        FLineCase{"AutocorrelationConsistentWithoutConstant", {"X", "Z"},
+                  kCovarianceAutocorrelation, 2, 2, 4.25, 0.0707,
+                  "Estadístico F(  2,  6):    4.2500  Prob > F             :    0.0707"},
+        FLineCase{"AutocorrelationConsistentConstantAlone", {"1"}, kCovarianceAutocorrelation, 1,
+                  0, 0, 1,
+                  "Estadístico F(  1,  7):    Indef.  Prob > F             :    Indef."}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ReportFaultsTest, TestStatisticsThatCannotBeComputedTakeTheirProbabilityAlong) {
