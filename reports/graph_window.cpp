@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "panel_rows.h"
 #include "platform/platform.h"
 #include "reports/report_messages.h"
 #include "services.h"
@@ -15,6 +16,17 @@ TitleLengths GraphInstance::titleLengths() const {
 }
 
 int GraphInstance::longestYLabel() const { return longestLabel(yScaleLabels()); }
+
+void GraphInstance::readRowIndividuals(const Workspace& work, int first, int last) {
+  rowIndividuals.clear();
+  individualsFrom = std::max(first, 0);
+  if (!isPanelWork(work) || work.seriesStore.periodLabels == nullptr) return;
+  const bool periodFirst = PanelRows::periodComesFirst(work.panelStructure);
+  std::string_view period;
+  for (int t = individualsFrom; t <= std::min(last, kMaxObservations - 1); ++t)
+    rowIndividuals.push_back(
+        PanelRows::readLabel(work.seriesStore.periodLabels[t], periodFirst, period));
+}
 
 void paintGraphPicture(Canvas& canvas, GraphInstance& instance, WindowHandle owner) {
   const GraphLayout& l = instance.layout;
