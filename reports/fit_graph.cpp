@@ -114,10 +114,9 @@ bool FitGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing, Wi
       p.present = p.present && std::isfinite(v);
       p.x = xOf(t);
       p.y = p.present ? valueToY(l, v, yMinimum, yMaximum) : 0.0;
-      p.breakBefore = startsIndividual(t);
     }
-    drawSeries(canvas, l, pens.pen(styles[static_cast<std::size_t>(series)]), settings.style,
-               points, clipping);
+    drawSeriesByIndividual(canvas, l, pens.pen(styles[static_cast<std::size_t>(series)]),
+                           settings.style, points, drawnFirst, clipping);
   }
 
   canvas.setPen(pens.framePen());

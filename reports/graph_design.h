@@ -273,7 +273,6 @@ struct PlotPoint {
   double x = 0;
   double y = 0;
   bool present = true;
-  bool breakBefore = false;  // no line joins it to the point before (another panel individual)
 };
 
 // The plot's frame is [plotLeft, plotRight] × [plotTop, plotBottom]: no line, band, symbol or

@@ -271,7 +271,7 @@ void drawSeries(Canvas& canvas, const GraphLayout& l, const Pen& pen, int style,
     if (i + 1 >= points.size()) return false;
     const PlotPoint& a = points[i];
     const PlotPoint& b = points[i + 1];
-    if (!a.present || !b.present || b.breakBefore) return false;
+    if (!a.present || !b.present) return false;
     return !clip.linesTestY || (withinY(toDevice(a.y)) && withinY(toDevice(b.y)));
   };
   // The frame in locals, compared as unsigned offsets: a point is inside when its offsets from

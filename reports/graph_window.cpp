@@ -17,6 +17,22 @@ TitleLengths GraphInstance::titleLengths() const {
 
 int GraphInstance::longestYLabel() const { return longestLabel(yScaleLabels()); }
 
+void GraphInstance::drawSeriesByIndividual(Canvas& canvas, const GraphLayout& layout,
+                                           const Pen& pen, int style,
+                                           std::span<const PlotPoint> points, int firstRow,
+                                           const SeriesClipping& clipping) const {
+  if (rowIndividuals.empty()) {
+    drawSeries(canvas, layout, pen, style, points, clipping);
+    return;
+  }
+  std::size_t from = 0;
+  for (std::size_t i = 1; i <= points.size(); ++i) {
+    if (i < points.size() && !startsIndividual(firstRow + static_cast<int>(i))) continue;
+    drawSeries(canvas, layout, pen, style, points.subspan(from, i - from), clipping);
+    from = i;
+  }
+}
+
 void GraphInstance::readRowIndividuals(const Workspace& work, int first, int last) {
   rowIndividuals.clear();
   individualsFrom = std::max(first, 0);

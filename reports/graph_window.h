@@ -84,6 +84,11 @@ class GraphInstance {
     const int now = rowIndividuals[static_cast<std::size_t>(i)];
     return now == 0 || now != rowIndividuals[static_cast<std::size_t>(i - 1)];
   }
+  // drawSeries over the points of rows firstRow, firstRow + 1, …: outside a panel in one
+  // call, in a panel one call per run of rows of one individual.
+  void drawSeriesByIndividual(Canvas& canvas, const GraphLayout& layout, const Pen& pen,
+                              int style, std::span<const PlotPoint> points, int firstRow,
+                              const SeriesClipping& clipping) const;
   std::vector<int> rowIndividuals;
   int individualsFrom = 0;
 };

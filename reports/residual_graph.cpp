@@ -131,14 +131,14 @@ bool ResidualGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printin
   for (int t = firstRow; t <= lastRow; ++t) {
     const double v = work->seriesStore.values[t][residualColumn] / divisor;
     const bool present = work->seriesStore.presence[t][residualColumn] != 0 && std::isfinite(v);
-    points.push_back({xOf(t), present ? yOf(v) : 0.0, present, startsIndividual(t)});
+    points.push_back({xOf(t), present ? yOf(v) : 0.0, present});
   }
   SeriesClipping clipping;
   clipping.linesTestY = true;
   clipping.barsTestY = clipping.barsTestBase = true;
   clipping.barBase = y0;
   clipping.barWidth = std::max(1, std::min(cw, static_cast<int>(pitch) - 1));
-  drawSeries(canvas, l, pens.pen(style), settings.style, points, clipping);
+  drawSeriesByIndividual(canvas, l, pens.pen(style), settings.style, points, firstRow, clipping);
 
   canvas.setPen(pens.framePen());
   GraphSettings& s = settings;

@@ -253,14 +253,14 @@ bool SeriesGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing,
     }
     for (int t = graphFirst; t <= graphLast; ++t) {
       PlotPoint& p = points[static_cast<std::size_t>(t - graphFirst)];
-      p.breakBefore = startsIndividual(t);
       p.present = usable(work, t, column) && (!scatter || usable(work, t, xColumn));
       if (!p.present) continue;
       p.x = scatter ? scatterX(work.seriesStore.values[t][xColumn]) : timeX(t);
       p.y = valueToY(l, work.seriesStore.values[t][column], yAxisMinimum, yAxisMaximum);
     }
-    drawSeries(canvas, l, pens.pen(state.styles[std::min<std::size_t>(i, kMaxSeries - 1)]),
-               settings.style, points, clipping);
+    drawSeriesByIndividual(canvas, l,
+                           pens.pen(state.styles[std::min<std::size_t>(i, kMaxSeries - 1)]),
+                           settings.style, points, graphFirst, clipping);
   }
 
   canvas.setPen(pens.framePen());

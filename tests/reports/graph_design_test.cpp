@@ -317,31 +317,6 @@ TEST(GraphSeriesTest, MissingPointsAreSkippedAndBreakTheLine) {
   pens.release();
 }
 
-// A point that starts another panel individual is not joined to the one before: two runs of
-// lines, and a lone point between breaks stands as a symbol; with every point a break (a
-// panel stored period by period) the line style draws symbols only.
-TEST(GraphSeriesTest, PointsOfAnotherIndividualAreNotJoined) {
-  const GraphLayout l = windowLayout();
-  GraphPenCache pens;
-  pens.create();
-  std::vector<PlotPoint> points = {{130, 100, true},        {140, 110, true},
-                                   {150, 115, true, true},  {160, 120, true, true},
-                                   {170, 130, true, false}};
-  RecordingCanvas canvas;
-  drawSeries(canvas, l, pens.pen(SeriesStyle{kColourRed, 0, 0}), kGraphLines, points, {});
-  ASSERT_EQ(canvas.count(OpKind::kLine), 2);
-  EXPECT_EQ(canvas.ops[0].rect, (Rect{130, 100, 140, 110}));
-  EXPECT_EQ(canvas.ops[2].rect, (Rect{160, 120, 170, 130}));
-  ASSERT_EQ(canvas.count(OpKind::kRectangle), 1);
-  EXPECT_EQ(canvas.ops[1].rect.left, 150);  // the individual of one point
-  for (PlotPoint& p : points) p.breakBefore = true;
-  RecordingCanvas apart;
-  drawSeries(apart, l, pens.pen(SeriesStyle{kColourRed, 0, 0}), kGraphLines, points, {});
-  EXPECT_EQ(apart.count(OpKind::kLine), 0);
-  EXPECT_EQ(apart.count(OpKind::kRectangle), 5);
-  pens.release();
-}
-
 TEST(GraphSeriesTest, SymbolsOutsideThePlotAreLeftOutAndBarsStandOnTheirBase) {
   const GraphLayout l = windowLayout();
   const std::vector<PlotPoint> points = {{200, 300, true}, {210, 20, true}, {220, 437, true}};
