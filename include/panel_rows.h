@@ -32,14 +32,7 @@ class PanelRows {
     const int rows = store.observationCount > 0 && store.observationCount < kMaxObservations
                          ? store.observationCount
                          : kMaxObservations;
-    const PanelStructure& panel = work.panelStructure;
-    // As the label builder chooses the organisation: only the variable form by period puts
-    // the period first, besides the constant form by period.
-    const bool constant = panel.variableMode == 0 && panel.periodKind >= 1 &&
-                          panel.periodKind <= 3 &&
-                          (panel.firstConcept == 0 || panel.firstConcept == 1);
-    const bool periodFirst = constant ? panel.firstConcept == 0
-                                      : panel.variableMode == 1 && panel.firstConcept == 0;
+    const bool periodFirst = periodComesFirst(work.panelStructure);
     // Each row's individual and period text; the distinct periods in order of value, ties
     // (texts of one value) in order of first appearance.
     struct Period {
@@ -111,6 +104,17 @@ class PanelRows {
     return row >= 0 && static_cast<std::size_t>(row) < rank_.size()
                ? rank_[static_cast<std::size_t>(row)]
                : -1;
+  }
+
+  // Whether the panel's labels put the period first ("1954-3"), as the label builder chooses
+  // the organisation: only the variable form by period does, besides the constant form by
+  // period.
+  static bool periodComesFirst(const PanelStructure& panel) {
+    const bool constant = panel.variableMode == 0 && panel.periodKind >= 1 &&
+                          panel.periodKind <= 3 &&
+                          (panel.firstConcept == 0 || panel.firstConcept == 1);
+    return constant ? panel.firstConcept == 0
+                    : panel.variableMode == 1 && panel.firstConcept == 0;
   }
 
   // The individual's number in a period label, with the period text beside it; 0 when the

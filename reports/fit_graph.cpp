@@ -18,7 +18,12 @@ FitGraph& fitGraph() {
   return graph;
 }
 
-GraphLayoutRequest FitGraph::layoutRequest() const { return {2, 50, 50, 20}; }
+GraphLayoutRequest FitGraph::layoutRequest() const {
+  int longest = 0;
+  for (const std::string& name : legendNames)
+    longest = std::max(longest, graphTextLength(trimGraphText(name)));
+  return {2, 50, 50, 20, longest};
+}
 
 bool FitGraph::open(WindowHandle owner) {
   GraphSettings& s = settings;
@@ -40,6 +45,7 @@ bool FitGraph::open(WindowHandle owner) {
     return false;
   }
   legendNames = {padGraphName(dependentName), padGraphName("V. ESTIM.")};
+  readRowIndividuals(*work, first, last);
   return true;
 }
 
@@ -109,8 +115,8 @@ bool FitGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing, Wi
       p.x = xOf(t);
       p.y = p.present ? valueToY(l, v, yMinimum, yMaximum) : 0.0;
     }
-    drawSeries(canvas, l, pens.pen(styles[static_cast<std::size_t>(series)]), settings.style,
-               points, clipping);
+    drawSeriesByIndividual(canvas, l, pens.pen(styles[static_cast<std::size_t>(series)]),
+                           settings.style, points, drawnFirst, clipping);
   }
 
   canvas.setPen(pens.framePen());
@@ -118,16 +124,18 @@ bool FitGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing, Wi
   if (n < s.xIntervals) s.xIntervals = n;
   if (s.xIntervals < 2) s.xIntervals = 2;
   const int markStep = std::max(1, n / s.xIntervals);
+  const bool wholeYears =
+      periodLabelsCrossCentury(*work, drawnFirst, lastMarkOf(drawnFirst, drawnLast, markStep));
   XLabelSpacing spacing(canvas, l.charWidth);
   for (int t = drawnFirst; t <= drawnLast; t += markStep) {
     const int x = toDevice(xOf(t));
-    const std::string label = axisPeriodLabel(*work, t);
+    const std::string label = axisPeriodLabel(*work, t, wholeYears);
     drawXMark(canvas, l, x, l.plotBottom, l.plotBottom + l.lineHeight / 2,
               spacing.take(x, label) ? std::string_view(label) : std::string_view());
   }
   if (s.yIntervals < 2) s.yIntervals = 2;
   drawYAxisScale(canvas, l, yMinimum, yMaximum, s.yIntervals, decimalsSetting(),
-                 printing ? YLabelPlacement{true, kPrintedYLabelLeftChars} : YLabelPlacement{false, 1},
+                 YLabelPlacement{printing ? kPrintedYLabelLeftChars : 1},
                  pictureYLabels);
   return true;
 }

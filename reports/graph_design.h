@@ -131,7 +131,14 @@ struct GraphLayoutRequest {
   int titleChars = 50;    // width of the main-title box in characters
   int xTitleChars = 50;   // of the X-title box
   int yTitleLines = 20;   // height of the Y-title box in lines
+  int legendNameChars = 12;  // the longest legend name, without its padding
 };
+// The legend box at its default place, inside the plot: a character from its right edge, two
+// lines below its top, as wide as its longest name needs (at most the design's 21 characters,
+// at most the plot's width less a character each side) and (3 + n) lines high, or only a half
+// line below the last entry where that would cover more than a third of the plot's height;
+// raised where the plot is too short for it.
+GraphBox defaultLegendBox(const GraphLayout& layout, int entries, int nameChars);
 
 GraphLayout layoutGraphWindow(Size client, const TextMetrics& metrics,
                               const GraphLayoutRequest& request);
@@ -187,12 +194,13 @@ std::string graphAxisLabel(int decimals, double value);
 // Without surrounding blanks.
 std::string trimmedAxisLabel(int decimals, double value);
 
-// Where a Y label stands: on the screen one line above its mark and at least one character
-// from the left edge; printed labels per instance.
+// Where a Y label stands: centred on its mark's height, ending a character before the mark,
+// and at least `minimumLeftChars` from the left edge (one on the screen, more on paper).
 struct YLabelPlacement {
-  bool topAtMark = false;  // the label's top at the mark's height
   int minimumLeftChars = 1;
 };
+// The top of a label whose line is centred on the height y.
+inline int labelTopCentredOn(int y, int lineHeight) { return y - lineHeight / 2; }
 // The width a Y label takes: the canvas's measure of it at its font, never less than its
 // characters in the fixed font's `charWidth`.
 int yLabelWidth(const Canvas& canvas, std::string_view label, int charWidth);

@@ -27,15 +27,7 @@ GraphLayout layoutGraphWindow(Size client, const TextMetrics& metrics,
   l.plotTop = 4 * lh;
   l.plotBottom = client.height - 4 * lh;
 
-  l.legendBox.left = l.plotRight - 18 * cw;
-  // A narrow plot would have the legend over its middle and most of its data: the box moves
-  // right, into the margin, as far as the window's edge allows.
-  const int plotMiddle = l.plotLeft + (l.plotRight - l.plotLeft) / 2;
-  if (l.legendBox.left < plotMiddle)
-    l.legendBox.left = std::max(l.legendBox.left, std::min(plotMiddle, client.width - 22 * cw));
-  l.legendBox.top = l.plotTop + 2 * lh;
-  l.legendBox.right = l.legendBox.left + 21 * cw;
-  l.legendBox.bottom = l.legendBox.top + (3 + request.legendEntries) * lh;
+  l.legendBox = defaultLegendBox(l, request.legendEntries, request.legendNameChars);
 
   const auto centred = [&](GraphBox& box, int chars) {
     const int w = chars * cw;
@@ -52,6 +44,24 @@ GraphLayout layoutGraphWindow(Size client, const TextMetrics& metrics,
   l.xTitleBox.bottom = l.xTitleBox.top + 2 * lh;
   centred(l.xTitleBox, request.xTitleChars);
   return l;
+}
+
+GraphBox defaultLegendBox(const GraphLayout& l, int entries, int nameChars) {
+  const int cw = l.charWidth;
+  const int lh = l.lineHeight;
+  entries = std::max(entries, 0);
+  // The sample line takes 7 characters, the name follows, then two characters of margin.
+  const int wanted = std::min(21, std::clamp(nameChars, 1, 12) + 9) * cw;
+  const int width = std::max(cw, std::min(wanted, l.plotRight - l.plotLeft - 2 * cw));
+  const int plotHeight = l.plotBottom - l.plotTop;
+  int height = (3 + entries) * lh;
+  if (3 * height > plotHeight) height = (1 + entries) * lh + lh / 2;
+  GraphBox box;
+  box.right = l.plotRight - cw;
+  box.left = box.right - width;
+  box.top = std::max(l.plotTop, std::min(l.plotTop + 2 * lh, l.plotBottom - height));
+  box.bottom = box.top + height;
+  return box;
 }
 
 void carryMovedBoxes(const GraphLayout& oldDefault, const GraphLayout& current,

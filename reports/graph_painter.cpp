@@ -117,7 +117,7 @@ void drawYMark(Canvas& canvas, const GraphLayout& l, int y, std::string_view lab
   const int markLeft = l.plotLeft - cw;
   if (!label.empty())
     canvas.textOut(yLabelLeft(canvas, l.plotLeft, label, cw, placement.minimumLeftChars * cw),
-                   placement.topAtMark ? y : y - l.lineHeight, label);
+                   labelTopCentredOn(y, l.lineHeight), label);
   canvas.line(markLeft, y, l.plotLeft, y);
 }
 
@@ -404,10 +404,12 @@ void drawLegendEntries(Canvas& canvas, const GraphLayout& l, std::span<const Leg
     const int row = box.top + static_cast<int>(i) * lh;
     const int y = row + lh + lh / 2;
     const std::string& name = entries[i].name;
-    const int length = graphTextLength(name);
+    // A box too narrow for the name's letters shortens it so that it ends a character inside
+    // the box; its padding alone never shortens it.
+    const int length = graphTextLength(std::string_view(name).substr(0, name.find_last_not_of(' ') + 1));
     const std::string_view shown =
-        shorten && width < (length + 7) * cw
-            ? firstCharactersOf(name, std::max(0, (width - 4 * cw) / cw))
+        shorten && width < (length + 8) * cw
+            ? firstCharactersOf(name, std::max(0, (width - 8 * cw) / cw))
             : std::string_view(name);
     // The entry's row is cleared from its sample line to the end of its name, half a
     // character beyond each, so that no series, point or band under the legend runs through

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "panel_rows.h"
 #include "platform/platform.h"
 #include "reports/report_messages.h"
 #include "services.h"
@@ -15,6 +16,33 @@ TitleLengths GraphInstance::titleLengths() const {
 }
 
 int GraphInstance::longestYLabel() const { return longestLabel(yScaleLabels()); }
+
+void GraphInstance::drawSeriesByIndividual(Canvas& canvas, const GraphLayout& layout,
+                                           const Pen& pen, int style,
+                                           std::span<const PlotPoint> points, int firstRow,
+                                           const SeriesClipping& clipping) const {
+  if (rowIndividuals.empty()) {
+    drawSeries(canvas, layout, pen, style, points, clipping);
+    return;
+  }
+  std::size_t from = 0;
+  for (std::size_t i = 1; i <= points.size(); ++i) {
+    if (i < points.size() && !startsIndividual(firstRow + static_cast<int>(i))) continue;
+    drawSeries(canvas, layout, pen, style, points.subspan(from, i - from), clipping);
+    from = i;
+  }
+}
+
+void GraphInstance::readRowIndividuals(const Workspace& work, int first, int last) {
+  rowIndividuals.clear();
+  individualsFrom = std::max(first, 0);
+  if (!isPanelWork(work) || work.seriesStore.periodLabels == nullptr) return;
+  const bool periodFirst = PanelRows::periodComesFirst(work.panelStructure);
+  std::string_view period;
+  for (int t = individualsFrom; t <= std::min(last, kMaxObservations - 1); ++t)
+    rowIndividuals.push_back(
+        PanelRows::readLabel(work.seriesStore.periodLabels[t], periodFirst, period));
+}
 
 void paintGraphPicture(Canvas& canvas, GraphInstance& instance, WindowHandle owner) {
   const GraphLayout& l = instance.layout;

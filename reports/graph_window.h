@@ -70,6 +70,27 @@ class GraphInstance {
 
   int decimalsSetting() const { return decimals != nullptr ? *decimals : 2; }
   TitleLengths titleLengths() const;
+
+  // In a panel work the individual of each row from `individualsFrom` on, read from the
+  // period labels when the window opens (none otherwise): a line never joins two
+  // individuals, so a panel stored individual by individual shows one line per individual,
+  // and one stored period by period (where neighbouring rows are always two individuals)
+  // shows its values as symbols.
+  void readRowIndividuals(const Workspace& work, int first, int last);
+  // Whether row t belongs to another individual than row t - 1 (never outside a panel).
+  bool startsIndividual(int t) const {
+    const long i = static_cast<long>(t) - individualsFrom;
+    if (i <= 0 || i >= static_cast<long>(rowIndividuals.size())) return false;
+    const int now = rowIndividuals[static_cast<std::size_t>(i)];
+    return now == 0 || now != rowIndividuals[static_cast<std::size_t>(i - 1)];
+  }
+  // drawSeries over the points of rows firstRow, firstRow + 1, …: outside a panel in one
+  // call, in a panel one call per run of rows of one individual.
+  void drawSeriesByIndividual(Canvas& canvas, const GraphLayout& layout, const Pen& pen,
+                              int style, std::span<const PlotPoint> points, int firstRow,
+                              const SeriesClipping& clipping) const;
+  std::vector<int> rowIndividuals;
+  int individualsFrom = 0;
 };
 
 // What a window looks like: the template gives its caption and size.

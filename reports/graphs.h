@@ -149,9 +149,17 @@ int printFitGraph(Canvas& page, WindowHandle owner);
 int graphSeriesColumn(const Workspace& work, std::string_view name);
 
 // The period label of an observation as an axis shows it: without surrounding blanks, and
-// without its first two characters for annual, quarterly and monthly data (1973.1 is written
-// 73.1); undated and panel labels whole.
-std::string axisPeriodLabel(const Workspace& work, int observation);
+// for annual, quarterly and monthly data without its century (1973.1 is written 73.1) unless
+// `wholeYears`; undated and panel labels whole.
+std::string axisPeriodLabel(const Workspace& work, int observation, bool wholeYears = false);
+// Whether the X marks from observation `firstMark` to `lastMark` stand in different
+// centuries (dated data only): their labels then keep four-digit years, so that 1970.1,
+// 2009.3 and 2049.1 never read 70.1, 09.3 and 49.1.
+bool periodLabelsCrossCentury(const Workspace& work, int firstMark, int lastMark);
+// The last of the marks from `first` every `step` observations up to `last`.
+inline int lastMarkOf(int first, int last, int step) {
+  return step > 0 && last >= first ? first + (last - first) / step * step : first;
+}
 // The first observation of first..last whose label equals the text; failing that, the first
 // whose label reads as the same number; -1 when none.
 int findPeriodLabel(const Workspace& work, int first, int last, std::string_view text);

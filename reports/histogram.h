@@ -94,6 +94,13 @@ std::string formatHistogramAxisValue(const HistogramData& data, double value);
 std::vector<std::string> histogramAxisLabels(const HistogramData& data,
                                              std::span<const double> values, int room);
 
+// The count axis: its step, the least whole number (at least 1) that divides low..high into
+// at most `divisions` intervals, and its marks, the multiples of that step from low to high
+// (equal divisions where the spread passes the largest double). The window labels them
+// without decimals; a range that holds fewer than two whole counts is divided equally instead.
+double wholeCountStep(double low, double high, int divisions);
+std::vector<double> wholeCountMarks(double low, double high, int divisions);
+
 // How many present values of the sample there are, and how many of them the classes hold;
 // the rest fell outside the bounds.
 struct HistogramCounts {

@@ -10,6 +10,7 @@
 #include "reports/graph_design.h"
 #include "reports/graph_window.h"
 #include "reports/histogram.h"
+#include "reports/number_formats.h"
 #include "reports/report_text.h"
 #include "reports/result_window.h"
 #include "services.h"
@@ -57,11 +58,45 @@ YRange finishRange(YRange range, const HistogramSettings& s) {
   return range;
 }
 
-// The Y axis of the picture, on the screen and on paper alike.
+}  // namespace
+
+double wholeCountStep(double low, double high, int divisions) {
+  const double step = std::ceil(std::fabs(high - low) / std::max(1, divisions));
+  return std::isfinite(step) ? std::max(1.0, step) : step;
+}
+
+std::vector<double> wholeCountMarks(double low, double high, int divisions) {
+  const double step = wholeCountStep(low, high, divisions);
+  const double lowest = std::min(low, high);
+  const double highest = std::max(low, high);
+  // A spread past the largest double has no whole step: equal divisions then.
+  if (!std::isfinite(step) || !std::isfinite(lowest)) return yAxisMarks(low, high, divisions);
+  std::vector<double> marks;
+  const double first = std::ceil(lowest / step) * step;
+  // Counted, so the loop ends whatever the values: at most divisions + 1 marks.
+  for (int i = 0; i <= std::max(1, divisions); ++i) {
+    const double v = first + i * step;
+    if (v > highest) break;
+    marks.push_back(v);
+  }
+  return marks;
+}
+
+namespace {
+
+// The Y axis of the picture, on the screen and on paper alike. Its marks stand at whole
+// counts; with the default maximum the axis reaches the whole count above the tallest class
+// that a mark stands on, so the top of the axis is marked.
 YRange axisRange(const HistogramData& data, const HistogramSettings& s) {
   YRange range = frequencyRange(data);
   range.low = 0;
-  return finishRange(range, s);
+  range = finishRange(range, s);
+  if (s.yMaximumIsDefault != 0 && range.high > range.low) {
+    const double step = wholeCountStep(range.low, range.high, s.yAxisDivisions);
+    const double top = std::ceil(range.high / step) * step;
+    if (std::isfinite(top)) range.high = top;
+  }
+  return range;
 }
 
 // The height of value v on the plot, kept inside [top, bottom] when `clamp`.
@@ -86,21 +121,24 @@ void drawBars(Canvas& canvas, const Plot& p, const HistogramData& data, const YR
   }
 }
 
-// The d + 1 Y values from the low end by equal steps, each with its label: a blank and a
-// field of six, in the form that fits the margin left of the plot where one does (a form
-// that tells close values apart may be wider: the plot then starts right of it).
+// The Y values at whole counts, at most d + 1, each with its label without decimals: a blank
+// and a field of six, in the form that fits the margin left of the plot where one does (a
+// form that tells far values apart may be wider: the plot then starts right of it).
 struct YScale {
   std::vector<double> marks;
   std::vector<std::string> labels;
 };
 YScale yScale(const YRange& r, int divisions) {
   YScale scale;
-  const double step = std::fabs(r.high - r.low) / divisions;
-  if (!std::isfinite(step)) scale.marks = yAxisMarks(r.low, r.high, divisions);
-  double v = r.low;
-  for (int i = 0; i <= divisions && std::isfinite(step); ++i, v += step)
-    scale.marks.push_back(v);
-  scale.labels = histogramAxisLabels(histogramData(), scale.marks, kAxisLabelRoom - 1);
+  scale.marks = wholeCountMarks(r.low, r.high, divisions);
+  if (scale.marks.size() >= 2) {
+    scale.labels = formatAxisValues(0, scale.marks, kAxisLabelRoom - 1);
+  } else {
+    // A user's range within one count (MINY 0.001 MAXY 0.002): equal divisions, with the
+    // decimals setting.
+    scale.marks = yAxisMarks(r.low, r.high, divisions);
+    scale.labels = histogramAxisLabels(histogramData(), scale.marks, kAxisLabelRoom - 1);
+  }
   for (std::string& label : scale.labels) label = " " + padLeft(label, 6);
   return scale;
 }
@@ -164,8 +202,8 @@ class HistogramWindow final : public WindowProcedure {
       canvas.line(x, p.bottom - p.lineHeight / 2, x, p.bottom + p.lineHeight / 2);
     }
     forEachYLabel(p, r, scale, [&](int y, const std::string& text) {
-      canvas.textOut(yLabelLeft(canvas, p.left, text, p.charWidth, p.charWidth), y - p.lineHeight,
-                     text);
+      canvas.textOut(yLabelLeft(canvas, p.left, text, p.charWidth, p.charWidth),
+                     labelTopCentredOn(y, p.lineHeight), text);
       canvas.line(p.left - 5, y, p.left, y);
     });
     // What the classes hold of the sample, below the bound labels and a title put below.
@@ -302,7 +340,7 @@ int printHistogram(Canvas& page, WindowHandle) {
   }
   forEachYLabel(p, r, scale, [&](int y, const std::string& text) {
     // A label wider than the eight characters kept for it stands further left, off the axis.
-    page.textOut(std::max(0, p.left - labelRoom(text)), y - 10, text);
+    page.textOut(std::max(0, p.left - labelRoom(text)), labelTopCentredOn(y, p.lineHeight), text);
     page.line(p.left - p.charWidth / 2, y, p.left, y);
   });
   page.textOut(p.left, p.bottom + 2 * p.charWidth + 2 * p.lineHeight, histogramCountLine(data));

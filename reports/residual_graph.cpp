@@ -50,7 +50,9 @@ ResidualGraph& residualGraph() {
   return graph;
 }
 
-GraphLayoutRequest ResidualGraph::layoutRequest() const { return {1, 50, 50, 20}; }
+GraphLayoutRequest ResidualGraph::layoutRequest() const {
+  return {1, 50, 50, 20, graphTextLength(kResidualName)};
+}
 
 bool ResidualGraph::open(WindowHandle owner) {
   GraphSettings& s = settings;
@@ -74,6 +76,7 @@ bool ResidualGraph::open(WindowHandle owner) {
     showRefusal(owner, "No existe la serie de residuos", 1);
     return false;
   }
+  readRowIndividuals(*work, first, last);
   return true;
 }
 
@@ -135,7 +138,7 @@ bool ResidualGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printin
   clipping.barsTestY = clipping.barsTestBase = true;
   clipping.barBase = y0;
   clipping.barWidth = std::max(1, std::min(cw, static_cast<int>(pitch) - 1));
-  drawSeries(canvas, l, pens.pen(style), settings.style, points, clipping);
+  drawSeriesByIndividual(canvas, l, pens.pen(style), settings.style, points, firstRow, clipping);
 
   canvas.setPen(pens.framePen());
   GraphSettings& s = settings;
@@ -144,10 +147,12 @@ bool ResidualGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printin
   const int markStep = std::max(1, n / s.xIntervals);
   const int labelTop = (xLabelsAtMiddle ? y0 : l.plotBottom) + lh / 2;
   {
+    const bool wholeYears =
+        periodLabelsCrossCentury(*work, firstRow, lastMarkOf(firstRow, lastRow, markStep));
     XLabelSpacing spacing(canvas, l.charWidth);
     for (int t = firstRow; t <= lastRow; t += markStep) {
       const int x = toDevice(xOf(t));
-      const std::string label = axisPeriodLabel(*work, t);
+      const std::string label = axisPeriodLabel(*work, t, wholeYears);
       drawXMark(canvas, l, x, y0, labelTop,
                 spacing.take(x, label) ? std::string_view(label) : std::string_view());
     }
@@ -156,7 +161,7 @@ bool ResidualGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printin
   if (s.yIntervals < 2) s.yIntervals = 2;
   const int k = s.yIntervals;
   const double step = symmetricStep(r, k);
-  const YLabelPlacement placement{false, printing ? kPrintedYLabelLeftChars : 1};
+  const YLabelPlacement placement{printing ? kPrintedYLabelLeftChars : 1};
   // The labels the picture began with are these marks' (the same scale and count).
   const std::vector<std::string> labels =
       pictureYLabels.size() == static_cast<std::size_t>(k) + 1

@@ -77,16 +77,36 @@ int graphSeriesColumn(const Workspace& work, std::string_view name) {
 
 // ------------------------------------------------------------------- period labels
 
-std::string axisPeriodLabel(const Workspace& work, int observation) {
+namespace {
+
+std::string storedPeriodLabel(const Workspace& work, int observation) {
   if (observation < 0 || observation >= kMaxObservations) return {};
-  std::string label = trimGraphText(std::string_view(
+  return trimGraphText(std::string_view(
       work.seriesStore.periodLabels[observation],
       strnlen(work.seriesStore.periodLabels[observation], kPeriodLabelSize)));
-  // A dated label loses its century. A panel's label names the individual beside the period
-  // ("1-1935", "10-1935"): it is written whole, so every individual is told apart.
+}
+
+bool datedLabels(const Workspace& work) {
   const int type = work.seriesStore.dataType;
-  if (type != kUndated && type != kPanel && label.size() > 2) label.erase(0, 2);
+  return type == kAnnual || type == kQuarterly || type == kMonthly;
+}
+
+}  // namespace
+
+std::string axisPeriodLabel(const Workspace& work, int observation, bool wholeYears) {
+  std::string label = storedPeriodLabel(work, observation);
+  // A dated label loses its century where the marks share one. A panel's label names the
+  // individual beside the period ("1-1935", "10-1935"): it is written whole, so every
+  // individual is told apart.
+  if (!wholeYears && datedLabels(work) && label.size() > 2) label.erase(0, 2);
   return label;
+}
+
+bool periodLabelsCrossCentury(const Workspace& work, int firstMark, int lastMark) {
+  if (!datedLabels(work)) return false;
+  const std::string first = storedPeriodLabel(work, firstMark);
+  const std::string last = storedPeriodLabel(work, lastMark);
+  return first.substr(0, 2) != last.substr(0, 2);
 }
 
 int findPeriodLabel(const Workspace& work, int first, int last, std::string_view text) {
@@ -135,9 +155,12 @@ void resetSeriesGraphSettings(int first, int last) {
 // ---------------------------------------------------------------------- the window
 
 GraphLayoutRequest SeriesGraph::layoutRequest() const {
-  return {static_cast<int>(seriesGraphState().plottedSeries.size()),
-          graphTextLength(settings.mainTitle), graphTextLength(settings.xAxisTitle),
-          graphTextLength(settings.yAxisTitle)};
+  const std::vector<std::string>& names = seriesGraphState().plottedSeries;
+  int longest = 0;
+  for (const std::string& name : names)
+    longest = std::max(longest, graphTextLength(trimGraphText(name)));
+  return {static_cast<int>(names.size()), graphTextLength(settings.mainTitle),
+          graphTextLength(settings.xAxisTitle), graphTextLength(settings.yAxisTitle), longest};
 }
 
 bool SeriesGraph::open(WindowHandle owner) {
@@ -192,6 +215,7 @@ bool SeriesGraph::open(WindowHandle owner) {
       yAxisMaximum = std::max(yAxisMaximum, work.seriesStore.values[t][column]);
     }
   }
+  readRowIndividuals(work, graphFirst, graphLast);
   if (yAxisMinimum > yAxisMaximum) yAxisMinimum = yAxisMaximum = 0.0;  // no value at all
   if (!settings.yMinimumIsDefault) yAxisMinimum = settings.yMinimumValue;
   if (!settings.yMaximumIsDefault) yAxisMaximum = settings.yMaximumValue;
@@ -242,8 +266,9 @@ bool SeriesGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing,
       p.x = scatter ? scatterX(work.seriesStore.values[t][xColumn]) : timeX(t);
       p.y = valueToY(l, work.seriesStore.values[t][column], yAxisMinimum, yAxisMaximum);
     }
-    drawSeries(canvas, l, pens.pen(state.styles[std::min<std::size_t>(i, kMaxSeries - 1)]),
-               settings.style, points, clipping);
+    drawSeriesByIndividual(canvas, l,
+                           pens.pen(state.styles[std::min<std::size_t>(i, kMaxSeries - 1)]),
+                           settings.style, points, graphFirst, clipping);
   }
 
   canvas.setPen(pens.framePen());
@@ -253,11 +278,13 @@ bool SeriesGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing,
   const int labelTop = l.plotBottom + l.lineHeight / 2;
   if (s.xIntervals > 0 && !scatter) {
     const int markStep = std::max(1, n / s.xIntervals);
+    const bool wholeYears =
+        periodLabelsCrossCentury(work, graphFirst, lastMarkOf(graphFirst, graphLast, markStep));
     XLabelSpacing spacing(canvas, l.charWidth);
     for (int t = graphFirst; t <= graphLast; t += markStep) {
       const int x = toDevice(timeX(t));
       if (!printing && (x <= l.plotLeft || x >= l.plotRight)) continue;
-      const std::string label = axisPeriodLabel(work, t);
+      const std::string label = axisPeriodLabel(work, t, wholeYears);
       drawXMark(canvas, l, x, l.plotBottom, labelTop,
                 spacing.take(x, label) ? std::string_view(label) : std::string_view());
     }
@@ -289,7 +316,7 @@ bool SeriesGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printing,
   }
   if (s.yIntervals == 1) s.yIntervals = 2;
   drawYAxisScale(canvas, l, yAxisMinimum, yAxisMaximum, s.yIntervals, decimalsSetting(),
-                 printing ? YLabelPlacement{true, kPrintedYLabelLeftChars} : YLabelPlacement{false, 1},
+                 YLabelPlacement{printing ? kPrintedYLabelLeftChars : 1},
                  pictureYLabels);
   return true;
 }

@@ -94,6 +94,9 @@ int drawnBarCount(const AutocorrelationState& s);
 // starts a character right of the plot's left edge and the last ends a character left of its
 // right edge, however many there are.
 void fitBarsToPlot(BarPlotGeometry& g, int bars, bool fit = false);
+// The step between numbered lags: the smallest of 1, 2, 5, 10, 20, 50, … whose spacing at
+// `pitch` units a lag clears a number `widestNumber` wide by `gap`.
+int lagNumberStep(double pitch, int widestNumber, int gap);
 // Draws axis, scale, band, bars and lag numbers; returns the first lag whose bar had to be
 // clipped at the plot's top, 0 when none.
 int drawBarPlot(Canvas& canvas, const BarPlotGeometry& g, const AutocorrelationState& s);

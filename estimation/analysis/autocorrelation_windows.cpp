@@ -1,5 +1,6 @@
 // The autocorrelation table window, its bar graph, and their printouts.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -140,6 +141,18 @@ BarPlotGeometry screenBarPlotGeometry(Size client, int lineHeight, int charWidth
   return g;
 }
 
+int lagNumberStep(double pitch, int widestNumber, int gap) {
+  // 1, 2, 5, 10, 20, 50, …: the bars' left edges are truncated, so a step's spacing is its
+  // whole units.
+  for (long long decade = 1; decade <= 1000000; decade *= 10)
+    for (const int factor : {1, 2, 5}) {
+      const long long step = decade * factor;
+      if (std::floor(static_cast<double>(step) * pitch) >= widestNumber + gap)
+        return static_cast<int>(step);
+    }
+  return 10000000;
+}
+
 int drawnBarCount(const AutocorrelationState& s) {
   return std::max(0, std::min({s.lagCount, s.sampleLength(), kMaxLagCount}));
 }
@@ -187,11 +200,9 @@ int drawBarPlot(Canvas& canvas, const BarPlotGeometry& g, const AutocorrelationS
     canvas.line(g.left, valueY(g, -s.uniformBand), g.right, valueY(g, -s.uniformBand));
   }
   int clippedLag = 0;
-  // Every fifth lag is numbered where its number clears the one written before it, as the X
-  // labels of the other graphs are: bars closed up to fit many lags keep fewer numbers.
-  XLabelSpacing spacing(canvas, cw);
-  std::vector<std::pair<int, std::string>> numbers;
   const int bars = drawnBarCount(s);
+  // Each bar's extent, top to bottom (exclusive), for the numbers placed after them.
+  std::vector<std::pair<int, int>> extents(static_cast<std::size_t>(bars) + 1, {0, 0});
   int previousX = 0;
   for (int k = 1; k <= bars; ++k) {
     const int xk = g.barX(k);
@@ -204,12 +215,9 @@ int drawBarPlot(Canvas& canvas, const BarPlotGeometry& g, const AutocorrelationS
       }
       if (top > g.bottom) top = g.bottom;
       canvas.setPen(kSolidPen);
-      canvas.fillRect(Rect{xk, std::min(top, zero), xk + g.barWidth, std::max(top, zero) + 1},
-                      kBlack);
-      char label[16];
-      std::snprintf(label, sizeof label, "%d", k);
-      const bool numbered = s.lagMarkMode == kMarksAtZero || s.lagMarkMode == kMarksBelow;
-      if (k % 5 == 0 && numbered && spacing.take(xk, label)) numbers.emplace_back(xk, label);
+      const Rect bar{xk, std::min(top, zero), xk + g.barWidth, std::max(top, zero) + 1};
+      canvas.fillRect(bar, kBlack);
+      extents[static_cast<std::size_t>(k)] = {bar.top, bar.bottom};
     }
     if (s.bandType == kWideningBand && k > 1) {
       canvas.setPen(kDottedPen);
@@ -218,12 +226,33 @@ int drawBarPlot(Canvas& canvas, const BarPlotGeometry& g, const AutocorrelationS
     }
     previousX = xk;
   }
-  // The numbers go over the bars on a white ground: a negative bar hangs across the row of
-  // numbers under the zero line, and would hide a number's first digit ("15" read as "5").
+  if (s.lagMarkMode != kMarksAtZero && s.lagMarkMode != kMarksBelow) {
+    canvas.setPen(kSolidPen);
+    return clippedLag;
+  }
+  // The lags are numbered at a regular step that clears each number from the one before; a
+  // number stands a line under the zero line (or under the plot), and lower where a bar under
+  // it hangs further down, so its white ground, which keeps the band's dots off its digits,
+  // never covers a bar.
+  const int widest = std::max(characterCount(std::to_string(std::max(bars, 1))) * cw,
+                              canvas.textWidth(std::to_string(std::max(bars, 1))));
+  const int step = lagNumberStep(g.pitch, widest, cw);
+  const int preferredTop = s.lagMarkMode == kMarksAtZero ? valueY(g, 0.0) + lh : g.bottom;
   canvas.setTextBackground(kWhite);
   canvas.setTransparentText(false);
-  const int numberY = s.lagMarkMode == kMarksAtZero ? valueY(g, 0.0) + lh : g.bottom;
-  for (const auto& [x, label] : numbers) canvas.textOut(x, numberY, label);
+  for (int k = step; k <= bars; k += step) {
+    const int xk = g.barX(k);
+    if (xk >= g.right) break;
+    const std::string label = std::to_string(k);
+    const int right = xk + canvas.textWidth(label);
+    int top = preferredTop;
+    for (int j = std::max(1, k - 1); j <= bars && g.barX(j) <= right; ++j) {
+      const auto [barTop, barBottom] = extents[static_cast<std::size_t>(j)];
+      if (g.barX(j) + g.barWidth > xk && barBottom > top && barTop < top + lh)
+        top = barBottom + lh / 4;
+    }
+    canvas.textOut(xk, top, label);
+  }
   canvas.setTransparentText(true);
   canvas.setPen(kSolidPen);
   return clippedLag;

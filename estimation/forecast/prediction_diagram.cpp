@@ -125,7 +125,9 @@ bool PredictionDiagram::paintPlot(Canvas& canvas, const GraphLayout& l, bool pri
     YLabelSpacing spacing(lh);
     const auto takePair = [&](int j) {
       YLabelSpacing trial = spacing;
-      if (!trial.take(yOfMark(j)) || (j != 0 && !trial.take(yOfMark(-j)))) return;
+      // The origin's label stands half a line higher where the Y labels are in the middle.
+      const int centre = yOfMark(j) - (j == 0 && yLabelsAtMiddle ? lh / 2 : 0);
+      if (!trial.take(centre) || (j != 0 && !trial.take(yOfMark(-j)))) return;
       spacing = trial;
       yLabelled[static_cast<std::size_t>(j)] = true;
     };
@@ -156,8 +158,12 @@ bool PredictionDiagram::paintPlot(Canvas& canvas, const GraphLayout& l, bool pri
       const int y = midY - sign * dy;
       const std::string text = label(sign * j);
       const int labelRight = yLabelsAtMiddle ? midX : l.plotLeft;
+      // Each label is centred on its mark; the origin's, left of the vertical axis through
+      // the middle, stands above the horizontal axis, which would strike it through.
+      const bool onAxis = j == 0 && yLabelsAtMiddle;
       if (yLabelled[static_cast<std::size_t>(j)])
-        canvas.textOut(yLabelLeft(canvas, labelRight, text, cw, cw), y - lh, text);
+        canvas.textOut(yLabelLeft(canvas, labelRight, text, cw, cw),
+                       onAxis ? y - lh : labelTopCentredOn(y, lh), text);
       canvas.line(midX - cw / 2, y, midX + cw / 2, y);
       if (j == 0) break;  // the origin once
     }

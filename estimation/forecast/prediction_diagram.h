@@ -28,7 +28,9 @@ class PredictionDiagram final : public GraphInstance {
   bool yLabelsAtMiddle = false;
   double halfRange = 1.0;  // M of the last paint: both axes run from -M to M
 
-  GraphLayoutRequest layoutRequest() const override { return {1, 50, 50, 20}; }
+  GraphLayoutRequest layoutRequest() const override {
+    return {1, 50, 50, 20, graphTextLength(trimGraphText(predictionName))};
+  }
   bool open(WindowHandle owner) override;
   bool paintPlot(Canvas& canvas, const GraphLayout& layout, bool printing,
                  WindowHandle owner) override;

@@ -2,6 +2,7 @@
 // the refusals, the table's lines, the graph's bars and both printouts.
 #include "estimation/analysis/autocorrelation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <sstream>
@@ -55,6 +56,8 @@ const Reference kReferences[] = {
      {0.324484307731, 0.407759082233, 0.472445439809, 0.526204731866, 0.571267735935,
       0.609730145290}},
 };
+
+constexpr int kSteps[] = {1, 2, 5, 10, 20, 50, 100, 200, 500};
 
 class AutocorrelationTest : public AnalysisTest {
  protected:
@@ -433,11 +436,13 @@ TEST_F(AutocorrelationTest, TheCommandRunsTheOptionsTableAndGraphAndPrintsBoth) 
     table.procedure().onCommand(table, 2006);
     platform.onModalWindow("autocorrelacion", [](HeadlessWindow& graph) {
       const RecordingCanvas canvas = graph.paint();
-      // Twelve bars, the lag numbers 5 and 10 under the plot, and the title below it.
+      // Twelve bars, each numbered under the plot (their spacing clears "12"), and the title
+      // below it.
       EXPECT_EQ(canvas.count(RecordingCanvas::OpKind::kFill), 12);
-      EXPECT_TRUE(canvas.hasText("5"));
-      EXPECT_TRUE(canvas.hasText("10"));
-      EXPECT_FALSE(canvas.hasText("11"));
+      const std::vector<std::string> texts = canvas.texts();
+      for (int k = 1; k <= 12; ++k)
+        EXPECT_NE(std::find(texts.begin(), texts.end(), std::to_string(k)), texts.end()) << k;
+      EXPECT_FALSE(canvas.hasText("13"));
       EXPECT_TRUE(canvas.hasText("Función de autocorrelación de X"));
       graph.procedure().onCommand(graph, 2006);
       graph.procedure().onCommand(graph, 2021);
@@ -625,14 +630,40 @@ TEST_F(AutocorrelationTest, TheGraphIsLegibleAtItsSmallestSize) {
   EXPECT_TRUE(canvas.hasText("  -1"));
 }
 
+// The step between numbered lags, from 1, 2, 5, 10, 20, 50, …: the first whose spacing (its
+// whole units at the pitch) clears the widest number by the gap.
+TEST(LagNumberStepTest, SmallestStepOfTheTableThatClearsTheWidestNumber) {
+  const struct {
+    double pitch;
+    int widest;
+    int gap;
+    int step;
+  } cases[] = {
+      {32.0, 16, 8, 1},    // few lags at the usual spacing: every lag
+      {24.0, 16, 8, 1},    // exactly clear
+      {23.9, 16, 8, 2},    // a unit short
+      {12.0, 16, 8, 2},
+      {4.0, 24, 8, 10},    // 40 at 4 units: 5 × 4 = 20 < 32
+      {3.2, 24, 8, 10},
+      {1.16, 24, 8, 50},   // 499 lags closed up: 20 × 1.16 = 23.2 < 32
+      {0.6, 24, 8, 100},
+      {0.0, 24, 8, 10000000},  // no spacing: nothing numbered
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(lagNumberStep(c.pitch, c.widest, c.gap), c.step) << c.pitch << " " << c.widest;
+}
+
 // Every requested lag has its bar at every window size, on the screen and on the paper
 // printed from it: bars that would not fit at their usual spacing narrow and close up, in lag
-// order and within the plot. Every fifth lag keeps its number where it clears the number
-// before it, so crowded numbers thin out and none runs into another.
+// order and within the plot. The lags are numbered at one regular step from the table, a
+// few lags every one; numbers never run into each other, and the white ground of a number
+// never covers a bar, negative ones hanging across the row of numbers included.
 TEST_F(AutocorrelationTest, EveryLagIsDrawnAtEverySizeOnScreenAndPaper) {
   ReferenceNoise noise(1860);
   std::vector<double> returns;
-  for (int t = 0; t < 1860; ++t) returns.push_back(noise.next());
+  // Noise about a level that alternates: the odd lags' coefficients near -0.7 hang their bars
+  // deep across the row of numbers under the zero line.
+  for (int t = 0; t < 1860; ++t) returns.push_back(noise.next() + (t % 2 == 0 ? 1.5 : -1.5));
   addSeries("R", returns);
   // The window as it opens (820 × 510), its smallest size, and a large one.
   const struct {
@@ -641,7 +672,7 @@ TEST_F(AutocorrelationTest, EveryLagIsDrawnAtEverySizeOnScreenAndPaper) {
   } windows[] = {{"opening", [](Size opening) { return opening; }},
                  {"smallest", [](Size o) { return Size{o.width * 3 / 5, o.height * 3 / 5}; }},
                  {"large", [](Size) { return Size{1270, 900}; }}};
-  for (const int lags : {40, 120, 499})
+  for (const int lags : {3, 40, 120, 499})
     for (const auto& window : windows) {
       SCOPED_TRACE(std::to_string(lags) + " lags, " + window.name);
       platform.documents.clear();
@@ -698,14 +729,27 @@ TEST_F(AutocorrelationTest, EveryLagIsDrawnAtEverySizeOnScreenAndPaper) {
             EXPECT_GE(bars[k].left, bars[k - 1].left) << "lag " << k + 1;
           }
         }
-        // Numbers: every fifth lag at its bar, the first always, none touching the next.
+        // Numbers: every multiple of one step at its bar, the step from the table, none
+        // touching the next, none on a bar.
         ASSERT_FALSE(numbers.empty());
-        EXPECT_EQ(numbers.front().text, "5");
+        const int step = std::stoi(numbers.front().text);
+        EXPECT_NE(std::find(std::begin(kSteps), std::end(kSteps), step), std::end(kSteps)) << step;
+        EXPECT_EQ(numbers.size(), static_cast<std::size_t>(lags / step));
+        if (lags <= 5) {
+          EXPECT_EQ(step, 1);
+        }
         RecordingCanvas measure;
         for (std::size_t i = 0; i < numbers.size(); ++i) {
           const int lag = std::stoi(numbers[i].text);
-          EXPECT_EQ(lag % 5, 0) << lag;
+          EXPECT_EQ(lag, step * static_cast<int>(i + 1));
           EXPECT_EQ(numbers[i].rect.left, bars[static_cast<std::size_t>(lag - 1)].left) << lag;
+          const Rect ground{numbers[i].rect.left, numbers[i].rect.top,
+                            numbers[i].rect.left + measure.textWidth(numbers[i].text),
+                            numbers[i].rect.bottom};
+          for (std::size_t k = 0; k < bars.size(); ++k)
+            EXPECT_FALSE(ground.left < bars[k].right && bars[k].left < ground.right &&
+                         ground.top < bars[k].bottom && bars[k].top < ground.bottom)
+                << "the number of lag " << lag << " over the bar of lag " << k + 1;
           if (i == 0) continue;
           EXPECT_LT(numbers[i - 1].rect.left + measure.textWidth(numbers[i - 1].text),
                     numbers[i].rect.left)

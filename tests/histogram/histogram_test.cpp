@@ -320,15 +320,16 @@ TEST_F(HistogramTest, BarsAndLabelsFollowTheCounts) {
     EXPECT_EQ(below[c].rect.left, x0 + c * w);
     EXPECT_EQ(below[c].rect.top, bottom + 18);
   }
-  // Y labels: 4 divisions from 0 to 4, " %6.2f", right of one character, a line above.
-  const char* yLabels[] = {"   0.00", "   1.00", "   2.00", "   3.00", "   4.00"};
+  // Y labels: the counts 0 to 4, whole, a blank and a field of six, each centred on its
+  // tick.
+  const char* yLabels[] = {"      0", "      1", "      2", "      3", "      4"};
   int found = 0;
   for (const Op& op : ops) {
     if (op.kind != OpKind::kText || op.rect.left >= left) continue;
     ASSERT_LT(found, 5);
     EXPECT_EQ(op.text, yLabels[found]);
     EXPECT_EQ(op.rect.left, left - 8 * 8);
-    EXPECT_EQ(op.rect.top, static_cast<int>(bottom - found * (bottom - top) / 4.0) - 18);
+    EXPECT_EQ(op.rect.top, static_cast<int>(bottom - found * (bottom - top) / 4.0) - 9);
     ++found;
   }
   EXPECT_EQ(found, 5);
@@ -365,9 +366,11 @@ TEST_F(HistogramTest, EqualCountsFillThePlotOnScreenAndOnPaper) {
     EXPECT_EQ(bar.rect.top, axisTop);
     EXPECT_LE(bar.rect.right - bar.rect.left, 8 * 8);
   }
-  // Y labels 0, 1, ..., 10 on paper.
-  EXPECT_TRUE(platform.documents[0].pages[0].texts().size() >= 11u);
-  EXPECT_EQ(platform.documents[0].pages[0].texts()[3], "   0.00");
+  // Y labels 0, 1, ..., 5 on paper: whole counts.
+  const std::vector<std::string> texts = platform.documents[0].pages[0].texts();
+  for (const char* count : {"      0", "      1", "      5"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), count), texts.end()) << count;
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "   0.50"), texts.end());
 }
 
 TEST_F(HistogramTest, PaperKeepsTheLargestCountAndLeavesOutCrowdedLabels) {
@@ -394,8 +397,8 @@ TEST_F(HistogramTest, PaperKeepsTheLargestCountAndLeavesOutCrowdedLabels) {
   EXPECT_LT(labels, 19);
   // Largest count 4 (60 values in 18 classes): the axis ends there, as on the screen.
   const std::vector<std::string> texts = platform.documents[0].pages[0].texts();
-  EXPECT_NE(std::find(texts.begin(), texts.end(), " 4.000000"), texts.end());
-  EXPECT_EQ(std::find(texts.begin(), texts.end(), " 10.000000"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "      4"), texts.end());
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "      5"), texts.end());
 }
 
 // The printout is the picture on the screen: the same Y axis whatever the counts (a tallest
@@ -601,6 +604,28 @@ TEST_F(HistogramTest, BoundsOfEveryMagnitudeAreReadable) {
   }
 }
 
+// Counts are whole: the count axis steps by the least whole number that keeps to the
+// divisions asked for, and marks its multiples within the range.
+TEST(HistogramCountAxisTest, MarksStandAtWholeCounts) {
+  const struct {
+    double low, high;
+    int divisions;
+    std::vector<double> marks;
+  } cases[] = {
+      {0, 1, 4, {0, 1}},                  // three values one a class: not 0.25, 0.50, 0.75
+      {0, 3, 10, {0, 1, 2, 3}},           // fewer counts than divisions
+      {0, 4, 4, {0, 1, 2, 3, 4}},
+      {0, 1130, 10, {0, 113, 226, 339, 452, 565, 678, 791, 904, 1017, 1130}},
+      {0, 1129, 10, {0, 113, 226, 339, 452, 565, 678, 791, 904, 1017}},  // a user's maximum
+      {0.5, 10, 5, {2, 4, 6, 8, 10}},     // a user's minimum between counts
+      {0, 0.1, 4, {0}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(wholeCountMarks(c.low, c.high, c.divisions), c.marks) << c.low << ".." << c.high;
+  EXPECT_EQ(wholeCountStep(0, 1129, 10), 113);
+  EXPECT_EQ(wholeCountStep(0, 0.1, 4), 1);
+}
+
 TEST_F(HistogramTest, AxisValuesFollowTheDecimalsSetting) {
   work.settings.decimalsSetting = 0;
   HistogramData data;
@@ -618,8 +643,10 @@ TEST_F(HistogramTest, AUsersYMinimumIsKept) {
   EXPECT_EQ(shown[0].settings.yAxisMinimum, 0.5);
   EXPECT_EQ(shown[0].settings.yMinimumIsDefault, 0);
   std::vector<std::string> texts = shown[0].paint.texts();
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "   0.50"), texts.end());
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "  10.00"), texts.end());
+  // The axis starts at 0.5; its ticks stand at the whole counts 2, 4, … 10.
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "   0.50"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "      2"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "     10"), texts.end());
 }
 
 // A Y range that only a long exponent form tells apart ("1.00000000010E-03"): on the screen
@@ -725,7 +752,7 @@ TEST_F(HistogramTest, PrintsWholeWhateverTheWindowSize) {
       EXPECT_EQ(drawingOutside(printed.ops, page), std::vector<std::string>{});
       const std::vector<std::string> texts = printed.texts();
       EXPECT_NE(std::find(texts.begin(), texts.end(), title), texts.end());
-      EXPECT_NE(std::find(texts.begin(), texts.end(), "   0.00"), texts.end());
+      EXPECT_NE(std::find(texts.begin(), texts.end(), "      0"), texts.end());
     }
 }
 

@@ -34,14 +34,62 @@ TEST(GraphLayoutTest, PlotBoxesAndTitlesFollowTheCharacterGrid) {
   EXPECT_EQ(l.plotRight, 820 - 15 * kCw);
   EXPECT_EQ(l.plotTop, 4 * kLh);
   EXPECT_EQ(l.plotBottom, 510 - 4 * kLh);
-  // The legend: 21 characters wide, 18 left of the plot's right edge, (3 + n) lines high.
-  EXPECT_EQ(l.legendBox, (GraphBox{700 - 18 * kCw, 72 + 2 * kLh, 700 - 18 * kCw + 21 * kCw,
+  // The legend: 21 characters wide for names of 12, a character inside the plot's right
+  // edge, (3 + n) lines high.
+  EXPECT_EQ(l.legendBox, (GraphBox{700 - 22 * kCw, 72 + 2 * kLh, 700 - kCw,
                                    72 + 2 * kLh + 5 * kLh}));
   // A 50-character title box centred on the 580-pixel plot.
   EXPECT_EQ(l.titleBox, (GraphBox{120 + (580 - 400) / 2, 72 - 3 * kLh, 120 + (580 - 400) / 2 + 400,
                                   72 - kLh}));
   EXPECT_EQ(l.yTitleBox, (GraphBox{2 * kCw, 72, 4 * kCw, 72 + 20 * kLh}));
   EXPECT_EQ(l.xTitleBox.top, 438 + 2 * kLh);
+}
+
+// At the opening size and the smallest the window allows (three fifths of it), with one to
+// five entries and names of 1 to 12 characters: the legend box lies
+// inside the plot, covers at most a third of its height where its entries allow, and every
+// name is written whole (blanks aside) within the box.
+TEST(GraphLayoutTest, LegendFitsInsideThePlotAtEverySize) {
+  GraphPenCache pens;
+  pens.create();
+  for (const Size client : {Size{820, 510}, Size{492, 306}})
+    for (const int entries : {1, 2, 5})
+      for (const int nameChars : {1, 7, 12}) {
+        SCOPED_TRACE(std::to_string(client.width) + "x" + std::to_string(client.height) + ", " +
+                     std::to_string(entries) + " entries of " + std::to_string(nameChars));
+        const GraphLayout l = layoutGraphWindow(client, kMetrics, {entries, 50, 50, 20, nameChars});
+        const GraphBox& box = l.legendBox;
+        EXPECT_GE(box.left, l.plotLeft);
+        EXPECT_LE(box.right, l.plotRight);
+        EXPECT_GE(box.top, l.plotTop);
+        EXPECT_LE(box.bottom, l.plotBottom);
+        const int height = box.bottom - box.top;
+        if ((entries + 2) * kLh <= (l.plotBottom - l.plotTop) / 3) {
+          EXPECT_LE(height, (l.plotBottom - l.plotTop) / 3);
+        }
+        EXPECT_GE(height, (entries + 1) * kLh);  // the entries, a line from the top
+        const std::string name(static_cast<std::size_t>(nameChars), 'N');
+        std::vector<LegendEntry> list(static_cast<std::size_t>(entries),
+                                      LegendEntry{padGraphName(name), pens.framePen()});
+        RecordingCanvas canvas;
+        drawLegend(canvas, l, pens, list, false, true);
+        for (const Op& op : canvas.ops) {
+          if (op.kind != OpKind::kText) continue;
+          EXPECT_EQ(trimGraphText(op.text), name);
+          EXPECT_LT(op.rect.left + nameChars * kCw, box.right);
+        }
+      }
+  // Where the plot is narrower than the name needs, the name is shortened to end inside it.
+  const GraphLayout narrow = layoutGraphWindow({400, 300}, kMetrics, {1, 50, 50, 20, 12});
+  EXPECT_GE(narrow.legendBox.left, narrow.plotLeft);
+  EXPECT_LE(narrow.legendBox.right, narrow.plotRight);
+  RecordingCanvas canvas;
+  drawLegend(canvas, narrow, pens, {{LegendEntry{padGraphName("CONSUMOPRIVA"), pens.framePen()}}},
+             false, true);
+  ASSERT_EQ(canvas.texts().size(), 1u);
+  EXPECT_LE(narrow.legendBox.left + 7 * kCw + trimGraphText(canvas.texts()[0]).size() * kCw,
+            static_cast<std::size_t>(narrow.legendBox.right - kCw));
+  pens.release();
 }
 
 TEST(GraphLayoutTest, TitleWiderThanThePlotStaysCentredAndStartsLeftOfIt) {
@@ -216,6 +264,13 @@ TEST_P(YAxisScaleTest, MarksAndLabelsStayInsideTheMargin) {
   }
   EXPECT_EQ(labels, c.labels);
   ASSERT_EQ(markYs.size(), c.labels.size());
+  // Each label is centred on its mark: the mark's height halfway down its line.
+  std::vector<int> labelTops;
+  for (const Op& op : canvas.ops)
+    if (op.kind == OpKind::kText) labelTops.push_back(op.rect.top);
+  ASSERT_EQ(labelTops.size(), markYs.size());
+  for (std::size_t j = 0; j < markYs.size(); ++j)
+    EXPECT_EQ(labelTops[j], markYs[j] - kLh / 2) << labels[j];
   EXPECT_EQ(markYs.front(), l.plotBottom);
   EXPECT_EQ(markYs.back(), l.plotTop + kLh);
   for (int y : markYs) {
@@ -372,13 +427,14 @@ std::vector<LegendEntry> twoEntries(const GraphPenCache& pens) {
 
 TEST(GraphLegendTest, NarrowLegendShortensNamesOnlyInItsNormalLook) {
   GraphLayout l = windowLayout();
-  l.legendBox.right = l.legendBox.left + 15 * kCw;  // narrower than 7 + 12 characters
+  l.legendBox.right = l.legendBox.left + 12 * kCw;  // narrower than 8 + the names
   GraphPenCache pens;
   pens.create();
   RecordingCanvas normal, selected;
   drawLegend(normal, l, pens, twoEntries(pens), false, true);
   drawLegend(selected, l, pens, twoEntries(pens), true, true);
-  EXPECT_EQ(normal.texts(), (std::vector<std::string>{"CONSUMO    ", "RENTA      "}));
+  // Shortened to end a character inside the box: 12 less 7 for the sample line, less one.
+  EXPECT_EQ(normal.texts(), (std::vector<std::string>{"CONS", "RENT"}));
   EXPECT_EQ(selected.texts(), (std::vector<std::string>{"CONSUMO     ", "RENTA       "}));
   // The selected look: dotted outline and four filled handles.
   EXPECT_EQ(selected.ops[0].pen.style, PenStyle::kDot);
@@ -621,8 +677,8 @@ TEST(GraphPrintTest, PlotFitsThePageWhateverTheWindowSize) {
       EXPECT_LE(page.plotBottom + 4 * lh, c.page.height);
       EXPECT_EQ(page.yTitleBox.left, page.plotLeft - 13 * cw);
       EXPECT_EQ(page.yTitleBox.top, page.plotTop);
-      EXPECT_EQ(page.legendBox.right, page.plotRight + 3 * cw);
-      EXPECT_EQ(page.legendBox.left, page.plotRight - 18 * cw);
+      EXPECT_EQ(page.legendBox.right, page.plotRight - cw);
+      EXPECT_EQ(page.legendBox.left, page.plotRight - 22 * cw);
       EXPECT_EQ(page.legendBox.top, page.plotTop + 2 * lh);
       EXPECT_EQ(page.xTitleBox.top, page.plotBottom + 2 * lh);
       EXPECT_LE(std::abs((page.titleBox.left + 25 * cw) - (page.plotLeft + page.plotRight) / 2),

@@ -1340,8 +1340,14 @@ TEST(GraphWindowTest, EveryGraphIsLegibleAtItsSmallestSize) {
       kind.open(*work);
       const GraphLayout& l = kind.instance().layout;
       EXPECT_EQ(crowdedTexts(screen.ops, smallest), std::vector<std::string>{});
-      EXPECT_GE(l.legendBox.left, l.plotLeft + (l.plotRight - l.plotLeft) / 2);
-      EXPECT_LE(l.legendBox.right, smallest.width);
+      // The legend inside the plot, over at most a quarter of it.
+      const GraphBox& box = l.legendBox;
+      EXPECT_GE(box.left, l.plotLeft);
+      EXPECT_LE(box.right, l.plotRight);
+      EXPECT_GE(box.top, l.plotTop);
+      EXPECT_LE(box.bottom, l.plotBottom);
+      EXPECT_LE(4 * (box.right - box.left) * (box.bottom - box.top),
+                (l.plotRight - l.plotLeft) * (l.plotBottom - l.plotTop));
       const DrawnYScale scale = drawnYScale(screen.ops, l);
       EXPECT_EQ(scale.markYs.size(), static_cast<std::size_t>(yIntervals) + 1);
       EXPECT_GE(scale.labels.size(), 3u);
@@ -1393,6 +1399,116 @@ TEST(GraphLabelTest, PanelLabelsNameTheIndividualAndThePeriod) {
         EXPECT_TRUE(has(labels[0]));
         EXPECT_TRUE(has(labels[labels[1].find('-') == 1 ? 4 : 1]));
         for (const std::string& label : labels) EXPECT_FALSE(has(label.substr(2))) << label;
+      }
+    }
+  }
+}
+
+// Dated labels keep their century where the marks shown stand in different centuries
+// ("1970.1", "2040.1", never "70.1" and "40.1", which read as one century), and drop it where
+// they share one, in every graph that marks periods, on the screen and on paper.
+TEST(GraphLabelTest, MarksAcrossACenturyKeepFourDigitYears) {
+  const struct {
+    const char* name;
+    std::vector<std::string> labels;
+    std::vector<std::string> shown;   // the first and last marks
+    std::vector<std::string> absent;
+  } cases[] = {
+      {"four centuries",
+       {"1970.1", "2009.3", "2049.1", "2088.4", "2128.2", "2167.4", "2207.2", "2246.4"},
+       {"1970.1", "2246.4"},
+       {"70.1", "46.4"}},
+      {"one century", {"1980.1", "1980.2", "1980.3", "1980.4", "1981.1", "1981.2", "1981.3", "1981.4"},
+       {"80.1", "81.4"},
+       {"1980.1", "1981.4"}},
+  };
+  for (const PrintedGraphKind& kind : kPrintedGraphKinds) {
+    if (std::string(kind.name) == "scatter") continue;  // marked by values
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(kind.name) + ", " + c.name);
+      HeadlessPlatform platform;
+      platform.setDefaultAnswer(MessageAnswer::kYes);
+      auto work = residualWork();
+      work->seriesStore.dataType = kQuarterly;
+      for (std::size_t t = 0; t < c.labels.size(); ++t)
+        std::snprintf(work->seriesStore.periodLabels[t], kPeriodLabelSize, "%-29s",
+                      c.labels[t].c_str());
+      setSeries(*work, "A", 0, {1, 2, 3, 4, 5, 6, 7, 8});
+      setSeries(*work, "B", 0, {8, 6, 4, 2, 0, -2, -4, -6});
+      RecordingCanvas screen;
+      platform.onModalWindow(kind.windowClass, [&](HeadlessWindow& w) {
+        kind.instance().settings.xIntervals = 8;
+        w.resize({2400, 600});  // room for every label
+        screen = w.paint();
+        w.procedure().onCommand(w, kGraphPrintCommand);
+      });
+      kind.open(*work);
+      ASSERT_EQ(platform.documents.size(), 1u);
+      for (const std::vector<std::string>& texts :
+           {screen.texts(), platform.documents[0].pages[0].texts()}) {
+        const auto has = [&](const std::string& text) {
+          return std::find(texts.begin(), texts.end(), text) != texts.end();
+        };
+        for (const std::string& text : c.shown) EXPECT_TRUE(has(text)) << text;
+        for (const std::string& text : c.absent) EXPECT_FALSE(has(text)) << text;
+      }
+    }
+  }
+}
+
+// In a panel no line joins two individuals, on the screen and on paper: stored individual by
+// individual (two of four periods), each individual's line stops at its last period; stored
+// period by period, where neighbouring rows are always two individuals, every value stands as
+// a symbol.
+TEST(GraphSeriesTest, NoLineJoinsTwoPanelIndividuals) {
+  const struct {
+    const char* name;
+    std::vector<std::string> labels;
+    bool periodFirst;
+    int lessLines;  // than outside a panel: the segments between individuals
+    int symbols;
+  } cases[] = {
+      {"individuals first",
+       {"1-1935", "1-1936", "1-1937", "1-1938", "2-1935", "2-1936", "2-1937", "2-1938"}, false, 1, 0},
+      {"periods first",
+       {"1935-1", "1935-2", "1936-1", "1936-2", "1937-1", "1937-2", "1938-1", "1938-2"}, true, 7, 8},
+  };
+  for (const PrintedGraphKind& kind : kPrintedGraphKinds) {
+    if (std::string(kind.name) == "scatter") continue;  // drawn as symbols
+    // The same picture outside a panel, then in each panel.
+    const auto paint = [&](const std::vector<std::string>* labels, bool periodFirst) {
+      HeadlessPlatform platform;
+      platform.setDefaultAnswer(MessageAnswer::kNo);
+      auto work = residualWork();
+      if (labels != nullptr) {
+        work->seriesStore.dataType = kPanel;
+        work->panelStructure.variableMode = periodFirst ? 1 : 0;
+        work->panelStructure.firstConcept = periodFirst ? 0 : 1;
+        for (std::size_t t = 0; t < labels->size(); ++t)
+          std::snprintf(work->seriesStore.periodLabels[t], kPeriodLabelSize, "%-29s",
+                        (*labels)[t].c_str());
+      }
+      setSeries(*work, "A", 0, {1, 2, 3, 4, 5, 6, 7, 8});
+      setSeries(*work, "B", 0, {8, 6, 4, 2, 0, -2, -4, -6});
+      std::vector<ColourCount> counts;
+      platform.onModalWindow(kind.windowClass, [&](HeadlessWindow& w) {
+        counts.push_back(countColour(w.paint().ops, Colour{255, 0, 0}));
+        w.procedure().onCommand(w, kGraphPrintCommand);
+      });
+      kind.open(*work);
+      if (platform.documents.size() == 1u)
+        counts.push_back(countColour(platform.documents[0].pages[0].ops, Colour{255, 0, 0}));
+      return counts;
+    };
+    const std::vector<ColourCount> plain = paint(nullptr, false);
+    ASSERT_EQ(plain.size(), 2u) << kind.name;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(kind.name) + ", " + c.name);
+      const std::vector<ColourCount> panel = paint(&c.labels, c.periodFirst);
+      ASSERT_EQ(panel.size(), 2u);
+      for (std::size_t surface = 0; surface < 2; ++surface) {
+        EXPECT_EQ(panel[surface].lines, plain[surface].lines - c.lessLines) << surface;
+        EXPECT_EQ(panel[surface].symbols, plain[surface].symbols + c.symbols) << surface;
       }
     }
   }
