@@ -212,16 +212,16 @@ int weightData(EstimationRun& run, CoreData& data) {
   double* xind = work.matrixTable.entries[findMatrix(work, "_XIND")].values;
   data.weights = weights;
   // The rows that count, and the sums the weighted regression's statistics need, in the same
-  // pass: sum w·(w·y) and sum w² (for ȳw, which the total sum of squares depends on only to
-  // second order) and the product of |w| (for sum ln|w|) in the extended range, brought back
-  // to a mantissa and a power of two when, after a block of eight rows, it is far from 1 (eight
-  // more doubles cannot then take it out of the range).
+  // pass: sum w·(w·y) and sum w² (for the weighted mean ȳw) in the extended range, where the
+  // square of a weight near the largest double still has room, and the product of |w| (for
+  // sum ln|w|), brought back to a mantissa and a power of two when, after a block of eight
+  // rows, it is far from 1 (eight more doubles cannot then take it out of the range).
   const int n = data.n;
   const int k = data.k;
   double* y = data.y.data();
   int counted = 0;
-  double weightedSum = 0;
-  double squaredWeights = 0;
+  long double weightedSum = 0;
+  long double squaredWeights = 0;
   long double product = 1;
   int exponent = 0;
   constexpr long double kLarge = 0x1p7000L;
@@ -236,8 +236,8 @@ int weightData(EstimationRun& run, CoreData& data) {
       weights[i] = w;
       y[i] *= w;
       ydep[i] = y[i];
-      weightedSum += w * y[i];
-      squaredWeights += w * w;
+      weightedSum += static_cast<long double>(w) * y[i];
+      squaredWeights += static_cast<long double>(w) * w;
       if (w != 0.0) {
         ++counted;
         product *= std::fabs(w);
@@ -251,7 +251,8 @@ int weightData(EstimationRun& run, CoreData& data) {
   }
   scaleRowKernels()[k - 1](xind, weights, n);
   data.counted = counted;
-  data.weightedCentre = squaredWeights > 0 ? weightedSum / squaredWeights : 0;
+  data.weightedCentre =
+      squaredWeights > 0 ? static_cast<double>(weightedSum / squaredWeights) : 0.0;
   data.logWeights = std::log(product) + exponent * 0.693147180559945309417232121458176568L;
   return 1;
 }
@@ -318,6 +319,13 @@ int refuseRegressorCount(EstimationRun& run) {
 // A singular design is one refusal naming its cause: the regressor that the earlier ones
 // already span, or the shortage of observations. The statement itself is valid, so no
 // follow-up calls it invalid.
+int refuseSingularDesign(EstimationRun& run, const std::string& cause) {
+  const std::string_view pattern =
+      run.methodCode == kStatementCwh ? text::kWhiteSingularDesign : text::kSingularDesign;
+  run.work.statementState.refusalNamedCause = 1;
+  return failWith(run, formatMessage(pattern, cause), 402);
+}
+
 int refuseSingularDesign(EstimationRun& run, const LeastSquaresFit& fit) {
   std::string cause(text::kFewerRowsThanRegressors);
   if (fit.singularColumn >= 0 && fit.singularColumn < run.termCount()) {
@@ -326,10 +334,19 @@ int refuseSingularDesign(EstimationRun& run, const LeastSquaresFit& fit) {
         fit.singularColumnZero ? text::kZeroOverSample : text::kCombinationOfEarlier,
         trimmedTerm(term));
   }
-  const std::string_view pattern =
-      run.methodCode == kStatementCwh ? text::kWhiteSingularDesign : text::kSingularDesign;
-  run.work.statementState.refusalNamedCause = 1;
-  return failWith(run, formatMessage(pattern, cause), 402);
+  return refuseSingularDesign(run, cause);
+}
+
+// A weighted design whose rows of weight 0 leave fewer observations than regressors is
+// singular for that reason, whatever column the fit would find dependent first; with every
+// weight 0 the cause is the weight itself, as written.
+int refuseShortWeightedDesign(EstimationRun& run, const CoreData& data) {
+  if (data.counted > 0) return refuseSingularDesign(run, std::string(text::kFewerRowsThanRegressors));
+  const LastRegression& last = run.work.lastRegression;
+  // The weight of this statement, or of the weighted regression that a test's run repeats.
+  const char* weight = run.methodCode == kStatementMcp ? last.auxiliaryVariableText
+                                                       : last.lastWeightExpression;
+  return refuseSingularDesign(run, formatMessage(text::kZeroOverSample, trimmedTerm(weight)));
 }
 
 int reportFitFailure(EstimationRun& run, const LeastSquaresFit& fit) {
@@ -340,14 +357,25 @@ int reportFitFailure(EstimationRun& run, const LeastSquaresFit& fit) {
 // In a panel work the successive differences of the residuals pair each observation with the
 // previous one of its own individual inside the sample; an individual's first observation
 // there has none.
-long double panelResidualDifferences(const EstimationRun& run, const double* residuals, int n) {
+// After a weighted regression the residuals are |w|·e over the rows whose weight is not 0, and
+// each is paired with its individual's previous such row.
+long double panelResidualDifferences(const EstimationRun& run, const double* residuals,
+                                     const double* weights, int n) {
   const PanelRows panel(run.work);
   const int first = run.work.settings.estimationSampleFirst;
+  const auto value = [&](int i) -> long double {
+    return weights != nullptr && weights[i] < 0 ? -static_cast<long double>(residuals[i])
+                                                : residuals[i];
+  };
   long double differences = 0;
   for (int i = 0; i < n; ++i) {
-    const int previous = panel.source(first + i, -1) - first;
+    if (weights != nullptr && weights[i] == 0.0) continue;
+    int previous = panel.source(first + i, -1) - first;
+    while (weights != nullptr && previous >= 0 && previous < n && weights[previous] == 0.0) {
+      previous = panel.source(first + previous, -1) - first;
+    }
     if (previous < 0 || previous >= n) continue;
-    const long double d = static_cast<long double>(residuals[i]) - residuals[previous];
+    const long double d = value(i) - value(previous);
     differences += d * d;
   }
   return differences;
@@ -355,6 +383,7 @@ long double panelResidualDifferences(const EstimationRun& run, const double* res
 
 // Coefficients, residuals, residual sum of squares and covariance (the core).
 int computeCore(EstimationRun& run, CoreData& data) {
+  if (data.weights != nullptr && data.counted < data.k) return refuseShortWeightedDesign(run, data);
   fitLeastSquares(data.x, data.y.data(), data.n, data.k, data.fit);
   if (data.fit.status != FitStatus::kDone) return reportFitFailure(run, data.fit);
   const int n = data.n;
@@ -385,25 +414,34 @@ int computeCore(EstimationRun& run, CoreData& data) {
     }
   } else {
     // The weighted regression's total sum of squares, sum w²(y - ȳw)², from the weighted
-    // dependent w·y: the one its R² and F are built on, whatever the sign of a weight. Its
-    // mean is that of w·y over the observations that count.
+    // dependent w·y: the one its R² and F are built on, whatever the sign of a weight; and
+    // its mean ȳw. The successive differences are those of |w|·e over the rows that count,
+    // each paired with the previous row that counts: the regression's own residuals, which
+    // neither a weight's sign nor a row of weight 0 changes.
     const double* w = data.weights;
     const double centre = data.weightedCentre;
-    if (n > 0) {
-      const long double e = y[0] - static_cast<long double>(w[0] * centre);
-      deviations += e * e;
-    }
-    for (int i = 1; i < n; ++i) {
-      const long double d = static_cast<long double>(residuals[i]) - residuals[i - 1];
-      differences += d * d;
+    bool havePrevious = false;
+    long double previous = 0;
+    for (int i = 0; i < n; ++i) {
       const long double e = y[i] - static_cast<long double>(w[i] * centre);
       deviations += e * e;
+      if (w[i] == 0.0) continue;
+      const long double r = w[i] < 0 ? -static_cast<long double>(residuals[i]) : residuals[i];
+      if (havePrevious) {
+        const long double d = r - previous;
+        differences += d * d;
+      }
+      previous = r;
+      havePrevious = true;
     }
-    data.mean = data.counted > 0 ? static_cast<double>(sum / data.counted) : 0.0;
+    data.mean = centre;
+    data.sum = static_cast<double>(static_cast<long double>(centre) * data.counted);
   }
   data.differences = differences;
   data.deviations = deviations;
-  if (isPanelWork(run.work)) data.differences = panelResidualDifferences(run, residuals, n);
+  if (isPanelWork(run.work)) {
+    data.differences = panelResidualDifferences(run, residuals, data.weights, n);
+  }
 
   const double scr = fit.residualSumOfSquares;
   const int freedom = data.counted - k;
@@ -559,7 +597,9 @@ int computeStatistics(EstimationRun& run, CoreData& data) {
   const double scvd = static_cast<double>(data.deviations);
   if (!storeScalar(run, kResultScvd, scvd, 70)) return 0;
   const double variance = scvd / (n - 1);
-  if (!storeScalar(run, kResultDtvd, variance > 0 ? std::sqrt(variance) : 0.0, 72)) return 0;
+  // A deviation that overflowed (weights near the largest double) is undefined, as R² is.
+  const double dtvd = variance > 0 || std::isnan(variance) ? std::sqrt(variance) : 0.0;
+  if (!storeScalar(run, kResultDtvd, dtvd, 72)) return 0;
   if (!storeScalar(run, kResultDcr, scr, 74)) return 0;
 
   // Quotients follow the language's rule for an exact zero divisor (the quotient is 0), so
