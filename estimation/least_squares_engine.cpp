@@ -198,6 +198,8 @@ const std::array<ScaleRows, kMaxRegressors>& scaleRowKernels() {
   return kernels;
 }
 
+int refuseShortWeightedDesign(EstimationRun& run, const CoreData& data);
+
 // Multiplies the rows of X and y by the weights of "_VORD", in the matrices too.
 int weightData(EstimationRun& run, CoreData& data) {
   Workspace& work = run.work;
@@ -212,16 +214,16 @@ int weightData(EstimationRun& run, CoreData& data) {
   double* xind = work.matrixTable.entries[findMatrix(work, "_XIND")].values;
   data.weights = weights;
   // The rows that count, and the sums the weighted regression's statistics need, in the same
-  // pass: sum w·(w·y) and sum w² (for the weighted mean ȳw) in the extended range, where the
-  // square of a weight near the largest double still has room, and the product of |w| (for
-  // sum ln|w|), brought back to a mantissa and a power of two when, after a block of eight
-  // rows, it is far from 1 (eight more doubles cannot then take it out of the range).
+  // pass: sum w·(w·y) and sum w² (for the weighted mean ȳw) and the product of |w| (for
+  // sum ln|w|) in the extended range, brought back to a mantissa and a power of two when,
+  // after a block of eight rows, it is far from 1 (eight more doubles cannot then take it out
+  // of the range).
   const int n = data.n;
   const int k = data.k;
   double* y = data.y.data();
   int counted = 0;
-  long double weightedSum = 0;
-  long double squaredWeights = 0;
+  double weightedSum = 0;
+  double squaredWeights = 0;
   long double product = 1;
   int exponent = 0;
   constexpr long double kLarge = 0x1p7000L;
@@ -236,8 +238,8 @@ int weightData(EstimationRun& run, CoreData& data) {
       weights[i] = w;
       y[i] *= w;
       ydep[i] = y[i];
-      weightedSum += static_cast<long double>(w) * y[i];
-      squaredWeights += static_cast<long double>(w) * w;
+      weightedSum += w * y[i];
+      squaredWeights += w * w;
       if (w != 0.0) {
         ++counted;
         product *= std::fabs(w);
@@ -249,10 +251,22 @@ int weightData(EstimationRun& run, CoreData& data) {
       exponent += e;
     }
   }
-  scaleRowKernels()[k - 1](xind, weights, n);
   data.counted = counted;
-  data.weightedCentre =
-      squaredWeights > 0 ? static_cast<double>(weightedSum / squaredWeights) : 0.0;
+  if (counted < k) return refuseShortWeightedDesign(run, data);
+  scaleRowKernels()[k - 1](xind, weights, n);
+  if (std::isfinite(weightedSum) && std::isfinite(squaredWeights)) {
+    data.weightedCentre = squaredWeights > 0 ? weightedSum / squaredWeights : 0.0;
+  } else {
+    // Squares of weights near the largest double overflow: the sums again in the extended
+    // range, where they have room.
+    long double wideSum = 0;
+    long double wideSquares = 0;
+    for (int i = 0; i < n; ++i) {
+      wideSum += static_cast<long double>(weights[i]) * y[i];
+      wideSquares += static_cast<long double>(weights[i]) * weights[i];
+    }
+    data.weightedCentre = static_cast<double>(wideSum / wideSquares);
+  }
   data.logWeights = std::log(product) + exponent * 0.693147180559945309417232121458176568L;
   return 1;
 }
@@ -383,7 +397,6 @@ long double panelResidualDifferences(const EstimationRun& run, const double* res
 
 // Coefficients, residuals, residual sum of squares and covariance (the core).
 int computeCore(EstimationRun& run, CoreData& data) {
-  if (data.weights != nullptr && data.counted < data.k) return refuseShortWeightedDesign(run, data);
   fitLeastSquares(data.x, data.y.data(), data.n, data.k, data.fit);
   if (data.fit.status != FitStatus::kDone) return reportFitFailure(run, data.fit);
   const int n = data.n;
@@ -420,19 +433,27 @@ int computeCore(EstimationRun& run, CoreData& data) {
     // neither a weight's sign nor a row of weight 0 changes.
     const double* w = data.weights;
     const double centre = data.weightedCentre;
-    bool havePrevious = false;
-    long double previous = 0;
-    for (int i = 0; i < n; ++i) {
+    const auto deviation = [&](int i) {
       const long double e = y[i] - static_cast<long double>(w[i] * centre);
-      deviations += e * e;
+      return e * e;
+    };
+    // The rows before the first that counts, then that row, then each later one that counts
+    // paired with the one before it.
+    int i = 0;
+    for (; i < n && w[i] == 0.0; ++i) deviations += deviation(i);
+    double previous = 0;
+    if (i < n) {
+      deviations += deviation(i);
+      previous = w[i] < 0 ? -residuals[i] : residuals[i];
+      ++i;
+    }
+    for (; i < n; ++i) {
+      deviations += deviation(i);
       if (w[i] == 0.0) continue;
-      const long double r = w[i] < 0 ? -static_cast<long double>(residuals[i]) : residuals[i];
-      if (havePrevious) {
-        const long double d = r - previous;
-        differences += d * d;
-      }
+      const double r = w[i] < 0 ? -residuals[i] : residuals[i];
+      const long double d = static_cast<long double>(r) - previous;
+      differences += d * d;
       previous = r;
-      havePrevious = true;
     }
     data.mean = centre;
     data.sum = static_cast<double>(static_cast<long double>(centre) * data.counted);
@@ -650,8 +671,8 @@ void copyName(char* field, std::size_t size, const std::string& name) {
 }
 
 // The record of the last regression after MC and MCP; it takes the dependent's vector of the
-// core data (`dependent`) as the values it read.
-void recordLastRegression(EstimationRun& run, std::vector<double>& dependent) {
+// core data (`dependent`) as the values it read, and the observations it counted.
+void recordLastRegression(EstimationRun& run, std::vector<double>& dependent, int counted) {
   Workspace& work = run.work;
   LastRegression& last = work.lastRegression;
   const int k = std::min(run.termCount(), kMaxSeries);
@@ -676,6 +697,7 @@ void recordLastRegression(EstimationRun& run, std::vector<double>& dependent) {
   last.lastRegressorCount = k;
   last.lastSampleFirst = work.settings.estimationSampleFirst;
   last.lastSampleLast = work.settings.estimationSampleLast;
+  last.lastCountedObservations = counted;
   last.regressionExists = 1;
   keepRowsRead(work, dependent);
 }
@@ -826,7 +848,7 @@ int estimateRegression(EstimationRun& run) {
   });
   if (!residualsStored) return 0;
   if (run.methodCode == kStatementMc || run.methodCode == kStatementMcp) {
-    recordLastRegression(run, data.y);
+    recordLastRegression(run, data.y, data.counted);
   }
   return endRun(run);
 }

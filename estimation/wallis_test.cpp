@@ -32,33 +32,43 @@ int wallisTestSteps(Workspace& work, WindowHandle owner) {
   // After a weighted regression only the rows whose weight is not 0 count, each residual as
   // |w|·e, paired with the fourth row that counts before it.
   const LastRegressionWeights weights(work);
+  const double* w = weights.over(first, last);  // w[t - first]
+  if (weights.weighted() && w == nullptr) {
+    // A sample beyond the one the weights were read over: no residual of it was tested.
+    showNotice(owner, text::kMissingValues);
+    return 0;
+  }
   const auto residual = [&](int t) -> long double {
-    return weights.residual(t, work.seriesStore.values[t][column]);
+    const double e = work.seriesStore.values[t][column];
+    return w != nullptr && w[t - first] < 0 ? -e : e;
   };
   long double numerator = 0;
   long double denominator = 0;
+  int counted = last - first + 1;
   if (isPanelWork(work)) {
+    counted = 0;
     // Each residual is paired with its own individual's, four periods back.
     const PanelRows panel(work);
     for (int t = first; t <= last; ++t) {
-      if (!weights.counts(t)) continue;
+      if (w != nullptr && w[t - first] == 0.0) continue;
+      ++counted;
       const long double e = residual(t);
       denominator += e * e;
       int back = -1;
-      if (!weights.weighted()) {
+      if (w == nullptr) {
         back = panel.source(t, -4);
       } else {
         back = t;
         for (int step = 0; step < 4 && back >= first;) {
           back = panel.source(back, -1);
-          if (back >= first && weights.counts(back)) ++step;
+          if (back >= first && back <= last && w[back - first] != 0.0) ++step;
         }
       }
       if (back < first || back > last) continue;
       const long double d = e - residual(back);
       numerator += d * d;
     }
-  } else if (!weights.weighted()) {
+  } else if (w == nullptr) {
     for (int t = first; t <= last; ++t) {
       const long double e = work.seriesStore.values[t][column];
       denominator += e * e;
@@ -67,24 +77,24 @@ int wallisTestSteps(Workspace& work, WindowHandle owner) {
       numerator += d * d;
     }
   } else {
-    // The last four residuals that count, the oldest at `seen` modulo 4.
+    // The last four residuals that count, the oldest at `counted` modulo 4.
     long double recent[4] = {0, 0, 0, 0};
-    int seen = 0;
+    counted = 0;
     for (int t = first; t <= last; ++t) {
-      if (!weights.counts(t)) continue;
+      if (w[t - first] == 0.0) continue;
       const long double e = residual(t);
       denominator += e * e;
-      if (seen >= 4) {
-        const long double d = e - recent[seen % 4];
+      if (counted >= 4) {
+        const long double d = e - recent[counted & 3];
         numerator += d * d;
       }
-      recent[seen % 4] = e;
-      ++seen;
+      recent[counted & 3] = e;
+      ++counted;
     }
   }
   // With all residuals 0, or a sample of four observations or fewer (no difference four
   // apart to sum), d4 does not exist: the report shows it undefined.
-  if (denominator > 0 && weights.counted(first, last) > 4) {
+  if (denominator > 0 && counted > 4) {
     if (!claimReservedName(work, owner, "_DWWA")) return 0;
     if (storeResultScalar(work, owner, "_DWWA", static_cast<double>(numerator / denominator)) !=
         0) {

@@ -317,8 +317,11 @@ void ReportWriter::wallisOrDurbin() {
   put(0, kDescription, dependentLine(c_.dependentName));
   put(1, kDescription, regressorLine(c_.regressorNames));
   // The observations the test counted: after a weighted regression, those of weight not 0.
-  put(2, kDescription,
-      sampleLine(LastRegressionWeights(*c_.work).counted(c_.estimationFirst, c_.estimationLast)));
+  const int count = c_.lastMethodCode == 13
+                        ? LastRegressionWeights(*c_.work).counted(c_.estimationFirst,
+                                                                   c_.estimationLast)
+                        : c_.estimationLast - c_.estimationFirst + 1;
+  put(2, kDescription, sampleLine(count));
   put(3, kDescription, kBlankLine);
   c_.tableStart = c_.tableEnd = 0;
   if (c_.code == 101) {
