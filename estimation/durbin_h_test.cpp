@@ -8,6 +8,7 @@
 #include "estimation/test_messages.h"
 #include "estimation/test_support.h"
 #include "estimation/work_objects.h"
+#include "regression_weights.h"
 #include "services.h"
 
 namespace tarsil {
@@ -54,7 +55,9 @@ int durbinHTestSteps(Workspace& work, WindowHandle owner) {
 
   const double dw = work.scalarTable.entries[dwSlot].value;
   const double rho = 1.0 - dw / 2.0;
-  const double n = work.settings.estimationSampleLast - work.settings.estimationSampleFirst + 1;
+  // After a weighted regression the observations of weight 0 do not count.
+  const double n = LastRegressionWeights(work).counted(work.settings.estimationSampleFirst,
+                                                       work.settings.estimationSampleLast);
   const double variance = covariance.values[static_cast<std::size_t>(j) * covariance.cols + j];
   const double q = 1.0 - n * variance;
   // With 1 - nV = 0 or below, h does not exist; a negative root is still announced. After a

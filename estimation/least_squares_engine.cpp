@@ -200,6 +200,8 @@ const std::array<ScaleRows, kMaxRegressors>& scaleRowKernels() {
   return kernels;
 }
 
+int refuseShortWeightedDesign(EstimationRun& run, const CoreData& data);
+
 // Multiplies the rows of X and y by the weights of "_VORD", in the matrices too.
 int weightData(EstimationRun& run, CoreData& data) {
   Workspace& work = run.work;
@@ -214,10 +216,10 @@ int weightData(EstimationRun& run, CoreData& data) {
   double* xind = work.matrixTable.entries[findMatrix(work, "_XIND")].values;
   data.weights = weights;
   // The rows that count, and the sums the weighted regression's statistics need, in the same
-  // pass: sum w·(w·y) and sum w² (for ȳw, which the total sum of squares depends on only to
-  // second order) and the product of |w| (for sum ln|w|) in the extended range, brought back
-  // to a mantissa and a power of two when, after a block of eight rows, it is far from 1 (eight
-  // more doubles cannot then take it out of the range).
+  // pass: sum w·(w·y) and sum w² (for the weighted mean ȳw) and the product of |w| (for
+  // sum ln|w|) in the extended range, brought back to a mantissa and a power of two when,
+  // after a block of eight rows, it is far from 1 (eight more doubles cannot then take it out
+  // of the range).
   const int n = data.n;
   const int k = data.k;
   double* y = data.y.data();
@@ -251,9 +253,22 @@ int weightData(EstimationRun& run, CoreData& data) {
       exponent += e;
     }
   }
-  scaleRowKernels()[k - 1](xind, weights, n);
   data.counted = counted;
-  data.weightedCentre = squaredWeights > 0 ? weightedSum / squaredWeights : 0;
+  if (counted < k) return refuseShortWeightedDesign(run, data);
+  scaleRowKernels()[k - 1](xind, weights, n);
+  if (std::isfinite(weightedSum) && std::isfinite(squaredWeights)) {
+    data.weightedCentre = squaredWeights > 0 ? weightedSum / squaredWeights : 0.0;
+  } else {
+    // Squares of weights near the largest double overflow: the sums again in the extended
+    // range, where they have room.
+    long double wideSum = 0;
+    long double wideSquares = 0;
+    for (int i = 0; i < n; ++i) {
+      wideSum += static_cast<long double>(weights[i]) * y[i];
+      wideSquares += static_cast<long double>(weights[i]) * weights[i];
+    }
+    data.weightedCentre = static_cast<double>(wideSum / wideSquares);
+  }
   data.logWeights = std::log(product) + exponent * 0.693147180559945309417232121458176568L;
   return 1;
 }
@@ -321,6 +336,13 @@ int refuseRegressorCount(EstimationRun& run) {
 // A singular design is one refusal naming its cause: the regressor that the earlier ones
 // already span, or the shortage of observations. The statement itself is valid, so no
 // follow-up calls it invalid.
+int refuseSingularDesign(EstimationRun& run, const std::string& cause) {
+  const std::string_view pattern =
+      run.methodCode == kStatementCwh ? text::kWhiteSingularDesign : text::kSingularDesign;
+  run.work.statementState.refusalNamedCause = 1;
+  return failWith(run, formatMessage(pattern, cause), 402);
+}
+
 int refuseSingularDesign(EstimationRun& run, const LeastSquaresFit& fit) {
   std::string cause(text::kFewerRowsThanRegressors);
   if (fit.singularColumn >= 0 && fit.singularColumn < run.termCount()) {
@@ -329,10 +351,19 @@ int refuseSingularDesign(EstimationRun& run, const LeastSquaresFit& fit) {
         fit.singularColumnZero ? text::kZeroOverSample : text::kCombinationOfEarlier,
         trimmedTerm(term));
   }
-  const std::string_view pattern =
-      run.methodCode == kStatementCwh ? text::kWhiteSingularDesign : text::kSingularDesign;
-  run.work.statementState.refusalNamedCause = 1;
-  return failWith(run, formatMessage(pattern, cause), 402);
+  return refuseSingularDesign(run, cause);
+}
+
+// A weighted design whose rows of weight 0 leave fewer observations than regressors is
+// singular for that reason, whatever column the fit would find dependent first; with every
+// weight 0 the cause is the weight itself, as written.
+int refuseShortWeightedDesign(EstimationRun& run, const CoreData& data) {
+  if (data.counted > 0) return refuseSingularDesign(run, std::string(text::kFewerRowsThanRegressors));
+  const LastRegression& last = run.work.lastRegression;
+  // The weight of this statement, or of the weighted regression that a test's run repeats.
+  const char* weight = run.methodCode == kStatementMcp ? last.auxiliaryVariableText
+                                                       : last.lastWeightExpression;
+  return refuseSingularDesign(run, formatMessage(text::kZeroOverSample, trimmedTerm(weight)));
 }
 
 int reportFitFailure(EstimationRun& run, const LeastSquaresFit& fit) {
@@ -355,14 +386,25 @@ int reportFitFailure(EstimationRun& run, const LeastSquaresFit& fit) {
 // In a panel work the successive differences of the residuals pair each observation with the
 // previous one of its own individual inside the sample; an individual's first observation
 // there has none.
-long double panelResidualDifferences(const EstimationRun& run, const double* residuals, int n) {
+// After a weighted regression the residuals are |w|·e over the rows whose weight is not 0, and
+// each is paired with its individual's previous such row.
+long double panelResidualDifferences(const EstimationRun& run, const double* residuals,
+                                     const double* weights, int n) {
   const PanelRows panel(run.work);
   const int first = run.work.settings.estimationSampleFirst;
+  const auto value = [&](int i) -> long double {
+    return weights != nullptr && weights[i] < 0 ? -static_cast<long double>(residuals[i])
+                                                : residuals[i];
+  };
   long double differences = 0;
   for (int i = 0; i < n; ++i) {
-    const int previous = panel.source(first + i, -1) - first;
+    if (weights != nullptr && weights[i] == 0.0) continue;
+    int previous = panel.source(first + i, -1) - first;
+    while (weights != nullptr && previous >= 0 && previous < n && weights[previous] == 0.0) {
+      previous = panel.source(first + previous, -1) - first;
+    }
     if (previous < 0 || previous >= n) continue;
-    const long double d = static_cast<long double>(residuals[i]) - residuals[previous];
+    const long double d = value(i) - value(previous);
     differences += d * d;
   }
   return differences;
@@ -400,25 +442,42 @@ int computeCore(EstimationRun& run, CoreData& data) {
     }
   } else {
     // The weighted regression's total sum of squares, sum w²(y - ȳw)², from the weighted
-    // dependent w·y: the one its R² and F are built on, whatever the sign of a weight. Its
-    // mean is that of w·y over the observations that count.
+    // dependent w·y: the one its R² and F are built on, whatever the sign of a weight; and
+    // its mean ȳw. The successive differences are those of |w|·e over the rows that count,
+    // each paired with the previous row that counts: the regression's own residuals, which
+    // neither a weight's sign nor a row of weight 0 changes.
     const double* w = data.weights;
     const double centre = data.weightedCentre;
-    if (n > 0) {
-      const long double e = y[0] - static_cast<long double>(w[0] * centre);
-      deviations += e * e;
-    }
-    for (int i = 1; i < n; ++i) {
-      const long double d = static_cast<long double>(residuals[i]) - residuals[i - 1];
-      differences += d * d;
+    const auto deviation = [&](int i) {
       const long double e = y[i] - static_cast<long double>(w[i] * centre);
-      deviations += e * e;
+      return e * e;
+    };
+    // The rows before the first that counts, then that row, then each later one that counts
+    // paired with the one before it.
+    int i = 0;
+    for (; i < n && w[i] == 0.0; ++i) deviations += deviation(i);
+    double previous = 0;
+    if (i < n) {
+      deviations += deviation(i);
+      previous = w[i] < 0 ? -residuals[i] : residuals[i];
+      ++i;
     }
-    data.mean = data.counted > 0 ? static_cast<double>(sum / data.counted) : 0.0;
+    for (; i < n; ++i) {
+      deviations += deviation(i);
+      if (w[i] == 0.0) continue;
+      const double r = w[i] < 0 ? -residuals[i] : residuals[i];
+      const long double d = static_cast<long double>(r) - previous;
+      differences += d * d;
+      previous = r;
+    }
+    data.mean = centre;
+    data.sum = static_cast<double>(static_cast<long double>(centre) * data.counted);
   }
   data.differences = differences;
   data.deviations = deviations;
-  if (isPanelWork(run.work)) data.differences = panelResidualDifferences(run, residuals, n);
+  if (isPanelWork(run.work)) {
+    data.differences = panelResidualDifferences(run, residuals, data.weights, n);
+  }
 
   const double scr = fit.residualSumOfSquares;
   const int freedom = data.counted - k;
@@ -574,7 +633,9 @@ int computeStatistics(EstimationRun& run, CoreData& data) {
   const double scvd = static_cast<double>(data.deviations);
   if (!storeScalar(run, kResultScvd, scvd, 70)) return 0;
   const double variance = scvd / (n - 1);
-  if (!storeScalar(run, kResultDtvd, variance > 0 ? std::sqrt(variance) : 0.0, 72)) return 0;
+  // A deviation that overflowed (weights near the largest double) is undefined, as R² is.
+  const double dtvd = variance > 0 || std::isnan(variance) ? std::sqrt(variance) : 0.0;
+  if (!storeScalar(run, kResultDtvd, dtvd, 72)) return 0;
   if (!storeScalar(run, kResultDcr, scr, 74)) return 0;
 
   // Quotients follow the language's rule for an exact zero divisor (the quotient is 0), so
@@ -624,8 +685,8 @@ void copyName(char* field, std::size_t size, const std::string& name) {
 }
 
 // The record of the last regression after MC and MCP; it takes the dependent's vector of the
-// core data (`dependent`) as the values it read.
-void recordLastRegression(EstimationRun& run, std::vector<double>& dependent) {
+// core data (`dependent`) as the values it read, and the observations it counted.
+void recordLastRegression(EstimationRun& run, std::vector<double>& dependent, int counted) {
   Workspace& work = run.work;
   LastRegression& last = work.lastRegression;
   const int k = std::min(run.termCount(), kMaxSeries);
@@ -650,6 +711,7 @@ void recordLastRegression(EstimationRun& run, std::vector<double>& dependent) {
   last.lastRegressorCount = k;
   last.lastSampleFirst = work.settings.estimationSampleFirst;
   last.lastSampleLast = work.settings.estimationSampleLast;
+  last.lastCountedObservations = counted;
   last.regressionExists = 1;
   keepRowsRead(work, dependent);
 }
@@ -800,7 +862,7 @@ int estimateRegression(EstimationRun& run) {
   });
   if (!residualsStored) return 0;
   if (run.methodCode == kStatementMc || run.methodCode == kStatementMcp) {
-    recordLastRegression(run, data.y);
+    recordLastRegression(run, data.y, data.counted);
   }
   return endRun(run);
 }

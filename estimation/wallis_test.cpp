@@ -1,11 +1,13 @@
 // Statement CWA: Wallis's test of fourth-order autocorrelation on the residuals "_RES" of the
 // last estimation, d4 = sum over t = F+4 .. L of (e_t - e_(t-4))^2 / sum over t = F .. L of
 // e_t^2, F..L the estimation sample: the statistic whose published bounds users look up. The
-// statistic is stored for the report as "_DWWA" and removed after it.
+// statistic is stored for the report as "_DWWA" and removed after it. After a weighted
+// regression the sums run over the observations whose weight is not 0.
 #include "estimation/test_messages.h"
 #include "estimation/test_support.h"
 #include "estimation/work_objects.h"
 #include "panel_rows.h"
+#include "regression_weights.h"
 #include "services.h"
 
 namespace tarsil {
@@ -27,20 +29,46 @@ int wallisTestSteps(Workspace& work, WindowHandle owner) {
     showNotice(owner, text::kMissingValues);
     return 0;
   }
+  // After a weighted regression only the rows whose weight is not 0 count, each residual as
+  // |w|·e, paired with the fourth row that counts before it.
+  const LastRegressionWeights weights(work);
+  const double* w = weights.over(first, last);  // w[t - first]
+  if (weights.weighted() && w == nullptr) {
+    // A sample beyond the one the weights were read over: no residual of it was tested.
+    showNotice(owner, text::kMissingValues);
+    return 0;
+  }
+  const auto residual = [&](int t) -> long double {
+    const double e = work.seriesStore.values[t][column];
+    return w != nullptr && w[t - first] < 0 ? -e : e;
+  };
   long double numerator = 0;
   long double denominator = 0;
+  int counted = last - first + 1;
   if (isPanelWork(work)) {
+    counted = 0;
     // Each residual is paired with its own individual's, four periods back.
     const PanelRows panel(work);
     for (int t = first; t <= last; ++t) {
-      const long double e = work.seriesStore.values[t][column];
+      if (w != nullptr && w[t - first] == 0.0) continue;
+      ++counted;
+      const long double e = residual(t);
       denominator += e * e;
-      const int back = panel.source(t, -4);
+      int back = -1;
+      if (w == nullptr) {
+        back = panel.source(t, -4);
+      } else {
+        back = t;
+        for (int step = 0; step < 4 && back >= first;) {
+          back = panel.source(back, -1);
+          if (back >= first && back <= last && w[back - first] != 0.0) ++step;
+        }
+      }
       if (back < first || back > last) continue;
-      const long double d = e - work.seriesStore.values[back][column];
+      const long double d = e - residual(back);
       numerator += d * d;
     }
-  } else {
+  } else if (w == nullptr) {
     for (int t = first; t <= last; ++t) {
       const long double e = work.seriesStore.values[t][column];
       denominator += e * e;
@@ -48,10 +76,25 @@ int wallisTestSteps(Workspace& work, WindowHandle owner) {
       const long double d = e - work.seriesStore.values[t - 4][column];
       numerator += d * d;
     }
+  } else {
+    // The last four residuals that count, the oldest at `counted` modulo 4.
+    long double recent[4] = {0, 0, 0, 0};
+    counted = 0;
+    for (int t = first; t <= last; ++t) {
+      if (w[t - first] == 0.0) continue;
+      const long double e = residual(t);
+      denominator += e * e;
+      if (counted >= 4) {
+        const long double d = e - recent[counted & 3];
+        numerator += d * d;
+      }
+      recent[counted & 3] = e;
+      ++counted;
+    }
   }
   // With all residuals 0, or a sample of four observations or fewer (no difference four
   // apart to sum), d4 does not exist: the report shows it undefined.
-  if (denominator > 0 && last - first + 1 > 4) {
+  if (denominator > 0 && counted > 4) {
     if (!claimReservedName(work, owner, "_DWWA")) return 0;
     if (storeResultScalar(work, owner, "_DWWA", static_cast<double>(numerator / denominator)) !=
         0) {

@@ -388,6 +388,8 @@ struct LastRegressionFields {
   int32_t covarianceKind = kCovarianceOrdinary;
   int32_t covarianceLags = 0;
   int32_t weightedRegression = 0;
+  // The observations the last MC or MCP counted: after MCP its rows of weight not 0.
+  int32_t lastCountedObservations = 0;
   int32_t crossProductsOption = 0;
   int32_t showAuxiliaryOption = 0;
   char auxiliaryVariableText[128] = {};

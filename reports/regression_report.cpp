@@ -12,6 +12,7 @@
 #include "reports/number_formats.h"
 #include "reports/report_messages.h"
 #include "reports/report_text.h"
+#include "regression_weights.h"
 #include "services.h"
 
 namespace tarsil {
@@ -315,7 +316,12 @@ void ReportWriter::white() {
 void ReportWriter::wallisOrDurbin() {
   put(0, kDescription, dependentLine(c_.dependentName));
   put(1, kDescription, regressorLine(c_.regressorNames));
-  put(2, kDescription, sampleLine(c_.estimationLast - c_.estimationFirst + 1));
+  // The observations the test counted: after a weighted regression, those of weight not 0.
+  const int count = c_.lastMethodCode == 13
+                        ? LastRegressionWeights(*c_.work).counted(c_.estimationFirst,
+                                                                   c_.estimationLast)
+                        : c_.estimationLast - c_.estimationFirst + 1;
+  put(2, kDescription, sampleLine(count));
   put(3, kDescription, kBlankLine);
   c_.tableStart = c_.tableEnd = 0;
   if (c_.code == 101) {

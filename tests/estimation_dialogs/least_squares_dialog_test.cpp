@@ -375,13 +375,16 @@ TEST_F(LeastSquaresDialogTest, AFailedRunKeepsTheLastRegression) {
 }
 
 // A valid equation whose data cannot be estimated (a regressor twice, the constant twice) is
-// one refusal naming the regressor that adds nothing: no box calls the equation invalid.
+// one refusal naming the regressor that adds nothing: no box calls the equation invalid. A
+// weight that leaves fewer observations of weight not 0 than regressors is refused for that,
+// and a weight 0 everywhere is named itself.
 TEST_F(LeastSquaresDialogTest, ASingularEquationIsOneRefusalNamingItsCause) {
   const struct {
     const char* name;
     int dialog;
     const char* equation;
     std::string refusal;
+    const char* weight = "W";
   } cases[] = {
       {"ordinary", kOrdinaryDialog, "Y 1 X1 X1",
        "Matriz singular: [X1] es combinación lineal de los regresores anteriores. Pto 402"},
@@ -389,6 +392,10 @@ TEST_F(LeastSquaresDialogTest, ASingularEquationIsOneRefusalNamingItsCause) {
        "Matriz singular: [1] es combinación lineal de los regresores anteriores. Pto 402"},
       {"weighted", kWeightedDialog, "Y 1 X2 X2",
        "Matriz singular: [X2] es combinación lineal de los regresores anteriores. Pto 402"},
+      {"weighted, two weights not 0", kWeightedDialog, "Y 1 X1 X2",
+       "Matriz singular: hay menos observaciones que regresores. Pto 402", "W*(X1<3)"},
+      {"weighted, every weight 0", kWeightedDialog, "Y 1 X1",
+       "Matriz singular: [0*W] vale cero en toda la muestra. Pto 402", "0*W"},
       {"restricted", kRestrictedModelDialog, "Y X1 X1",
        "Matriz singular: [X1] es combinación lineal de los regresores anteriores. Pto 402"},
   };
@@ -403,7 +410,7 @@ TEST_F(LeastSquaresDialogTest, ASingularEquationIsOneRefusalNamingItsCause) {
     }
     platform.messages.clear();
     const Script script = [&c](HeadlessDialog& d) {
-      if (c.dialog == kWeightedDialog) d.type(kWeightEdit, "W");
+      if (c.dialog == kWeightedDialog) d.type(kWeightEdit, c.weight);
       d.type(kEquationEdit, c.equation);
       d.press(kIdOk);
       EXPECT_TRUE(d.isOpen());

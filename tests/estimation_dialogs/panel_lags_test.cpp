@@ -196,6 +196,36 @@ TEST_F(PanelLagsTest, ResidualDifferencesPairObservationsOfTheSameIndividual) {
   }
 }
 
+// After a weighted regression the residuals |w|·e of the rows whose weight is not 0 are paired
+// within each firm, each with the previous such row of its firm (four back for Wallis), across
+// a year of weight 0. R, the weight 0 in 1945 and -1 for firm 2:
+//   w <- ifelse(d$YEAR == 1945, 0, ifelse(d$FIRM == 2, -1, 1))
+//   m <- lm(INV ~ VAL + KST, data = d, weights = w^2); k <- w != 0
+//   e <- (abs(w) * residuals(m))[k]; f <- d$FIRM[k]; num <- 0; num4 <- 0
+//   for (i in unique(f)) { x <- e[f == i]; n <- length(x); num <- num + sum(diff(x)^2)
+//     num4 <- num4 + sum((x[5:n] - x[1:(n - 4)])^2) }
+//   num / sum(e^2); num4 / sum(e^2)          # 0.204655874236696 0.362547295920274, 190 rows
+TEST_F(PanelLagsTest, WeightedResidualsPairTheSameIndividualsRowsThatCount) {
+  for (bool byIndividual : kForms) {
+    SCOPED_TRACE(formName(byIndividual));
+    loadPanel(byIndividual);
+    std::vector<double> weight(kFirms * kYears);
+    for (int firm = 1; firm <= kFirms; ++firm) {
+      for (int year = kFirstYear; year < kFirstYear + kYears; ++year) {
+        weight[static_cast<std::size_t>(row(firm, year))] =
+            year == 1945 ? 0.0 : (firm == 2 ? -1.0 : 1.0);
+      }
+    }
+    addSeries("WP", weight);
+    ASSERT_TRUE(run("MCP (WP) INV 1 VAL KST")) << ::testing::PrintToString(messages());
+    EXPECT_NEAR(scalar("_DW"), 0.204655874236696, 1e-12);
+    shown.clear();
+    ASSERT_TRUE(run("CWA")) << ::testing::PrintToString(messages());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NEAR(shownScalar(shown.back(), "_DWWA"), 0.362547295920274, 1e-12);
+  }
+}
+
 // The autocorrelation-consistent covariance sums the products of each firm's own residuals
 // one and two years apart, never those of two firms. R, the formula written out:
 //   d <- read.csv("grunfeld.csv")

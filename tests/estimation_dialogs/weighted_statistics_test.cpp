@@ -193,6 +193,77 @@ TEST_F(WeightedStatisticsTest, EveryStatisticIsTheWeightedRegressions) {
   }
 }
 
+// The autocorrelation statistics are those of the weighted regression's own residuals |w|·e
+// over the rows of weight not 0, each paired with the previous such row, so that a weight's
+// sign changes nothing; the dependent's mean is the weighted mean its deviation is taken
+// about. R, on the same data (gretl's wls takes its Durbin-Watson from the unweighted
+// residuals instead, 2.408528 for 1/X):
+//   v <- 1 / d$X; v[c(4, 17)] <- -v[c(4, 17)]
+//   for (w in list(1 / d$X, d$D, v)) {
+//     m <- lm(Y ~ X, data = d, weights = w^2); k <- w != 0
+//     e <- (abs(w) * residuals(m))[k]; n <- length(e); dw <- sum(diff(e)^2) / sum(e^2)
+//     dw; 1 - dw / 2; sum((e[5:n] - e[1:(n - 4)])^2) / sum(e^2)
+//     weighted.mean(d$Y, w^2); n * weighted.mean(d$Y, w^2)
+//   }
+TEST_F(WeightedStatisticsTest, ResidualStatisticsIgnoreSignsAndZeroWeights) {
+  std::vector<double> negated(kRows);
+  for (int t = 0; t < kRows; ++t) negated[static_cast<std::size_t>(t)] = 1 / seriesAt("X", t);
+  negated[3] = -negated[3];
+  negated[16] = -negated[16];
+  addSeries("WN", negated);
+  const struct {
+    const char* weight;
+    int observations;
+    double dw, ea1, wallis, mean, sum;
+  } cases[] = {
+      {"1/X", 30, 2.2760469628007152, -0.13802348140035758, 1.9621096688408561,
+       5.1210007022736406, 153.6300210682092},
+      {"D", 20, 1.1876396819916719, 0.40618015900416404, 0.81522346240039034,
+       7.6265000000000001, 152.53},
+      {"WN", 30, 2.2760469628007152, -0.13802348140035758, 1.9621096688408561,
+       5.1210007022736406, 153.6300210682092},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.weight);
+    shown.clear();
+    ASSERT_TRUE(run(std::string("MCP (") + c.weight + ") Y 1 X"))
+        << ::testing::PrintToString(messages());
+    const ShownWindow* report = lastReport();
+    ASSERT_NE(report, nullptr);
+    EXPECT_NEAR(shownScalar(*report, "_DW"), c.dw, 1e-12);
+    EXPECT_NEAR(shownScalar(*report, "_EA1"), c.ea1, 1e-12);
+    EXPECT_NEAR(shownScalar(*report, "_MVD"), c.mean, 1e-12);
+    EXPECT_NEAR(shownScalar(*report, "_STVD"), c.sum, 1e-10);
+    shown.clear();
+    ASSERT_TRUE(run("CWA")) << ::testing::PrintToString(messages());
+    const ShownWindow* wallis = lastReport();
+    ASSERT_NE(wallis, nullptr);
+    EXPECT_EQ(observationsShown(*wallis), c.observations);
+    EXPECT_NEAR(shownScalar(*wallis, "_DWWA"), c.wallis, 1e-12);
+  }
+}
+
+// Weights so large that their squares overflow leave the sums of squares and every statistic
+// built on them undefined, the dependent's deviation with them; its weighted mean, a ratio of
+// the weights' squares, is that of the weights 1/X (above).
+TEST_F(WeightedStatisticsTest, WeightsWhoseSquaresOverflowLeaveTheDeviationUndefined) {
+  std::vector<double> huge(kRows);
+  for (int t = 0; t < kRows; ++t) huge[static_cast<std::size_t>(t)] = 1e300 / seriesAt("X", t);
+  addSeries("WH", huge);
+  ASSERT_TRUE(run("MCP (WH) Y 1 X")) << ::testing::PrintToString(messages());
+  const ShownWindow* report = lastReport();
+  ASSERT_NE(report, nullptr);
+  EXPECT_NEAR(shownScalar(*report, "_MVD"), 5.1210007022736406, 1e-12);
+  bool sawDeviation = false;
+  for (const std::string& line : report->lines) {
+    const std::size_t at = line.find("Des. Típ. Var. Depen.:");
+    if (at == std::string::npos) continue;
+    sawDeviation = true;
+    EXPECT_NE(line.find("Indef.", at), std::string::npos) << line;
+  }
+  EXPECT_TRUE(sawDeviation) << ::testing::PrintToString(report->lines);
+}
+
 // F of a near-perfect fit comes from the sums of squares, not from an R² that rounds to 1.
 // X = 1..20, Y = 3 + 2X + s·u with the integers u below. Exact values by rational arithmetic
 // on the very doubles the test stores:
