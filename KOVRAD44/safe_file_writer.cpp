@@ -45,12 +45,21 @@ std::string randomLetters(int attempt) {
   return letters;
 }
 
-// Creates and locks a temporary named `prefix` and six letters in the open folder; its
-// descriptor, with its name in `name` and which file it is in `id`, or -1 with errno set. A
-// later save removes unlocked temporaries of this form, and may have found this one between
-// its creation and its lock: then it is made again under another name.
+// Whether the file system takes no locks at all (NFS without its lock service, some user-space
+// file systems): the save goes on without one.
+bool locksUnsupported(int error) {
+  return error == ENOLCK || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
+// Creates and locks a temporary named `prefix` and six letters in the open folder, with the
+// permissions `mode` under the umask; its descriptor, with its name in `name` and which file it
+// is in `id`, or -1 with errno set and `lockFailed` saying whether the lock failed. Where the
+// file system takes no locks the temporary goes unlocked; a lock that fails otherwise fails the
+// save at once (no later save takes a temporary just made for a leftover, so nothing but the
+// file system refuses it). A name another save took meanwhile is made again under another.
 int createLockedTemporary(int folder, const std::string& prefix, mode_t mode, std::string& name,
-                          struct stat& id) {
+                          struct stat& id, bool& lockFailed) {
+  lockFailed = false;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = prefix + randomLetters(attempt);
     const int file = openat(folder, candidate.c_str(),
@@ -59,18 +68,33 @@ int createLockedTemporary(int folder, const std::string& prefix, mode_t mode, st
       if (errno == EEXIST) continue;
       return -1;
     }
+    int error = 0;
+    if (flock(file, LOCK_EX | LOCK_NB) != 0 && !locksUnsupported(errno)) {
+      error = errno;
+      lockFailed = true;
+    }
     struct stat opened;
     struct stat named;
-    const bool held = fstat(file, &opened) == 0 && flock(file, LOCK_EX | LOCK_NB) == 0;
-    const bool listed = fstatat(folder, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                        fstat(file, &opened) == 0 && sameFile(named, opened);
-    if (held && listed) {
+    if (error == 0 && fstat(file, &opened) != 0) error = errno;
+    bool listed = false;
+    if (error == 0) {
+      if (fstatat(folder, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0)
+        listed = sameFile(named, opened);
+      else if (errno != ENOENT)
+        error = errno;
+    }
+    if (listed) {
       name = candidate;
       id = opened;
       return file;
     }
-    if (listed) unlinkat(folder, candidate.c_str(), 0);
+    // Closed before it is removed: a share may refuse to remove an open file.
     close(file);
+    if (error != 0) {
+      unlinkat(folder, candidate.c_str(), 0);  // made with O_EXCL: this save's own
+      errno = error;
+      return -1;
+    }
   }
   errno = EEXIST;
   return -1;
@@ -85,10 +109,18 @@ bool isTemporaryName(std::string_view name, std::string_view prefix) {
   return true;
 }
 
+// How long before this save's own temporary was made another one must have been last written to
+// be taken for a leftover: a save closes its temporary, and so lets go of its lock, just before
+// it renames it.
+constexpr time_t kSettledSeconds = 10;
+
 // Removes from the open folder the temporaries of earlier saves of the same target: names of
 // the exact form, regular files with one link, owned by this user and not held by a save still
-// running (each save keeps its temporary locked while it writes).
-void removeLeftTemporaries(int folder, const std::string& prefix) {
+// running: each save keeps its temporary locked until it closes it, right before the rename, so
+// one unlocked is left over once it was last written a while before this save's own temporary
+// `own` was made (both times from the file system's clock). Removed while locked, or, on a
+// share that refuses to remove an open file, once closed.
+void removeLeftTemporaries(int folder, const std::string& prefix, const struct stat& own) {
   const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0) return;
   DIR* dir = fdopendir(listing);
@@ -102,19 +134,39 @@ void removeLeftTemporaries(int folder, const std::string& prefix) {
     if (!isTemporaryName(name, prefix)) continue;
     // Only a regular file is opened: opening a device or a pipe could act on it.
     struct stat named;
-    if (fstatat(at, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) continue;
+    if (fstatat(at, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+        sameFile(named, own) || named.st_mtim.tv_sec > own.st_mtim.tv_sec - kSettledSeconds)
+      continue;
     const int file = openat(at, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (file < 0) continue;
     struct stat opened;
-    if (fstat(file, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == geteuid() &&
-        opened.st_nlink == 1 && flock(file, LOCK_EX | LOCK_NB) == 0 &&
-        fstatat(at, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
-        named.st_ino == opened.st_ino) {
-      unlinkat(at, name, 0);
-    }
+    const bool left = fstat(file, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                      opened.st_uid == geteuid() && opened.st_nlink == 1 &&
+                      opened.st_mtim.tv_sec <= own.st_mtim.tv_sec - kSettledSeconds &&
+                      flock(file, LOCK_EX | LOCK_NB) == 0 &&
+                      fstatat(at, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      sameFile(named, opened);
+    const bool removed = left && unlinkat(at, name, 0) == 0;
+    const int error = errno;
     close(file);
+    if (left && !removed && error == EBUSY) unlinkat(at, name, 0);
   }
   closedir(dir);
+}
+
+// The permissions the temporary is created with: those the saved file is to have, so that a
+// file system that sets them only at creation (a share that refuses to change them) needs no
+// change. A new file gets what the kernel gives one (0666 under the umask, or the folder's
+// default list). A file that replaces another takes its permissions under the umask where it
+// is created with the old one's owner and group (the owner's reading and writing kept, for the
+// writer to read it back); otherwise it is private until it takes the old one's attributes,
+// so that no one reads it who may not read the file it replaces.
+mode_t creationMode(const Walked& walked) {
+  if (walked.file.get() < 0) return 0666;
+  const struct stat& old = walked.found;
+  const gid_t group = (walked.where.st_mode & S_ISGID) != 0 ? walked.where.st_gid : getegid();
+  const mode_t mode = (old.st_mode & 0777) | 0600;
+  return old.st_uid == geteuid() && old.st_gid == group ? mode : mode & 0700;
 }
 
 }  // namespace
@@ -147,18 +199,16 @@ bool SafeFileWriter::create(const std::string& target) {
     return false;
   }
   const std::string namePrefix = temporaryNamePrefix(walked.name);
-  removeLeftTemporaries(walked.folder.get(), namePrefix);
-  // A file that replaces another is private until it takes the old one's attributes; a new
-  // file gets what the kernel gives one (the umask, or the folder's default list).
-  const bool replacing = walked.file.get() >= 0;
-  descriptor_ = createLockedTemporary(walked.folder.get(), namePrefix, replacing ? 0600 : 0666,
-                                      temporaryName_, temporaryId_);
+  bool lockFailed = false;
+  descriptor_ = createLockedTemporary(walked.folder.get(), namePrefix, creationMode(walked),
+                                      temporaryName_, temporaryId_, lockFailed);
   if (descriptor_ < 0) {
-    refusal_ = refusalForAccess(errno);
+    refusal_ = lockFailed ? SaveRefusal::kCannotCreate : refusalForAccess(errno);
     refusalNamed_ = refusal_ == SaveRefusal::kFolderNotWritable ? folderOfPath(target_) : target_;
     temporaryName_.clear();
     return false;
   }
+  removeLeftTemporaries(walked.folder.get(), namePrefix, temporaryId_);
   folder_ = walked.folder.release();
   name_ = walked.name;
   checked_ = walked.file.release();
@@ -236,15 +286,12 @@ bool SafeFileWriter::commit() {
     return fail(errno);
   struct stat written;
   if (fsync(descriptor_) != 0 || fstat(descriptor_, &written) != 0) return fail(errno);
-  // The lock lives as long as any descriptor of the file: a second one keeps it past the
-  // checked close until the rename is done, so that no other save takes the temporary for a
-  // leftover in between, and so that a failure after the close still removes it.
-  const int lock = fcntl(descriptor_, F_DUPFD_CLOEXEC, 0);
-  if (lock < 0) return fail(errno);
+  // Closed before it is renamed or removed: a share refuses both on an open file (SMB). The
+  // lock goes with the descriptor; a later save takes the temporary for a leftover only once it
+  // has stood unchanged for a while, and a failure from here on removes it too.
   const int closed = close(descriptor_);
-  const int closeError = errno;
-  descriptor_ = lock;
-  if (closed != 0) return fail(closeError);
+  descriptor_ = -1;
+  if (closed != 0) return fail(errno);
   struct stat temporary;
   if (fstatat(folder_, temporaryName_.c_str(), &temporary, AT_SYMLINK_NOFOLLOW) != 0 ||
       !sameFile(temporary, written))
@@ -319,7 +366,15 @@ bool SafeFileWriter::syncFolder() {
   const int folder = openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) {
     if (errno != EACCES && errno != EPERM) return false;
-    return syncfs(descriptor_) == 0;
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int file = openat(folder_, name_.c_str(), O_RDONLY | kFlags);
+    if (file < 0 && errno == EACCES) file = openat(folder_, name_.c_str(), O_WRONLY | kFlags);
+    if (file < 0) return false;
+    const bool synced = syncfs(file) == 0;
+    const int error = errno;
+    close(file);
+    errno = error;
+    return synced;
   }
   const bool synced = fsync(folder) == 0 || errno == EINVAL;
   const int error = errno;
@@ -354,6 +409,10 @@ SaveRefusal SafeFileWriter::refusedRenameCause(int error) const {
   if (error == EROFS || isMarked(folder_, STATX_ATTR_APPEND) ||
       isMarked(folder_, STATX_ATTR_IMMUTABLE) || !mayAccess(folder_, W_OK | X_OK))
     return SaveRefusal::kFolderNotWritable;
+  // A name the file system cannot hold, a file in use (mounted over the name, or held open on a
+  // share): said as at the creation.
+  if (error == EINVAL || error == ENAMETOOLONG || error == EBUSY)
+    return refusalForError(error, SaveRefusal::kNone);
   if (!exists || old.st_uid == geteuid() || (error != EPERM && error != EACCES))
     return SaveRefusal::kNone;
   struct stat where;
@@ -362,8 +421,10 @@ SaveRefusal SafeFileWriter::refusedRenameCause(int error) const {
 }
 
 void SafeFileWriter::discard() {
-  // Removed while still locked, so that no other save acts on it meanwhile; only while the
-  // name holds the temporary itself.
+  // Closed before it is removed, as a share that refuses to remove an open file needs; removed
+  // only while the name holds the temporary itself.
+  if (descriptor_ >= 0) close(descriptor_);
+  descriptor_ = -1;
   if (!temporaryName_.empty() && folder_ >= 0) {
     struct stat named;
     if (fstatat(folder_, temporaryName_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -372,7 +433,7 @@ void SafeFileWriter::discard() {
   }
   temporaryName_.clear();
   temporary_.clear();
-  for (int* fd : {&descriptor_, &folder_, &checked_}) {
+  for (int* fd : {&folder_, &checked_}) {
     if (*fd >= 0) close(*fd);
     *fd = -1;
   }

@@ -38,6 +38,13 @@ enum class SaveRefusal {
   kReadOnly,           // the user's own file, without permission to write it
   kOtherUsersFile,     // another user's file that this user may not write
   kNameChanged,        // at the commit the name no longer held what the check found there
+  kPathTooLong,        // the path is longer than the system opens: the file could not be read
+  // A cause the system gave at any step, in the same words as a write that fails for it.
+  kInvalidName,        // the folder's file system cannot hold the name (EINVAL, ENAMETOOLONG)
+  kFileInUse,          // the file is in use (EBUSY): mounted over, or held open on a share
+  kNoSpace,            // the disk is full (ENOSPC), at the creation as at the write
+  kQuotaExceeded,      // the user's disk quota is used up (EDQUOT)
+  kDiskError,          // the disk failed (EIO): "Error de escritura"
 };
 
 // What a save to a path meets, found without writing anything. The path is walked one name at
@@ -59,13 +66,18 @@ SaveTarget checkSaveTarget(const std::string& path);
 // save dialog asks before it offers to replace an existing file.
 bool saveCanReplace(const std::string& path);
 
+// The refusal that names the system's cause `error` at a step that acts on the name (the look
+// at it, the creation of the temporary, the rename), or `otherwise` when none does: the same
+// cause as saveFailureText names after writing, in the same words.
+SaveRefusal refusalForError(int error, SaveRefusal otherwise);
+
 // The text of a refusal that names what refused (every one but kCannotCreate, whose text is
 // each caller's), with `named` filled in.
 std::string saveRefusalText(SaveRefusal refusal, const std::string& named);
 
 // The text of a write that failed after the temporary was made, naming `path`: the cause the
 // system gave for it where a user can act on it (a full disk, an exceeded quota, a file-size
-// limit), else the plain write error. The same words for every writer.
+// limit, a file in use), else the plain write error. The same words for every writer.
 std::string saveFailureText(int error, const std::string& path);
 
 // The folder part of a path: up to its last "/", "." when it has none.

@@ -50,15 +50,18 @@ class AttributeSource {
   Handle fd_;
 };
 
-// Gives the temporary the permissions of the file it replaces, where they differ from its own.
-// A file system that holds no modes (FAT and exFAT through FUSE, which answer ENOSYS,
-// EOPNOTSUPP or EPERM even on this user's own new file) has none to keep: the save goes on.
+// Gives the temporary the permissions of the file it replaces, where they differ from those it
+// was created with (the umask's part, or a file system that sets its own). A file system that
+// holds no modes (FAT and exFAT through FUSE, which answer ENOSYS, EOPNOTSUPP or EPERM even on
+// this user's own new file) or forbids changing them (an SFTP server: EACCES) has none to keep:
+// the save goes on with what it gave at the creation.
 bool copyMode(int to, mode_t mode) {
   struct stat own;
   if (fstat(to, &own) != 0) return false;
   if ((own.st_mode & 07777) == mode) return true;
   if (fchmod(to, mode) == 0) return true;
-  return errno == ENOSYS || errno == EOPNOTSUPP || errno == ENOTSUP || errno == EPERM;
+  return errno == ENOSYS || errno == EOPNOTSUPP || errno == ENOTSUP || errno == EPERM ||
+         errno == EACCES;
 }
 
 // Gives the temporary the access-control list of the file it replaces, through libacl. A file

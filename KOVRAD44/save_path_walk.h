@@ -56,6 +56,7 @@ struct Walked {
   Handle file;
   struct stat found {};
   std::string fileText;  // how messages name the file
+  struct stat where {};  // the last folder, as the check found it
 };
 
 // Walks `path` one name at a time from an open folder (the root, or the current folder for a

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -51,14 +52,22 @@ SaveRefusal refusalForNode(mode_t mode) {
 }  // namespace
 
 SaveRefusal refusalForAccess(int error) {
-  return error == EACCES || error == EPERM || error == EROFS ? SaveRefusal::kFolderNotWritable
-                                                             : SaveRefusal::kCannotCreate;
+  return error == EACCES || error == EPERM || error == EROFS
+             ? SaveRefusal::kFolderNotWritable
+             : refusalForError(error, SaveRefusal::kCannotCreate);
 }
 
 // What a save to `path` meets, found without writing anything; `walked` keeps the folder's
 // and the file's handles for the writer to go on with.
 SaveTarget inspectTarget(const std::string& path, Walked& walked) {
   SaveTarget target;
+  // The file would be saved through the folders' handles, and then not open by its path.
+  if (path.size() >= PATH_MAX) {
+    target.file = path;
+    target.refusal = SaveRefusal::kPathTooLong;
+    target.named = path;
+    return target;
+  }
   if (!walkPath(path, walked, target)) return target;
   target.file = walked.fileText;
   const std::string folder = folderOfPath(target.file);
@@ -82,13 +91,16 @@ SaveTarget inspectTarget(const std::string& path, Walked& walked) {
     // writing would be refused.
     if (!mayAccess(walked.file.get(), W_OK)) {
       if (errno == EROFS) return refuse(SaveRefusal::kFolderNotWritable, folder);
-      if (errno != EACCES && errno != EPERM) return refuse(SaveRefusal::kCannotCreate, target.file);
+      if (errno != EACCES && errno != EPERM)
+        return refuse(refusalForError(errno, SaveRefusal::kCannotCreate), target.file);
       return refuse(file.st_uid == geteuid() ? SaveRefusal::kReadOnly : SaveRefusal::kOtherUsersFile,
                     target.file);
     }
   }
   struct stat where;
-  if (fstat(walked.folder.get(), &where) != 0) return refuse(SaveRefusal::kCannotCreate, target.file);
+  if (fstat(walked.folder.get(), &where) != 0)
+    return refuse(refusalForError(errno, SaveRefusal::kCannotCreate), target.file);
+  walked.where = where;
   // The temporary is made in the folder and renamed there.
   if (!mayAccess(walked.folder.get(), W_OK | X_OK)) {
     const SaveRefusal refusal = refusalForAccess(errno);
@@ -121,6 +133,24 @@ std::string folderOfPath(const std::string& path) {
 SaveTarget checkSaveTarget(const std::string& path) {
   Walked walked;
   return inspectTarget(path, walked);
+}
+
+SaveRefusal refusalForError(int error, SaveRefusal otherwise) {
+  switch (error) {
+    case EINVAL:
+    case ENAMETOOLONG:
+      return SaveRefusal::kInvalidName;
+    case EBUSY:
+      return SaveRefusal::kFileInUse;
+    case ENOSPC:
+      return SaveRefusal::kNoSpace;
+    case EDQUOT:
+      return SaveRefusal::kQuotaExceeded;
+    case EIO:
+      return SaveRefusal::kDiskError;
+    default:
+      return otherwise;
+  }
 }
 
 bool saveCanReplace(const std::string& path) {
@@ -175,6 +205,24 @@ std::string saveRefusalText(SaveRefusal refusal, const std::string& named) {
     case SaveRefusal::kTooManyLinks:
       format = kTooManyLinks;
       break;
+    case SaveRefusal::kPathTooLong:
+      format = kPathTooLong;
+      break;
+    case SaveRefusal::kInvalidName:
+      format = kInvalidName;
+      break;
+    case SaveRefusal::kFileInUse:
+      format = kFileInUse;
+      break;
+    case SaveRefusal::kNoSpace:
+      format = kNoSpace;
+      break;
+    case SaveRefusal::kQuotaExceeded:
+      format = kQuotaExceeded;
+      break;
+    case SaveRefusal::kDiskError:
+      format = kWriteError;
+      break;
     case SaveRefusal::kNone:
     case SaveRefusal::kCannotCreate:
       format = kCannotCreate;
@@ -190,6 +238,7 @@ std::string saveFailureText(int error, const std::string& path) {
   const std::string_view format = error == ENOSPC   ? kNoSpace
                                   : error == EDQUOT ? kQuotaExceeded
                                   : error == EFBIG  ? kFileTooLarge
+                                  : error == EBUSY  ? kFileInUse
                                                     : kWriteError;
   std::string text(format);
   const std::size_t at = text.find("%s");
