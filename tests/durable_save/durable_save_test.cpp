@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -502,6 +503,155 @@ TEST_F(DurableSave, AFileSystemWithoutModesTakesEveryReplacingSave) {
       EXPECT_EQ(run.status, 0) << run.output;
       EXPECT_EQ(run.output.find("MSG " + captionOf(writer)), std::string::npos) << run.output;
       EXPECT_NE(readFile(path), old);
+      EXPECT_EQ(entries(folder), std::vector<std::string>{fileName(writer)});
+    }
+  }
+}
+
+// A share that refuses to rename or remove a file while it is open (SMB answers EBUSY), stood
+// in for by a library preloaded into the writer: every writer saves a new file and replaces
+// one, and a save whose rename fails after the temporary was closed still removes it.
+TEST_F(DurableSave, AShareThatRefusesToRenameOrRemoveAnOpenFileTakesEverySave) {
+  const std::vector<std::string> share = {"LD_PRELOAD=" TARSIL_OPEN_FILE_SHARE};
+  for (const std::string writer : kAllWriters) {
+    for (const bool replacing : {false, true}) {
+      for (const bool renameFails : {false, true}) {
+        SCOPED_TRACE(writer + (replacing ? " replacing" : " new") +
+                     (renameFails ? ", the rename failing" : ""));
+        const std::string folder = freshFolder();
+        const std::string path = folder + "/" + fileName(writer);
+        const std::string old = "el fichero anterior\n";
+        if (replacing) writeFile(path, old);
+        const std::string log = folder + ".log";
+        const Outcome run = traced(
+            writer, path, "renameat,renameat2,unlinkat,close", log,
+            renameFails ? std::vector<std::string>{"renameat,renameat2:error=EIO"}
+                        : std::vector<std::string>{},
+            share);
+        if (renameFails) {
+          EXPECT_EQ(run.status, 1) << run.output;
+          EXPECT_EQ(failureBoxes(writer, run.output),
+                    std::vector<std::string>{"MSG " + captionOf(writer) + ": " +
+                                             withPath("Error de escritura: %s", path)});
+        } else {
+          EXPECT_EQ(run.status, 0) << run.output;
+          EXPECT_EQ(failureBoxes(writer, run.output), std::vector<std::string>{});
+          EXPECT_NE(readFile(path), old);
+        }
+        if (replacing && renameFails) {
+          EXPECT_EQ(readFile(path), old);
+        }
+        const bool kept = replacing || !renameFails;
+        EXPECT_EQ(entries(folder),
+                  kept ? std::vector<std::string>{fileName(writer)} : std::vector<std::string>{})
+            << readFile(log);
+        EXPECT_EQ(readFile(log).find("EBUSY"), std::string::npos) << readFile(log);
+      }
+    }
+  }
+}
+
+// The temporary is made with the mode the file is to have: a file system that sets modes when
+// it creates a file but refuses to change them (an SFTP server that forbids it: EACCES; a FUSE
+// file system: EPERM, ENOSYS) keeps the replaced file's mode where the umask leaves it whole,
+// or the one the umask leaves, and every save goes on. A file of another owner is made private
+// until it takes its owner and mode: nobody reads it who may not read the file it replaces.
+TEST_F(DurableSave, ATemporaryIsMadeWithTheModeTheFileIsToHave) {
+  struct Case {
+    const char* name;
+    mode_t umask;
+    mode_t old;
+    const char* refusal;  // every fchmod fails so; nullptr: none does
+    mode_t created;       // the mode asked for at the creation
+    mode_t saved;         // the saved file's
+    bool anotherOwner;    // the file replaced is nobody's (root saves)
+  };
+  const Case cases[] = {
+      {"sftp_forbids_modes", 022, 0666, "EACCES", 0666, 0644, false},
+      {"fuse_keeps_modes_refuses_changes", 002, 0664, "EPERM", 0664, 0664, false},
+      {"fuse_without_setattr", 022, 0640, "ENOSYS", 0640, 0640, false},
+      {"private_file", 022, 0600, "EPERM", 0600, 0600, false},
+      {"another_owners_file", 022, 0644, nullptr, 0600, 0644, true},
+  };
+  for (const std::string writer : kAllWriters) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(writer + " " + c.name);
+      if (c.anotherOwner && geteuid() != 0) continue;
+      const std::string folder = freshFolder();
+      const std::string path = folder + "/" + fileName(writer);
+      const std::string old = "el fichero anterior\n";
+      writeFile(path, old);
+      fs::permissions(path, fs::perms(c.old));
+      if (c.anotherOwner) {
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+      }
+      const std::string log = folder + ".log";
+      umask(c.umask);
+      // Such file systems keep no access-control lists either, through which a mode is set too.
+      const Outcome run = traced(writer, path, "openat,fchmod,fsetxattr", log,
+                                 c.refusal != nullptr
+                                     ? std::vector<std::string>{std::string("fchmod:error=") +
+                                                                    c.refusal,
+                                                                "fsetxattr:error=EOPNOTSUPP"}
+                                     : std::vector<std::string>{});
+      umask(022);
+      EXPECT_EQ(run.status, 0) << run.output;
+      EXPECT_EQ(failureBoxes(writer, run.output), std::vector<std::string>{});
+      EXPECT_NE(readFile(path), old);
+      struct stat saved;
+      ASSERT_EQ(stat(path.c_str(), &saved), 0);
+      EXPECT_EQ(saved.st_mode & 07777, c.saved);
+      if (c.anotherOwner) {
+        EXPECT_EQ(saved.st_uid, 65534u);
+      }
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "0%o", static_cast<unsigned>(c.created));
+      bool found = false;
+      for (const std::string& line : lines(readFile(log)))
+        if (isCall(line, "openat") && onTemporary(line) && line.find("O_CREAT") != std::string::npos)
+          found = line.find(std::string(", ") + mode + ")") != std::string::npos;
+      EXPECT_TRUE(found) << "created with " << mode << ":\n" << readFile(log);
+      EXPECT_EQ(entries(folder), std::vector<std::string>{fileName(writer)});
+    }
+  }
+}
+
+// A lock the file system does not take (NFS without its lock service: ENOLCK; ENOSYS,
+// EOPNOTSUPP) lets every save go on unlocked; a lock that fails otherwise is one attempt, said
+// as a temporary that cannot be made, and leaves nothing.
+TEST_F(DurableSave, ALockTheFileSystemRefusesIsOneAttempt) {
+  struct Case {
+    const char* error;
+    bool saves;
+  };
+  const Case cases[] = {{"ENOLCK", true}, {"ENOSYS", true}, {"EOPNOTSUPP", true}, {"EBADF", false}};
+  for (const std::string writer : kAllWriters) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(writer + " " + c.error);
+      const std::string folder = freshFolder();
+      const std::string path = folder + "/" + fileName(writer);
+      const std::string old = "el fichero anterior\n";
+      writeFile(path, old);
+      const std::string log = folder + ".log";
+      const Outcome run =
+          traced(writer, path, "openat,flock", log, std::string("flock:error=") + c.error);
+      EXPECT_NE(readFile(log).find("INJECTED"), std::string::npos) << readFile(log);
+      int made = 0;
+      for (const std::string& line : lines(readFile(log)))
+        made += isCall(line, "openat") && onTemporary(line) &&
+                line.find("O_CREAT") != std::string::npos;
+      EXPECT_EQ(made, 1) << "temporaries made";
+      if (c.saves) {
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(failureBoxes(writer, run.output), std::vector<std::string>{});
+        EXPECT_NE(readFile(path), old);
+      } else {
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(failureBoxes(writer, run.output),
+                  std::vector<std::string>{"MSG " + captionOf(writer) + ": " +
+                                           withPath("No se puede crear el fichero: %s", path)});
+        EXPECT_EQ(readFile(path), old);
+      }
       EXPECT_EQ(entries(folder), std::vector<std::string>{fileName(writer)});
     }
   }
