@@ -81,12 +81,15 @@ bool straceWorks() {
   return works;
 }
 
-// The sanitizers' leak check cannot run in a process that strace already traces.
+// The sanitizers' leak check cannot run in a process that strace already traces, and a library
+// preloaded into a writer comes before the sanitizers' runtime.
 void allowTracing() {
   const char* options = std::getenv("ASAN_OPTIONS");
   std::string value = options != nullptr ? options : "";
-  if (value.find("detect_leaks=0") == std::string::npos)
-    setenv("ASAN_OPTIONS", (value.empty() ? "" : value + ":").append("detect_leaks=0").c_str(), 1);
+  for (const char* option : {"detect_leaks=0", "verify_asan_link_order=0"})
+    if (value.find(option) == std::string::npos)
+      value += (value.empty() ? "" : ":") + std::string(option);
+  setenv("ASAN_OPTIONS", value.c_str(), 1);
 }
 
 // The program that saves `path` through `writer`: the headless tool's save of a work it made
@@ -435,12 +438,14 @@ TEST_F(DurableSave, EachCauseIsSaidInOneTextAtEveryStep) {
       EXPECT_NE(readFile(log).find("INJECTED"), std::string::npos) << readFile(log);
       EXPECT_EQ(run.status, 1) << run.output;
       EXPECT_EQ(failureBoxes(writer, run.output),
-                std::vector<std::string>{"MSG " + captionOf(writer) + ": " + withPath(c.text, path)});
+                std::vector<std::string>{"MSG " + captionOf(writer) + ": " +
+                                         withPath(c.text, path)});
       if (c.replacing) {
         EXPECT_EQ(readFile(path), old);
       }
       EXPECT_EQ(entries(folder),
-                c.replacing ? std::vector<std::string>{fileName(writer)} : std::vector<std::string>{});
+                c.replacing ? std::vector<std::string>{fileName(writer)}
+                            : std::vector<std::string>{});
     }
   }
 }
@@ -458,7 +463,8 @@ TEST_F(DurableSave, ANameOrAPathTheSystemCannotTakeIsRefusedBeforeWriting) {
   };
   const Case cases[] = {
       {"name_of_256_bytes", 0, 256, "Nombre de fichero no válido en esa carpeta: %s"},
-      {"path_longer_than_the_system_opens", 3990, 200, "La ruta del fichero es demasiado larga: %s"},
+      {"path_longer_than_the_system_opens", 3990, 200,
+       "La ruta del fichero es demasiado larga: %s"},
   };
   for (const std::string writer : kAllWriters) {
     for (const Case& c : cases) {
@@ -478,7 +484,8 @@ TEST_F(DurableSave, ANameOrAPathTheSystemCannotTakeIsRefusedBeforeWriting) {
       const Outcome run = traced(writer, path, "openat", log);
       EXPECT_EQ(run.status, 1) << run.output;
       EXPECT_EQ(failureBoxes(writer, run.output),
-                std::vector<std::string>{"MSG " + captionOf(writer) + ": " + withPath(c.text, path)});
+                std::vector<std::string>{"MSG " + captionOf(writer) + ": " +
+                                         withPath(c.text, path)});
       EXPECT_EQ(readFile(log).find("O_CREAT"), std::string::npos) << "nothing is written";
       EXPECT_TRUE(fs::is_empty(folder));
     }
@@ -608,7 +615,8 @@ TEST_F(DurableSave, ATemporaryIsMadeWithTheModeTheFileIsToHave) {
       std::snprintf(mode, sizeof mode, "0%o", static_cast<unsigned>(c.created));
       bool found = false;
       for (const std::string& line : lines(readFile(log)))
-        if (isCall(line, "openat") && onTemporary(line) && line.find("O_CREAT") != std::string::npos)
+        if (isCall(line, "openat") && onTemporary(line) &&
+            line.find("O_CREAT") != std::string::npos)
           found = line.find(std::string(", ") + mode + ")") != std::string::npos;
       EXPECT_TRUE(found) << "created with " << mode << ":\n" << readFile(log);
       EXPECT_EQ(entries(folder), std::vector<std::string>{fileName(writer)});
