@@ -22,6 +22,14 @@ inline constexpr std::string_view kNoSpace = "No queda espacio en el disco: %s";
 inline constexpr std::string_view kQuotaExceeded = "Cuota de disco excedida: %s";
 inline constexpr std::string_view kFileTooLarge =
     "El fichero supera el tamaño máximo permitido: %s";
+// A save the file system refuses for a cause of the name or the file, said in the same words by
+// every writer at whatever step the system gives it (%s the file): a name the folder's file
+// system cannot hold (a character or a length that FAT or exFAT refuse); a file in use (a
+// file mounted over the name, or held open where the share forbids replacing it); a path
+// longer than the system opens, refused before writing since the file could not be read back.
+inline constexpr std::string_view kInvalidName = "Nombre de fichero no válido en esa carpeta: %s";
+inline constexpr std::string_view kFileInUse = "El fichero está en uso: %s";
+inline constexpr std::string_view kPathTooLong = "La ruta del fichero es demasiado larga: %s";
 // A work that holds two series of one name is not saved (%s the name): the file could not
 // be read back.
 inline constexpr std::string_view kRepeatedSeries = "Dos series con el mismo código: %s";

@@ -1,62 +1,28 @@
+// The commit sequence of a save: the temporary created and locked beside the target, written,
+// synced and closed, renamed over the name inside the folder's handle, the folder synced; on
+// any failure the temporary removed.
 #include "KOVRAD44/safe_file_writer.h"
 
-#include <acl/libacl.h>
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/capability.h>
-#include <sys/acl.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <vector>
+#include <string>
+#include <string_view>
 
-#include "KOVRAD44/messages.h"
+#include "KOVRAD44/save_attributes.h"
 #include "KOVRAD44/save_path_walk.h"
 
 namespace tarsil::workfile {
 namespace {
-
-// Whether this user may act on the open file or folder as `mode` asks (W_OK, X_OK), as the
-// kernel checks it; errno says why not.
-bool mayAccess(int fd, int mode) {
-  if (faccessat(fd, "", mode, AT_EACCESS | AT_EMPTY_PATH) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  return faccessat(AT_FDCWD, descriptorPath(fd).c_str(), mode, AT_EACCESS) == 0;
-}
-
-// The file system's marks of an open node (STATX_ATTR_APPEND, STATX_ATTR_IMMUTABLE).
-bool isMarked(int fd, std::uint64_t mark) {
-  struct statx attributes;
-  return statx(fd, "", AT_EMPTY_PATH, 0, &attributes) == 0 &&
-         (attributes.stx_attributes_mask & mark) != 0 && (attributes.stx_attributes & mark) != 0;
-}
-
-// Whether this process holds the capability, as the kernel checks it.
-bool hasCapability(int capability) {
-  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-  if (syscall(SYS_capget, &header, data) != 0) return geteuid() == 0;
-  return ((data[capability / 32].effective >> (capability % 32)) & 1u) != 0;
-}
-
-SaveRefusal refusalForNode(mode_t mode) {
-  if (S_ISDIR(mode)) return SaveRefusal::kIsFolder;
-  if (S_ISFIFO(mode)) return SaveRefusal::kIsPipe;
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return SaveRefusal::kIsDevice;
-  if (S_ISSOCK(mode)) return SaveRefusal::kIsSocket;
-  return SaveRefusal::kNone;
-}
 
 // Six letters or digits for a temporary's name.
 std::string randomLetters(int attempt) {
@@ -79,12 +45,21 @@ std::string randomLetters(int attempt) {
   return letters;
 }
 
-// Creates and locks a temporary named `prefix` and six letters in the open folder; its
-// descriptor, with its name in `name` and which file it is in `id`, or -1 with errno set. A
-// later save removes unlocked temporaries of this form, and may have found this one between
-// its creation and its lock: then it is made again under another name.
+// Whether the file system takes no locks at all (NFS without its lock service, some user-space
+// file systems): the save goes on without one.
+bool locksUnsupported(int error) {
+  return error == ENOLCK || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
+// Creates and locks a temporary named `prefix` and six letters in the open folder, with the
+// permissions `mode` under the umask; its descriptor, with its name in `name` and which file it
+// is in `id`, or -1 with errno set and `lockFailed` saying whether the lock failed. Where the
+// file system takes no locks the temporary goes unlocked; a lock that fails otherwise fails the
+// save at once (no later save takes a temporary just made for a leftover, so nothing but the
+// file system refuses it). A name another save took meanwhile is made again under another.
 int createLockedTemporary(int folder, const std::string& prefix, mode_t mode, std::string& name,
-                          struct stat& id) {
+                          struct stat& id, bool& lockFailed) {
+  lockFailed = false;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = prefix + randomLetters(attempt);
     const int file = openat(folder, candidate.c_str(),
@@ -93,115 +68,36 @@ int createLockedTemporary(int folder, const std::string& prefix, mode_t mode, st
       if (errno == EEXIST) continue;
       return -1;
     }
+    int error = 0;
+    if (flock(file, LOCK_EX | LOCK_NB) != 0 && !locksUnsupported(errno)) {
+      error = errno;
+      lockFailed = true;
+    }
     struct stat opened;
     struct stat named;
-    const bool held = fstat(file, &opened) == 0 && flock(file, LOCK_EX | LOCK_NB) == 0;
-    const bool listed = fstatat(folder, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                        fstat(file, &opened) == 0 && sameFile(named, opened);
-    if (held && listed) {
+    if (error == 0 && fstat(file, &opened) != 0) error = errno;
+    bool listed = false;
+    if (error == 0) {
+      if (fstatat(folder, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0)
+        listed = sameFile(named, opened);
+      else if (errno != ENOENT)
+        error = errno;
+    }
+    if (listed) {
       name = candidate;
       id = opened;
       return file;
     }
-    if (listed) unlinkat(folder, candidate.c_str(), 0);
+    // Closed before it is removed: a share may refuse to remove an open file.
     close(file);
+    if (error != 0) {
+      unlinkat(folder, candidate.c_str(), 0);  // made with O_EXCL: this save's own
+      errno = error;
+      return -1;
+    }
   }
   errno = EEXIST;
   return -1;
-}
-
-// Where the attributes of the file replaced are read: the name under which the system shows
-// the handle the check opened on it, or, without that, the file opened again through its
-// folder's handle and found to be the same file. Never the path the user gave, which may by
-// then lead elsewhere.
-class AttributeSource {
- public:
-  AttributeSource(int checked, int folder, const std::string& name) {
-    path_ = descriptorPath(checked);
-    if (access(path_.c_str(), F_OK) == 0) return;
-    path_.clear();
-    fd_.reset(openat(folder, name.c_str(),
-                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat opened;
-    struct stat wanted;
-    if (fd_.get() >= 0 && (fstat(fd_.get(), &opened) != 0 || fstat(checked, &wanted) != 0 ||
-                           !sameFile(opened, wanted)))
-      fd_.reset();
-  }
-  bool usable() const { return !path_.empty() || fd_.get() >= 0; }
-  acl_t accessList() const {
-    return fd_.get() >= 0 ? acl_get_fd(fd_.get()) : acl_get_file(path_.c_str(), ACL_TYPE_ACCESS);
-  }
-  ssize_t names(char* list, std::size_t size) const {
-    return fd_.get() >= 0 ? flistxattr(fd_.get(), list, size) : listxattr(path_.c_str(), list, size);
-  }
-  ssize_t value(const char* name, void* value, std::size_t size) const {
-    return fd_.get() >= 0 ? fgetxattr(fd_.get(), name, value, size)
-                          : getxattr(path_.c_str(), name, value, size);
-  }
-
- private:
-  std::string path_;
-  Handle fd_;
-};
-
-// Gives the temporary the permissions of the file it replaces, where they differ from its own.
-// A file system that holds no modes (FAT and exFAT through FUSE, which answer ENOSYS,
-// EOPNOTSUPP or EPERM even on this user's own new file) has none to keep: the save goes on.
-bool copyMode(int to, mode_t mode) {
-  struct stat own;
-  if (fstat(to, &own) != 0) return false;
-  if ((own.st_mode & 07777) == mode) return true;
-  if (fchmod(to, mode) == 0) return true;
-  return errno == ENOSYS || errno == EOPNOTSUPP || errno == ENOTSUP || errno == EPERM;
-}
-
-// Gives the temporary the access-control list of the file it replaces, through libacl. A file
-// without one gets its permissions' equivalent, which also drops an entry the temporary took
-// from its folder's default list. A file system without access-control lists has nothing to
-// copy.
-bool copyAccessControl(const AttributeSource& from, int to) {
-  acl_t list = from.accessList();
-  if (list == nullptr) return errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS;
-  bool copied = acl_set_fd(to, list) == 0;
-  if (!copied && (errno == ENOTSUP || errno == EOPNOTSUPP)) copied = acl_equiv_mode(list, nullptr) == 0;
-  acl_free(list);
-  return copied;
-}
-
-// Copies the other extended attributes of the file replaced. What the file system refuses to
-// this user (the security and trusted name spaces, without the rights for them) is left out;
-// only a full or failing disk fails the save.
-bool copyExtendedAttributes(const AttributeSource& from, int to) {
-  std::vector<char> names;
-  for (;;) {
-    const ssize_t size = from.names(nullptr, 0);
-    if (size <= 0) return true;  // none, or none the file system keeps
-    names.resize(static_cast<std::size_t>(size));
-    const ssize_t got = from.names(names.data(), names.size());
-    if (got >= 0) {
-      names.resize(static_cast<std::size_t>(got));
-      break;
-    }
-    if (errno != ERANGE) return true;
-  }
-  std::vector<char> value;
-  for (std::size_t at = 0; at < names.size();) {
-    const std::string name(names.data() + at);
-    at += name.size() + 1;
-    // The access-control lists are libacl's to copy; a default list belongs to folders.
-    if (name == "system.posix_acl_access" || name == "system.posix_acl_default") continue;
-    ssize_t size = from.value(name.c_str(), nullptr, 0);
-    if (size < 0) continue;
-    value.resize(static_cast<std::size_t>(size));
-    size = from.value(name.c_str(), value.data(), value.size());
-    if (size < 0) continue;
-    if (fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(size), 0) != 0 &&
-        (errno == ENOSPC || errno == EDQUOT || errno == EIO)) {
-      return false;
-    }
-  }
-  return true;
 }
 
 bool isTemporaryName(std::string_view name, std::string_view prefix) {
@@ -213,10 +109,18 @@ bool isTemporaryName(std::string_view name, std::string_view prefix) {
   return true;
 }
 
+// How long before this save's own temporary was made another one must have been last written to
+// be taken for a leftover: a save closes its temporary, and so lets go of its lock, just before
+// it renames it.
+constexpr time_t kSettledSeconds = 10;
+
 // Removes from the open folder the temporaries of earlier saves of the same target: names of
 // the exact form, regular files with one link, owned by this user and not held by a save still
-// running (each save keeps its temporary locked while it writes).
-void removeLeftTemporaries(int folder, const std::string& prefix) {
+// running: each save keeps its temporary locked until it closes it, right before the rename, so
+// one unlocked is left over once it was last written a while before this save's own temporary
+// `own` was made (both times from the file system's clock). Removed while locked, or, on a
+// share that refuses to remove an open file, once closed.
+void removeLeftTemporaries(int folder, const std::string& prefix, const struct stat& own) {
   const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0) return;
   DIR* dir = fdopendir(listing);
@@ -230,90 +134,42 @@ void removeLeftTemporaries(int folder, const std::string& prefix) {
     if (!isTemporaryName(name, prefix)) continue;
     // Only a regular file is opened: opening a device or a pipe could act on it.
     struct stat named;
-    if (fstatat(at, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) continue;
+    if (fstatat(at, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+        sameFile(named, own) || named.st_mtim.tv_sec > own.st_mtim.tv_sec - kSettledSeconds)
+      continue;
     const int file = openat(at, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (file < 0) continue;
     struct stat opened;
-    if (fstat(file, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == geteuid() &&
-        opened.st_nlink == 1 && flock(file, LOCK_EX | LOCK_NB) == 0 &&
-        fstatat(at, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
-        named.st_ino == opened.st_ino) {
-      unlinkat(at, name, 0);
-    }
+    const bool left = fstat(file, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                      opened.st_uid == geteuid() && opened.st_nlink == 1 &&
+                      opened.st_mtim.tv_sec <= own.st_mtim.tv_sec - kSettledSeconds &&
+                      flock(file, LOCK_EX | LOCK_NB) == 0 &&
+                      fstatat(at, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      sameFile(named, opened);
+    const bool removed = left && unlinkat(at, name, 0) == 0;
+    const int error = errno;
     close(file);
+    if (left && !removed && error == EBUSY) unlinkat(at, name, 0);
   }
   closedir(dir);
 }
 
-SaveRefusal refusalForAccess(int error) {
-  return error == EACCES || error == EPERM || error == EROFS ? SaveRefusal::kFolderNotWritable
-                                                             : SaveRefusal::kCannotCreate;
-}
-
-// What a save to `path` meets, found without writing anything; `walked` keeps the folder's
-// and the file's handles for the writer to go on with.
-SaveTarget inspectTarget(const std::string& path, Walked& walked) {
-  SaveTarget target;
-  if (!walkPath(path, walked, target)) return target;
-  target.file = walked.fileText;
-  const std::string folder = folderOfPath(target.file);
-  const auto refuse = [&target](SaveRefusal refusal, const std::string& named) {
-    target.refusal = refusal;
-    target.named = named;
-    return target;
-  };
-  const bool exists = walked.file.get() >= 0;
-  const struct stat& file = walked.found;
-  if (exists) {
-    // A node that is no file is never opened nor replaced.
-    const SaveRefusal node = refusalForNode(file.st_mode);
-    if (node != SaveRefusal::kNone) return refuse(node, target.file);
-    // Such a file can be renamed over by no one.
-    if (isMarked(walked.file.get(), STATX_ATTR_IMMUTABLE))
-      return refuse(SaveRefusal::kImmutable, target.file);
-    if (isMarked(walked.file.get(), STATX_ATTR_APPEND))
-      return refuse(SaveRefusal::kAppendOnly, target.file);
-    // The rename would replace a file the user may not write; refuse it as opening it for
-    // writing would be refused.
-    if (!mayAccess(walked.file.get(), W_OK)) {
-      if (errno == EROFS) return refuse(SaveRefusal::kFolderNotWritable, folder);
-      if (errno != EACCES && errno != EPERM) return refuse(SaveRefusal::kCannotCreate, target.file);
-      return refuse(file.st_uid == geteuid() ? SaveRefusal::kReadOnly : SaveRefusal::kOtherUsersFile,
-                    target.file);
-    }
-  }
-  struct stat where;
-  if (fstat(walked.folder.get(), &where) != 0) return refuse(SaveRefusal::kCannotCreate, target.file);
-  // The temporary is made in the folder and renamed there.
-  if (!mayAccess(walked.folder.get(), W_OK | X_OK)) {
-    const SaveRefusal refusal = refusalForAccess(errno);
-    return refuse(refusal, refusal == SaveRefusal::kFolderNotWritable ? folder : target.file);
-  }
-  // No name in an append-only folder may be renamed: the temporary could be neither put in
-  // place nor removed.
-  if (isMarked(walked.folder.get(), STATX_ATTR_APPEND))
-    return refuse(SaveRefusal::kFolderNotWritable, folder);
-  if (exists && (where.st_mode & S_ISVTX) != 0 && file.st_uid != geteuid()) {
-    // In a folder anyone may write with the sticky bit, a file of neither this user nor the
-    // folder's owner is never replaced, by root neither (the kernel's protected-regular rule):
-    // whoever put it there chose its owner and its mode, which a replaced file keeps.
-    if ((where.st_mode & S_IWOTH) != 0 && file.st_uid != where.st_uid)
-      return refuse(SaveRefusal::kOtherOwnersFile, target.file);
-    // In any folder with the sticky bit only the owner of a file or of the folder may rename
-    // over the file (or one with the capability that overrides ownership).
-    if (where.st_uid != geteuid() && !hasCapability(CAP_FOWNER))
-      return refuse(SaveRefusal::kOtherOwnersFile, target.file);
-  }
-  return target;
+// The permissions the temporary is created with: those the saved file is to have, so that a
+// file system that sets them only at creation (a share that refuses to change them) needs no
+// change. A new file gets what the kernel gives one (0666 under the umask, or the folder's
+// default list). A file that replaces another takes its permissions under the umask where it
+// is created with the old one's owner and group (the owner's reading and writing kept, for the
+// writer to read it back); otherwise it is private until it takes the old one's attributes,
+// so that no one reads it who may not read the file it replaces.
+mode_t creationMode(const Walked& walked) {
+  if (walked.file.get() < 0) return 0666;
+  const struct stat& old = walked.found;
+  const gid_t group = (walked.where.st_mode & S_ISGID) != 0 ? walked.where.st_gid : getegid();
+  const mode_t mode = (old.st_mode & 0777) | 0600;
+  return old.st_uid == geteuid() && old.st_gid == group ? mode : mode & 0700;
 }
 
 }  // namespace
-
-std::string folderOfPath(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 std::string temporaryNamePrefix(const std::string& fileName) {
   // FNV-1a, 64 bits: two targets of one folder share a prefix only by a rare accident.
@@ -325,85 +181,6 @@ std::string temporaryNamePrefix(const std::string& fileName) {
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
   return std::string(".") + text + ".tmp-";
-}
-
-SaveTarget checkSaveTarget(const std::string& path) {
-  Walked walked;
-  return inspectTarget(path, walked);
-}
-
-bool saveCanReplace(const std::string& path) {
-  return checkSaveTarget(path).refusal == SaveRefusal::kNone;
-}
-
-std::string saveRefusalText(SaveRefusal refusal, const std::string& named) {
-  std::string_view format;
-  switch (refusal) {
-    case SaveRefusal::kFolderNotWritable:
-      format = kFolderNotWritable;
-      break;
-    case SaveRefusal::kIsFolder:
-      format = kIsFolder;
-      break;
-    case SaveRefusal::kIsPipe:
-      format = kIsPipe;
-      break;
-    case SaveRefusal::kIsDevice:
-      format = kIsDevice;
-      break;
-    case SaveRefusal::kIsSocket:
-      format = kIsSocket;
-      break;
-    case SaveRefusal::kOtherOwnersFile:
-      format = kOtherOwnersFile;
-      break;
-    case SaveRefusal::kOtherOwnersLink:
-      format = kOtherOwnersLink;
-      break;
-    case SaveRefusal::kAppendOnly:
-      format = kAppendOnly;
-      break;
-    case SaveRefusal::kImmutable:
-      format = kImmutable;
-      break;
-    case SaveRefusal::kReadOnly:
-      format = kReadOnly;
-      break;
-    case SaveRefusal::kOtherUsersFile:
-      format = kOtherUsersFile;
-      break;
-    case SaveRefusal::kNameChanged:
-      format = kNameChanged;
-      break;
-    case SaveRefusal::kFolderMissing:
-      format = kFolderMissing;
-      break;
-    case SaveRefusal::kNotAFolder:
-      format = kNotAFolder;
-      break;
-    case SaveRefusal::kTooManyLinks:
-      format = kTooManyLinks;
-      break;
-    case SaveRefusal::kNone:
-    case SaveRefusal::kCannotCreate:
-      format = kCannotCreate;
-      break;
-  }
-  std::string text(format);
-  const std::size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, named);
-  return text;
-}
-
-std::string saveFailureText(int error, const std::string& path) {
-  const std::string_view format = error == ENOSPC   ? kNoSpace
-                                  : error == EDQUOT ? kQuotaExceeded
-                                  : error == EFBIG  ? kFileTooLarge
-                                                    : kWriteError;
-  std::string text(format);
-  const std::size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, path);
-  return text;
 }
 
 SafeFileWriter::~SafeFileWriter() { discard(); }
@@ -422,18 +199,16 @@ bool SafeFileWriter::create(const std::string& target) {
     return false;
   }
   const std::string namePrefix = temporaryNamePrefix(walked.name);
-  removeLeftTemporaries(walked.folder.get(), namePrefix);
-  // A file that replaces another is private until it takes the old one's attributes; a new
-  // file gets what the kernel gives one (the umask, or the folder's default list).
-  const bool replacing = walked.file.get() >= 0;
-  descriptor_ = createLockedTemporary(walked.folder.get(), namePrefix, replacing ? 0600 : 0666,
-                                      temporaryName_, temporaryId_);
+  bool lockFailed = false;
+  descriptor_ = createLockedTemporary(walked.folder.get(), namePrefix, creationMode(walked),
+                                      temporaryName_, temporaryId_, lockFailed);
   if (descriptor_ < 0) {
-    refusal_ = refusalForAccess(errno);
+    refusal_ = lockFailed ? SaveRefusal::kCannotCreate : refusalForAccess(errno);
     refusalNamed_ = refusal_ == SaveRefusal::kFolderNotWritable ? folderOfPath(target_) : target_;
     temporaryName_.clear();
     return false;
   }
+  removeLeftTemporaries(walked.folder.get(), namePrefix, temporaryId_);
   folder_ = walked.folder.release();
   name_ = walked.name;
   checked_ = walked.file.release();
@@ -503,40 +278,20 @@ SafeFileWriter::NameState SafeFileWriter::lookAtName(const struct stat& written)
 bool SafeFileWriter::commit() {
   if (failed_ || descriptor_ < 0) return fail(error_);
   if (!flushBuffer()) return fail(error_);
-  // The file replaced keeps its owner and group where the user may give them (root, or a
-  // group the user belongs to), its permissions, access-control list and other attributes:
-  // all read from the file the check found, through the handle opened on it then.
+  // The file replaced keeps its owner and group, permissions, access-control list and other
+  // attributes: all read from the file the check found, through the handle opened on it then.
   struct stat old;
-  const bool replacing = checked_ >= 0 && fstat(checked_, &old) == 0 && S_ISREG(old.st_mode);
-  if (replacing && (old.st_uid != geteuid() || old.st_gid != getegid()) &&
-      fchown(descriptor_, old.st_uid, old.st_gid) != 0) {
-    if (errno == EPERM) {
-      if (fchown(descriptor_, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM)
-        return fail(errno);
-    } else if (errno != EINVAL) {
-      return fail(errno);
-    }
-  }
-  // After the owner, which may clear the set-id bits; the list after the permissions, whose
-  // group bits it sets from its mask.
-  if (replacing) {
-    const AttributeSource source(checked_, folder_, name_);
-    if (!source.usable()) return fail(0);
-    if (!copyMode(descriptor_, old.st_mode & 07777) || !copyAccessControl(source, descriptor_) ||
-        !copyExtendedAttributes(source, descriptor_))
-      return fail(errno);
-  }
+  if (checked_ >= 0 && fstat(checked_, &old) == 0 && S_ISREG(old.st_mode) &&
+      !keepAttributes(checked_, folder_, name_, old, descriptor_))
+    return fail(errno);
   struct stat written;
   if (fsync(descriptor_) != 0 || fstat(descriptor_, &written) != 0) return fail(errno);
-  // The lock lives as long as any descriptor of the file: a second one keeps it past the
-  // checked close until the rename is done, so that no other save takes the temporary for a
-  // leftover in between, and so that a failure after the close still removes it.
-  const int lock = fcntl(descriptor_, F_DUPFD_CLOEXEC, 0);
-  if (lock < 0) return fail(errno);
+  // Closed before it is renamed or removed: a share refuses both on an open file (SMB). The
+  // lock goes with the descriptor; a later save takes the temporary for a leftover only once it
+  // has stood unchanged for a while, and a failure from here on removes it too.
   const int closed = close(descriptor_);
-  const int closeError = errno;
-  descriptor_ = lock;
-  if (closed != 0) return fail(closeError);
+  descriptor_ = -1;
+  if (closed != 0) return fail(errno);
   struct stat temporary;
   if (fstatat(folder_, temporaryName_.c_str(), &temporary, AT_SYMLINK_NOFOLLOW) != 0 ||
       !sameFile(temporary, written))
@@ -611,7 +366,15 @@ bool SafeFileWriter::syncFolder() {
   const int folder = openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) {
     if (errno != EACCES && errno != EPERM) return false;
-    return syncfs(descriptor_) == 0;
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int file = openat(folder_, name_.c_str(), O_RDONLY | kFlags);
+    if (file < 0 && errno == EACCES) file = openat(folder_, name_.c_str(), O_WRONLY | kFlags);
+    if (file < 0) return false;
+    const bool synced = syncfs(file) == 0;
+    const int error = errno;
+    close(file);
+    errno = error;
+    return synced;
   }
   const bool synced = fsync(folder) == 0 || errno == EINVAL;
   const int error = errno;
@@ -646,6 +409,10 @@ SaveRefusal SafeFileWriter::refusedRenameCause(int error) const {
   if (error == EROFS || isMarked(folder_, STATX_ATTR_APPEND) ||
       isMarked(folder_, STATX_ATTR_IMMUTABLE) || !mayAccess(folder_, W_OK | X_OK))
     return SaveRefusal::kFolderNotWritable;
+  // A name the file system cannot hold, a file in use (mounted over the name, or held open on a
+  // share): said as at the creation.
+  if (error == EINVAL || error == ENAMETOOLONG || error == EBUSY)
+    return refusalForError(error, SaveRefusal::kNone);
   if (!exists || old.st_uid == geteuid() || (error != EPERM && error != EACCES))
     return SaveRefusal::kNone;
   struct stat where;
@@ -654,8 +421,10 @@ SaveRefusal SafeFileWriter::refusedRenameCause(int error) const {
 }
 
 void SafeFileWriter::discard() {
-  // Removed while still locked, so that no other save acts on it meanwhile; only while the
-  // name holds the temporary itself.
+  // Closed before it is removed, as a share that refuses to remove an open file needs; removed
+  // only while the name holds the temporary itself.
+  if (descriptor_ >= 0) close(descriptor_);
+  descriptor_ = -1;
   if (!temporaryName_.empty() && folder_ >= 0) {
     struct stat named;
     if (fstatat(folder_, temporaryName_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -664,7 +433,7 @@ void SafeFileWriter::discard() {
   }
   temporaryName_.clear();
   temporary_.clear();
-  for (int* fd : {&descriptor_, &folder_, &checked_}) {
+  for (int* fd : {&folder_, &checked_}) {
     if (*fd >= 0) close(*fd);
     *fd = -1;
   }

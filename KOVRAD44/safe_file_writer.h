@@ -38,6 +38,13 @@ enum class SaveRefusal {
   kReadOnly,           // the user's own file, without permission to write it
   kOtherUsersFile,     // another user's file that this user may not write
   kNameChanged,        // at the commit the name no longer held what the check found there
+  kPathTooLong,        // the path is longer than the system opens: the file could not be read
+  // A cause the system gave at any step, in the same words as a write that fails for it.
+  kInvalidName,        // the folder's file system cannot hold the name (EINVAL, ENAMETOOLONG)
+  kFileInUse,          // the file is in use (EBUSY): mounted over, or held open on a share
+  kNoSpace,            // the disk is full (ENOSPC), at the creation as at the write
+  kQuotaExceeded,      // the user's disk quota is used up (EDQUOT)
+  kDiskError,          // the disk failed (EIO): "Error de escritura"
 };
 
 // What a save to a path meets, found without writing anything. The path is walked one name at
@@ -59,13 +66,18 @@ SaveTarget checkSaveTarget(const std::string& path);
 // save dialog asks before it offers to replace an existing file.
 bool saveCanReplace(const std::string& path);
 
+// The refusal that names the system's cause `error` at a step that acts on the name (the look
+// at it, the creation of the temporary, the rename), or `otherwise` when none does: the same
+// cause as saveFailureText names after writing, in the same words.
+SaveRefusal refusalForError(int error, SaveRefusal otherwise);
+
 // The text of a refusal that names what refused (every one but kCannotCreate, whose text is
 // each caller's), with `named` filled in.
 std::string saveRefusalText(SaveRefusal refusal, const std::string& named);
 
 // The text of a write that failed after the temporary was made, naming `path`: the cause the
 // system gave for it where a user can act on it (a full disk, an exceeded quota, a file-size
-// limit), else the plain write error. The same words for every writer.
+// limit, a file in use), else the plain write error. The same words for every writer.
 std::string saveFailureText(int error, const std::string& path);
 
 // The folder part of a path: up to its last "/", "." when it has none.
@@ -84,11 +96,14 @@ class SafeFileWriter {
 
   // Creates the temporary file in the folder of the file the target names (checkSaveTarget),
   // through the handle of that folder that the walk of the path opened and the commit uses
-  // too, after removing the temporaries that earlier saves of the same file left (regular
-  // files of this user that no save holds locked); false, saying why in refusal() and
-  // refusalNamed(), when checkSaveTarget refuses or the temporary cannot be created. The temporary is locked
-  // from its creation until the rename is done. A new file is created as the kernel makes
-  // one (the umask or the folder's default access-control list).
+  // too, then removes the temporaries that earlier saves of the same file left (regular files
+  // of this user that no save holds locked, last written a while before); false, saying why
+  // in refusal() and refusalNamed(), when checkSaveTarget refuses or the temporary cannot be
+  // created (with the system's cause where it names one: no space, a quota, a failing disk, a
+  // name the folder cannot hold, a file in use). The temporary is locked from its creation
+  // until it is closed, right before the rename, where the file system takes locks. It is
+  // created with the permissions the file is to have: a new file's as the kernel makes one
+  // (the umask or the folder's default access-control list), a replaced file's under the umask.
   bool create(const std::string& target);
   SaveRefusal refusal() const { return refusal_; }
   const std::string& refusalNamed() const { return refusalNamed_; }
@@ -127,16 +142,18 @@ class SafeFileWriter {
   // Writes what is buffered, gives the file the owner, group, permissions, access-control
   // list and other extended attributes of the file it replaces, read through the handle the
   // check opened on it (the owner and group where the user may; attributes the file system
-  // refuses to this user are left out), syncs, closes and renames over the target inside the
-  // folder's handle, then syncs the folder, so that true means the new file survives a power
-  // cut. False on failure: when any step before the rename failed, the target is untouched and
-  // the temporary removed. When the name no longer holds what the check found there (another
+  // refuses to this user are left out; a mode the file system will not change is left as it
+  // was created), syncs and closes it, and only then renames it over the target inside the
+  // folder's handle (a share may refuse to rename or remove an open file), then syncs the
+  // folder, so that true means the new file survives a power cut. False on failure: when any
+  // step before the rename failed, the target is untouched and the temporary, closed, removed. When the name no longer holds what the check found there (another
   // file or link put in its place, the file removed, or for a new file something put there),
   // nothing is renamed and refusal() is kNameChanged; a name that cannot be looked at (a
   // failing disk) is no name seen changed: the save failed as a write does. When the system refuses the rename while
   // the name still holds it, refusal() names the cause where one is seen (the file or its
-  // folder marked, the folder no longer writable, another user's file the system keeps), in the
-  // words of the refusals before writing; else the rename failed as a write does. A failed sync
+  // folder marked, the folder no longer writable, another user's file the system keeps, a name
+  // the file system cannot hold, a file in use), in the words of the refusals before writing;
+  // else the rename failed as a write does. A failed sync
   // of the folder after the rename is a failed write too: the new file is at the name, but the
   // save is not known to last.
   bool commit();

@@ -111,11 +111,12 @@ bool walkPath(const std::string& path, Walked& out, SaveTarget& target) {
         }
         if (found) return fail(SaveRefusal::kNotAFolder, path);
         if (lookError == ENOENT) return fail(SaveRefusal::kFolderMissing, nameIn(part));
-        return fail(SaveRefusal::kCannotCreate, path);
+        return fail(refusalForError(lookError, SaveRefusal::kCannotCreate), path);
       }
     } else if (fstatat(current.get(), part.c_str(), &node, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == EACCES) return fail(SaveRefusal::kFolderNotWritable, folderName());
-      if (errno != ENOENT) return fail(SaveRefusal::kCannotCreate, path);
+      // A name the file system cannot hold, or a failing disk, is said as at any later step.
+      if (errno != ENOENT) return fail(refusalForError(errno, SaveRefusal::kCannotCreate), path);
       node.st_mode = 0;  // a new file
     } else if (!S_ISLNK(node.st_mode)) {
       Handle file(openat(current.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
 
 #include "KOVRAD44/safe_file_writer.h"
@@ -55,6 +56,7 @@ struct Walked {
   Handle file;
   struct stat found {};
   std::string fileText;  // how messages name the file
+  struct stat where {};  // the last folder, as the check found it
 };
 
 // Walks `path` one name at a time from an open folder (the root, or the current folder for a
@@ -65,5 +67,19 @@ struct Walked {
 // again; links followed and names looked at again count together against the kernel's bound.
 // False, with the refusal in `target`, when the walk does not reach a last folder.
 TARSIL_LIBRARY_INTERNAL bool walkPath(const std::string& path, Walked& out, SaveTarget& target);
+
+// Whether this user may act on the open file or folder as `mode` asks (W_OK, X_OK), as the
+// kernel checks it; errno says why not.
+TARSIL_LIBRARY_INTERNAL bool mayAccess(int fd, int mode);
+
+// The file system's marks of an open node (STATX_ATTR_APPEND, STATX_ATTR_IMMUTABLE).
+TARSIL_LIBRARY_INTERNAL bool isMarked(int fd, std::uint64_t mark);
+
+// The refusal of a temporary the folder would not take, for the system's cause `error`.
+TARSIL_LIBRARY_INTERNAL SaveRefusal refusalForAccess(int error);
+
+// What a save to `path` meets, found without writing anything; `walked` keeps the folder's
+// and the file's handles for the writer to go on with.
+TARSIL_LIBRARY_INTERNAL SaveTarget inspectTarget(const std::string& path, Walked& walked);
 
 }  // namespace tarsil::workfile

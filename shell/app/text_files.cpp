@@ -290,7 +290,15 @@ TextFileWrite refusedWrite(const workfile::SafeFileWriter& writer, const std::st
     case SaveRefusal::kImmutable:
     case SaveRefusal::kReadOnly:
     case SaveRefusal::kOtherUsersFile:
+    case SaveRefusal::kFileInUse:
       return TextFileWrite::kNotReplaceable;
+    case SaveRefusal::kInvalidName:
+    case SaveRefusal::kPathTooLong:
+      return TextFileWrite::kNameNotHeld;
+    case SaveRefusal::kNoSpace:
+    case SaveRefusal::kQuotaExceeded:
+    case SaveRefusal::kDiskError:
+      return TextFileWrite::kWriteFailed;
     case SaveRefusal::kNameChanged:
       return TextFileWrite::kNameChanged;
     case SaveRefusal::kFolderMissing:

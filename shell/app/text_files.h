@@ -118,6 +118,8 @@ enum class TextFileWrite {
   kNameChanged,      // the name no longer held what the save found there when it was written
   kNoFolder,         // the path leads to no folder: a folder missing, a file where a folder
                      // belongs, more links than the system follows
+  kNameNotHeld,      // a name the folder's file system cannot hold, or a path longer than the
+                     // system opens
   kWriteFailed,
 };
 
@@ -129,8 +131,10 @@ enum class TextFileWrite {
 // kOtherOwnersFile when the folder lets only owners replace their files, kOtherOwnersLink for
 // another user's link in a folder anyone may write with the sticky bit (anywhere on the path),
 // kNotReplaceable for a file the save may not replace (marked append-only or immutable,
-// read-only, another user's that the user may not write), kNoFolder for a path that leads to
-// no folder, kCannotCreate when the temporary file could not be made otherwise; after writing,
+// read-only, another user's that the user may not write, a file in use), kNoFolder for a path
+// that leads to no folder, kNameNotHeld for a name the folder cannot hold or a path longer than
+// the system opens, kWriteFailed for a full disk, a quota or a failing disk at the creation of
+// the temporary, kCannotCreate when the temporary file could not be made otherwise; after writing,
 // kNameChanged when the name no longer held what the save found there, one of the refusals
 // above when the system refused the rename for that cause, else kWriteFailed (also when the
 // folder could not be synced after the rename: the new file is there, but not known to last).

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,12 +81,15 @@ bool straceWorks() {
   return works;
 }
 
-// The sanitizers' leak check cannot run in a process that strace already traces.
+// The sanitizers' leak check cannot run in a process that strace already traces, and a library
+// preloaded into a writer comes before the sanitizers' runtime.
 void allowTracing() {
   const char* options = std::getenv("ASAN_OPTIONS");
   std::string value = options != nullptr ? options : "";
-  if (value.find("detect_leaks=0") == std::string::npos)
-    setenv("ASAN_OPTIONS", (value.empty() ? "" : value + ":").append("detect_leaks=0").c_str(), 1);
+  for (const char* option : {"detect_leaks=0", "verify_asan_link_order=0"})
+    if (value.find(option) == std::string::npos)
+      value += (value.empty() ? "" : ":") + std::string(option);
+  setenv("ASAN_OPTIONS", value.c_str(), 1);
 }
 
 // The program that saves `path` through `writer`: the headless tool's save of a work it made
@@ -101,12 +105,14 @@ std::string saveProgram(const std::string& writer, const std::string& path,
 
 // The writer saving `path` under strace, which logs the calls named in `calls` (with the file
 // each descriptor is) and, when `inject` is given, applies it; more than one injection are
-// given as several.
+// given as several. `environment` ("NAME=value") is the writer's own, not strace's.
 Outcome traced(const std::string& writer, const std::string& path, const std::string& calls,
-               const std::string& log, const std::vector<std::string>& injections) {
+               const std::string& log, const std::vector<std::string>& injections,
+               const std::vector<std::string>& environment = {}) {
   allowTracing();
   std::string command = "strace -qq -y -e trace=" + calls;
   for (const std::string& inject : injections) command += " -e inject=" + inject;
+  for (const std::string& setting : environment) command += " -E '" + setting + "'";
   command += " -o '" + log + "' " + saveProgram(writer, path, log) + " 2>&1";
   Outcome run = runShell(command);
   if (writer == "headless" && run.status == 2) run.status = 1;  // the tool's "cannot save"
@@ -181,6 +187,15 @@ std::string captionOf(const std::string& writer) {
   return writesWorks(writer) ? "Acceso a ficheros de trabajo" : "Proceso cancelado";
 }
 
+// The boxes that say why a writer did not save, each as "MSG <caption>: <text>" (the export's
+// question about replacing the file is none of them).
+std::vector<std::string> failureBoxes(const std::string& writer, const std::string& output) {
+  std::vector<std::string> boxes;
+  for (const std::string& line : lines(output))
+    if (line.starts_with("MSG " + captionOf(writer) + ": ")) boxes.push_back(line);
+  return boxes;
+}
+
 std::string withPath(std::string format, const std::string& path) {
   format.replace(format.find("%s"), 2, path);
   return format;
@@ -228,9 +243,15 @@ std::string traceCalls(const std::string& call) {
 
 class DurableSave : public ::testing::Test {
  protected:
+  // The writers run with the umask 022, whatever the test's own, unless a test sets another.
   void SetUp() override {
     if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here";
+    previousUmask_ = umask(022);
   }
+  void TearDown() override { umask(previousUmask_); }
+
+ private:
+  mode_t previousUmask_ = 022;
 };
 
 // After the rename, the folder that holds the name is synced: until then a power cut can leave
@@ -271,7 +292,7 @@ TEST_F(DurableSave, AFailedStepKeepsTheOldFileAndLeavesNothing) {
       const std::string path = folder + "/" + fileName(writer);
       const std::string old = "el fichero anterior\n";
       writeFile(path, old);
-      fs::permissions(path, fs::perms(0644));  // a mode to give the temporary, whatever the umask
+      fs::permissions(path, fs::perms(0666));  // a mode the umask takes from the temporary
       const std::string log = folder + ".log";
       const std::string calls = traceCalls(step.call);
       ASSERT_EQ(traced(writer, path, calls, log).status, 0);
@@ -324,70 +345,321 @@ TEST_F(DurableSave, AFailedSyncOfTheFolderIsAWriteError) {
   }
 }
 
-// A rename the system refuses for a cause the program cannot see (a network or user-space file
-// system, a security module): nothing was at the new name before or after, so no name changed;
-// it is a failed write. A temporary that cannot be made (no space, no quota, no inodes) is
-// "No se puede crear el fichero" in every writer.
-TEST_F(DurableSave, AnUnexplainedRefusalOrANewFileThatCannotBeMadeIsSaidAsSuch) {
+// The first look at the name in the writer's own walk: the last one before the temporary is
+// made (a file dialog or the export's question may have looked before), among the calls of
+// `look` (newfstatat or statx, whichever the C library makes), in a log of those and openat.
+Pick firstLookAtTheName(const std::string& name, const std::string& look) {
+  return [name, look](const std::vector<std::string>& calls) {
+    int count = 0;
+    int found = 0;
+    for (const std::string& line : calls) {
+      if (isCall(line, "openat") && onTemporary(line) && line.find("O_CREAT") != std::string::npos)
+        return found;
+      if (!isCall(line, look)) continue;
+      ++count;
+      if (line.find(", \"" + name + "\"") != std::string::npos) found = count;
+    }
+    return 0;
+  };
+}
+
+// The creation of the temporary among the calls of openat.
+Pick creationOfTheTemporary() {
+  return [](const std::vector<std::string>& calls) {
+    int count = 0;
+    for (const std::string& line : calls) {
+      if (!isCall(line, "openat")) continue;
+      ++count;
+      if (onTemporary(line) && line.find("O_CREAT") != std::string::npos) return count;
+    }
+    return 0;
+  };
+}
+
+// What the file system says at a step that acts on the name is said with its cause, in the
+// same words whatever the step and whatever the writer, in one box: a name the file system
+// cannot hold (EINVAL, ENAMETOOLONG, as FAT and exFAT answer for "10:30.TR2" or a 256-byte
+// name), a file in use (EBUSY: a file mounted over the name), no space or quota (no inodes
+// left) when the temporary is made as when it is written, a failing disk at the first look at
+// the name as at the write. A rename refused for a cause the program cannot see (a network or
+// user-space file system, a security module) is a failed write: no name changed. The old file
+// stays, and no temporary.
+TEST_F(DurableSave, EachCauseIsSaidInOneTextAtEveryStep) {
   struct Case {
     const char* name;
-    std::string inject;  // on every call of its name
+    const char* call;   // made to fail: "rename" (every one), "create" or "look" (one call)
+    const char* error;
+    bool replacing;
     const char* text;
   };
   const Case cases[] = {
-      {"rename_refused", "renameat,renameat2:error=EPERM", "Error de escritura: %s"},
-      {"no_space_for_the_temporary", "openat:error=ENOSPC", "No se puede crear el fichero: %s"},
-      {"no_quota_for_the_temporary", "openat:error=EDQUOT", "No se puede crear el fichero: %s"},
+      {"rename_refused", "rename", "EPERM", false, "Error de escritura: %s"},
+      {"name_the_folder_cannot_hold", "rename", "EINVAL", false,
+       "Nombre de fichero no válido en esa carpeta: %s"},
+      {"name_too_long_for_the_folder", "rename", "ENAMETOOLONG", false,
+       "Nombre de fichero no válido en esa carpeta: %s"},
+      {"file_mounted_over_the_name", "rename", "EBUSY", true, "El fichero está en uso: %s"},
+      {"no_space_for_the_temporary", "create", "ENOSPC", false, "No queda espacio en el disco: %s"},
+      {"no_quota_for_the_temporary", "create", "EDQUOT", false, "Cuota de disco excedida: %s"},
+      {"disk_error_at_the_creation", "create", "EIO", true, "Error de escritura: %s"},
+      {"disk_error_at_the_first_look", "look", "EIO", true, "Error de escritura: %s"},
   };
   for (const std::string writer : kWriters) {
     for (const Case& c : cases) {
       SCOPED_TRACE(writer + " " + c.name);
       const std::string folder = freshFolder();
       const std::string path = folder + "/" + fileName(writer);
+      const std::string old = "el fichero anterior\n";
+      if (c.replacing) writeFile(path, old);
       const std::string log = folder + ".log";
-      std::string inject = c.inject;
+      const std::string step = c.call;
       std::string calls = "renameat,renameat2";
-      if (inject.starts_with("openat")) {
-        // Only the creation of the temporary: the call of openat that makes it.
-        calls = "openat";
+      std::string inject = "renameat,renameat2:error=" + std::string(c.error);
+      if (step != "rename") {
+        calls = "openat,newfstatat,statx";
         ASSERT_EQ(traced(writer, path, calls, log).status, 0);
-        fs::remove(path);
-        const auto opened = callsOf(lines(readFile(log)), "openat");
-        int when = 0;
-        for (std::size_t i = 0; i < opened.size() && when == 0; ++i)
-          if (onTemporary(opened[i]) && opened[i].find("O_CREAT") != std::string::npos)
-            when = static_cast<int>(i) + 1;
+        const auto plain = lines(readFile(log));
+        std::string call = "openat";
+        int when = creationOfTheTemporary()(plain);
+        if (step == "look") {
+          call = "newfstatat";
+          when = firstLookAtTheName(fileName(writer), call)(plain);
+          if (when == 0) {
+            call = "statx";
+            when = firstLookAtTheName(fileName(writer), call)(plain);
+          }
+        }
         ASSERT_GT(when, 0) << readFile(log);
-        inject += ":when=" + std::to_string(when);
+        inject = call + ":error=" + c.error + ":when=" + std::to_string(when);
+        if (c.replacing) writeFile(path, old);
+        else fs::remove(path);
       }
       const Outcome run = traced(writer, path, calls, log, inject);
+      EXPECT_NE(readFile(log).find("INJECTED"), std::string::npos) << readFile(log);
       EXPECT_EQ(run.status, 1) << run.output;
-      EXPECT_NE(run.output.find("MSG " + captionOf(writer) + ": " + withPath(c.text, path)),
-                std::string::npos)
-          << run.output;
-      EXPECT_EQ(run.output.find("ha cambiado"), std::string::npos) << run.output;
-      EXPECT_EQ(entries(folder), std::vector<std::string>{});
+      EXPECT_EQ(failureBoxes(writer, run.output),
+                std::vector<std::string>{"MSG " + captionOf(writer) + ": " +
+                                         withPath(c.text, path)});
+      if (c.replacing) {
+        EXPECT_EQ(readFile(path), old);
+      }
+      EXPECT_EQ(entries(folder),
+                c.replacing ? std::vector<std::string>{fileName(writer)}
+                            : std::vector<std::string>{});
+    }
+  }
+}
+
+// A name no folder here can hold (longer than 255 bytes), and a path longer than the system
+// opens (a 3,990-byte folder and a 200-byte name, which a save through the folders' handles
+// could write but no one could open again): refused before anything is written, with the
+// cause, by every writer.
+TEST_F(DurableSave, ANameOrAPathTheSystemCannotTakeIsRefusedBeforeWriting) {
+  struct Case {
+    const char* name;
+    std::size_t folderLength;  // 0: the test's own folder
+    std::size_t nameLength;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"name_of_256_bytes", 0, 256, "Nombre de fichero no válido en esa carpeta: %s"},
+      {"path_longer_than_the_system_opens", 3990, 200,
+       "La ruta del fichero es demasiado larga: %s"},
+  };
+  for (const std::string writer : kAllWriters) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(writer + " " + c.name);
+      const std::string top = freshFolder();
+      std::string folder = top;
+      while (folder.size() < c.folderLength) {
+        const std::size_t room = c.folderLength - folder.size() - 1;
+        folder += "/" + std::string(std::min<std::size_t>(room, 200), 'c');
+      }
+      fs::create_directories(folder);
+      ASSERT_TRUE(c.folderLength == 0 || folder.size() == c.folderLength);
+      const std::string extension = writesWorks(writer) ? ".TR2" : ".txt";
+      const std::string path =
+          folder + "/" + std::string(c.nameLength - extension.size(), 'N') + extension;
+      const std::string log = top + ".log";
+      const Outcome run = traced(writer, path, "openat", log);
+      EXPECT_EQ(run.status, 1) << run.output;
+      EXPECT_EQ(failureBoxes(writer, run.output),
+                std::vector<std::string>{"MSG " + captionOf(writer) + ": " +
+                                         withPath(c.text, path)});
+      EXPECT_EQ(readFile(log).find("O_CREAT"), std::string::npos) << "nothing is written";
+      EXPECT_TRUE(fs::is_empty(folder));
     }
   }
 }
 
 // A file system that holds no modes (FAT or exFAT through FUSE) refuses to set them, even on
-// the program's own new file: there is no mode to keep, and every writer replaces the file.
+// the program's own new file, and an SFTP server may forbid setting them (EACCES): there is no
+// mode to keep, and every writer replaces the file.
 TEST_F(DurableSave, AFileSystemWithoutModesTakesEveryReplacingSave) {
   for (const std::string writer : kAllWriters) {
-    for (const char* error : {"ENOSYS", "EOPNOTSUPP", "EPERM"}) {
+    for (const char* error : {"ENOSYS", "EOPNOTSUPP", "EPERM", "EACCES"}) {
       SCOPED_TRACE(writer + " " + error);
       const std::string folder = freshFolder();
       const std::string path = folder + "/" + fileName(writer);
       const std::string old = "el fichero anterior\n";
       writeFile(path, old);
-      fs::permissions(path, fs::perms(0644));  // not the mode the temporary is made with
+      fs::permissions(path, fs::perms(0666));  // the umask takes bits from the temporary
       const std::string log = folder + ".log";
       const Outcome run = traced(writer, path, "fchmod", log, std::string("fchmod:error=") + error);
       EXPECT_NE(readFile(log).find("INJECTED"), std::string::npos) << readFile(log);
       EXPECT_EQ(run.status, 0) << run.output;
       EXPECT_EQ(run.output.find("MSG " + captionOf(writer)), std::string::npos) << run.output;
       EXPECT_NE(readFile(path), old);
+      EXPECT_EQ(entries(folder), std::vector<std::string>{fileName(writer)});
+    }
+  }
+}
+
+// A share that refuses to rename or remove a file while it is open (SMB answers EBUSY), stood
+// in for by a library preloaded into the writer: every writer saves a new file and replaces
+// one, and a save whose rename fails after the temporary was closed still removes it.
+TEST_F(DurableSave, AShareThatRefusesToRenameOrRemoveAnOpenFileTakesEverySave) {
+  const std::vector<std::string> share = {"LD_PRELOAD=" TARSIL_OPEN_FILE_SHARE};
+  for (const std::string writer : kAllWriters) {
+    for (const bool replacing : {false, true}) {
+      for (const bool renameFails : {false, true}) {
+        SCOPED_TRACE(writer + (replacing ? " replacing" : " new") +
+                     (renameFails ? ", the rename failing" : ""));
+        const std::string folder = freshFolder();
+        const std::string path = folder + "/" + fileName(writer);
+        const std::string old = "el fichero anterior\n";
+        if (replacing) writeFile(path, old);
+        const std::string log = folder + ".log";
+        const Outcome run = traced(
+            writer, path, "renameat,renameat2,unlinkat,close", log,
+            renameFails ? std::vector<std::string>{"renameat,renameat2:error=EIO"}
+                        : std::vector<std::string>{},
+            share);
+        if (renameFails) {
+          EXPECT_EQ(run.status, 1) << run.output;
+          EXPECT_EQ(failureBoxes(writer, run.output),
+                    std::vector<std::string>{"MSG " + captionOf(writer) + ": " +
+                                             withPath("Error de escritura: %s", path)});
+        } else {
+          EXPECT_EQ(run.status, 0) << run.output;
+          EXPECT_EQ(failureBoxes(writer, run.output), std::vector<std::string>{});
+          EXPECT_NE(readFile(path), old);
+        }
+        if (replacing && renameFails) {
+          EXPECT_EQ(readFile(path), old);
+        }
+        const bool kept = replacing || !renameFails;
+        EXPECT_EQ(entries(folder),
+                  kept ? std::vector<std::string>{fileName(writer)} : std::vector<std::string>{})
+            << readFile(log);
+        EXPECT_EQ(readFile(log).find("EBUSY"), std::string::npos) << readFile(log);
+      }
+    }
+  }
+}
+
+// The temporary is made with the mode the file is to have: a file system that sets modes when
+// it creates a file but refuses to change them (an SFTP server that forbids it: EACCES; a FUSE
+// file system: EPERM, ENOSYS) keeps the replaced file's mode where the umask leaves it whole,
+// or the one the umask leaves, and every save goes on. A file of another owner is made private
+// until it takes its owner and mode: nobody reads it who may not read the file it replaces.
+TEST_F(DurableSave, ATemporaryIsMadeWithTheModeTheFileIsToHave) {
+  struct Case {
+    const char* name;
+    mode_t umask;
+    mode_t old;
+    const char* refusal;  // every fchmod fails so; nullptr: none does
+    mode_t created;       // the mode asked for at the creation
+    mode_t saved;         // the saved file's
+    bool anotherOwner;    // the file replaced is nobody's (root saves)
+  };
+  const Case cases[] = {
+      {"sftp_forbids_modes", 022, 0666, "EACCES", 0666, 0644, false},
+      {"fuse_keeps_modes_refuses_changes", 002, 0664, "EPERM", 0664, 0664, false},
+      {"fuse_without_setattr", 022, 0640, "ENOSYS", 0640, 0640, false},
+      {"private_file", 022, 0600, "EPERM", 0600, 0600, false},
+      {"another_owners_file", 022, 0644, nullptr, 0600, 0644, true},
+  };
+  for (const std::string writer : kAllWriters) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(writer + " " + c.name);
+      if (c.anotherOwner && geteuid() != 0) continue;
+      const std::string folder = freshFolder();
+      const std::string path = folder + "/" + fileName(writer);
+      const std::string old = "el fichero anterior\n";
+      writeFile(path, old);
+      fs::permissions(path, fs::perms(c.old));
+      if (c.anotherOwner) {
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+      }
+      const std::string log = folder + ".log";
+      umask(c.umask);
+      // Such file systems keep no access-control lists either, through which a mode is set too.
+      const Outcome run = traced(writer, path, "openat,fchmod,fsetxattr", log,
+                                 c.refusal != nullptr
+                                     ? std::vector<std::string>{std::string("fchmod:error=") +
+                                                                    c.refusal,
+                                                                "fsetxattr:error=EOPNOTSUPP"}
+                                     : std::vector<std::string>{});
+      umask(022);
+      EXPECT_EQ(run.status, 0) << run.output;
+      EXPECT_EQ(failureBoxes(writer, run.output), std::vector<std::string>{});
+      EXPECT_NE(readFile(path), old);
+      struct stat saved;
+      ASSERT_EQ(stat(path.c_str(), &saved), 0);
+      EXPECT_EQ(saved.st_mode & 07777, c.saved);
+      if (c.anotherOwner) {
+        EXPECT_EQ(saved.st_uid, 65534u);
+      }
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "0%o", static_cast<unsigned>(c.created));
+      bool found = false;
+      for (const std::string& line : lines(readFile(log)))
+        if (isCall(line, "openat") && onTemporary(line) &&
+            line.find("O_CREAT") != std::string::npos)
+          found = line.find(std::string(", ") + mode + ")") != std::string::npos;
+      EXPECT_TRUE(found) << "created with " << mode << ":\n" << readFile(log);
+      EXPECT_EQ(entries(folder), std::vector<std::string>{fileName(writer)});
+    }
+  }
+}
+
+// A lock the file system does not take (NFS without its lock service: ENOLCK; ENOSYS,
+// EOPNOTSUPP) lets every save go on unlocked; a lock that fails otherwise is one attempt, said
+// as a temporary that cannot be made, and leaves nothing.
+TEST_F(DurableSave, ALockTheFileSystemRefusesIsOneAttempt) {
+  struct Case {
+    const char* error;
+    bool saves;
+  };
+  const Case cases[] = {{"ENOLCK", true}, {"ENOSYS", true}, {"EOPNOTSUPP", true}, {"EBADF", false}};
+  for (const std::string writer : kAllWriters) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(writer + " " + c.error);
+      const std::string folder = freshFolder();
+      const std::string path = folder + "/" + fileName(writer);
+      const std::string old = "el fichero anterior\n";
+      writeFile(path, old);
+      const std::string log = folder + ".log";
+      const Outcome run =
+          traced(writer, path, "openat,flock", log, std::string("flock:error=") + c.error);
+      EXPECT_NE(readFile(log).find("INJECTED"), std::string::npos) << readFile(log);
+      int made = 0;
+      for (const std::string& line : lines(readFile(log)))
+        made += isCall(line, "openat") && onTemporary(line) &&
+                line.find("O_CREAT") != std::string::npos;
+      EXPECT_EQ(made, 1) << "temporaries made";
+      if (c.saves) {
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(failureBoxes(writer, run.output), std::vector<std::string>{});
+        EXPECT_NE(readFile(path), old);
+      } else {
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(failureBoxes(writer, run.output),
+                  std::vector<std::string>{"MSG " + captionOf(writer) + ": " +
+                                           withPath("No se puede crear el fichero: %s", path)});
+        EXPECT_EQ(readFile(path), old);
+      }
       EXPECT_EQ(entries(folder), std::vector<std::string>{fileName(writer)});
     }
   }

@@ -22,6 +22,7 @@ namespace {
 
 using testing::addMatrix;
 using testing::addSeries;
+using testing::ageEntries;
 using testing::fileBytes;
 using testing::makeWork;
 using testing::setValue;
@@ -92,13 +93,13 @@ TEST(SafeSave, AFileThatCannotBeCreatedIsReported) {
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].text, "La carpeta no existe: /nonexistent");
   EXPECT_EQ(platform.messages[0].icon, MessageIcon::kError);
-  // A name longer than the file system takes: the file cannot be created.
+  // A name longer than the file system takes: the folder cannot hold it.
   TemporaryFolder folder;
   const std::string tooLong = folder.file(std::string(300, 'N') + ".TR2");
   platform.messages.clear();
   EXPECT_EQ(writeWorkFile(*work, tooLong, kNoWindow), 0);
   ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, "No se puede crear el fichero: " + tooLong);
+  EXPECT_EQ(platform.messages[0].text, "Nombre de fichero no válido en esa carpeta: " + tooLong);
 }
 
 TEST(SafeSave, ATargetThatCannotBeReplacedStaysAndNoTemporaryRemains) {
@@ -248,7 +249,7 @@ TEST(SafeSave, NamesUpToTheFileSystemsLimitSave) {
 }
 
 // A save killed midway (here by the file size limit's signal) leaves its temporary; the next
-// save of the same file removes it, and nothing else: not the temporaries of another file, nor
+// save of the same file, a while later, removes it, and nothing else: not the temporaries of another file, nor
 // names of another form, folders, links, other users' files, or the temporary of a save still
 // running (it holds it locked).
 TEST(SafeSave, TheNextSaveRemovesTheTemporariesAKilledSaveLeft) {
@@ -273,6 +274,7 @@ TEST(SafeSave, TheNextSaveRemovesTheTemporariesAKilledSaveLeft) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the save was to be killed midway";
+    ageEntries(folder.path());
   }
   EXPECT_EQ(fileBytes(path), old);
   const std::string prefix = workfile::temporaryNamePrefix("KILLED.TR2");
@@ -311,6 +313,7 @@ TEST(SafeSave, TheNextSaveRemovesTheTemporariesAKilledSaveLeft) {
   writeBytes(folder.file("hard.txt"), {8});
   ASSERT_EQ(link(folder.file("hard.txt").c_str(), folder.file(kept.back()).c_str()), 0);
   kept.push_back("hard.txt");
+  ageEntries(folder.path());
 
   auto work = makeWork();
   work->seriesStore.dataType = kUndated;

@@ -31,6 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::everything;
+using testing::ageEntries;
 using testing::fileBytes;
 using testing::kNobody;
 using testing::kNoUnprivilegedUser;
@@ -452,7 +453,8 @@ TEST(SavePathWalk, ARenameRefusedForACauseOfItsOwnSaysThatCause) {
     EXPECT_EQ(refusal, c.refusal);
     EXPECT_EQ(said, expected);
     EXPECT_EQ(text(fileBytes(path)), "antes");
-    // A temporary that the append-only folder kept is removed by the next save.
+    // A temporary that the append-only folder kept is removed by a later save.
+    ageEntries(folder);
     HeadlessPlatform platform;
     EXPECT_EQ(writeTextFileSafely(path, "otra\n"), TextFileWrite::kWritten);
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"T.TR2"});

@@ -1,6 +1,8 @@
 // Works, files and records for the work-file tests.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -103,6 +105,14 @@ inline std::vector<unsigned char> fileBytes(const std::string& path) {
 inline void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Dates the last write of every name in `folder` (not following links) a minute back: what a
+// save killed or refused long enough ago left, which the next save takes for a leftover.
+inline void ageEntries(const std::string& folder) {
+  const timespec then[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    utimensat(AT_FDCWD, entry.path().c_str(), then, AT_SYMLINK_NOFOLLOW);
 }
 
 // Reads a fixture written as hexadecimal bytes; "#" starts a comment to the end of its line.
