@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <cstring>
 #include <string_view>
 #include <system_error>
@@ -40,6 +41,7 @@ class PanelRows {
                           (panel.firstConcept == 0 || panel.firstConcept == 1);
     const bool periodFirst = constant ? panel.firstConcept == 0
                                       : panel.variableMode == 1 && panel.firstConcept == 0;
+    periodFirst_ = periodFirst;
     // Each row's individual and period text; the distinct periods in order of value, ties
     // (texts of one value) in order of first appearance.
     struct Period {
@@ -100,6 +102,25 @@ class PanelRows {
     return it->row;
   }
 
+  // Whether the periods are stored first (each period's individuals together).
+  bool periodFirst() const { return periodFirst_; }
+
+  // Whether the period k periods from the row's (later when k > 0) lies between two periods
+  // of the row's individual: without an observation there, the individual lacks that period
+  // (a gap); otherwise it lies beyond the individual's first or last period.
+  bool insideIndividual(int row, int k) const {
+    if (row < 0 || static_cast<std::size_t>(row) >= rank_.size()) return false;
+    const auto r = static_cast<std::size_t>(row);
+    if (rank_[r] < 0) return false;
+    const long target = static_cast<long>(rank_[r]) + k;
+    if (target < 0 || target > kMaxObservations) return false;
+    const Entry key{individual_[r], static_cast<int>(target), -1};
+    const auto it = std::lower_bound(byIndividual_.begin(), byIndividual_.end(), key);
+    const bool later = it != byIndividual_.end() && it->individual == key.individual;
+    const bool earlier = it != byIndividual_.begin() && std::prev(it)->individual == key.individual;
+    return later && earlier;
+  }
+
   // The individual's number in a period label, with the period text beside it; 0 when the
   // label names no individual.
   static int readLabel(const char* label, bool periodFirst, std::string_view& period) {
@@ -153,6 +174,7 @@ class PanelRows {
   std::vector<int> individual_;  // per row: its individual, 0 for none
   std::vector<int> rank_;        // per row: its period's place among the panel's, -1 for none
   std::vector<Entry> byIndividual_;
+  bool periodFirst_ = false;
 };
 
 }  // namespace tarsil
