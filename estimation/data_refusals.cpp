@@ -98,11 +98,12 @@ int refuseMissingData(EstimationRun& run, std::string_view target) {
   return refuse(run, std::string(text::kMissingValues), 62);
 }
 
-int refuseMissingWeight(EstimationRun& run, int row) {
+int refuseMissingWeight(EstimationRun& run, int index) {
+  const LastRegression& last = run.work.lastRegression;
   const std::string weight = trimmed(std::string_view(
-      run.work.lastRegression.auxiliaryVariableText,
-      strnlen(run.work.lastRegression.auxiliaryVariableText,
-              sizeof run.work.lastRegression.auxiliaryVariableText)));
+      last.auxiliaryVariableText,
+      strnlen(last.auxiliaryVariableText, sizeof last.auxiliaryVariableText)));
+  const int row = run.work.settings.estimationSampleFirst + index;
   return refuse(run, missingAt(weight, observationLabel(run.work, row)), 8511);
 }
 

@@ -82,8 +82,9 @@ DataBuild runGeneratedDataMatrix(EstimationRun& run, const std::string& statemen
 // The data matrix `target` ("_YDEP" or "_XIND") holds a missing or not finite value over the
 // estimation sample: "Existen valores missing: [term] en label", point 62.
 int refuseMissingData(EstimationRun& run, std::string_view target);
-// The weight of a weighted estimation missing or not finite at observation `row`, point 8511.
-int refuseMissingWeight(EstimationRun& run, int row);
+// The weight of a weighted estimation missing or not finite at the estimation sample's
+// observation `index` (0 its first), point 8511.
+int refuseMissingWeight(EstimationRun& run, int index);
 // "La muestra es muy pequeña", point 293.
 int refuseSampleTooSmall(EstimationRun& run);
 // In a panel work: true when every lag and lead term finds, at every observation of the

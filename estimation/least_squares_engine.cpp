@@ -231,7 +231,7 @@ int weightData(EstimationRun& run, CoreData& data) {
     for (int i = block; i < end; ++i) {
       const double w = work.seriesStore.values[first + i][column];
       if (work.seriesStore.presence[first + i][column] == 0 || !std::isfinite(w)) {
-        return refuseMissingWeight(run, first + i);
+        return refuseMissingWeight(run, i);
       }
       weights[i] = w;
       y[i] *= w;

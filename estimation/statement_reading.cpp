@@ -735,7 +735,9 @@ bool buildPlainListMatrix(EstimationRun& run, const std::string& statement,
 
 }  // namespace
 
-// Runs `statement` one level deeper as a matrix statement into `target`; 1 done.
+// Runs `statement` one level deeper as a matrix statement into `target`: 1 done; 0 refused
+// with the matrix language's message; -1 a missing value met, refused without a message (the
+// engine names the term and the observation in its own).
 int runGeneratedMatrixStatement(EstimationRun& run, const std::string& statement,
                                 std::string_view target) {
   StatementState& state = run.work.statementState;
@@ -751,29 +753,23 @@ int runGeneratedMatrixStatement(EstimationRun& run, const std::string& statement
     run.lines.currentLineLevel = saved;
     return 1;
   }
+  state.engineNamesMissingData = 1;
+  state.missingDataMet = 0;
   const int done = runMatrixStatement(run.work, run.lines, 0, run.owner,
                                       run.work.settings.estimationSampleFirst,
                                       run.work.settings.estimationSampleLast);
+  state.engineNamesMissingData = 0;
   run.lines.currentLineLevel = saved;
-  return done ? 1 : 0;
+  if (done) return 1;
+  return state.missingDataMet != 0 ? -1 : 0;
 }
 
 DataBuild runGeneratedDataMatrix(EstimationRun& run, const std::string& statement,
                                  std::string_view target) {
-  // A missing value met by the matrix language is refused here, naming its term and
-  // observation, rather than in the language's words.
-  StatementState& state = run.work.statementState;
-  state.engineNamesMissingData = 1;
-  state.missingDataMet = 0;
   const int done = runGeneratedMatrixStatement(run, statement, target);
-  state.engineNamesMissingData = 0;
-  if (!done) {
-    if (state.missingDataMet == 0) return DataBuild::kFailed;
-    refuseMissingData(run, target);
-    return DataBuild::kRefusedForData;
-  }
+  if (done == 0) return DataBuild::kFailed;
   // A matrix copied straight from the store had its values checked on the way.
-  if (run.builtFinite || matrixIsFinite(run.work, target)) return DataBuild::kBuilt;
+  if (done == 1 && (run.builtFinite || matrixIsFinite(run.work, target))) return DataBuild::kBuilt;
   refuseMissingData(run, target);
   return DataBuild::kRefusedForData;
 }

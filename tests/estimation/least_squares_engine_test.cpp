@@ -273,7 +273,8 @@ TEST_F(LeastSquaresEngineTest, WeightedRegressionIsOrdinaryLeastSquaresOfTheWeig
   setMissing("W", 3);
   platform.messages.clear();
   EXPECT_EQ(run("MCP (W) Y 1 X", 0, 11), 0);
-  EXPECT_EQ(messageTexts(), std::vector<std::string>{"Existen valores missing: [W] en 4. Pto 8511"});
+  EXPECT_EQ(messageTexts(),
+            std::vector<std::string>{"Existen valores missing: [W] en 4. Pto 8511"});
 }
 
 TEST_F(LeastSquaresEngineTest, RestrictedModelTestsAgainstTheLastRegression) {

@@ -185,6 +185,18 @@ TEST_F(DataRefusalsTest, PanelShiftsRefusedInOneBoxNamingTermAndObservation) {
       }
     }
   }
+  // What the refusals say would run does run: the data stored period by period, a sample
+  // inside one individual, a sample that starts after the observation named.
+  loadBalanced(false);
+  EXPECT_TRUE(run("MC Y 1 Y(-1) X")) << ::testing::PrintToString(messages());
+  loadBalanced(true);
+  EXPECT_TRUE(runOver("MC Y 1 Y(-1) X", rowOf("2-1990"), rowOf("2-1995")))
+      << ::testing::PrintToString(messages());
+  EXPECT_EQ(work.settings.estimationSampleFirst, rowOf("2-1991"));
+  loadByPeriod({2, 2, 3, 3, 3, 3});
+  const int end = work.seriesStore.observationCount - 1;
+  EXPECT_TRUE(runOver("MC Y 1 X(-1) Z", rowOf("1992-3") + 1, end))
+      << ::testing::PrintToString(messages());
 }
 
 // A gap in a panel stored individual by individual, over a sample inside that individual: the
@@ -201,20 +213,6 @@ TEST_F(DataRefusalsTest, AGapInsideOneIndividualIsAMissingValue) {
   EXPECT_TRUE(runOver("MC Y 1 X(-1) Z", rowOf("3-1993"), rowOf("3-1996")))
       << ::testing::PrintToString(messages());
   EXPECT_EQ(work.settings.estimationSampleFirst, rowOf("3-1994"));
-}
-
-// What the refusal says would run does run: the data stored period by period, a sample inside
-// one individual, a sample that starts after the observation named.
-TEST_F(DataRefusalsTest, TheRefusalSaysWhatWouldRun) {
-  loadBalanced(false);
-  EXPECT_TRUE(run("MC Y 1 Y(-1) X")) << ::testing::PrintToString(messages());
-  loadBalanced(true);
-  EXPECT_TRUE(runOver("MC Y 1 Y(-1) X", rowOf("2-1990"), rowOf("2-1995")))
-      << ::testing::PrintToString(messages());
-  EXPECT_EQ(work.settings.estimationSampleFirst, rowOf("2-1991"));
-  loadByPeriod({2, 2, 3, 3, 3, 3});
-  EXPECT_TRUE(runOver("MC Y 1 X(-1) Z", rowOf("1992-3") + 1, work.seriesStore.observationCount - 1))
-      << ::testing::PrintToString(messages());
 }
 
 // A series made with a lag (missing at each individual's first period) used in a regression
@@ -274,7 +272,8 @@ TEST_F(DataRefusalsTest, RestrictedModelFromItsDialogRefusedInOneBox) {
     d.press(kIdCancel);
   });
   openLeastSquaresDialog(work, kNoWindow, 9, work.settings.sampleFirst, work.settings.sampleLast);
-  EXPECT_EQ(messages(), std::vector<std::string>{"Existen valores missing: [EL] en 2-1990. Pto 62"});
+  EXPECT_EQ(messages(),
+            std::vector<std::string>{"Existen valores missing: [EL] en 2-1990. Pto 62"});
 }
 
 }  // namespace
