@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -41,7 +41,6 @@ class PanelRows {
                           (panel.firstConcept == 0 || panel.firstConcept == 1);
     const bool periodFirst = constant ? panel.firstConcept == 0
                                       : panel.variableMode == 1 && panel.firstConcept == 0;
-    periodFirst_ = periodFirst;
     // Each row's individual and period text; the distinct periods in order of value, ties
     // (texts of one value) in order of first appearance.
     struct Period {
@@ -84,22 +83,7 @@ class PanelRows {
       byIndividual_.push_back({individual_[static_cast<std::size_t>(r)], it->second, r});
     }
     std::sort(byIndividual_.begin(), byIndividual_.end());
-  }
-
-  // The row of the same individual k periods later (earlier when k < 0), or -1.
-  int source(int row, int k) const {
-    if (row < 0 || static_cast<std::size_t>(row) >= rank_.size()) return -1;
-    const auto r = static_cast<std::size_t>(row);
-    if (rank_[r] < 0) return -1;
-    const long target = static_cast<long>(rank_[r]) + k;
-    if (target < 0 || target > kMaxObservations) return -1;
-    const Entry key{individual_[r], static_cast<int>(target), -1};
-    const auto it = std::lower_bound(byIndividual_.begin(), byIndividual_.end(), key);
-    if (it == byIndividual_.end() || it->individual != key.individual ||
-        it->rank != key.rank) {
-      return -1;
-    }
-    return it->row;
+    periodFirst_ = periodFirst;
   }
 
   // Whether the periods are stored first (each period's individuals together).
@@ -119,6 +103,22 @@ class PanelRows {
     const bool later = it != byIndividual_.end() && it->individual == key.individual;
     const bool earlier = it != byIndividual_.begin() && std::prev(it)->individual == key.individual;
     return later && earlier;
+  }
+
+  // The row of the same individual k periods later (earlier when k < 0), or -1.
+  int source(int row, int k) const {
+    if (row < 0 || static_cast<std::size_t>(row) >= rank_.size()) return -1;
+    const auto r = static_cast<std::size_t>(row);
+    if (rank_[r] < 0) return -1;
+    const long target = static_cast<long>(rank_[r]) + k;
+    if (target < 0 || target > kMaxObservations) return -1;
+    const Entry key{individual_[r], static_cast<int>(target), -1};
+    const auto it = std::lower_bound(byIndividual_.begin(), byIndividual_.end(), key);
+    if (it == byIndividual_.end() || it->individual != key.individual ||
+        it->rank != key.rank) {
+      return -1;
+    }
+    return it->row;
   }
 
   // The individual's number in a period label, with the period text beside it; 0 when the
