@@ -10,6 +10,8 @@
 
 namespace tarsil {
 
+class PanelRows;
+
 inline constexpr int kMaxTermNames = 100;
 inline constexpr int kTermNameLength = 25;
 inline constexpr int kListTextLength = 255;
@@ -67,9 +69,30 @@ int readEstimationStatement(EstimationRun& run);
 int readStatementWord(EstimationRun& run);
 int estimateRegression(EstimationRun& run);
 // Runs `statement` one level deeper as a matrix statement into `target` and checks that the
-// matrix holds no missing or infinite value; false after the message of either.
-bool runGeneratedDataMatrix(EstimationRun& run, const std::string& statement,
-                            std::string_view target);
+// matrix holds no missing or infinite value. kRefusedForData: a value is missing (or not a
+// number) where the regression reads it, refused by refuseMissingData; kFailed: the matrix
+// language refused the statement with its own message, the caller adds its own.
+enum class DataBuild { kBuilt, kFailed, kRefusedForData };
+DataBuild runGeneratedDataMatrix(EstimationRun& run, const std::string& statement,
+                                 std::string_view target);
+
+// Refusals of a valid statement for its data (data_refusals.cpp): one box naming the cause,
+// the term as written and the first observation concerned, and refusalNamedCause set so that
+// a dialog that ran the statement adds none. Each returns 0.
+// The data matrix `target` ("_YDEP" or "_XIND") holds a missing or not finite value over the
+// estimation sample: "Existen valores missing: [term] en label", point 62.
+int refuseMissingData(EstimationRun& run, std::string_view target);
+// The weight of a weighted estimation missing or not finite at the estimation sample's
+// observation `index` (0 its first), point 8511.
+int refuseMissingWeight(EstimationRun& run, int index);
+// "La muestra es muy pequeña", point 293.
+int refuseSampleTooSmall(EstimationRun& run);
+// In a panel work: true when every lag and lead term finds, at every observation of the
+// estimation sample, the observation of the same individual it reads; otherwise false after
+// one refusal at the first observation that does not: the missing-values message when the
+// individual lacks that period between two it has, else "fuera del individuo" with what
+// would run.
+bool panelShiftsFound(EstimationRun& run, const PanelRows& panel);
 // "Demasiados regresores", then the inversion's and the engine's messages; returns 0.
 int refuseTooManyRegressors(EstimationRun& run);
 // CR: 1 when the statement restricts the last regression (its dependent variable, fewer

@@ -428,7 +428,13 @@ int GoldfeldQuandtRun::run(int position) {
       return fail(formatTextNumber(text::kNoSuchSeries, padded, c - 3), 865);
     }
     if (!present_[c] && !presentOver(work_, column, first_, last__)) {
-      return fail(text::kMissingValues, 8511);
+      // Named as written: the ordering, the dependent or the regressor it copies.
+      const std::string_view written = c == 1 ? std::string_view(last_.auxiliaryVariableText)
+                                       : c == 2 ? std::string_view(last_.lastDependentName)
+                                                : std::string_view(last_.lastRegressorNames[c - 3]);
+      int row = first_;
+      while (row < last__ && work_.seriesStore.presence[row][column] != 0) ++row;
+      return fail(missingValuesAt(work_, written, row), 8511);
     }
     columns.push_back(column);
   }

@@ -235,7 +235,7 @@ int weightData(EstimationRun& run, CoreData& data) {
     for (int i = block; i < end; ++i) {
       const double w = work.seriesStore.values[first + i][column];
       if (work.seriesStore.presence[first + i][column] == 0 || !std::isfinite(w)) {
-        return failWith(run, text::kMissingValues, 8511);
+        return refuseMissingWeight(run, i);
       }
       weights[i] = w;
       y[i] *= w;
@@ -286,9 +286,12 @@ int buildDataMatrices(EstimationRun& run, CoreData& data) {
   Workspace& work = run.work;
   const int first = work.settings.estimationSampleFirst;
   const int last = work.settings.estimationSampleLast;
-  if (last - first + 1 < 1) return failWith(run, text::kSampleTooSmall, 293);
+  if (last - first + 1 < 1) return refuseSampleTooSmall(run);
   if ((run.largestLag != 0 || run.largestLead != 0) && run.narrowsSample) {
-    if (!runGeneratedDataMatrix(run, "{" + run.dependentName + "} ", "_YDEP")) {
+    const DataBuild dependent =
+        runGeneratedDataMatrix(run, "{" + run.dependentName + "} ", "_YDEP");
+    if (dependent == DataBuild::kRefusedForData) return 0;
+    if (dependent == DataBuild::kFailed) {
       return failWith(run, formatMessage(text::kInvalidSequenceOf, run.dependentName), 363);
     }
     run.dependentGathered = run.builtFinite;
@@ -297,7 +300,9 @@ int buildDataMatrices(EstimationRun& run, CoreData& data) {
   if (run.termCount() < 1) return failWith(run, text::kEnterRegressors, 869);
   // More regressors than the core fits are refused before their data are built.
   if (run.termCount() > kMaxRegressors) return refuseTooManyRegressors(run);
-  if (!runGeneratedDataMatrix(run, run.listText, "_XIND")) {
+  const DataBuild regressors = runGeneratedDataMatrix(run, run.listText, "_XIND");
+  if (regressors == DataBuild::kRefusedForData) return 0;
+  if (regressors == DataBuild::kFailed) {
     return failWith(run, formatMessage(text::kInvalidSequenceOf, writtenList(run)), 651);
   }
   run.regressorsGathered = run.builtFinite;
@@ -929,7 +934,7 @@ int runRegressionStatement(Workspace& work, StatementLines& lines, int position,
     return fail();
   }
   if (settings.estimationSampleLast - settings.estimationSampleFirst + 1 <= 2) {
-    showEngineMessage(owner, text::kSampleTooSmall, 293);
+    refuseSampleTooSmall(run);
     return fail();
   }
   if (givesSampleBack) {

@@ -21,6 +21,9 @@ inline constexpr std::string_view kInvalidLastSeries = "Serie no válida: [%s][%
 inline constexpr std::string_view kEnterWeight = "Indroduzca ponderación";
 inline constexpr std::string_view kEnterRegressors = "Indroduzca regresores";
 inline constexpr std::string_view kMissingValues = "Existen valores missing";
+// A term of a regression (as written) missing at an observation (its label) where the
+// regression reads it.
+inline constexpr std::string_view kMissingValuesAt = "Existen valores missing: [%s] en %s";
 inline constexpr std::string_view kReservedNameInUse = "Nombre reservado en uso: %s";
 inline constexpr std::string_view kTooLong = "Texto demasiado largo";
 inline constexpr std::string_view kNoResiduals = "No existen los residuos";
@@ -33,10 +36,18 @@ inline constexpr std::string_view kNotFewerRegressors =
 inline constexpr std::string_view kRegressionDataChanged =
     "Los datos de la última regresión han cambiado. Repita la regresión";
 
-// In a panel work a lag or lead of a term has, at some observation of the sample, no
-// observation of the same individual to read.
+// In a panel work a lag or lead of a term (as written) reaches, at an observation of the
+// sample (its label), beyond the first or last period of the observation's individual; then
+// what would run: with individuals stored one after another, the data stored period by period
+// or a sample inside one individual; with periods first, a sample past that observation.
 inline constexpr std::string_view kPanelShiftOutsideIndividual =
-    "Retardos o adelantos fuera del individuo en datos de panel";
+    "Retardos o adelantos fuera del individuo en datos de panel: [%s] en %s";
+inline constexpr std::string_view kPanelShiftByIndividual =
+    "Ordene los datos por período o tome una muestra dentro de un individuo";
+inline constexpr std::string_view kPanelLagByPeriod =
+    "Tome una muestra que empiece después de esa observación";
+inline constexpr std::string_view kPanelLeadByPeriod =
+    "Tome una muestra que termine antes de esa observación";
 
 // The matrix language's texts that the engine shows where it inverts on its own.
 inline constexpr std::string_view kTooManyRegressors = "Demasiados regresores";

@@ -110,18 +110,6 @@ void narrowToIndividualShifts(EstimationRun& run, const PanelRows& panel) {
   while (last >= first && !shiftsFoundAt(run, panel, last, lowest, highest)) --last;
 }
 
-// Whether the shifts stay within their individuals over the whole estimation sample. The
-// regression runs over a contiguous sample, so an individual's first (or last) periods
-// inside it cannot be left out.
-bool shiftsStayWithinIndividuals(const EstimationRun& run, const PanelRows& panel) {
-  const int first = run.work.settings.estimationSampleFirst;
-  const int last = run.work.settings.estimationSampleLast;
-  for (int t = first; t <= last; ++t) {
-    if (!shiftsFoundAt(run, panel, t, 0, kMaxObservations - 1)) return false;
-  }
-  return true;
-}
-
 // The range over which a shifted temporary is evaluated. Narrowing estimations use the
 // sample of the entry; the others widen it by the term's own shift so that the estimation
 // sample itself keeps every observation.
@@ -747,7 +735,9 @@ bool buildPlainListMatrix(EstimationRun& run, const std::string& statement,
 
 }  // namespace
 
-// Runs `statement` one level deeper as a matrix statement into `target`; 1 done.
+// Runs `statement` one level deeper as a matrix statement into `target`: 1 done; 0 refused
+// with the matrix language's message; -1 a missing value met, refused without a message (the
+// engine names the term and the observation in its own).
 int runGeneratedMatrixStatement(EstimationRun& run, const std::string& statement,
                                 std::string_view target) {
   StatementState& state = run.work.statementState;
@@ -763,18 +753,25 @@ int runGeneratedMatrixStatement(EstimationRun& run, const std::string& statement
     run.lines.currentLineLevel = saved;
     return 1;
   }
+  state.engineNamesMissingData = 1;
+  state.missingDataMet = 0;
   const int done = runMatrixStatement(run.work, run.lines, 0, run.owner,
                                       run.work.settings.estimationSampleFirst,
                                       run.work.settings.estimationSampleLast);
+  state.engineNamesMissingData = 0;
   run.lines.currentLineLevel = saved;
-  return done ? 1 : 0;
+  if (done) return 1;
+  return state.missingDataMet != 0 ? -1 : 0;
 }
 
-bool runGeneratedDataMatrix(EstimationRun& run, const std::string& statement,
-                            std::string_view target) {
-  if (!runGeneratedMatrixStatement(run, statement, target)) return false;
+DataBuild runGeneratedDataMatrix(EstimationRun& run, const std::string& statement,
+                                 std::string_view target) {
+  const int done = runGeneratedMatrixStatement(run, statement, target);
+  if (done == 0) return DataBuild::kFailed;
   // A matrix copied straight from the store had its values checked on the way.
-  return run.builtFinite || checkFiniteData(run.work, run.owner, target);
+  if (done == 1 && (run.builtFinite || matrixIsFinite(run.work, target))) return DataBuild::kBuilt;
+  refuseMissingData(run, target);
+  return DataBuild::kRefusedForData;
 }
 
 int readEstimationStatement(EstimationRun& run) {
@@ -794,7 +791,9 @@ int readEstimationStatement(EstimationRun& run) {
   work.statementState.seriesNamesAllowed = 1;
   if (!readDependent(run)) return 0;
   if (!claimReservedName(work, run.owner, "_YDEP")) return 0;
-  if (!runGeneratedDataMatrix(run, "{" + run.dependentName + "} ", "_YDEP")) {
+  const DataBuild dependent = runGeneratedDataMatrix(run, "{" + run.dependentName + "} ", "_YDEP");
+  if (dependent == DataBuild::kRefusedForData) return 0;
+  if (dependent == DataBuild::kFailed) {
     return failWith(run, formatMessage(text::kInvalidSequenceOf, run.dependentName), 363);
   }
   run.dependentGathered = run.builtFinite;
@@ -804,9 +803,9 @@ int readEstimationStatement(EstimationRun& run) {
   if (shifted && isPanelWork(work)) {
     const PanelRows panel(work);
     if (run.narrowsSample) narrowToIndividualShifts(run, panel);
-    if (!shiftsStayWithinIndividuals(run, panel)) {
-      return failWith(run, text::kPanelShiftOutsideIndividual, 6523);
-    }
+    // The regression runs over a contiguous sample, so an individual's first (or last)
+    // periods inside it cannot be left out.
+    if (!panelShiftsFound(run, panel)) return 0;
   } else if (run.narrowsSample) {
     work.settings.estimationSampleFirst += std::abs(run.largestLag);
     work.settings.estimationSampleLast -= run.largestLead;

@@ -642,15 +642,11 @@ bool allFinite(const double* values, int count) {
 
 }  // namespace
 
-bool checkFiniteData(const Workspace& work, WindowHandle owner, std::string_view name) {
+bool matrixIsFinite(const Workspace& work, std::string_view name) {
   const int slot = findMatrix(work, name);
   if (slot < 0 || work.matrixTable.entries[slot].values == nullptr) return true;
   const MatrixEntry& entry = work.matrixTable.entries[slot];
-  if (!allFinite(entry.values, entry.rows * entry.cols)) {
-    showEngineMessage(owner, text::kMissingValues, 62);
-    return false;
-  }
-  return true;
+  return allFinite(entry.values, entry.rows * entry.cols);
 }
 
 }  // namespace tarsil

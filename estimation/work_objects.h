@@ -82,6 +82,9 @@ void showEngineMessage(WindowHandle owner, std::string_view text, int point);
 void showEngineText(WindowHandle owner, std::string_view text);
 // printf-style fill of a message pattern with one text argument.
 std::string formatMessage(std::string_view pattern, std::string_view argument);
+// "Existen valores missing: [written] en label": what the user wrote (a series, a term, an
+// expression) missing at the observation `row`, named by its label (data_refusals.cpp).
+std::string missingValuesAt(const Workspace& work, std::string_view written, int row);
 
 // --- Reserved temporaries ---------------------------------------------------------------
 // True when `name` is free in every store or holds an object recorded as made by an
@@ -192,9 +195,9 @@ bool blankSeriesNamed(Workspace& work, const KnownName& name);
 void compactSeriesStore(Workspace& work, WindowHandle owner);
 
 // False when a value of the data matrix `name` is not a finite number (NaN or infinite): an
-// estimation over such data is refused as one over missing values, with the same messages
-// ("Existen valores missing. Pto 62", then the caller's own). True when all are finite.
-bool checkFiniteData(const Workspace& work, WindowHandle owner, std::string_view name);
+// estimation over such data is refused as one over missing values. True when all are finite
+// or there is no such matrix.
+bool matrixIsFinite(const Workspace& work, std::string_view name);
 
 // Copies the one-column matrix into the series over the estimation sample (observation
 // estimationSampleFirst + r takes element r); 1 done, 0 failed after its message.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -75,6 +76,26 @@ class PanelRows {
       byIndividual_.push_back({individual_[static_cast<std::size_t>(r)], it->second, r});
     }
     std::sort(byIndividual_.begin(), byIndividual_.end());
+    periodFirst_ = periodFirst;
+  }
+
+  // Whether the periods are stored first (each period's individuals together).
+  bool periodFirst() const { return periodFirst_; }
+
+  // Whether the period k periods from the row's (later when k > 0) lies between two periods
+  // of the row's individual: without an observation there, the individual lacks that period
+  // (a gap); otherwise it lies beyond the individual's first or last period.
+  bool insideIndividual(int row, int k) const {
+    if (row < 0 || static_cast<std::size_t>(row) >= rank_.size()) return false;
+    const auto r = static_cast<std::size_t>(row);
+    if (rank_[r] < 0) return false;
+    const long target = static_cast<long>(rank_[r]) + k;
+    if (target < 0 || target > kMaxObservations) return false;
+    const Entry key{individual_[r], static_cast<int>(target), -1};
+    const auto it = std::lower_bound(byIndividual_.begin(), byIndividual_.end(), key);
+    const bool later = it != byIndividual_.end() && it->individual == key.individual;
+    const bool earlier = it != byIndividual_.begin() && std::prev(it)->individual == key.individual;
+    return later && earlier;
   }
 
   // The row of the same individual k periods later (earlier when k < 0), or -1.
@@ -170,6 +191,7 @@ class PanelRows {
   std::vector<int> individual_;  // per row: its individual, 0 for none
   std::vector<int> rank_;        // per row: its period's place among the panel's, -1 for none
   std::vector<Entry> byIndividual_;
+  bool periodFirst_ = false;
 };
 
 }  // namespace tarsil

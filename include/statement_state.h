@@ -73,6 +73,11 @@ struct StatementState {
   // The failed run's refusal named its whole cause (a valid statement refused for its data, a
   // singular design): a dialog that ran the statement adds no box of its own.
   int32_t refusalNamedCause = 0;
+  // Set by the estimation engine while the matrix language builds its data matrices: a brace
+  // list that meets a missing value then refuses without a box of its own and sets
+  // missingDataMet, and the engine names the term and the observation in its one box.
+  int32_t engineNamesMissingData = 0;
+  int32_t missingDataMet = 0;
   // Range and owner of the latest evaluation; the following store uses the same range.
   int32_t evaluatorFirst = 0;
   int32_t evaluatorLast = 0;

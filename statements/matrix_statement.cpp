@@ -234,7 +234,14 @@ int buildMatrixFromItems(Workspace& work, WindowHandle owner, const char* padded
         for (int m = 0; m < run.length; ++m) absent |= presence[run.column + m] == 0;
       }
     }
-    if (absent != 0) return refuseMatrix(owner, "Existen valores missing", 62);
+    if (absent != 0) {
+      StatementState& state = work.statementState;
+      if (state.engineNamesMissingData != 0) {
+        state.missingDataMet = 1;
+        return 0;
+      }
+      return refuseMatrix(owner, "Existen valores missing", 62);
+    }
   }
   const std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
   const int slot = takeTargetSlot(work, owner, paddedName, cells);

@@ -275,7 +275,8 @@ TEST_F(LeastSquaresEngineTest, WeightedRegressionIsOrdinaryLeastSquaresOfTheWeig
   setMissing("W", 3);
   platform.messages.clear();
   EXPECT_EQ(run("MCP (W) Y 1 X", 0, 11), 0);
-  EXPECT_EQ(messageTexts().back(), "Existen valores missing. Pto 8511");
+  EXPECT_EQ(messageTexts(),
+            std::vector<std::string>{"Existen valores missing: [W] en 4. Pto 8511"});
 }
 
 TEST_F(LeastSquaresEngineTest, RestrictedModelTestsAgainstTheLastRegression) {
@@ -429,9 +430,7 @@ TEST_F(LeastSquaresEngineTest, DataWithAnInfiniteOrUndefinedValueIsRefused) {
       ASSERT_NE(block, nullptr);
       for (int i = 0; i < kRows * kCols; ++i) block[i] = 1.0 + i;
       block[cell] = v.value;
-      platform.messages.clear();
-      EXPECT_EQ(checkFiniteData(work, kNoWindow, "_XIND"), v.finite) << v.name << " at " << cell;
-      EXPECT_EQ(platform.messages.empty(), v.finite) << v.name << " at " << cell;
+      EXPECT_EQ(matrixIsFinite(work, "_XIND"), v.finite) << v.name << " at " << cell;
     }
   }
 }
@@ -468,27 +467,28 @@ TEST_F(LeastSquaresEngineTest, RefusalsShowTheirMessagesAndLeaveNoTemporaries) {
       {"MC Y 1 1 X", 0, 11,
        {"Matriz singular: [1] es combinación lineal de los regresores anteriores. Pto 402"}},
       {"MC Y 1 X Z", 0, 1 + 0, {"La muestra es muy pequeña. Pto 293"}},
-      {"MC M 1 X", 0, 11, {"Existen valores missing. Pto 62", "Secuencia no válida: [M]. Pto 363"}},
-      {"MC Y 1 M", 0, 11,
-       {"Existen valores missing. Pto 62", "Secuencia no válida: [{ 1 M } ]. Pto 651"}},
+      // A valid statement refused for its data: one message naming the cause, the term as
+      // written and the first observation (its label; here its number) where it is missing.
+      {"MC M 1 X", 0, 11, {"Existen valores missing: [M] en 5. Pto 62"}},
+      {"MC Y 1 M", 0, 11, {"Existen valores missing: [M] en 5. Pto 62"}},
+      {"MC Y 1 Z M", 4, 11, {"Existen valores missing: [M] en 5. Pto 62"}},
+      {"MC Y 1 Z M", 5, 11, {}},
       // Values that are not numbers are refused as missing ones are.
-      {"MC N 1 X", 0, 11, {"Existen valores missing. Pto 62", "Secuencia no válida: [N]. Pto 363"}},
-      {"MC Y 1 I", 0, 11,
-       {"Existen valores missing. Pto 62", "Secuencia no válida: [{ 1 I } ]. Pto 651"}},
-      {"MC Y 1 N(-1)", 0, 11,
-       {"Existen valores missing. Pto 62", "Secuencia no válida: [{ 1 N(-1) } ]. Pto 651"}},
-      {"MC N(1) 1 X", 0, 11,
-       {"Existen valores missing. Pto 62", "Secuencia no válida: [N]. Pto 363"}},
-      {"MCP (N) Y 1 X", 0, 11, {"Existen valores missing. Pto 8511"}},
-      {"MCP (POT(X-5,0.5)) Y 1 X", 0, 11, {"Existen valores missing. Pto 8511"}},
+      {"MC N 1 X", 0, 11, {"Existen valores missing: [N] en 5. Pto 62"}},
+      {"MC Y 1 I", 0, 11, {"Existen valores missing: [I] en 3. Pto 62"}},
+      {"MC Y 1 N(-1)", 0, 11, {"Existen valores missing: [N(-1)] en 6. Pto 62"}},
+      {"MC Y 1 X N(-1) I", 0, 11, {"Existen valores missing: [I] en 3. Pto 62"}},
+      {"MC N(1) 1 X", 0, 11, {"Existen valores missing: [N] en 5. Pto 62"}},
+      {"MCP (N) Y 1 X", 0, 11, {"Existen valores missing: [N] en 5. Pto 8511"}},
+      {"MCP (POT(X-5,0.5)) Y 1 X", 0, 11,
+       {"Existen valores missing: [POT(X-5,0.5)] en 1. Pto 8511"}},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.statement);
     platform.messages.clear();
-    EXPECT_EQ(run(c.statement, c.first, c.last), 0);
-    const std::vector<std::string> texts = messageTexts();
-    ASSERT_GE(texts.size(), c.messages.size());
-    EXPECT_EQ(std::vector<std::string>(texts.end() - c.messages.size(), texts.end()), c.messages);
+    EXPECT_EQ(run(c.statement, c.first, c.last), c.messages.empty() ? 1 : 0);
+    EXPECT_EQ(messageTexts(), c.messages);
+    if (c.messages.empty()) continue;
     for (const char* name : {"_YDEP", "_XIND", "_RESM", "_DTE"}) EXPECT_LT(findMatrix(work, name), 0) << name;
     EXPECT_LT(findSeries(work, "_TMR1"), 0);
     EXPECT_TRUE(work.lastRegression.reservedObjectsMade.empty());
@@ -511,28 +511,26 @@ TEST_F(LeastSquaresEngineTest, AnInfiniteValueCopiedFromTheStoreIsRefusedWhereve
   const std::vector<double> a = {2, 1, 4, 3, 6, 5, 8, 7, 10, 9, 12, 11};
   const std::vector<double> b = {1, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13};
   const std::vector<double> c = {5, 2, 7, 1, 9, 3, 4, 8, 6, 12, 10, 11};
-  const char* regressors = "Secuencia no válida: [{ 1 A B C } ]. Pto 651";
-  const char* neighbours = "Secuencia no válida: [{ A 1 B C } ]. Pto 651";
   const struct {
     const char* statement;
     const char* series;
     int row;
     double value;
-    const char* message;  // nullptr: the regression runs
+    bool refused;  // with one message naming the series and the observation
   } cases[] = {
-      {"MC Y 1 A B C", "A", 0, kInf, regressors},
-      {"MC Y 1 A B C", "B", 5, -kInf, regressors},
-      {"MC Y 1 A B C", "C", 10, kNaN, regressors},
-      {"MC Y A 1 B C", "C", 10, kInf, neighbours},
-      {"MC Y A 1 B C", "A", 3, kNaN, neighbours},
-      {"MC A 1 B C", "A", 10, kInf, "Secuencia no válida: [A]. Pto 363"},
-      {"MC Y 1 A B C", "B", 11, kInf, nullptr},
-      {"MC A 1 B C", "A", 11, kNaN, nullptr},
+      {"MC Y 1 A B C", "A", 0, kInf, true},
+      {"MC Y 1 A B C", "B", 5, -kInf, true},
+      {"MC Y 1 A B C", "C", 10, kNaN, true},
+      {"MC Y A 1 B C", "C", 10, kInf, true},
+      {"MC Y A 1 B C", "A", 3, kNaN, true},
+      {"MC A 1 B C", "A", 10, kInf, true},
+      {"MC Y 1 A B C", "B", 11, kInf, false},
+      {"MC A 1 B C", "A", 11, kNaN, false},
       // A missing value (its presence flag down) where a value stands.
-      {"MC Y 1 A B C", "C", 0, kMissing, regressors},
-      {"MC Y 1 A B C", "B", 10, kMissing, regressors},
-      {"MC Y A 1 B C", "A", 7, kMissing, neighbours},
-      {"MC Y 1 A B C", "C", 11, kMissing, nullptr},
+      {"MC Y 1 A B C", "C", 0, kMissing, true},
+      {"MC Y 1 A B C", "B", 10, kMissing, true},
+      {"MC Y A 1 B C", "A", 7, kMissing, true},
+      {"MC Y 1 A B C", "C", 11, kMissing, false},
   };
   // Neighbouring columns, copied together.
   addSeries("A", a);
@@ -558,15 +556,16 @@ TEST_F(LeastSquaresEngineTest, AnInfiniteValueCopiedFromTheStoreIsRefusedWhereve
     platform.messages.clear();
     const int done = run(c0.statement, 0, 10);
     const std::vector<std::string> texts = messageTexts();
-    if (c0.message == nullptr) {
+    if (!c0.refused) {
       EXPECT_EQ(done, 1);
       EXPECT_TRUE(texts.empty());
       continue;
     }
     EXPECT_EQ(done, 0);
-    const std::vector<std::string> expected = {"Existen valores missing. Pto 62", c0.message};
-    ASSERT_GE(texts.size(), expected.size());
-    EXPECT_EQ(std::vector<std::string>(texts.end() - 2, texts.end()), expected);
+    // Observation t is numbered t + 1.
+    EXPECT_EQ(texts, std::vector<std::string>{"Existen valores missing: [" +
+                                              std::string(c0.series) + "] en " +
+                                              std::to_string(c0.row + 1) + ". Pto 62"});
     for (const char* name : {"_YDEP", "_XIND", "_RESM"}) EXPECT_LT(findMatrix(work, name), 0) << name;
   }
 }

@@ -698,8 +698,10 @@ TEST_F(ModelTest, GoldfeldQuandtNeedsTheRegressionsSampleAndData) {
   std::vector<double> gappy = sequence(20);
   addSeries("G", gappy);
   setMissing("G", 4);
+  platform.messages.clear();
   EXPECT_FALSE(runText("CGQ ( G ) 1 8 13 20"));
-  EXPECT_EQ(lastMessage(), "Existen valores missing. Pto 8511");
+  EXPECT_EQ(messageTexts(),
+            std::vector<std::string>{"Existen valores missing: [G] en 5. Pto 8511"});
 
   addSeries("_TMP2", {5.0});
   EXPECT_FALSE(runText("CGQ ( X ) 1 8 13 20"));

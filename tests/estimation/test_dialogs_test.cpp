@@ -221,6 +221,27 @@ TEST_F(TestDialogTest, GoldfeldQuandtRunsThroughTheStatementLanguage) {
   EXPECT_LT(findSeries(work, "_TMP1"), 0);
   EXPECT_EQ(work.settings.estimationSampleFirst, 0);
   EXPECT_EQ(work.settings.estimationSampleLast, 19);
+
+  // An ordering missing inside the sample: one box naming it and the first observation
+  // (numbered from 1) where it is missing.
+  std::vector<double> ordering = x;
+  addSeries("ORD", ordering);
+  setMissing("ORD", 6);
+  setMissing("ORD", 9);
+  platform.messages.clear();
+  platform.onDialog(kGoldfeldQuandtDialog, [&](HeadlessDialog& d) {
+    d.type(kOrderingEdit, "ORD / 2");
+    d.type(kDenominatorFirstEdit, "1");
+    d.type(kDenominatorLastEdit, "8");
+    d.type(kNumeratorFirstEdit, "13");
+    d.type(kNumeratorLastEdit, "20");
+    d.press(kIdOk);
+    EXPECT_TRUE(d.isOpen());
+    d.press(kIdCancel);
+  });
+  runDialog(kNoWindow, kGoldfeldQuandtDialog, procedure);
+  EXPECT_EQ(messageTexts(),
+            std::vector<std::string>{"Existen valores missing: [ORD / 2] en 7. Pto 8511"});
 }
 
 }  // namespace

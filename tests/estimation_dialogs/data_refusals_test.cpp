@@ -1,0 +1,280 @@
+// A valid regression refused for its data, typed or from each dialog that runs one: one box
+// that names the cause, the term as written and the first observation concerned, and never a
+// follow-up calling the equation invalid. The panels are annual, of three individuals, stored
+// individual by individual or period by period, balanced or not.
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/estimation_dialogs/dialogs_fixture.h"
+
+namespace tarsil::testing {
+namespace {
+
+using Script = std::function<void(HeadlessDialog&)>;
+
+constexpr int kFirstYear = 1990;
+
+class DataRefusalsTest : public DialogsTest {
+ protected:
+  // Individuals stored one after another, each with its own years.
+  void loadByIndividual(const std::vector<std::vector<int>>& years) {
+    startPanel(true, static_cast<int>(years.size()));
+    for (std::size_t g = 0; g < years.size(); ++g) {
+      PanelIndividualGroup& group = work.panelStructure.individualGroups[g];
+      group.individual = static_cast<int>(g) + 1;
+      group.periodCount = static_cast<int>(years[g].size());
+      for (std::size_t p = 0; p < years[g].size(); ++p) {
+        std::snprintf(group.periods[p], sizeof group.periods[p], "%d", years[g][p]);
+      }
+    }
+    finishPanel();
+  }
+  // Periods stored one after another from 1990, each with individuals 1 to its count.
+  void loadByPeriod(const std::vector<int>& counts) {
+    startPanel(false, static_cast<int>(counts.size()));
+    for (std::size_t e = 0; e < counts.size(); ++e) {
+      PanelPeriodEntry& entry = work.panelStructure.periodEntries[e];
+      entry.individualCount = counts[e];
+      std::snprintf(entry.period, sizeof entry.period, "%d", kFirstYear + static_cast<int>(e));
+    }
+    finishPanel();
+  }
+  // Six years of the three individuals.
+  void loadBalanced(bool byIndividual) {
+    if (byIndividual) {
+      const std::vector<int> all = {1990, 1991, 1992, 1993, 1994, 1995};
+      loadByIndividual({all, all, all});
+    } else {
+      loadByPeriod({3, 3, 3, 3, 3, 3});
+    }
+  }
+
+  std::string label(int t) const {
+    std::string text(work.seriesStore.periodLabels[t]);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+  int rowOf(const std::string& text) const {
+    for (int t = 0; t < work.seriesStore.observationCount; ++t) {
+      if (label(t) == text) return t;
+    }
+    ADD_FAILURE() << "no observation " << text;
+    return 0;
+  }
+
+  bool runOver(const std::string& text, int first, int last) {
+    runStatements(work, kNoWindow, 0, text, first, last);
+    return work.statementState.statementRunFailed == 0;
+  }
+  // The equation run from the ordinary (MC) or weighted (MCP, weight W) dialog over the
+  // current sample; the dialog stays open after the run.
+  void fromDialog(int dialog, const std::string& equation) {
+    platform.onDialog(dialog, [&](HeadlessDialog& d) {
+      if (dialog == kWeightedDialog) d.type(kWeightEdit, "W");
+      d.type(kEquationEdit, equation);
+      d.press(kIdOk);
+      EXPECT_TRUE(d.isOpen());
+      d.press(kIdCancel);
+    });
+    recomputeSample(work);
+    if (dialog == kWeightedDialog) {
+      openWeightedLeastSquaresDialog(work, kNoWindow, 13, work.settings.sampleFirst,
+                                     work.settings.sampleLast);
+    } else {
+      openLeastSquaresDialog(work, kNoWindow, 8, work.settings.sampleFirst,
+                             work.settings.sampleLast);
+    }
+  }
+
+ private:
+  // `count`: individuals stored first, their number; periods first, the number of periods.
+  void startPanel(bool byIndividual, int count) {
+    work.seriesStore.dataType = kPanel;
+    PanelStructure& panel = work.panelStructure;
+    resetPanelStructure(panel);
+    panel.variableMode = 1;
+    panel.firstConcept = byIndividual ? 1 : 0;
+    panel.count = count;
+  }
+  // Y, X, Z and the weight W, from each observation's individual and year: no regressor is a
+  // combination of the others over any stretch used here.
+  void finishPanel() {
+    initNewWork(work, kNoWindow);
+    const int rows = work.seriesStore.observationCount;
+    std::vector<double> y, x, z, w;
+    for (int t = 0; t < rows; ++t) {
+      int individual = 0;
+      int year = 0;
+      const bool byIndividual = work.panelStructure.firstConcept == 1;
+      ASSERT_EQ(std::sscanf(label(t).c_str(), "%d-%d", byIndividual ? &individual : &year,
+                            byIndividual ? &year : &individual),
+                2)
+          << label(t);
+      const int k = year - kFirstYear;
+      x.push_back(1.3 * k + 2.1 * individual + ((7 * k + 3 * individual) % 5) * 0.4);
+      z.push_back(((11 * k + 5 * individual) % 7) * 0.9 + individual);
+      w.push_back(1.0 + ((k + individual) % 3) * 0.5);
+      y.push_back(2.0 + 0.8 * x.back() - 0.5 * z.back() + ((13 * k + individual) % 4) * 0.3);
+    }
+    addSeries("Y", y);
+    addSeries("X", x);
+    addSeries("Z", z);
+    addSeries("W", w);
+    recomputeSample(work);
+    platform.messages.clear();
+  }
+};
+
+const char* const kByIndividual =
+    "Ordene los datos por período o tome una muestra dentro de un individuo. Pto 6523";
+
+// A lag or lead beyond its individual's first or last period, and a period the individual
+// lacks between two it has: one box, typed or from the MC or MCP dialog, naming the term and
+// the first observation where it is missing.
+TEST_F(DataRefusalsTest, PanelShiftsRefusedInOneBoxNamingTermAndObservation) {
+  const struct {
+    const char* name;
+    std::vector<int> periodCounts;  // periods first, individuals 1 to each count; none:
+                                    // the balanced panel stored individual by individual
+    const char* equation;
+    std::string refusal;
+  } cases[] = {
+      {"lag, individuals first",
+       {}, "Y 1 Y(-1) X",
+       std::string("Retardos o adelantos fuera del individuo en datos de panel: [Y(-1)] en "
+                   "2-1990. ") + kByIndividual},
+      {"lead, individuals first",
+       {}, "Y 1 X(1) Z",
+       std::string("Retardos o adelantos fuera del individuo en datos de panel: [X(1)] en "
+                   "1-1995. ") + kByIndividual},
+      // Individual 3 enters in 1992.
+      {"lag, periods first, an individual entering late",
+       {2, 2, 3, 3, 3, 3}, "Y 1 X(-1) Z",
+       "Retardos o adelantos fuera del individuo en datos de panel: [X(-1)] en 1992-3. Tome "
+       "una muestra que empiece después de esa observación. Pto 6523"},
+      // Individual 3 leaves after 1993.
+      {"lead, periods first, an individual leaving early",
+       {3, 3, 3, 3, 2, 2}, "Y 1 X(2) Z",
+       "Retardos o adelantos fuera del individuo en datos de panel: [X(2)] en 1992-3. Tome "
+       "una muestra que termine antes de esa observación. Pto 6523"},
+      // Individual 3 lacks 1991: its lag at 1992 is missing inside the individual.
+      {"gap, periods first", {3, 2, 3, 3, 3, 3}, "Y 1 X(-1) Z",
+       "Existen valores missing: [X(-1)] en 1992-3. Pto 6523"},
+  };
+  for (const auto& c : cases) {
+    for (const char* route : {"typed", "MC dialog", "MCP dialog"}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + route);
+      if (c.periodCounts.empty()) {
+        loadBalanced(true);
+      } else {
+        loadByPeriod(c.periodCounts);
+      }
+      const std::string route_(route);
+      if (route_ == "typed") {
+        EXPECT_FALSE(run(std::string("MC ") + c.equation));
+      } else {
+        fromDialog(route_ == "MC dialog" ? kOrdinaryDialog : kWeightedDialog, c.equation);
+        EXPECT_EQ(work.lastRegression.regressionExists, 0);
+      }
+      EXPECT_EQ(messages(), std::vector<std::string>{c.refusal});
+      if (!platform.messages.empty()) {
+        EXPECT_EQ(platform.messages[0].caption, "Proceso cancelado");
+      }
+    }
+  }
+  // What the refusals say would run does run: the data stored period by period, a sample
+  // inside one individual, a sample that starts after the observation named.
+  loadBalanced(false);
+  EXPECT_TRUE(run("MC Y 1 Y(-1) X")) << ::testing::PrintToString(messages());
+  loadBalanced(true);
+  EXPECT_TRUE(runOver("MC Y 1 Y(-1) X", rowOf("2-1990"), rowOf("2-1995")))
+      << ::testing::PrintToString(messages());
+  EXPECT_EQ(work.settings.estimationSampleFirst, rowOf("2-1991"));
+  loadByPeriod({2, 2, 3, 3, 3, 3});
+  const int end = work.seriesStore.observationCount - 1;
+  EXPECT_TRUE(runOver("MC Y 1 X(-1) Z", rowOf("1992-3") + 1, end))
+      << ::testing::PrintToString(messages());
+}
+
+// A gap in a panel stored individual by individual, over a sample inside that individual: the
+// individual lacks 1992, so the lag at 1993 is a missing value, not one beyond the individual.
+TEST_F(DataRefusalsTest, AGapInsideOneIndividualIsAMissingValue) {
+  loadByIndividual({{1990, 1991, 1992, 1993, 1994, 1995},
+                    {1990, 1991, 1992, 1993, 1994, 1995},
+                    {1990, 1991, 1993, 1994, 1995, 1996}});
+  EXPECT_FALSE(runOver("MC Y 1 X(-1) Z", rowOf("3-1990"), rowOf("3-1996")));
+  EXPECT_EQ(messages(),
+            std::vector<std::string>{"Existen valores missing: [X(-1)] en 3-1993. Pto 6523"});
+  // Past the gap the lags are all there.
+  platform.messages.clear();
+  EXPECT_TRUE(runOver("MC Y 1 X(-1) Z", rowOf("3-1993"), rowOf("3-1996")))
+      << ::testing::PrintToString(messages());
+  EXPECT_EQ(work.settings.estimationSampleFirst, rowOf("3-1994"));
+}
+
+// A series made with a lag (missing at each individual's first period) used in a regression
+// over a sample that holds such a period: one box naming the series and that observation,
+// typed or from any dialog that runs the regression; a valid equation is never called invalid.
+TEST_F(DataRefusalsTest, MissingValuesRefusedInOneBoxNamingSeriesAndObservation) {
+  const std::string regressor = "Existen valores missing: [EL] en 2-1990. Pto 62";
+  const std::string dependent = "Existen valores missing: [YL] en 2-1990. Pto 62";
+  const struct {
+    const char* route;
+    const char* equation;
+    const std::string& refusal;
+  } cases[] = {
+      {"typed", "Y 1 EL Z", regressor},
+      {"typed", "YL 1 X", dependent},
+      {"MC dialog", "Y 1 EL Z", regressor},
+      {"MC dialog", "YL 1 X", dependent},
+      {"MCP dialog", "Y 1 X EL", regressor},
+      {"MCP dialog", "YL 1 X", dependent},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.route) + ": " + c.equation);
+    loadBalanced(true);
+    ASSERT_TRUE(run("SER EL = X(-1)\nSER YL = Y(-1)")) << ::testing::PrintToString(messages());
+    // The current sample leaves out 1-1990, where both are missing; 2-1990 lies inside it.
+    recomputeSample(work);
+    ASSERT_EQ(work.settings.sampleFirst, rowOf("1-1991"));
+    const std::string route(c.route);
+    if (route == "typed") {
+      EXPECT_FALSE(run(std::string("MC ") + c.equation));
+    } else {
+      fromDialog(route == "MC dialog" ? kOrdinaryDialog : kWeightedDialog, c.equation);
+    }
+    EXPECT_EQ(messages(), std::vector<std::string>{c.refusal});
+  }
+}
+
+// The restricted model's dialog, after a regression from the ordinary dialog: its equation
+// refused for a missing value is one box too.
+TEST_F(DataRefusalsTest, RestrictedModelFromItsDialogRefusedInOneBox) {
+  loadBalanced(true);
+  ASSERT_TRUE(run("SER EL = X(-1)")) << ::testing::PrintToString(messages());
+  platform.messages.clear();
+  platform.onDialog(kOrdinaryDialog, [](HeadlessDialog& d) {
+    d.type(kEquationEdit, "Y 1 X Z");
+    d.press(kIdOk);
+    d.press(kIdCancel);
+  });
+  recomputeSample(work);
+  openLeastSquaresDialog(work, kNoWindow, 8, work.settings.sampleFirst, work.settings.sampleLast);
+  ASSERT_EQ(work.lastRegression.regressionExists, 1) << ::testing::PrintToString(messages());
+  platform.messages.clear();
+  platform.onDialog(kRestrictedModelDialog, [](HeadlessDialog& d) {
+    d.type(kEquationEdit, "Y 1 EL");
+    d.press(kIdOk);
+    EXPECT_TRUE(d.isOpen());
+    d.press(kIdCancel);
+  });
+  openLeastSquaresDialog(work, kNoWindow, 9, work.settings.sampleFirst, work.settings.sampleLast);
+  EXPECT_EQ(messages(),
+            std::vector<std::string>{"Existen valores missing: [EL] en 2-1990. Pto 62"});
+}
+
+}  // namespace
+}  // namespace tarsil::testing
