@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -161,6 +162,9 @@ struct CoreData {
   const double* weights = nullptr;
   long double logWeights = 0.0;
   double weightedCentre = 0.0;  // ȳw = sum w²y / sum w²
+  // Every weight above 0: the residuals as stored are |w|·e and every row counts, so the
+  // statistics on them take the unweighted loops.
+  bool weightsPositive = false;
 };
 
 // A term as written, without the blanks around it (the White test's constant is " 1 ").
@@ -226,6 +230,7 @@ int weightData(EstimationRun& run, CoreData& data) {
   int counted = 0;
   double weightedSum = 0;
   double squaredWeights = 0;
+  double lowest = std::numeric_limits<double>::infinity();
   long double product = 1;
   int exponent = 0;
   constexpr long double kLarge = 0x1p7000L;
@@ -242,6 +247,7 @@ int weightData(EstimationRun& run, CoreData& data) {
       ydep[i] = y[i];
       weightedSum += w * y[i];
       squaredWeights += w * w;
+      lowest = std::min(lowest, w);
       if (w != 0.0) {
         ++counted;
         product *= std::fabs(w);
@@ -254,6 +260,7 @@ int weightData(EstimationRun& run, CoreData& data) {
     }
   }
   data.counted = counted;
+  data.weightsPositive = lowest > 0.0;
   if (counted < k) return refuseShortWeightedDesign(run, data);
   scaleRowKernels()[k - 1](xind, weights, n);
   if (std::isfinite(weightedSum) && std::isfinite(squaredWeights)) {
@@ -457,23 +464,33 @@ int computeCore(EstimationRun& run, CoreData& data) {
       const long double e = y[i] - static_cast<long double>(w[i] * centre);
       return e * e;
     };
-    // The rows before the first that counts, then that row, then each later one that counts
-    // paired with the one before it.
-    int i = 0;
-    for (; i < n && w[i] == 0.0; ++i) deviations += deviation(i);
-    double previous = 0;
-    if (i < n) {
-      deviations += deviation(i);
-      previous = w[i] < 0 ? -residuals[i] : residuals[i];
-      ++i;
-    }
-    for (; i < n; ++i) {
-      deviations += deviation(i);
-      if (w[i] == 0.0) continue;
-      const double r = w[i] < 0 ? -residuals[i] : residuals[i];
-      const long double d = static_cast<long double>(r) - previous;
-      differences += d * d;
-      previous = r;
+    if (data.weightsPositive) {
+      // Every row counts and every residual is already |w|·e.
+      if (n > 0) deviations += deviation(0);
+      for (int i = 1; i < n; ++i) {
+        const long double d = static_cast<long double>(residuals[i]) - residuals[i - 1];
+        differences += d * d;
+        deviations += deviation(i);
+      }
+    } else {
+      // The rows before the first that counts, then that row, then each later one that
+      // counts paired with the one before it.
+      int i = 0;
+      for (; i < n && w[i] == 0.0; ++i) deviations += deviation(i);
+      double previous = 0;
+      if (i < n) {
+        deviations += deviation(i);
+        previous = w[i] < 0 ? -residuals[i] : residuals[i];
+        ++i;
+      }
+      for (; i < n; ++i) {
+        deviations += deviation(i);
+        if (w[i] == 0.0) continue;
+        const double r = w[i] < 0 ? -residuals[i] : residuals[i];
+        const long double d = static_cast<long double>(r) - previous;
+        differences += d * d;
+        previous = r;
+      }
     }
     data.mean = centre;
     data.sum = static_cast<double>(static_cast<long double>(centre) * data.counted);
@@ -481,7 +498,8 @@ int computeCore(EstimationRun& run, CoreData& data) {
   data.differences = differences;
   data.deviations = deviations;
   if (isPanelWork(run.work)) {
-    data.differences = panelResidualDifferences(run, residuals, data.weights, n);
+    data.differences =
+        panelResidualDifferences(run, residuals, data.weightsPositive ? nullptr : data.weights, n);
   }
 
   const double scr = fit.residualSumOfSquares;
@@ -691,7 +709,8 @@ void copyName(char* field, std::size_t size, const std::string& name) {
 
 // The record of the last regression after MC and MCP; it takes the dependent's vector of the
 // core data (`dependent`) as the values it read, and the observations it counted.
-void recordLastRegression(EstimationRun& run, std::vector<double>& dependent, int counted) {
+void recordLastRegression(EstimationRun& run, std::vector<double>& dependent,
+                          const CoreData& data) {
   Workspace& work = run.work;
   LastRegression& last = work.lastRegression;
   const int k = std::min(run.termCount(), kMaxSeries);
@@ -716,7 +735,8 @@ void recordLastRegression(EstimationRun& run, std::vector<double>& dependent, in
   last.lastRegressorCount = k;
   last.lastSampleFirst = work.settings.estimationSampleFirst;
   last.lastSampleLast = work.settings.estimationSampleLast;
-  last.lastCountedObservations = counted;
+  last.lastCountedObservations = data.counted;
+  last.lastWeightsPositive = data.weightsPositive ? 1 : 0;
   last.regressionExists = 1;
   keepRowsRead(work, dependent);
 }
@@ -867,7 +887,7 @@ int estimateRegression(EstimationRun& run) {
   });
   if (!residualsStored) return 0;
   if (run.methodCode == kStatementMc || run.methodCode == kStatementMcp) {
-    recordLastRegression(run, data.y, data.counted);
+    recordLastRegression(run, data.y, data);
   }
   return endRun(run);
 }

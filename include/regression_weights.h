@@ -16,6 +16,9 @@ class LastRegressionWeights {
     if (last.lastMethodCode != kStatementMcp) return;
     const int rows = last.lastSampleLast - last.lastSampleFirst + 1;
     const std::vector<double>& weights = last.dataRead.weights;
+    // Weights all above 0 change neither which rows count nor the residuals' signs: the
+    // statistics then take the unweighted loops.
+    if (last.lastWeightsPositive == 1) return;
     if (last.regressionExists == 1 && last.weightedRegression == 1 && rows > 0 &&
         weights.size() >= static_cast<std::size_t>(rows)) {
       values_ = weights.data();

@@ -390,6 +390,9 @@ struct LastRegressionFields {
   int32_t weightedRegression = 0;
   // The observations the last MC or MCP counted: after MCP its rows of weight not 0.
   int32_t lastCountedObservations = 0;
+  // After MCP: 1 when every weight it read was above 0, so that its residuals are |w|·e and
+  // every row counts, as after MC.
+  int32_t lastWeightsPositive = 0;
   int32_t crossProductsOption = 0;
   int32_t showAuxiliaryOption = 0;
   char auxiliaryVariableText[128] = {};
