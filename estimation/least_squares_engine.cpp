@@ -854,12 +854,15 @@ bool sameName(std::string_view a, std::string_view b) {
 // any other has no F test of restrictions (its F or degrees of freedom would be negative).
 bool restrictsLastRegression(EstimationRun& run) {
   const LastRegression& last = run.work.lastRegression;
+  // Each refusal names its whole cause: a dialog adds no box calling the equation invalid.
   if (!sameName(run.dependentName, last.lastDependentName)) {
     showEngineMessage(run.owner, formatMessage(text::kOtherDependent, run.dependentName), 264);
+    run.work.statementState.refusalNamedCause = 1;
     return false;
   }
   if (run.termCount() >= last.lastRegressorCount) {
     showEngineMessage(run.owner, text::kNotFewerRegressors, 265);
+    run.work.statementState.refusalNamedCause = 1;
     return false;
   }
   return true;
@@ -936,6 +939,7 @@ int runRegressionStatement(Workspace& work, StatementLines& lines, int position,
   const bool noRegression = !regressionInForce(work);
   if (m == kStatementCr && (findMatrix(work, "_BETA") < 0 || noRegression)) {
     showEngineMessage(owner, text::kComputeLeastSquares, 263);
+    work.statementState.refusalNamedCause = 1;
     return fail();
   }
   if ((m == kStatementMgn || m == kStatementMgd) && noRegression) {
@@ -951,6 +955,7 @@ int runRegressionStatement(Workspace& work, StatementLines& lines, int position,
   // The restricted model and White's test read the regression's series again: on data changed
   // since it ran they would test other data against its kept results.
   if ((m == kStatementCr || m == kStatementCwh) && refuseChangedRegressionData(work, owner)) {
+    work.statementState.refusalNamedCause = 1;
     return fail();
   }
   if (settings.estimationSampleLast - settings.estimationSampleFirst + 1 <= 2) {

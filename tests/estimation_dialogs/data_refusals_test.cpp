@@ -276,5 +276,48 @@ TEST_F(DataRefusalsTest, RestrictedModelFromItsDialogRefusedInOneBox) {
             std::vector<std::string>{"Existen valores missing: [EL] en 2-1990. Pto 62"});
 }
 
+// The restricted model's dialog refused for what its equation asks of the last regression, or
+// for the regression's data changed since it ran: one box naming that cause, no follow-up.
+TEST_F(DataRefusalsTest, RestrictedModelRefusalsOfItsDialogAreOneBox) {
+  struct Case {
+    const char* equation;
+    const char* before;  // run after the regression, before the dialog
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"X 1 Z", nullptr, "La variable dependiente no es la de la última regresión: [X]"},
+      {"Y 1 X Z", nullptr, "El modelo restringido debe tener menos regresores"},
+      {"Y 1 X", "SER X = X + 1", "Los datos de la última regresión han cambiado"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.equation);
+    loadBalanced(true);
+    platform.onDialog(kOrdinaryDialog, [](HeadlessDialog& d) {
+      d.type(kEquationEdit, "Y 1 X Z");
+      d.press(kIdOk);
+      d.press(kIdCancel);
+    });
+    openLeastSquaresDialog(work, kNoWindow, 8, work.settings.sampleFirst,
+                           work.settings.sampleLast);
+    ASSERT_EQ(work.lastRegression.regressionExists, 1) << ::testing::PrintToString(messages());
+    if (c.before != nullptr) {
+      ASSERT_TRUE(run(c.before));
+    }
+    platform.messages.clear();
+    const std::string equation = c.equation;
+    platform.onDialog(kRestrictedModelDialog, [&](HeadlessDialog& d) {
+      d.type(kEquationEdit, equation);
+      d.press(kIdOk);
+      EXPECT_TRUE(d.isOpen());
+      d.press(kIdCancel);
+    });
+    openLeastSquaresDialog(work, kNoWindow, 9, work.settings.sampleFirst,
+                           work.settings.sampleLast);
+    const std::vector<std::string> shown = messages();
+    ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(shown);
+    EXPECT_NE(shown[0].find(c.cause), std::string::npos) << shown[0];
+  }
+}
+
 }  // namespace
 }  // namespace tarsil::testing
