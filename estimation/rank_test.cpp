@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "estimation/exchange_order.h"
 #include "estimation/model_tests.h"
 #include "estimation/test_messages.h"
 #include "estimation/test_support.h"
@@ -68,21 +69,43 @@ void exchangeSort(std::vector<double>& sorted) {
 
 std::vector<double> rankValues(const std::vector<double>& values, bool absolute) {
   const std::size_t n = values.size();
-  // Equal values share the lowest position of their group.
-  std::vector<double> sorted = values;
-  if (absolute) {
-    exchangeSort<true>(sorted);
-  } else {
-    exchangeSort<false>(sorted);
-  }
+  std::vector<double> keys(n);
+  for (std::size_t i = 0; i < n; ++i) keys[i] = absolute ? std::fabs(values[i]) : values[i];
   std::vector<double> ranks(n, 0.0);
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < n; ++j) {
-      if (sorted[j] == values[i]) {
-        ranks[i] = static_cast<double>(j + 1);
-        break;
+  if (std::any_of(keys.begin(), keys.end(), [](double k) { return std::isnan(k); })) {
+    // NaN keys leave the sequence unordered, and a NaN equals nothing (its rank stays 0): the
+    // exchange sort itself and a scan from the start.
+    std::vector<double> sorted = values;
+    if (absolute) {
+      exchangeSort<true>(sorted);
+    } else {
+      exchangeSort<false>(sorted);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = 0; j < n; ++j) {
+        if (sorted[j] == values[i]) {
+          ranks[i] = static_cast<double>(j + 1);
+          break;
+        }
       }
     }
+    return ranks;
+  }
+  // The exchange sort's order without its n² steps. Equal values have equal keys, so the first
+  // position holding a value is in the run of its key: found by bisection, then within the run
+  // (only +x and -x share a key by size). Equal values share the lowest position of their group.
+  const std::vector<int> order = exchangeSortOrder(keys);
+  std::vector<double> sorted(n);
+  std::vector<double> sortedKeys(n);
+  for (std::size_t p = 0; p < n; ++p) {
+    sorted[p] = values[static_cast<std::size_t>(order[p])];
+    sortedKeys[p] = keys[static_cast<std::size_t>(order[p])];
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    std::size_t p = static_cast<std::size_t>(
+        std::lower_bound(sortedKeys.begin(), sortedKeys.end(), keys[i]) - sortedKeys.begin());
+    while (sorted[p] != values[i]) ++p;
+    ranks[i] = static_cast<double>(p + 1);
   }
   return ranks;
 }

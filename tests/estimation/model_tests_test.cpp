@@ -1,6 +1,10 @@
 // The model tests run as statements through the runner, against values computed
 // once with R from the same data (commands in each comment), and their refusals.
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 #include "estimation/model_tests.h"
 #include "estimation/work_objects.h"
@@ -438,6 +442,47 @@ TEST(RankValues, TiesTakeTheLowestPositionAndSignsFollowTheExchangeSort) {
   // Sorted by size: 0.2, -0.5, 0.5 (one exchange, of the first and the last).
   EXPECT_EQ(rankValues({0.5, -0.5, 0.2}, true), (std::vector<double>{3, 2, 1}));
   EXPECT_EQ(rankValues({-1, 1, -1}, true), (std::vector<double>{1, 2, 1}));
+}
+
+// The ranks against the definition written out: the exchange sort step by step, then the
+// first position holding each value. Values drawn from a few levels, signs and zeros of both
+// signs, so that ties by value and by size are common.
+TEST(RankValues, EqualTheExchangeSortAndAScanFromTheStart) {
+  const auto byDefinition = [](const std::vector<double>& values, bool absolute) {
+    const auto key = [absolute](double v) { return absolute ? std::fabs(v) : v; };
+    std::vector<double> sorted = values;
+    for (std::size_t i = 0; i + 1 < sorted.size(); ++i)
+      for (std::size_t j = i + 1; j < sorted.size(); ++j)
+        if (key(sorted[j]) < key(sorted[i])) std::swap(sorted[i], sorted[j]);
+    std::vector<double> ranks(values.size(), 0.0);
+    for (std::size_t i = 0; i < values.size(); ++i)
+      for (std::size_t j = 0; j < sorted.size(); ++j)
+        if (sorted[j] == values[i]) {
+          ranks[i] = static_cast<double>(j + 1);
+          break;
+        }
+    return ranks;
+  };
+  std::uint32_t seed = 12345;
+  const auto next = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  const double levels[] = {0.0, -0.0, 1.5, -1.5, 2.25, -2.25, 3.0, 1e-300, -7.0};
+  for (int round = 0; round < 200; ++round) {
+    const std::size_t n = next() % 40;
+    std::vector<double> values(n);
+    for (double& v : values) {
+      v = next() % 3 == 0 ? (static_cast<double>(next() % 1000) - 500.0) / 7.0
+                          : levels[next() % std::size(levels)];
+    }
+    for (const bool absolute : {false, true}) {
+      ASSERT_EQ(rankValues(values, absolute), byDefinition(values, absolute))
+          << "round " << round << (absolute ? " by size" : "");
+    }
+  }
+  const double nan = std::nan("");
+  EXPECT_EQ(rankValues({2.0, nan, -1.0}, true), byDefinition({2.0, nan, -1.0}, true));
 }
 
 TEST(RankCorrelation, UndefinedWhereTheFormulaBreaks) {
