@@ -134,6 +134,23 @@ class DeferredRefills {
   Workspace& work_;
 };
 
+// Stores one observation the compiled program computed, and refreshes the grid at the first
+// store of a run (later ones are owed to the refresh after the last).
+inline void storeProgramRow(Workspace& work, int& column, int row, bool valid, double value) {
+  StatementState& state = work.statementState;
+  SeriesStore& store = work.seriesStore;
+  widenHeldRows(store, column, row);
+  store.values[row][column] = valid ? value : 0.0;
+  store.presence[row][column] = valid ? 1 : 0;
+  if (state.gridRefillDeferred == 2) {
+    state.gridRefillOwed = 1;
+  } else {
+    fillSeriesGrid(work, state.evaluatorOwner);
+    if (state.gridRefillDeferred == 1) state.gridRefillDeferred = 2;
+  }
+  ++state.selfReferenceProgramRows;
+}
+
 // The recursion in a panel work: each observation takes its own individual's observation k
 // periods earlier, the one the panel's lags read; an observation without one inside the
 // sample (its individual's first k periods there) keeps its value, as the first k
@@ -169,16 +186,7 @@ class DeferredRefills {
     if (useProgram && checked && t < lastComputed) {
       double value = 0.0;
       const bool valid = runRowProgram(program, store, t, source, value);
-      widenHeldRows(store, column, t);
-      store.values[t][column] = valid ? value : 0.0;
-      store.presence[t][column] = valid ? 1 : 0;
-      if (state.gridRefillDeferred == 2) {
-        state.gridRefillOwed = 1;
-      } else {
-        fillSeriesGrid(work, state.evaluatorOwner);
-        if (state.gridRefillDeferred == 1) state.gridRefillDeferred = 2;
-      }
-      ++state.selfReferenceProgramRows;
+      storeProgramRow(work, column, t, valid, value);
       continue;
     }
     double checkValue = 0.0;
@@ -255,16 +263,7 @@ class DeferredRefills {
         generatedRows(work, t, lagRows, first, last, ownRows, pickRow, storeRow)) {
       double value = 0.0;
       const bool valid = runRowProgram(program, store, t, pickRow, value);
-      widenHeldRows(store, column, storeRow);
-      store.values[storeRow][column] = valid ? value : 0.0;
-      store.presence[storeRow][column] = valid ? 1 : 0;
-      if (state.gridRefillDeferred == 2) {
-        state.gridRefillOwed = 1;
-      } else {
-        fillSeriesGrid(work, state.evaluatorOwner);
-        if (state.gridRefillDeferred == 1) state.gridRefillDeferred = 2;
-      }
-      ++state.selfReferenceProgramRows;
+      storeProgramRow(work, column, storeRow, valid, value);
       continue;
     }
     double checkValue = 0.0;
