@@ -946,6 +946,16 @@ int runRegressionStatement(Workspace& work, StatementLines& lines, int position,
     showEngineMessage(owner, text::kComputeLeastSquares, 263);
     return fail();
   }
+  // After a weighted regression the Goldfeld-Quandt comparison is refused, as its report
+  // refuses it: a typed sub-sample statement gives that answer before it reads any data (the
+  // weights cover only the weighted regression's sample), and leaves the estimation sample at
+  // that regression's, as one that runs does. The statement itself is done.
+  if (typedSubSample && last.lastMethodCode == kStatementMcp) {
+    showEngineText(owner, text::kUseOrdinaryLeastSquares);
+    settings.estimationSampleFirst = last.lastSampleFirst;
+    settings.estimationSampleLast = last.lastSampleLast;
+    return 1;
+  }
   // The residuals a work read from a file holds are not this work's regression's: CWH then
   // asks for a regression as CR does, rather than deny residuals the work lists.
   if (m == kStatementCwh && noRegression) {
