@@ -672,10 +672,12 @@ int computeStatistics(EstimationRun& run, CoreData& data) {
     f = ((scvd - scr) / (k - 1)) / (scr / (n - k));
   }
   double fNumerator = k - 1;
-  // Under a consistent covariance (MC only) F is the Wald statistic of the slopes with it.
+  // Under a consistent covariance (MC only) F is the Wald statistic of the slopes with it,
+  // on as many degrees of freedom as slopes tested: none for the constant alone, as the
+  // ordinary F.
   if (data.waldCount >= 0) {
     f = data.waldStatistic;
-    fNumerator = std::max(1, data.waldCount);
+    fNumerator = data.waldCount;
   }
   if (!storeScalar(run, kResultForla, f, 78)) return 0;
   if (!storeScalar(run, kResultNore, n - k, 78)) return 0;
