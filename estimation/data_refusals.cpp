@@ -100,9 +100,14 @@ int refuseMissingData(EstimationRun& run, std::string_view target) {
 
 int refuseMissingWeight(EstimationRun& run, int index) {
   const LastRegression& last = run.work.lastRegression;
-  const std::string weight = trimmed(std::string_view(
-      last.auxiliaryVariableText,
-      strnlen(last.auxiliaryVariableText, sizeof last.auxiliaryVariableText)));
+  // The weight of this statement, or of the weighted regression that a test's run repeats:
+  // never the text another statement left in the auxiliary field (an ordering, a rank test's
+  // variable).
+  static_assert(sizeof last.auxiliaryVariableText == sizeof last.lastWeightExpression);
+  const char* text =
+      run.methodCode == kStatementMcp ? last.auxiliaryVariableText : last.lastWeightExpression;
+  const std::string weight =
+      trimmed(std::string_view(text, strnlen(text, sizeof last.lastWeightExpression)));
   const int row = run.work.settings.estimationSampleFirst + index;
   return refuse(run, missingAt(weight, observationLabel(run.work, row)), 8511);
 }

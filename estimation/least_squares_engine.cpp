@@ -672,10 +672,12 @@ int computeStatistics(EstimationRun& run, CoreData& data) {
     f = ((scvd - scr) / (k - 1)) / (scr / (n - k));
   }
   double fNumerator = k - 1;
-  // Under a consistent covariance (MC only) F is the Wald statistic of the slopes with it.
+  // Under a consistent covariance (MC only) F is the Wald statistic of the slopes with it,
+  // on as many degrees of freedom as slopes tested: none for the constant alone, as the
+  // ordinary F.
   if (data.waldCount >= 0) {
     f = data.waldStatistic;
-    fNumerator = std::max(1, data.waldCount);
+    fNumerator = data.waldCount;
   }
   if (!storeScalar(run, kResultForla, f, 78)) return 0;
   if (!storeScalar(run, kResultNore, n - k, 78)) return 0;
@@ -945,6 +947,16 @@ int runRegressionStatement(Workspace& work, StatementLines& lines, int position,
   if ((m == kStatementMgn || m == kStatementMgd) && noRegression) {
     showEngineMessage(owner, text::kComputeLeastSquares, 263);
     return fail();
+  }
+  // After a weighted regression the Goldfeld-Quandt comparison is refused, as its report
+  // refuses it: a typed sub-sample statement gives that answer before it reads any data (the
+  // weights cover only the weighted regression's sample), and leaves the estimation sample at
+  // that regression's, as one that runs does. The statement itself is done.
+  if (typedSubSample && last.lastMethodCode == kStatementMcp) {
+    showEngineText(owner, text::kUseOrdinaryLeastSquares);
+    settings.estimationSampleFirst = last.lastSampleFirst;
+    settings.estimationSampleLast = last.lastSampleLast;
+    return 1;
   }
   // The residuals a work read from a file holds are not this work's regression's: CWH then
   // asks for a regression as CR does, rather than deny residuals the work lists.

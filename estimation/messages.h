@@ -35,6 +35,8 @@ inline constexpr std::string_view kNotFewerRegressors =
 // A test that reads the last regression's series again finds them changed since it ran.
 inline constexpr std::string_view kRegressionDataChanged =
     "Los datos de la última regresión han cambiado. Repita la regresión";
+// The Goldfeld-Quandt comparison after a weighted regression, refused as its report refuses it.
+inline constexpr std::string_view kUseOrdinaryLeastSquares = "Utilice MC ordinarios";
 
 // In a panel work a lag or lead of a term (as written) reaches, at an observation of the
 // sample (its label), beyond the first or last period of the observation's individual; then

@@ -381,8 +381,8 @@ void ReportWriter::coefficientRow(int index, const std::string& name, const Matr
 }
 
 // The degrees of freedom the block's F statistic was built with: the coefficients tested
-// by the consistent Wald statistic (MC under a consistent covariance, `tested` of them, at
-// least 1), else k - 1. `tested` is -1 for the ordinary F.
+// by the consistent Wald statistic (MC under a consistent covariance, `tested` of them; none
+// for the constant alone, as k - 1 is then), else k - 1. `tested` is -1 for the ordinary F.
 double ReportWriter::fNumeratorDegrees(std::string_view suffix, int& tested) const {
   tested = -1;
   if (c_.code == 8 && (c_.covarianceKind == kCovarianceWhite ||
@@ -390,7 +390,7 @@ double ReportWriter::fNumeratorDegrees(std::string_view suffix, int& tested) con
     tested = 0;
     for (const std::string& name : c_.regressorNames)
       if (!isConstantTerm(name)) ++tested;
-    return tested > 0 ? tested : 1;
+    return tested;
   }
   return scalar("_NREG" + std::string(suffix)) - 1;
 }

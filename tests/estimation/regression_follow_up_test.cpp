@@ -570,5 +570,24 @@ TEST_F(FollowUpTest, TypedSubSampleStatementsRunOverTheSampleInForce) {
   }
 }
 
+// A Goldfeld-Quandt test's sub-sample run repeats the weighted regression with its weights, with
+// the test's ordering in the auxiliary text: a weight missing where the run reads it is named as
+// the weighted regression wrote it, never as the ordering.
+TEST_F(FollowUpTest, AMissingWeightIsNamedAsTheWeightedRegressionWroteIt) {
+  ASSERT_TRUE(runText("MCP (X) Y 1 Z", 29, 5)) << lastMessage();
+  ASSERT_STREQ(work.lastRegression.lastWeightExpression, "X");
+  for (const char* ordering : {"LOG(Z)", ""}) {
+    SCOPED_TRACE(ordering);
+    std::snprintf(work.lastRegression.auxiliaryVariableText,
+                  sizeof work.lastRegression.auxiliaryVariableText, " %s ", ordering);
+    ResultTransaction test(work);  // the test under way
+    platform.messages.clear();
+    // Its numerator over the observations before the regression's, where "_VORD" holds none.
+    EXPECT_EQ(run("MGN Y 1 Z", 0, 29), 0);
+    EXPECT_EQ(messageTexts(),
+              std::vector<std::string>{"Existen valores missing: [X] en 1. Pto 8511"});
+  }
+}
+
 }  // namespace
 }  // namespace tarsil

@@ -262,3 +262,42 @@ TEST_F(RobustCovarianceTest, RestrictionsTooCloseToSingularAreRefused) {
 
 }  // namespace
 }  // namespace tarsil::testing
+
+namespace tarsil::testing {
+namespace {
+
+// The constant alone leaves no slope to test: under a consistent covariance its F has the
+// ordinary one's degrees of freedom, k - 1 = 0 and n - k = 12 - 1 = 11, and is as undefined,
+// in the window, on paper and in the stored results.
+TEST_F(RobustCovarianceTest, TheConstantAloneHasTheOrdinaryFsDegreesOfFreedom) {
+  const std::string fLine = "Estadístico F(  0, 11):    Indef.  Prob > F             :    Indef.";
+  ASSERT_TRUE(run("MC Y 1")) << ::testing::PrintToString(messages());
+  const double ordinaryF = scalar("_FORLA");
+  const double ordinaryProbability = scalar("_ESTF");
+  platform.setDefaultAnswer(MessageAnswer::kYes);
+  for (const char* statement : {"MC (CH) Y 1", "MC (CA 2) Y 1", "MC (CA 20) Y 1", "MC Y 1"}) {
+    SCOPED_TRACE(statement);
+    shown.clear();
+    const std::size_t pagesBefore = platform.receivedPages().size();
+    printWhenShown = true;
+    ASSERT_TRUE(run(statement)) << ::testing::PrintToString(messages());
+    printWhenShown = false;
+    ASSERT_EQ(shown.size(), 1u);
+    std::string windowLine;
+    for (const std::string& line : shown[0].lines)
+      if (line.rfind("Estadístico F(", 0) == 0) windowLine = line;
+    EXPECT_EQ(windowLine, fLine);
+    const auto pages = platform.receivedPages();
+    ASSERT_GT(pages.size(), pagesBefore);
+    bool printed = false;
+    for (std::size_t i = pagesBefore; i < pages.size(); ++i)
+      for (const std::string& text : pages[i].texts())
+        printed = printed || text.find(fLine) != std::string::npos;
+    EXPECT_TRUE(printed);
+    EXPECT_EQ(scalar("_FORLA"), ordinaryF);
+    EXPECT_EQ(scalar("_ESTF"), ordinaryProbability);
+  }
+}
+
+}  // namespace
+}  // namespace tarsil::testing

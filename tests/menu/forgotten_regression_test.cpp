@@ -376,7 +376,8 @@ TEST(ReopenedWork, GivesTheSameSamplesAsTheWorkThatWasSaved) {
     const std::string file = (folder / "GUARDADOS.tr2").string();
     {
       Program saving;
-      prepare(saving, {"VSR NO\nMCP (X) Y 1 Y(-1)\nMGN Y 1 Y(-1)\n@", 0, 19});
+      // The typed MGN follows an ordinary regression: after a weighted one it is refused.
+      prepare(saving, {"VSR NO\nMCP (X) Y 1 Y(-1)\nMC Y 1 Y(-1)\nMGN Y 1 Y(-1)\n@", 0, 19});
       saving.saveAs(file);
     }
     Program opening;

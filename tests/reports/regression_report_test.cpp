@@ -433,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Estadístico F(  2,  6):    4.2500  Prob > F             :    0.0707"},
         // ... and none when the constant is the only regressor.
         FLineCase{"WaldOfTheConstantAlone", {"1"}, kCovarianceWhite, 1, 0, 0, 1,
-                  "Estadístico F(  1,  7):    Indef.  Prob > F             :    Indef."},
+                  "Estadístico F(  0,  7):    Indef.  Prob > F             :    Indef."},
         // MC (CA L): the Wald statistic on the autocorrelation-consistent covariance, with the
         // same degrees of freedom.
         FLineCase{"AutocorrelationConsistent", {"1", "X", "Z"}, kCovarianceAutocorrelation, 3, 2,
@@ -444,7 +444,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Estadístico F(  2,  6):    4.2500  Prob > F             :    0.0707"},
         FLineCase{"AutocorrelationConsistentConstantAlone", {"1"}, kCovarianceAutocorrelation, 1,
                   0, 0, 1,
-                  "Estadístico F(  1,  7):    Indef.  Prob > F             :    Indef."}),
+                  "Estadístico F(  0,  7):    Indef.  Prob > F             :    Indef."}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ReportFaultsTest, TestStatisticsThatCannotBeComputedTakeTheirProbabilityAlong) {
