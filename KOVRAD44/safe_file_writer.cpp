@@ -13,7 +13,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -205,9 +204,12 @@ std::string temporaryNamePrefix(const std::string& fileName) {
     hash ^= static_cast<unsigned char>(c);
     hash *= 0x100000001b3u;
   }
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-  return std::string(".") + text + ".tmp-";
+  // "." and the hash in 16 lower-case hex digits, then ".tmp-".
+  static constexpr char kDigits[] = "0123456789abcdef";
+  char text[] = ".0123456789abcdef.tmp-";
+  for (int digit = 0; digit < 16; ++digit)
+    text[1 + digit] = kDigits[(hash >> (60 - 4 * digit)) & 0xf];
+  return std::string(text, sizeof text - 1);
 }
 
 SafeFileWriter::~SafeFileWriter() { discard(); }
@@ -240,7 +242,7 @@ bool SafeFileWriter::create(const std::string& target) {
   folder_ = walked.folder.release();
   name_ = walked.name;
   checked_ = walked.file.release();
-  found_ = walked.found;
+  found_ = {walked.found.st_dev, walked.found.st_uid, walked.found.st_gid, walked.found.st_mode};
   // The temporary is read back under the name the system shows its descriptor by, which no
   // change of the folders on the way can turn.
   temporary_ = descriptorPath(descriptor_);
@@ -284,11 +286,11 @@ bool SafeFileWriter::flushBuffer() {
 
 namespace {
 
-// Whether `now`, a plain file on the same file system, has the very owner, group and
-// permissions of `like`.
-bool sameKeeping(const struct stat& now, const struct stat& like) {
-  return S_ISREG(now.st_mode) && now.st_dev == like.st_dev && now.st_uid == like.st_uid &&
-         now.st_gid == like.st_gid && (now.st_mode & 07777) == (like.st_mode & 07777);
+// Whether `now`, a plain file on the file system `dev`, has the very owner, group and
+// permissions given.
+bool sameKeeping(const struct stat& now, dev_t dev, uid_t uid, gid_t gid, mode_t mode) {
+  return S_ISREG(now.st_mode) && now.st_dev == dev && now.st_uid == uid && now.st_gid == gid &&
+         (now.st_mode & 07777) == (mode & 07777);
 }
 
 }  // namespace
@@ -308,7 +310,8 @@ SafeFileWriter::NameState SafeFileWriter::lookAtName(const struct stat& written)
   struct stat checked;
   if (checked_ >= 0 && fstat(checked_, &checked) == 0 && sameFile(now, checked))
     return NameState::kUnchanged;
-  return sameKeeping(now, written) || (checked_ >= 0 && sameKeeping(now, found_))
+  return sameKeeping(now, written.st_dev, written.st_uid, written.st_gid, written.st_mode) ||
+                 (checked_ >= 0 && sameKeeping(now, found_.dev, found_.uid, found_.gid, found_.mode))
              ? NameState::kUnchanged
              : NameState::kChanged;
 }
@@ -332,7 +335,7 @@ SafeFileWriter::NameState SafeFileWriter::takeOtherSave() {
     errno = 0;
     return NameState::kUnseen;
   }
-  if (!seen || !sameKeeping(opened, found_)) {
+  if (!seen || !sameKeeping(opened, found_.dev, found_.uid, found_.gid, found_.mode)) {
     close(now);
     errno = error;
     return seen ? NameState::kChanged : NameState::kUnseen;
@@ -366,7 +369,7 @@ bool SafeFileWriter::commit() {
   }
   struct stat written;
   if (fsync(descriptor_) != 0 || fstat(descriptor_, &written) != 0) return fail(errno);
-  temporaryId_ = written;
+  temporaryId_.st_size = written.st_size;  // the temporary's size as the rename finds it
   // Closed before it is renamed or removed: a share refuses both on an open file (SMB). The
   // lock goes with the descriptor; a later save takes the temporary for a leftover only once it
   // has stood unchanged for a while, and a failure from here on removes it too.

@@ -197,7 +197,12 @@ class SafeFileWriter {
   unsigned char scratch_[kMaxPiece];
   int folder_ = -1;            // the handle of the folder the file is written in
   int checked_ = -1;           // the handle of the file the check found at the name, or -1
-  struct stat found_ {};       // that file as the check found it
+  struct {
+    dev_t dev;
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+  } found_{};                   // that file's owner, group and permissions as the check found them
   std::string name_;           // the file's name in the folder
   std::string temporaryName_;  // the temporary's name there
   struct stat temporaryId_ {};  // which file the temporary is, to remove it only while named so
