@@ -303,9 +303,10 @@ bool sameKeeping(const struct stat& now, dev_t dev, uid_t uid, gid_t gid, mode_t
 // failing disk) sees nothing: kUnseen, errno set.
 SafeFileWriter::NameState SafeFileWriter::lookAtName(const struct stat& written) const {
   struct stat now;
-  if (fstatat(folder_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+  for (int look = 1; fstatat(folder_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0; ++look) {
     if (errno != ENOENT) return NameState::kUnseen;
-    return checked_ < 0 ? NameState::kUnchanged : NameState::kChanged;
+    if (checked_ < 0) return NameState::kUnchanged;
+    if (!mayHoldAgain(look)) return NameState::kChanged;
   }
   struct stat checked;
   if (checked_ >= 0 && fstat(checked_, &checked) == 0 && sameFile(now, checked))
@@ -316,6 +317,22 @@ SafeFileWriter::NameState SafeFileWriter::lookAtName(const struct stat& written)
              : NameState::kChanged;
 }
 
+// Whether a name found empty at its `look`-th look may hold a file again in a moment, after a
+// short wait: the file the check found is gone too (its handle answers ENOENT or ESTALE, or it
+// has no name left), as while another save replaces it on a volume whose rename over a name
+// takes the old file away first (an SFTP server without its atomic rename, a FUSE driver).
+// Three looks in all.
+bool SafeFileWriter::mayHoldAgain(int look) const {
+  constexpr int kLooks = 3;
+  if (look >= kLooks) return false;
+  struct stat checked;
+  if (fstat(checked_, &checked) == 0 ? checked.st_nlink != 0 : errno != ENOENT && errno != ESTALE)
+    return false;
+  const timespec moment{0, 10'000'000};
+  nanosleep(&moment, nullptr);
+  return true;
+}
+
 // When the file the check found can no longer be read through its handle, whether another save
 // replaced it meanwhile by a file of its own (the owner, group and permissions the check found),
 // which this save then replaces, reading what it keeps from that file: kUnchanged, with the
@@ -324,8 +341,12 @@ SafeFileWriter::NameState SafeFileWriter::lookAtName(const struct stat& written)
 // another file, kUnseen (errno set) when it cannot be looked at. The handle still on the file
 // at the name (it failed for a cause of its own): kUnseen, errno 0.
 SafeFileWriter::NameState SafeFileWriter::takeOtherSave() {
-  const int now = openat(folder_, name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (now < 0) return errno == ENOENT ? NameState::kChanged : NameState::kUnseen;
+  int now = -1;
+  for (int look = 1; (now = openat(folder_, name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)) < 0;
+       ++look) {
+    if (errno != ENOENT) return NameState::kUnseen;
+    if (!mayHoldAgain(look)) return NameState::kChanged;
+  }
   struct stat opened;
   struct stat checked;
   const bool seen = fstat(now, &opened) == 0;

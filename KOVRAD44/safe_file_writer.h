@@ -182,6 +182,7 @@ class SafeFileWriter {
   enum class NameState { kUnchanged, kChanged, kUnseen };
   NameState lookAtName(const struct stat& written) const;
   NameState takeOtherSave();
+  bool mayHoldAgain(int look) const;
   SaveRefusal refusedRenameCause(int error) const;
   bool refuseAtCommit(SaveRefusal refusal, const std::string& named);
 

@@ -781,9 +781,9 @@ int lastAccessLook(const std::vector<std::string>& log, const std::string& path)
 // SFTP share, FAT, exFAT), where a local disk still reads it. As on a local disk the save goes
 // on and the last complete save wins: replaced between two of the writer's looks at the file
 // in its check, or after its temporary was made (every look at the old file failing, or only
-// the reading of its attributes), the file ends as this save wrote it, with the old file's
-// mode, and nothing beside it. A file of other permissions put there meanwhile is a name that
-// changed.
+// the reading of its attributes, or the name found empty for a moment by a rename that takes
+// the old file away first), the file ends as this save wrote it, with the old file's mode, and
+// nothing beside it. A file of other permissions put there meanwhile is a name that changed.
 TEST_F(DurableSave, AFileAnotherSaveReplacedMeanwhileIsSavedOver) {
   struct Case {
     const char* name;
@@ -791,14 +791,16 @@ TEST_F(DurableSave, AFileAnotherSaveReplacedMeanwhileIsSavedOver) {
     const char* stale;  // ENOENT or ESTALE
     const char* calls;  // "all" or "attributes"
     const char* otherMode;  // nullptr: the old file's
+    int gap;  // the writer's looks at the name that find it empty, the other save midway
   };
   const Case cases[] = {
-      {"at_the_check", "access", "ENOENT", "all", nullptr},
-      {"at_the_check_stale", "access", "ESTALE", "all", nullptr},
-      {"after_the_temporary", "create", "ESTALE", "all", nullptr},
-      {"after_the_temporary_gone", "create", "ENOENT", "all", nullptr},
-      {"in_the_attribute_copy", "create", "ESTALE", "attributes", nullptr},
-      {"another_file_put_there", "create", "ESTALE", "all", "0600"},
+      {"at_the_check", "access", "ENOENT", "all", nullptr, 0},
+      {"at_the_check_stale", "access", "ESTALE", "all", nullptr, 0},
+      {"after_the_temporary", "create", "ESTALE", "all", nullptr, 0},
+      {"after_the_temporary_gone", "create", "ENOENT", "all", nullptr, 0},
+      {"in_the_attribute_copy", "create", "ESTALE", "attributes", nullptr, 0},
+      {"a_rename_that_takes_the_old_file_first", "create", "ESTALE", "all", nullptr, 1},
+      {"another_file_put_there", "create", "ESTALE", "all", "0600", 0},
   };
   const std::string other = "otra grabación\n";
   for (const std::string writer : kAllWriters) {
@@ -824,8 +826,9 @@ TEST_F(DurableSave, AFileAnotherSaveReplacedMeanwhileIsSavedOver) {
           std::string("TARSIL_VOLUME_STALE_CALLS=") + c.calls};
       if (c.otherMode != nullptr)
         environment.push_back(std::string("TARSIL_VOLUME_OTHER_MODE=") + c.otherMode);
+      if (c.gap > 0) environment.push_back("TARSIL_VOLUME_GAP=" + std::to_string(c.gap));
       const Outcome run = traced(writer, path, "openat,renameat,renameat2", log, {}, environment);
-      EXPECT_NE(readFile(log).find(fileName(writer) + ".otra\", "), std::string::npos)
+      EXPECT_NE(readFile(log).find(fileName(writer) + ".otra\", AT_FDCWD"), std::string::npos)
           << "the other program saved:\n" << readFile(log);
       if (c.otherMode == nullptr) {
         EXPECT_EQ(run.status, 0) << run.output;

@@ -13,7 +13,10 @@
 //                              to the file through a handle (faccessat, AT_EMPTY_PATH);
 //                              "create": right after the writer makes a temporary (".tmp-"). The other program writes "otra grabación"
 //                              beside it and renames it over the name, with the old file's
-//                              mode or TARSIL_VOLUME_OTHER_MODE (octal).
+//                              mode or TARSIL_VOLUME_OTHER_MODE (octal). With
+//                              TARSIL_VOLUME_GAP=N it takes the old file away first and puts
+//                              its own at the name only after the writer's N-th look at the
+//                              name, as a rename that is not atomic on the volume does.
 //   TARSIL_VOLUME_STALE=ENOENT|ESTALE   what a look at the replaced file through a handle of
 //                              the writer answers from then on: every look ("all", the
 //                              default), or with TARSIL_VOLUME_STALE_CALLS=attributes only the
@@ -99,6 +102,7 @@ void renumber(struct stat* out) { out->st_ino = shownNumber(out->st_dev, out->st
 
 bool replaced = false;
 Identity replacedFile{};
+int gap = 0;  // looks at the name left before the other save's file is put there
 int accessLooks = 0;
 
 std::string target() {
@@ -124,9 +128,24 @@ void otherSave() {
   close(file);
   // Held, so that no file made later takes the replaced file's inode number.
   syscall(SYS_openat, AT_FDCWD, path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (syscall(SYS_renameat2, AT_FDCWD, other.c_str(), AT_FDCWD, path.c_str(), 0) != 0) return;
+  const char* looks = std::getenv("TARSIL_VOLUME_GAP");
+  gap = looks != nullptr ? std::atoi(looks) : 0;
+  const std::string from = gap > 0 ? path : other;
+  const std::string to = gap > 0 ? path + ".vieja" : path;
+  if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) return;
   replaced = true;
   replacedFile = {old.st_dev, old.st_ino};
+}
+
+// After a look at the name, the other save's file put there once the gap is over.
+void afterLook(const char* name) {
+  const std::string path = target();
+  if (gap <= 0 || name == nullptr || name[0] == '/' ||
+      path.compare(path.size() - std::strlen(name), std::string::npos, name) != 0 ||
+      path[path.size() - std::strlen(name) - 1] != '/' || --gap > 0)
+    return;
+  syscall(SYS_renameat2, AT_FDCWD, (path + ".otra").c_str(), AT_FDCWD, path.c_str(), 0);
+  syscall(SYS_unlinkat, AT_FDCWD, (path + ".vieja").c_str(), 0);
 }
 
 void afterOpen(const char* name, int flags, int opened) {
@@ -203,6 +222,7 @@ int openat(int folder, const char* name, int flags, ...) {
   const int opened = next<int (*)(int, const char*, int, ...)>("openat")(folder, name, flags, mode);
   const int error = errno;
   afterOpen(name, flags, opened);
+  afterLook(name);
   errno = error;
   return opened;
 }
@@ -237,7 +257,10 @@ int fstatat(int folder, const char* name, struct stat* out, int flags) {
   if (stale(folder, name, flags, false)) return staleAnswer();
   const int result =
       next<int (*)(int, const char*, struct stat*, int)>("fstatat")(folder, name, out, flags);
+  const int error = errno;
   if (result == 0) renumber(out);
+  afterLook(name);
+  errno = error;
   return result;
 }
 
