@@ -13,7 +13,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -51,15 +50,36 @@ bool locksUnsupported(int error) {
   return error == ENOLCK || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
 }
 
+// Whether `named`, found at the temporary's name, is the temporary `own` still: the same file,
+// or, where the file system numbers a file anew (exFAT through FUSE after a refused rename), a
+// regular file of the temporary's owner with one link and its size. The name is one this save
+// made with six random letters and O_EXCL, and only its owner can put a file of that owner
+// there, so no other file passes.
+bool sameTemporary(const struct stat& named, const struct stat& own) {
+  if (sameFile(named, own)) return true;
+  return S_ISREG(named.st_mode) && named.st_dev == own.st_dev && named.st_uid == own.st_uid &&
+         named.st_nlink == 1 && named.st_size == own.st_size;
+}
+
+// The refusal of a lock that failed on the temporary just made, for the system's cause: a
+// failing disk, a file in use, no space or quota, in their own words; any other, as a
+// temporary that cannot be made.
+SaveRefusal refusalForLock(int error) {
+  return error == EINVAL || error == ENAMETOOLONG ? SaveRefusal::kCannotCreate
+                                                  : refusalForError(error, SaveRefusal::kCannotCreate);
+}
+
 // Creates and locks a temporary named `prefix` and six letters in the open folder, with the
 // permissions `mode` under the umask; its descriptor, with its name in `name` and which file it
 // is in `id`, or -1 with errno set and `lockFailed` saying whether the lock failed. Where the
-// file system takes no locks the temporary goes unlocked; a lock that fails otherwise fails the
-// save at once (no later save takes a temporary just made for a leftover, so nothing but the
-// file system refuses it). A name another save took meanwhile is made again under another.
+// file system takes no locks the temporary goes unlocked and `locks` is false; a lock that
+// fails otherwise fails the save at once (no later save takes a temporary just made for a
+// leftover, so nothing but the file system refuses it). A name another save took meanwhile is
+// made again under another.
 int createLockedTemporary(int folder, const std::string& prefix, mode_t mode, std::string& name,
-                          struct stat& id, bool& lockFailed) {
+                          struct stat& id, bool& lockFailed, bool& locks) {
   lockFailed = false;
+  locks = true;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = prefix + randomLetters(attempt);
     const int file = openat(folder, candidate.c_str(),
@@ -69,9 +89,13 @@ int createLockedTemporary(int folder, const std::string& prefix, mode_t mode, st
       return -1;
     }
     int error = 0;
-    if (flock(file, LOCK_EX | LOCK_NB) != 0 && !locksUnsupported(errno)) {
-      error = errno;
-      lockFailed = true;
+    if (flock(file, LOCK_EX | LOCK_NB) != 0) {
+      if (locksUnsupported(errno)) {
+        locks = false;
+      } else {
+        error = errno;
+        lockFailed = true;
+      }
     }
     struct stat opened;
     struct stat named;
@@ -79,7 +103,7 @@ int createLockedTemporary(int folder, const std::string& prefix, mode_t mode, st
     bool listed = false;
     if (error == 0) {
       if (fstatat(folder, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0)
-        listed = sameFile(named, opened);
+        listed = sameTemporary(named, opened);
       else if (errno != ENOENT)
         error = errno;
     }
@@ -119,8 +143,10 @@ constexpr time_t kSettledSeconds = 10;
 // running: each save keeps its temporary locked until it closes it, right before the rename, so
 // one unlocked is left over once it was last written a while before this save's own temporary
 // `own` was made (both times from the file system's clock). Removed while locked, or, on a
-// share that refuses to remove an open file, once closed.
-void removeLeftTemporaries(int folder, const std::string& prefix, const struct stat& own) {
+// share that refuses to remove an open file, once closed. Where the file system takes no locks
+// (`locks` false) no save holds one, and the time alone tells a leftover.
+void removeLeftTemporaries(int folder, const std::string& prefix, const struct stat& own,
+                           bool locks) {
   const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0) return;
   DIR* dir = fdopendir(listing);
@@ -143,7 +169,7 @@ void removeLeftTemporaries(int folder, const std::string& prefix, const struct s
     const bool left = fstat(file, &opened) == 0 && S_ISREG(opened.st_mode) &&
                       opened.st_uid == geteuid() && opened.st_nlink == 1 &&
                       opened.st_mtim.tv_sec <= own.st_mtim.tv_sec - kSettledSeconds &&
-                      flock(file, LOCK_EX | LOCK_NB) == 0 &&
+                      (!locks || flock(file, LOCK_EX | LOCK_NB) == 0 || locksUnsupported(errno)) &&
                       fstatat(at, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                       sameFile(named, opened);
     const bool removed = left && unlinkat(at, name, 0) == 0;
@@ -178,9 +204,12 @@ std::string temporaryNamePrefix(const std::string& fileName) {
     hash ^= static_cast<unsigned char>(c);
     hash *= 0x100000001b3u;
   }
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-  return std::string(".") + text + ".tmp-";
+  // "." and the hash in 16 lower-case hex digits, then ".tmp-".
+  static constexpr char kDigits[] = "0123456789abcdef";
+  char text[] = ".0123456789abcdef.tmp-";
+  for (int digit = 0; digit < 16; ++digit)
+    text[1 + digit] = kDigits[(hash >> (60 - 4 * digit)) & 0xf];
+  return std::string(text, sizeof text - 1);
 }
 
 SafeFileWriter::~SafeFileWriter() { discard(); }
@@ -200,18 +229,20 @@ bool SafeFileWriter::create(const std::string& target) {
   }
   const std::string namePrefix = temporaryNamePrefix(walked.name);
   bool lockFailed = false;
+  bool locks = true;
   descriptor_ = createLockedTemporary(walked.folder.get(), namePrefix, creationMode(walked),
-                                      temporaryName_, temporaryId_, lockFailed);
+                                      temporaryName_, temporaryId_, lockFailed, locks);
   if (descriptor_ < 0) {
-    refusal_ = lockFailed ? SaveRefusal::kCannotCreate : refusalForAccess(errno);
+    refusal_ = lockFailed ? refusalForLock(errno) : refusalForAccess(errno);
     refusalNamed_ = refusal_ == SaveRefusal::kFolderNotWritable ? folderOfPath(target_) : target_;
     temporaryName_.clear();
     return false;
   }
-  removeLeftTemporaries(walked.folder.get(), namePrefix, temporaryId_);
+  removeLeftTemporaries(walked.folder.get(), namePrefix, temporaryId_, locks);
   folder_ = walked.folder.release();
   name_ = walked.name;
   checked_ = walked.file.release();
+  found_ = {walked.found.st_dev, walked.found.st_uid, walked.found.st_gid, walked.found.st_mode};
   // The temporary is read back under the name the system shows its descriptor by, which no
   // change of the folders on the way can turn.
   temporary_ = descriptorPath(descriptor_);
@@ -253,39 +284,113 @@ bool SafeFileWriter::flushBuffer() {
   return true;
 }
 
+namespace {
+
+// Whether `now`, a plain file on the file system `dev`, has the very owner, group and
+// permissions given.
+bool sameKeeping(const struct stat& now, dev_t dev, uid_t uid, gid_t gid, mode_t mode) {
+  return S_ISREG(now.st_mode) && now.st_dev == dev && now.st_uid == uid && now.st_gid == gid &&
+         (now.st_mode & 07777) == (mode & 07777);
+}
+
+}  // namespace
+
 // Whether the name still holds what the check found there: the file checked, or nothing for a
-// new file. A plain file with the very owner, group and permissions that the saved file carries
-// counts as unchanged too: only this user's own saves of the same file can put one there (two
-// saves of one file running at once), and replacing it takes nothing from any other file. A
-// look that fails for another cause than a missing name (a failing disk) sees nothing: kUnseen,
-// errno set.
+// new file. A plain file with the very owner, group and permissions that the saved file carries,
+// or that the file checked had, counts as unchanged too: only this user's own saves of the same
+// file can put one there (two saves of one file running at once), and replacing it takes
+// nothing from any other file. A look that fails for another cause than a missing name (a
+// failing disk) sees nothing: kUnseen, errno set.
 SafeFileWriter::NameState SafeFileWriter::lookAtName(const struct stat& written) const {
   struct stat now;
-  if (fstatat(folder_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+  for (int look = 1; fstatat(folder_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0; ++look) {
     if (errno != ENOENT) return NameState::kUnseen;
-    return checked_ < 0 ? NameState::kUnchanged : NameState::kChanged;
+    if (checked_ < 0) return NameState::kUnchanged;
+    if (!mayHoldAgain(look)) return NameState::kChanged;
   }
   struct stat checked;
   if (checked_ >= 0 && fstat(checked_, &checked) == 0 && sameFile(now, checked))
     return NameState::kUnchanged;
-  return S_ISREG(now.st_mode) && now.st_dev == written.st_dev && now.st_uid == written.st_uid &&
-                 now.st_gid == written.st_gid &&
-                 (now.st_mode & 07777) == (written.st_mode & 07777)
+  return sameKeeping(now, written.st_dev, written.st_uid, written.st_gid, written.st_mode) ||
+                 (checked_ >= 0 && sameKeeping(now, found_.dev, found_.uid, found_.gid, found_.mode))
              ? NameState::kUnchanged
              : NameState::kChanged;
+}
+
+// Whether a name found empty at its `look`-th look may hold a file again in a moment, after a
+// short wait: the file the check found is gone too (its handle answers ENOENT or ESTALE, or it
+// has no name left), as while another save replaces it on a volume whose rename over a name
+// takes the old file away first (an SFTP server without its atomic rename, a FUSE driver).
+// Three looks in all.
+bool SafeFileWriter::mayHoldAgain(int look) const {
+  constexpr int kLooks = 3;
+  if (look >= kLooks) return false;
+  struct stat checked;
+  if (fstat(checked_, &checked) == 0 ? checked.st_nlink != 0 : errno != ENOENT && errno != ESTALE)
+    return false;
+  const timespec moment{0, 10'000'000};
+  nanosleep(&moment, nullptr);
+  return true;
+}
+
+// When the file the check found can no longer be read through its handle, whether another save
+// replaced it meanwhile by a file of its own (the owner, group and permissions the check found),
+// which this save then replaces, reading what it keeps from that file: kUnchanged, with the
+// handle on it. A local disk still reads a replaced file through its handle; a network or
+// user-space file system answers ENOENT or ESTALE. kChanged when the name holds nothing or
+// another file, kUnseen (errno set) when it cannot be looked at. The handle still on the file
+// at the name (it failed for a cause of its own): kUnseen, errno 0.
+SafeFileWriter::NameState SafeFileWriter::takeOtherSave() {
+  int now = -1;
+  for (int look = 1; (now = openat(folder_, name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)) < 0;
+       ++look) {
+    if (errno != ENOENT) return NameState::kUnseen;
+    if (!mayHoldAgain(look)) return NameState::kChanged;
+  }
+  struct stat opened;
+  struct stat checked;
+  const bool seen = fstat(now, &opened) == 0;
+  const int error = errno;
+  if (seen && fstat(checked_, &checked) == 0 && sameFile(opened, checked)) {
+    close(now);
+    errno = 0;
+    return NameState::kUnseen;
+  }
+  if (!seen || !sameKeeping(opened, found_.dev, found_.uid, found_.gid, found_.mode)) {
+    close(now);
+    errno = error;
+    return seen ? NameState::kChanged : NameState::kUnseen;
+  }
+  close(checked_);
+  checked_ = now;
+  return NameState::kUnchanged;
 }
 
 bool SafeFileWriter::commit() {
   if (failed_ || descriptor_ < 0) return fail(error_);
   if (!flushBuffer()) return fail(error_);
   // The file replaced keeps its owner and group, permissions, access-control list and other
-  // attributes: all read from the file the check found, through the handle opened on it then.
-  struct stat old;
-  if (checked_ >= 0 && fstat(checked_, &old) == 0 && S_ISREG(old.st_mode) &&
-      !keepAttributes(checked_, folder_, name_, old, descriptor_))
-    return fail(errno);
+  // attributes: all read from the file the check found, through the handle opened on it then,
+  // or, where another save replaced that file meanwhile, from the file it put there.
+  constexpr int kAttributeAttempts = 3;
+  for (int attempt = 1; checked_ >= 0; ++attempt) {
+    struct stat old;
+    int error = 0;
+    if (fstat(checked_, &old) != 0) error = errno;
+    else if (!S_ISREG(old.st_mode) || keepAttributes(checked_, folder_, name_, old, descriptor_))
+      break;
+    else error = errno;
+    // A handle that answers ENOENT or ESTALE, or no longer reaches the file (0), may be on a
+    // file replaced by another save.
+    if ((error != 0 && error != ENOENT && error != ESTALE) || attempt >= kAttributeAttempts)
+      return fail(error);
+    const NameState state = takeOtherSave();
+    if (state == NameState::kChanged) return refuseAtCommit(SaveRefusal::kNameChanged, target_);
+    if (state == NameState::kUnseen) return fail(errno != 0 ? errno : error);
+  }
   struct stat written;
   if (fsync(descriptor_) != 0 || fstat(descriptor_, &written) != 0) return fail(errno);
+  temporaryId_.st_size = written.st_size;  // the temporary's size as the rename finds it
   // Closed before it is renamed or removed: a share refuses both on an open file (SMB). The
   // lock goes with the descriptor; a later save takes the temporary for a leftover only once it
   // has stood unchanged for a while, and a failure from here on removes it too.
@@ -294,7 +399,7 @@ bool SafeFileWriter::commit() {
   if (closed != 0) return fail(errno);
   struct stat temporary;
   if (fstatat(folder_, temporaryName_.c_str(), &temporary, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !sameFile(temporary, written))
+      !sameTemporary(temporary, written))
     return fail(0);
   // The name is looked at once more just before the rename, inside the folder's handle, so
   // that only the last name, and only for that instant, is left to chance. A new file is put
@@ -410,9 +515,20 @@ SaveRefusal SafeFileWriter::refusedRenameCause(int error) const {
       isMarked(folder_, STATX_ATTR_IMMUTABLE) || !mayAccess(folder_, W_OK | X_OK))
     return SaveRefusal::kFolderNotWritable;
   // A name the file system cannot hold, a file in use (mounted over the name, or held open on a
-  // share): said as at the creation.
+  // share): said as at the creation. A volume that cannot hold the name (FAT or exFAT through
+  // FUSE, for ':', '\\', '|', '<') may answer ENOENT to the plain rename, after EINVAL to the
+  // one that keeps an existing name: with the temporary and the folder still there, nothing else
+  // is missing.
   if (error == EINVAL || error == ENAMETOOLONG || error == EBUSY)
     return refusalForError(error, SaveRefusal::kNone);
+  if (error == ENOENT) {
+    struct stat temporary;
+    struct stat folder;
+    if (fstatat(folder_, temporaryName_.c_str(), &temporary, AT_SYMLINK_NOFOLLOW) == 0 &&
+        sameTemporary(temporary, temporaryId_) && fstat(folder_, &folder) == 0 &&
+        folder.st_nlink > 0)
+      return SaveRefusal::kInvalidName;
+  }
   if (!exists || old.st_uid == geteuid() || (error != EPERM && error != EACCES))
     return SaveRefusal::kNone;
   struct stat where;
@@ -422,13 +538,18 @@ SaveRefusal SafeFileWriter::refusedRenameCause(int error) const {
 
 void SafeFileWriter::discard() {
   // Closed before it is removed, as a share that refuses to remove an open file needs; removed
-  // only while the name holds the temporary itself.
-  if (descriptor_ >= 0) close(descriptor_);
+  // only while the name holds the temporary itself (its size as last seen, for a file system
+  // that numbers it anew).
+  if (descriptor_ >= 0) {
+    struct stat own;
+    if (!temporaryName_.empty() && fstat(descriptor_, &own) == 0) temporaryId_ = own;
+    close(descriptor_);
+  }
   descriptor_ = -1;
   if (!temporaryName_.empty() && folder_ >= 0) {
     struct stat named;
     if (fstatat(folder_, temporaryName_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        sameFile(named, temporaryId_))
+        sameTemporary(named, temporaryId_))
       unlinkat(folder_, temporaryName_.c_str(), 0);
   }
   temporaryName_.clear();

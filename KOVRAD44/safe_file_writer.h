@@ -16,7 +16,7 @@
 
 namespace tarsil::workfile {
 
-// Why a save is refused: before anything is written, or, for kNameChanged, at the commit.
+// Why a save is refused: before anything is written, or, for kNameChanged, at the commit too.
 enum class SaveRefusal {
   kNone,
   kCannotCreate,       // the temporary cannot be made, for a cause none below names
@@ -38,6 +38,7 @@ enum class SaveRefusal {
   kReadOnly,           // the user's own file, without permission to write it
   kOtherUsersFile,     // another user's file that this user may not write
   kNameChanged,        // at the commit the name no longer held what the check found there
+                       // (or, at the check, it changed at each of its looks)
   kPathTooLong,        // the path is longer than the system opens: the file could not be read
   // A cause the system gave at any step, in the same words as a write that fails for it.
   kInvalidName,        // the folder's file system cannot hold the name (EINVAL, ENAMETOOLONG)
@@ -100,8 +101,10 @@ class SafeFileWriter {
   // of this user that no save holds locked, last written a while before); false, saying why
   // in refusal() and refusalNamed(), when checkSaveTarget refuses or the temporary cannot be
   // created (with the system's cause where it names one: no space, a quota, a failing disk, a
-  // name the folder cannot hold, a file in use). The temporary is locked from its creation
-  // until it is closed, right before the rename, where the file system takes locks. It is
+  // name the folder cannot hold, a file in use; a lock that fails, with its own cause where it
+  // names one). The temporary is locked from its creation until it is closed, right before the
+  // rename, where the file system takes locks (where it takes none, a leftover is known by its
+  // time alone). It is
   // created with the permissions the file is to have: a new file's as the kernel makes one
   // (the umask or the folder's default access-control list), a replaced file's under the umask.
   bool create(const std::string& target);
@@ -146,7 +149,11 @@ class SafeFileWriter {
   // was created), syncs and closes it, and only then renames it over the target inside the
   // folder's handle (a share may refuse to rename or remove an open file), then syncs the
   // folder, so that true means the new file survives a power cut. False on failure: when any
-  // step before the rename failed, the target is untouched and the temporary, closed, removed. When the name no longer holds what the check found there (another
+  // step before the rename failed, the target is untouched and the temporary, closed, removed
+  // (known by its name and size where the file system numbers it anew). A file that another
+  // save of this user put at the name meanwhile (the owner, group and permissions the check
+  // found) is replaced as on a local disk, its attributes read from it where the handle no
+  // longer reads the file the check found. When the name no longer holds what the check found there (another
   // file or link put in its place, the file removed, or for a new file something put there),
   // nothing is renamed and refusal() is kNameChanged; a name that cannot be looked at (a
   // failing disk) is no name seen changed: the save failed as a write does. When the system refuses the rename while
@@ -174,6 +181,8 @@ class SafeFileWriter {
   // What the name holds when it is looked at just before or after the rename.
   enum class NameState { kUnchanged, kChanged, kUnseen };
   NameState lookAtName(const struct stat& written) const;
+  NameState takeOtherSave();
+  bool mayHoldAgain(int look) const;
   SaveRefusal refusedRenameCause(int error) const;
   bool refuseAtCommit(SaveRefusal refusal, const std::string& named);
 
@@ -189,6 +198,12 @@ class SafeFileWriter {
   unsigned char scratch_[kMaxPiece];
   int folder_ = -1;            // the handle of the folder the file is written in
   int checked_ = -1;           // the handle of the file the check found at the name, or -1
+  struct {
+    dev_t dev;
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+  } found_{};                   // that file's owner, group and permissions as the check found them
   std::string name_;           // the file's name in the folder
   std::string temporaryName_;  // the temporary's name there
   struct stat temporaryId_ {};  // which file the temporary is, to remove it only while named so

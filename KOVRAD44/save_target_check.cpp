@@ -57,9 +57,14 @@ SaveRefusal refusalForAccess(int error) {
              : refusalForError(error, SaveRefusal::kCannotCreate);
 }
 
-// What a save to `path` meets, found without writing anything; `walked` keeps the folder's
-// and the file's handles for the writer to go on with.
-SaveTarget inspectTarget(const std::string& path, Walked& walked) {
+namespace {
+
+// What one walk of `path` meets; `replaced` set when the file the walk opened was gone by the
+// time it was looked at through its handle: another program saved the file meanwhile (a
+// network or user-space file system answers ENOENT or ESTALE on the handle of a file replaced
+// there, where a local disk still reads it).
+SaveTarget inspectOnce(const std::string& path, Walked& walked, bool& replaced) {
+  replaced = false;
   SaveTarget target;
   // The file would be saved through the folders' handles, and then not open by its path.
   if (path.size() >= PATH_MAX) {
@@ -90,6 +95,10 @@ SaveTarget inspectTarget(const std::string& path, Walked& walked) {
     // The rename would replace a file the user may not write; refuse it as opening it for
     // writing would be refused.
     if (!mayAccess(walked.file.get(), W_OK)) {
+      if (errno == ENOENT || errno == ESTALE) {
+        replaced = true;
+        return refuse(SaveRefusal::kNameChanged, target.file);
+      }
       if (errno == EROFS) return refuse(SaveRefusal::kFolderNotWritable, folder);
       if (errno != EACCES && errno != EPERM)
         return refuse(refusalForError(errno, SaveRefusal::kCannotCreate), target.file);
@@ -122,6 +131,27 @@ SaveTarget inspectTarget(const std::string& path, Walked& walked) {
       return refuse(SaveRefusal::kOtherOwnersFile, target.file);
   }
   return target;
+}
+
+}  // namespace
+
+// What a save to `path` meets, found without writing anything; `walked` keeps the folder's
+// and the file's handles for the writer to go on with. A file replaced by another save while
+// it was looked at is what a local disk shows: the name is walked again and the file now there
+// is the one saved over; a name that keeps changing is a name changed during the save.
+SaveTarget inspectTarget(const std::string& path, Walked& walked) {
+  constexpr int kLooks = 3;
+  for (int look = 1;; ++look) {
+    bool replaced = false;
+    SaveTarget target = inspectOnce(path, walked, replaced);
+    if (!replaced || look >= kLooks) return target;
+    walked.folder.reset();
+    walked.file.reset();
+    walked.name.clear();
+    walked.fileText.clear();
+    walked.found = {};
+    walked.where = {};
+  }
 }
 
 std::string folderOfPath(const std::string& path) {

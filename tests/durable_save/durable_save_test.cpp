@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -626,13 +627,20 @@ TEST_F(DurableSave, ATemporaryIsMadeWithTheModeTheFileIsToHave) {
 
 // A lock the file system does not take (NFS without its lock service: ENOLCK; ENOSYS,
 // EOPNOTSUPP) lets every save go on unlocked; a lock that fails otherwise is one attempt, said
+// with its cause where the save has words for it (a failing disk or share, a file in use), else
 // as a temporary that cannot be made, and leaves nothing.
 TEST_F(DurableSave, ALockTheFileSystemRefusesIsOneAttempt) {
   struct Case {
     const char* error;
     bool saves;
+    const char* text;  // the refusal, "%s" the path
   };
-  const Case cases[] = {{"ENOLCK", true}, {"ENOSYS", true}, {"EOPNOTSUPP", true}, {"EBADF", false}};
+  const Case cases[] = {{"ENOLCK", true, nullptr},
+                        {"ENOSYS", true, nullptr},
+                        {"EOPNOTSUPP", true, nullptr},
+                        {"EBADF", false, "No se puede crear el fichero: %s"},
+                        {"EIO", false, "Error de escritura: %s"},
+                        {"EBUSY", false, "El fichero está en uso: %s"}};
   for (const std::string writer : kAllWriters) {
     for (const Case& c : cases) {
       SCOPED_TRACE(writer + " " + c.error);
@@ -657,8 +665,186 @@ TEST_F(DurableSave, ALockTheFileSystemRefusesIsOneAttempt) {
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_EQ(failureBoxes(writer, run.output),
                   std::vector<std::string>{"MSG " + captionOf(writer) + ": " +
-                                           withPath("No se puede crear el fichero: %s", path)});
+                                           withPath(c.text, path)});
         EXPECT_EQ(readFile(path), old);
+      }
+      EXPECT_EQ(entries(folder), std::vector<std::string>{fileName(writer)});
+    }
+  }
+}
+
+// The name of the temporary a save of `path` makes, as a plain run of `writer` shows it.
+std::string temporaryNameOf(const std::string& writer, const std::string& path,
+                            const std::string& log) {
+  traced(writer, path, "openat", log);
+  for (const std::string& line : lines(readFile(log))) {
+    if (!isCall(line, "openat") || !onTemporary(line) || line.find("O_CREAT") == std::string::npos)
+      continue;
+    const std::size_t start = line.find('"') + 1;
+    return line.substr(start, line.find('"', start) - start);
+  }
+  return "";
+}
+
+// Where the file system takes no locks (every flock answers ENOLCK), the temporary a killed
+// save left is still cleared by the next save of the file once it has stood for a while; one
+// written a moment ago (a save that may still run) stays.
+TEST_F(DurableSave, WithoutLocksTheNextSaveClearsALeftover) {
+  for (const std::string writer : kAllWriters) {
+    SCOPED_TRACE(writer);
+    const std::string folder = freshFolder();
+    const std::string path = folder + "/" + fileName(writer);
+    writeFile(path, "el fichero anterior\n");
+    const std::string log = folder + ".log";
+    const std::string made = temporaryNameOf(writer, path, log);
+    ASSERT_EQ(made.size(), 1 + 16 + 5 + 6u) << readFile(log);
+    const std::string prefix = made.substr(0, made.size() - 6);
+    const std::string leftover = prefix + "Zz9Yy8";
+    const std::string recent = prefix + "Rc3nt0";
+    writeFile(folder + "/" + leftover, "a medio grabar");
+    writeFile(folder + "/" + recent, "grabando");
+    fs::last_write_time(folder + "/" + leftover,
+                        fs::file_time_type::clock::now() - std::chrono::minutes(5));
+
+    const Outcome run = traced(writer, path, "openat,flock", log, "flock:error=ENOLCK");
+    EXPECT_NE(readFile(log).find("INJECTED"), std::string::npos) << readFile(log);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(failureBoxes(writer, run.output), std::vector<std::string>{});
+    std::vector<std::string> kept = {fileName(writer), recent};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(entries(folder), kept);
+  }
+}
+
+// A FAT or exFAT volume through FUSE cannot hold ':', '\', '|' or '<' in a name: the rename
+// that keeps an existing name answers EINVAL and the plain one ENOENT. Every writer says so,
+// and leaves no temporary, also where the driver shows the refused temporary under another
+// inode number (exFAT); a file that is not the save's own, found at the temporary's name after
+// the refused rename, stays.
+TEST_F(DurableSave, ANameTheVolumeCannotHoldIsSaidAndLeavesNothing) {
+  struct Case {
+    const char* name;    // before the writer's extension
+    const char* driver;  // what the stand-in does to the refused temporary
+    const char* text;    // the refusal, "%s" the path
+  };
+  const char* const kInvalid = "Nombre de fichero no válido en esa carpeta: %s";
+  // With its temporary gone from its name, the rename's ENOENT explains nothing more.
+  const Case cases[] = {{"c:d", "TARSIL_VOLUME_RENUMBER=1", kInvalid},
+                        {"a\\b", "TARSIL_VOLUME_RENUMBER=1", kInvalid},
+                        {"p|q", "TARSIL_VOLUME_RENUMBER=1", kInvalid},
+                        {"lt<", "TARSIL_VOLUME_RENUMBER=1", kInvalid},
+                        {"c:d", "TARSIL_VOLUME_SWAP=1", "Error de escritura: %s"}};
+  for (const std::string writer : kAllWriters) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(writer + " " + c.name + " " + c.driver);
+      const std::string folder = freshFolder();
+      const std::string path =
+          folder + "/" + c.name + (writesWorks(writer) ? ".TR2" : ".TXT");
+      const std::string log = folder + ".log";
+      const Outcome run =
+          traced(writer, path, "renameat,renameat2,unlinkat", log, std::vector<std::string>{},
+                 {"LD_PRELOAD=" TARSIL_FUSE_VOLUME, "TARSIL_VOLUME_NAMES=1", c.driver});
+      EXPECT_EQ(run.status, 1) << run.output;
+      EXPECT_EQ(failureBoxes(writer, run.output),
+                std::vector<std::string>{"MSG " + captionOf(writer) + ": " + withPath(c.text, path)});
+      const std::vector<std::string> left = entries(folder);
+      if (std::string(c.driver) == "TARSIL_VOLUME_SWAP=1") {
+        ASSERT_EQ(left.size(), 2u) << readFile(log);
+        EXPECT_TRUE(onTemporary(left[0])) << left[0];
+        EXPECT_EQ(left[1], "ajeno.txt");
+        EXPECT_EQ(fs::hard_link_count(folder + "/ajeno.txt"), 2u);
+      } else {
+        EXPECT_EQ(left, std::vector<std::string>{}) << readFile(log);
+      }
+    }
+  }
+}
+
+// The writer's last look at its access to the file `path` through a handle before its
+// temporary is made (its check of the file it replaces), among such looks, in a log of openat
+// and faccessat.
+int lastAccessLook(const std::vector<std::string>& log, const std::string& path) {
+  int count = 0;
+  int last = 0;
+  for (const std::string& line : log) {
+    if (isCall(line, "openat") && onTemporary(line) && line.find("O_CREAT") != std::string::npos)
+      return last;
+    if ((isCall(line, "faccessat2") || isCall(line, "faccessat")) &&
+        line.find("<" + path + ">, \"\", ") != std::string::npos)
+      last = ++count;
+  }
+  return 0;
+}
+
+// Another program saves the same file while the writer saves it, through a volume where a look
+// at the replaced file through the handle the writer holds answers ENOENT or ESTALE (FUSE: an
+// SFTP share, FAT, exFAT), where a local disk still reads it. As on a local disk the save goes
+// on and the last complete save wins: replaced between two of the writer's looks at the file
+// in its check, or after its temporary was made (every look at the old file failing, or only
+// the reading of its attributes, or the name found empty for a moment by a rename that takes
+// the old file away first), the file ends as this save wrote it, with the old file's mode, and
+// nothing beside it. A file of other permissions put there meanwhile is a name that changed.
+TEST_F(DurableSave, AFileAnotherSaveReplacedMeanwhileIsSavedOver) {
+  struct Case {
+    const char* name;
+    const char* when;   // "access": at the writer's look at its access to the file; "create"
+    const char* stale;  // ENOENT or ESTALE
+    const char* calls;  // "all" or "attributes"
+    const char* otherMode;  // nullptr: the old file's
+    int gap;  // the writer's looks at the name that find it empty, the other save midway
+  };
+  const Case cases[] = {
+      {"at_the_check", "access", "ENOENT", "all", nullptr, 0},
+      {"at_the_check_stale", "access", "ESTALE", "all", nullptr, 0},
+      {"after_the_temporary", "create", "ESTALE", "all", nullptr, 0},
+      {"after_the_temporary_gone", "create", "ENOENT", "all", nullptr, 0},
+      {"in_the_attribute_copy", "create", "ESTALE", "attributes", nullptr, 0},
+      {"a_rename_that_takes_the_old_file_first", "create", "ESTALE", "all", nullptr, 1},
+      {"another_file_put_there", "create", "ESTALE", "all", "0600", 0},
+  };
+  const std::string other = "otra grabación\n";
+  for (const std::string writer : kAllWriters) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(writer + " " + c.name);
+      const std::string folder = freshFolder();
+      const std::string path = folder + "/" + fileName(writer);
+      const std::string old = "el fichero anterior\n";
+      writeFile(path, old);
+      fs::permissions(path, fs::perms(0666));  // the umask takes bits from the temporary
+      const std::string log = folder + ".log";
+      std::string when = c.when;
+      if (when == "access") {
+        ASSERT_EQ(traced(writer, path, "openat,faccessat,faccessat2", log).status, 0);
+        const int look = lastAccessLook(lines(readFile(log)), path);
+        ASSERT_GT(look, 0) << readFile(log);
+        when += ":" + std::to_string(look);
+        writeFile(path, old);
+      }
+      std::vector<std::string> environment = {
+          "LD_PRELOAD=" TARSIL_FUSE_VOLUME, "TARSIL_VOLUME_TARGET=" + path,
+          "TARSIL_VOLUME_OTHER_SAVE=" + when, std::string("TARSIL_VOLUME_STALE=") + c.stale,
+          std::string("TARSIL_VOLUME_STALE_CALLS=") + c.calls};
+      if (c.otherMode != nullptr)
+        environment.push_back(std::string("TARSIL_VOLUME_OTHER_MODE=") + c.otherMode);
+      if (c.gap > 0) environment.push_back("TARSIL_VOLUME_GAP=" + std::to_string(c.gap));
+      const Outcome run = traced(writer, path, "openat,renameat,renameat2", log, {}, environment);
+      EXPECT_NE(readFile(log).find(fileName(writer) + ".otra\", AT_FDCWD"), std::string::npos)
+          << "the other program saved:\n" << readFile(log);
+      if (c.otherMode == nullptr) {
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(failureBoxes(writer, run.output), std::vector<std::string>{});
+        const std::string saved = readFile(path);
+        EXPECT_NE(saved, old);
+        EXPECT_NE(saved, other) << "the other save was to come first";
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::mask, fs::perms(0666));
+      } else {
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(failureBoxes(writer, run.output),
+                  std::vector<std::string>{
+                      "MSG " + captionOf(writer) + ": " +
+                      withPath("El nombre del fichero ha cambiado durante la grabación: %s",
+                               path)});
+        EXPECT_EQ(readFile(path), other);
       }
       EXPECT_EQ(entries(folder), std::vector<std::string>{fileName(writer)});
     }
