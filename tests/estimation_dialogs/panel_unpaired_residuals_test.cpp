@@ -76,6 +76,21 @@ class PanelUnpairedResidualsTest : public PanelTest {
 // are "Indef."; the statistics that need no pair keep their values, and the stored DW and EA1
 // keep the empty sum's quotient, as after a perfect fit.
 TEST_F(PanelUnpairedResidualsTest, NoResidualBesideItsPredecessorLeavesTheStatisticsUndefined) {
+  // A dated work has no pair with a single observation, or with one row of weight not 0:
+  // such a regression is an exact fit, whose DW is undefined as well.
+  addSeries("WZ", {0, 0, 0, 0, 0, -1.7, 0, 0, 0, 0, 0, 0});
+  const std::pair<const char*, int> datedCases[] = {{"MC Y X1(-2)", 2},
+                                                    {"MCP (WZ) Y X1\nCWA", 11}};
+  for (const auto& [statements, last] : datedCases) {
+    SCOPED_TRACE(statements);
+    shown.clear();
+    ASSERT_TRUE(runOver(statements, 0, last)) << ::testing::PrintToString(messages());
+    EXPECT_EQ(linesWith("Durbin-Watson"), std::vector<std::string>{kUndefinedDurbinWatson});
+    if (shown.size() > 1) {
+      EXPECT_EQ(lineWith("Wallis"), kUndefinedWallis);
+    }
+  }
+
   struct Case {
     const char* name;
     const char* statements;  // a regression, then CWA or CDU
@@ -93,19 +108,6 @@ TEST_F(PanelUnpairedResidualsTest, NoResidualBesideItsPredecessorLeavesTheStatis
       {"weights of one period with a lag", "MCP (WP) INV 1 VAL INV(-1)\nCDU", 1935, 1954, 10,
        "0.9722", &kUndefinedDurbinH},
   };
-  // A dated work has no pair with a single observation, or with one row of weight not 0:
-  // such a regression is an exact fit, whose DW is undefined as well.
-  addSeries("WZ", {0, 0, 0, 0, 0, -1.7, 0, 0, 0, 0, 0, 0});
-  for (const auto& [statements, last] : {std::pair{"MC Y X1(-2)", 2}, {"MCP (WZ) Y X1\nCWA", 11}}) {
-    SCOPED_TRACE(statements);
-    shown.clear();
-    ASSERT_TRUE(runOver(statements, 0, last)) << ::testing::PrintToString(messages());
-    EXPECT_EQ(linesWith("Durbin-Watson"), std::vector<std::string>{kUndefinedDurbinWatson});
-    if (shown.size() > 1) {
-      EXPECT_EQ(lineWith("Wallis"), kUndefinedWallis);
-    }
-  }
-
   loadPanel(false);
   // Weight 1 in 1954, -1 for firm 2: the weighted regression is the one period's.
   addWeight("WP", [](int firm, int year) { return year == 1954 ? (firm == 2 ? -1.0 : 1.0) : 0.0; });
@@ -137,9 +139,8 @@ TEST_F(PanelUnpairedResidualsTest, NoResidualBesideItsPredecessorLeavesTheStatis
   // (panel_lags_test.cpp, 0.2097170940), and Durbin's h of the lagged regression, 5.25474664.
   shown.clear();
   ASSERT_TRUE(run("MC INV 1 VAL KST")) << ::testing::PrintToString(messages());
-  EXPECT_NE(lineWith("Durbin-Watson").find("Durbin-Watson:    0.2097  Est. Autocorrelación :    0.8951"),
-            std::string::npos)
-      << lineWith("Durbin-Watson");
+  EXPECT_EQ(lineWith("Durbin-Watson"),
+            "Estadís. Durbin-Watson:    0.2097  Est. Autocorrelación :    0.8951");
   shown.clear();
   ASSERT_TRUE(run("MC INV 1 INV(-1) VAL KST\nCDU")) << ::testing::PrintToString(messages());
   EXPECT_NE(lineWith("h de Durbin").find("h de Durbin     5.2547"), std::string::npos)
