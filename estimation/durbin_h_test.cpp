@@ -4,6 +4,7 @@
 // its two-sided normal probability are stored for the report as "_TMDU" and "_TMDN" and
 // removed after it.
 #include <cmath>
+#include <iterator>
 
 #include "estimation/test_messages.h"
 #include "estimation/test_support.h"
@@ -61,9 +62,17 @@ int durbinHTestSteps(Workspace& work, WindowHandle owner) {
   const double variance = covariance.values[static_cast<std::size_t>(j) * covariance.cols + j];
   const double q = 1.0 - n * variance;
   // With 1 - nV = 0 or below, h does not exist; a negative root is still announced. After a
-  // perfect fit DW is undefined (its divisor, the residual sum of squares, is 0), and h with it.
+  // perfect fit DW is undefined (its divisor, the residual sum of squares, is 0), and so it is
+  // when no residual had its predecessor (in a panel, its individual's previous period): h
+  // with it.
+  const LastRegression& last = work.lastRegression;
   const int scrSlot = findScalar(work, "_SCR");
-  const bool dwDefined = scrSlot < 0 || work.scalarTable.entries[scrSlot].value > 0.0;
+  const auto& unpaired = last.unpairedResidualsByMethod;
+  const bool paired = last.lastMethodCode < 0 ||
+                      last.lastMethodCode >= static_cast<int>(std::size(unpaired)) ||
+                      unpaired[last.lastMethodCode] == 0;
+  const bool dwDefined =
+      (scrSlot < 0 || work.scalarTable.entries[scrSlot].value > 0.0) && paired;
   bool defined = q != 0.0 && dwDefined;
   if (defined && n / q < 0) {
     showNotice(owner, text::kImaginary);

@@ -17,6 +17,7 @@ int resetEstimationState(Workspace& work) {
   last.auxiliaryVariableText[0] = '\0';
   last.lastWeightExpression[0] = '\0';
   for (auto& count : last.regressorCountByMethod) count = 0;
+  for (auto& flag : last.unpairedResidualsByMethod) flag = 0;
   last.regressionExists = 0;
   return 0;
 }

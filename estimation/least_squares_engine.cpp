@@ -149,6 +149,7 @@ struct CoreData {
   double sum = 0.0;
   double mean = 0.0;
   long double differences = 0.0;  // of successive residuals, squared
+  int pairs = 0;                  // the residuals those differences pair with a predecessor
   long double deviations = 0.0;   // of the dependent from its mean, squared
   // The Wald statistic of the coefficients other than the constant under a consistent
   // covariance, and their number; -1 when the covariance is the ordinary one.
@@ -399,26 +400,39 @@ int reportFitFailure(EstimationRun& run, const LeastSquaresFit& fit) {
 // previous one of its own individual inside the sample; an individual's first observation
 // there has none.
 // After a weighted regression the residuals are |w|·e over the rows whose weight is not 0, and
-// each is paired with its individual's previous such row.
+// each is paired with its individual's previous such row. `pairs` counts the pairs.
 long double panelResidualDifferences(const EstimationRun& run, const double* residuals,
-                                     const double* weights, int n) {
+                                     const double* weights, int n, int& pairs) {
   const PanelRows panel(run.work);
   const int first = run.work.settings.estimationSampleFirst;
-  const auto value = [&](int i) -> long double {
-    return weights != nullptr && weights[i] < 0 ? -static_cast<long double>(residuals[i])
-                                                : residuals[i];
-  };
   long double differences = 0;
+  int paired = 0;
+  if (weights == nullptr) {
+    for (int i = 0; i < n; ++i) {
+      const int previous = panel.source(first + i, -1) - first;
+      if (previous < 0 || previous >= n) continue;
+      const long double d = static_cast<long double>(residuals[i]) - residuals[previous];
+      differences += d * d;
+      ++paired;
+    }
+    pairs = paired;
+    return differences;
+  }
+  const auto value = [&](int i) -> long double {
+    return weights[i] < 0 ? -static_cast<long double>(residuals[i]) : residuals[i];
+  };
   for (int i = 0; i < n; ++i) {
-    if (weights != nullptr && weights[i] == 0.0) continue;
+    if (weights[i] == 0.0) continue;
     int previous = panel.source(first + i, -1) - first;
-    while (weights != nullptr && previous >= 0 && previous < n && weights[previous] == 0.0) {
+    while (previous >= 0 && previous < n && weights[previous] == 0.0) {
       previous = panel.source(first + previous, -1) - first;
     }
     if (previous < 0 || previous >= n) continue;
     const long double d = value(i) - value(previous);
     differences += d * d;
+    ++paired;
   }
+  pairs = paired;
   return differences;
 }
 
@@ -497,9 +511,11 @@ int computeCore(EstimationRun& run, CoreData& data) {
   }
   data.differences = differences;
   data.deviations = deviations;
+  // Each row that counts after the first that does has its predecessor.
+  data.pairs = std::max(data.counted - 1, 0);
   if (isPanelWork(run.work)) {
-    data.differences =
-        panelResidualDifferences(run, residuals, data.weightsPositive ? nullptr : data.weights, n);
+    data.differences = panelResidualDifferences(
+        run, residuals, data.weightsPositive ? nullptr : data.weights, n, data.pairs);
   }
 
   const double scr = fit.residualSumOfSquares;
@@ -690,6 +706,9 @@ int computeStatistics(EstimationRun& run, CoreData& data) {
   const long double differences = data.differences;
   const double dw = scr != 0.0 ? static_cast<double>(differences / scr) : 0.0;
   if (!storeScalar(run, kResultDw, dw, 80)) return 0;
+  // Without a residual beside its predecessor (in a panel, one period of each individual)
+  // the sum of differences is empty: DW and EA1 keep the values stored, and are undefined.
+  last.unpairedResidualsByMethod[m] = data.pairs > 0 ? 0 : 1;
   const double rcc = n - k > 0 ? 1.0 - (1.0 - r2) * (n - 1) / (n - k) : 0.0;
   if (!storeScalar(run, kResultRcc, rcc, 82)) return 0;
   double probability = 0.0;

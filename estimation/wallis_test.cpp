@@ -3,6 +3,8 @@
 // e_t^2, F..L the estimation sample: the statistic whose published bounds users look up. The
 // statistic is stored for the report as "_DWWA" and removed after it. After a weighted
 // regression the sums run over the observations whose weight is not 0.
+#include <algorithm>
+
 #include "estimation/test_messages.h"
 #include "estimation/test_support.h"
 #include "estimation/work_objects.h"
@@ -45,8 +47,11 @@ int wallisTestSteps(Workspace& work, WindowHandle owner) {
   long double numerator = 0;
   long double denominator = 0;
   int counted = last - first + 1;
+  // The residuals paired with the one four back: the terms of the numerator.
+  int pairs = std::max(counted - 4, 0);
   if (isPanelWork(work)) {
     counted = 0;
+    pairs = 0;
     // Each residual is paired with its own individual's, four periods back.
     const PanelRows panel(work);
     for (int t = first; t <= last; ++t) {
@@ -67,6 +72,7 @@ int wallisTestSteps(Workspace& work, WindowHandle owner) {
       if (back < first || back > last) continue;
       const long double d = e - residual(back);
       numerator += d * d;
+      ++pairs;
     }
   } else if (w == nullptr) {
     for (int t = first; t <= last; ++t) {
@@ -91,10 +97,12 @@ int wallisTestSteps(Workspace& work, WindowHandle owner) {
       recent[counted & 3] = e;
       ++counted;
     }
+    pairs = std::max(counted - 4, 0);
   }
-  // With all residuals 0, or a sample of four observations or fewer (no difference four
-  // apart to sum), d4 does not exist: the report shows it undefined.
-  if (denominator > 0 && counted > 4) {
+  // With all residuals 0, or no residual with one four back (a sample of four observations or
+  // fewer; in a panel, no individual with a period four before another), d4 does not exist:
+  // the report shows it undefined.
+  if (denominator > 0 && pairs > 0) {
     if (!claimReservedName(work, owner, "_DWWA")) return 0;
     if (storeResultScalar(work, owner, "_DWWA", static_cast<double>(numerator / denominator)) !=
         0) {

@@ -397,6 +397,11 @@ struct LastRegressionFields {
   int32_t showAuxiliaryOption = 0;
   char auxiliaryVariableText[128] = {};
   int32_t regressorCountByMethod[20] = {};
+  // By method code: 1 when that method's last estimation left no residual beside its
+  // predecessor (in a panel, its individual's previous row that counts), so that its
+  // Durbin-Watson statistic and first-order autocorrelation are undefined, whatever the
+  // empty sum stored for them.
+  int32_t unpairedResidualsByMethod[20] = {};
   int32_t laggedRegressorIndex = -1;
   GoldfeldQuandtBounds goldfeldQuandtBounds = {};
   int32_t savedSampleFirst = 0;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -167,7 +168,11 @@ class ReportWriter {
   void coefficientRow(int index, const std::string& name, const MatrixEntry& beta,
                       const MatrixEntry& errors, int tColumn, int pColumn, int i, int first,
                       bool whiteBlock, bool errorsDefined);
-  int summaryLines(int index, std::string_view suffix);
+  int summaryLines(int index, int method);
+  bool residualsPaired(int method) const {
+    const auto& flags = c_.work->lastRegression.unpairedResidualsByMethod;
+    return method < 0 || method >= static_cast<int>(std::size(flags)) || flags[method] == 0;
+  }
   double fNumeratorDegrees(std::string_view suffix, int& tested) const;
 
   ReportContext& c_;
@@ -395,7 +400,9 @@ double ReportWriter::fNumeratorDegrees(std::string_view suffix, int& tested) con
   return scalar("_NREG" + std::string(suffix)) - 1;
 }
 
-int ReportWriter::summaryLines(int index, std::string_view suffix) {
+// The summary of the regression of `method` (its results carry that method's suffix).
+int ReportWriter::summaryLines(int index, int method) {
+  const std::string_view suffix = suffixOf(method);
   const std::string s(suffix);
   auto value = [&](std::string_view base) { return scalar(std::string(base) + s); };
   auto field = [&](double v) { return padLeft(fit(v, 4, 10), 10); };
@@ -407,9 +414,11 @@ int ReportWriter::summaryLines(int index, std::string_view suffix) {
   // R² divides by the dependent's variation, DW by the residual sum of squares: a zero
   // denominator leaves them (and the first-order autocorrelation) undefined. The
   // log-likelihood takes the logarithm of that sum, so with a sum of 0 it is unbounded, and
-  // the criterion built on it too.
+  // the criterion built on it too. DW is undefined as well when no residual had its
+  // predecessor (one period of each individual of a panel): its numerator sums nothing.
   const bool rDefined = positive(value("_DTVD")) && std::isfinite(value("_RC"));
-  const bool dwDefined = positive(value("_DCR"));
+  const bool scrPositive = positive(value("_DCR"));
+  const bool dwDefined = scrPositive && residualsPaired(method);
   int tested = -1;
   const double numerator = fNumeratorDegrees(suffix, tested);
   const double f = value("_FORLA");
@@ -417,7 +426,7 @@ int ReportWriter::summaryLines(int index, std::string_view suffix) {
   // k - 1 > 0, n - k > 0 and a residual sum of squares above 0 (R² may round to 1 while it
   // is, and F is built from the sums of squares).
   if (tested < 0)
-    fDefined = fDefined && rDefined && positive(value("_DCR"));
+    fDefined = fDefined && rDefined && scrPositive;
   else
     fDefined = fDefined && tested > 0;
   put(index++, kDescription,
@@ -430,8 +439,8 @@ int ReportWriter::summaryLines(int index, std::string_view suffix) {
       "R Cuadrado            :" + shown(value("_RC"), rDefined) + "  R Cuadrado Corregido :" +
           shown(value("_RCC"), rDefined && residualFreedom));
   put(index++, kDescription,
-      "Logaritmo de Verosim. :" + shown(value("_LV"), dwDefined) +
-          "  Criterio AIC         :" + shown(value("_AIC"), dwDefined));
+      "Logaritmo de Verosim. :" + shown(value("_LV"), scrPositive) +
+          "  Criterio AIC         :" + shown(value("_AIC"), scrPositive));
   put(index++, kDescription, fLine(numerator, freedom, f, value("_ESTF"), fDefined, ""));
   put(index, kDescription,
       "Estadís. Durbin-Watson:" + shown(value("_DW"), dwDefined) +
@@ -495,7 +504,7 @@ int ReportWriter::regressionBlock(int code) {
     coefficientRow(index++, c_.regressorNames[static_cast<std::size_t>(i)], *beta, *errors,
                    tColumn, pColumn, i, first, false, errorsDefined);
   (code == 10 ? c_.secondTableEnd : c_.tableEnd) = index - 1;
-  const int dwLine = summaryLines(index, suffixOf(code));
+  const int dwLine = summaryLines(index, code);
   c_.lastLine = dwLine;
   c_.firstBlockEnd = dwLine;
   return 0;
@@ -529,7 +538,7 @@ int ReportWriter::whiteAuxiliaryBlock() {
                    *errors, tColumn, pColumn, i, c_.estimationFirst, true,
                    positive(scalar("_NOREW")));
   c_.tableEnd = index - 1;
-  c_.lastLine = summaryLines(index, "W");
+  c_.lastLine = summaryLines(index, kStatementCwh);
   return 0;
 }
 
