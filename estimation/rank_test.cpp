@@ -176,10 +176,19 @@ int rankTestSteps(Workspace& work, StatementLines& lines, WindowHandle owner) {
     showNotice(owner, text::kComputationProblems);
     return 0;
   }
+  // An ordering variable naming no series is one refusal naming it; one the evaluator refused
+  // was told by its own box.
+  const std::string unknown = firstUnknownName(work, ordering);
+  if (!unknown.empty()) {
+    showNotice(owner, unknownSeriesText(unknown, trimmedText(statement)));
+    return 0;
+  }
   if (!claimReservedName(work, owner, "_TMP1")) return 0;
+  const long boxesBefore = shownMessageCount();
   const int stored = evaluateIntoSeries(work, lines, ordering, "_TMP1", first, last_);
   if (stored <= 0) {
-    showNotice(owner, stored == 0 ? text::kComputationProblems : text::kDeleteSomeSeries);
+    if (stored < 0 || shownMessageCount() == boxesBefore)
+      showNotice(owner, stored == 0 ? text::kComputationProblems : text::kDeleteSomeSeries);
     forgetReservedObject(work, "_TMP1");
     return 0;
   }

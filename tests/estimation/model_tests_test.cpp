@@ -561,8 +561,10 @@ TEST_F(ModelTest, RankTestRefusals) {
   EXPECT_EQ(lastMessage(), "Problemas en los cálculos");
   EXPECT_FALSE(runText("CRA X+" + std::string(130, '1')));
   EXPECT_EQ(lastMessage(), "Texto demasiado largo");
+  platform.messages.clear();
   EXPECT_FALSE(runText("CRA Q"));
-  EXPECT_EQ(platform.messages.back().text, "Problemas en los cálculos");
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages.back().text, "Serie no válida: [Q][CRA Q]");
   EXPECT_EQ(platform.messages.back().caption, "Aviso");
   std::vector<double> gappy = sequence(20);
   addSeries("G", gappy);
@@ -705,7 +707,7 @@ TEST_F(ModelTest, GoldfeldQuandtRefusals) {
     std::string message;
   } cases[] = {
       {"CGQ X 1 8 13 20", "Indroduzca ponderación. Pto 1633"},
-      {"CGQ ( Q ) 1 8 13 20", " Q . Pto 8511"},
+      {"CGQ ( Q ) 1 8 13 20", "Serie no válida: [Q][CGQ ( Q ) 1 8 13 20]. Pto 8511"},
       {"CGQ ( X ) 1 8 13 20 ;", "Caracter no válido. Pto 121"},
       {"CGQ ( X ) 1 15 11 20", "No coinciden máximos y mínimos: [14][9]. Pto 873"},
       {"CGQ ( X ) 13 20 1 25", "Mayor que la muestra: [25][20]. Pto 874"},
