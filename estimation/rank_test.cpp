@@ -198,10 +198,19 @@ int rankTestSteps(Workspace& work, StatementLines& lines, WindowHandle owner) {
   if (residualColumn < 0) return failAt(work, owner, std::string(text::kRegressionBefore));
   const int orderingColumn = findSeries(work, "_TMP1");
   if (orderingColumn < 0) return failStep(work, owner, 2);
-  if (first < 0 || last_ < first || last_ >= kMaxObservations ||
-      !presentOver(work, orderingColumn, first, last_) ||
-      !presentOver(work, residualColumn, first, last_)) {
+  if (first < 0 || last_ < first || last_ >= kMaxObservations) {
     return failAt(work, owner, std::string(text::kMissingValues));
+  }
+  if (!presentOver(work, orderingColumn, first, last_) ||
+      !presentOver(work, residualColumn, first, last_)) {
+    // Named as the estimations name a missing value: the ordering variable as written, or the
+    // residuals, and the first observation where it is missing.
+    for (int t = first; t <= last_; ++t) {
+      if (work.seriesStore.presence[t][orderingColumn] == 0)
+        return failAt(work, owner, missingValuesAt(work, trimmedText(ordering), t));
+      if (work.seriesStore.presence[t][residualColumn] == 0)
+        return failAt(work, owner, missingValuesAt(work, "_RES", t));
+    }
   }
   std::vector<double> orderingValues;
   std::vector<double> residuals;

@@ -53,9 +53,10 @@ std::string firstUnknownName(const Workspace& work, std::string_view expression)
     i = end;
     if (std::isdigit(static_cast<unsigned char>(word[0])) != 0 || word[0] == '.') continue;
     for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (isFunctionName(word.c_str()) != 0 || isMatrixFunctionName(word.c_str()) != 0 ||
-        isLogicalOperator(word) != 0 || findSeries(work, word) >= 0 ||
-        findScalar(work, word) >= 0 || findMatrix(work, word) >= 0) {
+    // Series first: the words of a weight or an ordering variable are mostly series.
+    if (findSeries(work, word) >= 0 || isFunctionName(word.c_str()) != 0 ||
+        findScalar(work, word) >= 0 || findMatrix(work, word) >= 0 ||
+        isMatrixFunctionName(word.c_str()) != 0 || isLogicalOperator(word) != 0) {
       continue;
     }
     return word;

@@ -69,6 +69,11 @@ class ModelTest : public EngineTest {
   std::string lastMessage() const {
     return platform.messages.empty() ? std::string() : platform.messages.back().text;
   }
+  std::vector<std::string> messages() const {
+    std::vector<std::string> texts;
+    for (const auto& m : platform.messages) texts.push_back(m.text);
+    return texts;
+  }
   // What every test must leave of the last regression MC Y 1 X Z: its record, kept results and
   // sample, and the user's series in their order with their values.
   void expectRegressionIntact(const std::vector<double>& beta) {
@@ -346,8 +351,9 @@ TEST_F(ModelTest, WallisRefusals) {
   EXPECT_EQ(platform.messages.back().caption, "Aviso");
 
   setMissing("_RES", 3);
+  platform.messages.clear();
   EXPECT_FALSE(runText("CWA"));
-  EXPECT_EQ(lastMessage(), "Existen valores missing");
+  EXPECT_EQ(messages(), std::vector<std::string>{"Existen valores missing: [_RES] en 4"});
 }
 
 // --- Durbin h -----------------------------------------------------------------------------------
@@ -569,8 +575,9 @@ TEST_F(ModelTest, RankTestRefusals) {
   std::vector<double> gappy = sequence(20);
   addSeries("G", gappy);
   setMissing("G", 7);
+  platform.messages.clear();
   EXPECT_FALSE(runText("CRA G"));
-  EXPECT_EQ(lastMessage(), "Existen valores missing");
+  EXPECT_EQ(messages(), std::vector<std::string>{"Existen valores missing: [G] en 8"});
   EXPECT_EQ(seriesNames(), (std::vector<std::string>{"Y", "X", "Z", "_RES", "G"}));
   EXPECT_EQ(matrix("_BETA"), beta);
 }
