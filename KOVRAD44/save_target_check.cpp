@@ -13,6 +13,7 @@
 #include "KOVRAD44/messages.h"
 #include "KOVRAD44/safe_file_writer.h"
 #include "KOVRAD44/save_path_walk.h"
+#include "platform/message_box.h"
 
 namespace tarsil::workfile {
 
@@ -258,10 +259,7 @@ std::string saveRefusalText(SaveRefusal refusal, const std::string& named) {
       format = kCannotCreate;
       break;
   }
-  std::string text(format);
-  const std::size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, named);
-  return text;
+  return withShownPath(format, named);
 }
 
 std::string saveFailureText(int error, const std::string& path) {
@@ -270,10 +268,7 @@ std::string saveFailureText(int error, const std::string& path) {
                                   : error == EFBIG  ? kFileTooLarge
                                   : error == EBUSY  ? kFileInUse
                                                     : kWriteError;
-  std::string text(format);
-  const std::size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, path);
-  return text;
+  return withShownPath(format, path);
 }
 
 }  // namespace tarsil::workfile

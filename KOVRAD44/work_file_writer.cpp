@@ -315,10 +315,7 @@ std::string heldWorkName(const std::string& path) {
 }
 
 void showPathMessage(WindowHandle owner, std::string_view format, const std::string& path) {
-  std::string text(format);
-  std::size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, path);
-  showMessage(owner, text, kFileCaption, MessageIcon::kError, MessageButtons::kOk);
+  showMessage(owner, withShownPath(format, path), kFileCaption, MessageIcon::kError, MessageButtons::kOk);
 }
 
 // A save that failed after the temporary was made: the name changed meanwhile, or the system

@@ -116,7 +116,77 @@ int refuseSampleTooSmall(EstimationRun& run) {
   return refuse(run, std::string(text::kSampleTooSmall), 293);
 }
 
-bool panelShiftsFound(EstimationRun& run, const PanelRows& panel) {
+namespace {
+
+// The sample, typed as its first and last rows, that runs with the most observations: each
+// of them finds the rows its lags and leads read within its individual. With `narrows` the
+// engine drops, from the typed sample's start and end, the rows whose reads lie outside it
+// (as readEstimationStatement does); the rows between must all find theirs. Only samples
+// inside lowest..highest are looked at. count 0: none runs.
+struct RunningSample {
+  int typedFirst = -1;
+  int typedLast = -1;
+  int count = 0;
+};
+
+RunningSample largestRunningSample(const EstimationRun& run, const PanelRows& panel, int lowest,
+                                   int highest, bool narrows) {
+  RunningSample best;
+  if (lowest < 0 || highest < lowest || highest >= kMaxObservations) return best;
+  const auto size = static_cast<std::size_t>(highest - lowest + 1);
+  // Per row: whether it finds every row it reads, the lowest and the highest of them, and
+  // where its stretch of such rows ends.
+  std::vector<char> found(size, 1);
+  std::vector<int> low(size), high(size), stretchEnd(size);
+  for (int t = lowest; t <= highest; ++t) {
+    const auto i = static_cast<std::size_t>(t - lowest);
+    low[i] = high[i] = t;
+    for (const SeriesTermRead& term : run.seriesRead) {
+      if (term.fixedRow != SeriesTermRead::kSampleRows || term.shift == 0) continue;
+      const int source = panel.source(t, term.shift);
+      if (source < 0) {
+        found[i] = 0;
+        break;
+      }
+      low[i] = std::min(low[i], source);
+      high[i] = std::max(high[i], source);
+    }
+  }
+  for (int t = highest; t >= lowest; --t) {
+    const auto i = static_cast<std::size_t>(t - lowest);
+    stretchEnd[i] = found[i] == 0 ? -1 : t == highest || found[i + 1] == 0 ? t : stretchEnd[i + 1];
+  }
+  const auto at = [&](int t) { return static_cast<std::size_t>(t - lowest); };
+  // Whether the engine keeps row t as the first or last of the typed sample a..b.
+  const auto kept = [&](int t, int a, int b) {
+    return found[at(t)] != 0 && low[at(t)] >= a && high[at(t)] <= b;
+  };
+  for (int f = lowest; f <= highest; ++f) {
+    if (found[at(f)] == 0 || low[at(f)] < lowest || high[at(f)] > highest) continue;
+    for (int l = stretchEnd[at(f)]; l >= f && l - f + 1 > best.count; --l) {
+      if (low[at(l)] < lowest || high[at(l)] > highest) continue;
+      // The widest typed sample whose narrowing keeps f and l: it reaches their reads.
+      int a = f;
+      int b = l;
+      if (narrows) {
+        a = std::min({f, low[at(f)], low[at(l)]});
+        b = std::max({l, high[at(f)], high[at(l)]});
+        bool other = false;
+        for (int t = a; t < f && !other; ++t) other = kept(t, a, b);
+        for (int t = l + 1; t <= b && !other; ++t) other = kept(t, a, b);
+        if (other) continue;
+      }
+      best = {a, b, l - f + 1};
+      break;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+bool panelShiftsFound(EstimationRun& run, const PanelRows& panel, int entryFirst,
+                      int entryLast) {
   const int first = run.work.settings.estimationSampleFirst;
   const int last = run.work.settings.estimationSampleLast;
   for (int t = first; t <= last; ++t) {
@@ -130,9 +200,20 @@ bool panelShiftsFound(EstimationRun& run, const PanelRows& panel) {
         refuse(run, missingAt(written, label), 6523);
         return false;
       }
-      const std::string_view would = !panel.periodFirst() ? text::kPanelShiftByIndividual
-                                     : term.shift < 0     ? text::kPanelLagByPeriod
-                                                          : text::kPanelLeadByPeriod;
+      // What would run: the sample with the most observations, when it leaves more than
+      // there are regressors; with individuals stored first, also the data ordered by period.
+      const RunningSample best =
+          largestRunningSample(run, panel, entryFirst, entryLast, run.narrowsSample);
+      const bool runs = best.count > run.termCount();
+      std::string would(!panel.periodFirst() ? (runs ? text::kPanelOrderOrTakeSample
+                                                     : text::kPanelOrderByPeriod)
+                                             : (runs ? text::kPanelTakeSample
+                                                     : text::kPanelNoSampleRuns));
+      if (runs) {
+        would = formatMessage(would, observationLabel(run.work, best.typedFirst));
+        would = formatMessage(would, observationLabel(run.work, best.typedLast));
+        would = formatMessage(would, std::to_string(best.count));
+      }
       std::string message = formatMessage(
           formatMessage(text::kPanelShiftOutsideIndividual, written), label);
       message += ". ";

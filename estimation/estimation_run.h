@@ -90,9 +90,11 @@ int refuseSampleTooSmall(EstimationRun& run);
 // In a panel work: true when every lag and lead term finds, at every observation of the
 // estimation sample, the observation of the same individual it reads; otherwise false after
 // one refusal at the first observation that does not: the missing-values message when the
-// individual lacks that period between two it has, else "fuera del individuo" with what
-// would run.
-bool panelShiftsFound(EstimationRun& run, const PanelRows& panel);
+// individual lacks that period between two it has, else "fuera del individuo" with the
+// sample inside entryFirst..entryLast (the sample before the lags narrowed it) that runs with
+// the most observations.
+bool panelShiftsFound(EstimationRun& run, const PanelRows& panel, int entryFirst,
+                      int entryLast);
 // "Demasiados regresores", then the inversion's and the engine's messages; returns 0.
 int refuseTooManyRegressors(EstimationRun& run);
 // CR: 1 when the statement restricts the last regression (its dependent variable, fewer

@@ -17,6 +17,8 @@
 #include "estimation/test_messages.h"
 #include "estimation/test_support.h"
 #include "estimation/work_objects.h"
+#include "platform/message_box.h"
+#include "reports/report_text.h"
 #include "services.h"
 #include "shell/name_rule.h"
 #include "statements/expression_evaluator.h"
@@ -408,9 +410,15 @@ int GoldfeldQuandtRun::run(int position) {
   }
   if (!claimReservedName(work_, owner_, copyName(1))) return failQuietly();
   copies_ = 1;
+  // An ordering variable naming no series is one refusal naming it; one the evaluator refused
+  // was told by its own box.
+  const std::string unknown = firstUnknownName(work_, ordering);
+  if (!unknown.empty()) return fail(unknownSeriesText(unknown, trimmedText(line)), 8511);
   const int source = orderFromSource(ordering);
+  const long boxesBefore = shownMessageCount();
   const int stored = copyIntoSeries(work_, lines_, ordering, copyName(1), first_, last__,
                                     present_[1], order_, inOrder_[1], source);
+  if (stored == 0 && shownMessageCount() != boxesBefore) return failQuietly();
   if (stored == 0) return fail(ordering, 8511);
   if (stored < 0) return fail(text::kDeleteSomeSeries, 8629);
   lines_.current() = line;

@@ -40,16 +40,18 @@ inline constexpr std::string_view kUseOrdinaryLeastSquares = "Utilice MC ordinar
 
 // In a panel work a lag or lead of a term (as written) reaches, at an observation of the
 // sample (its label), beyond the first or last period of the observation's individual; then
-// what would run: with individuals stored one after another, the data stored period by period
-// or a sample inside one individual; with periods first, a sample past that observation.
+// what would run: the sample (its first and last labels as typed) that runs with the most
+// observations (their number), with individuals stored one after another also the data stored
+// period by period; or that no sample leaves more observations than regressors.
 inline constexpr std::string_view kPanelShiftOutsideIndividual =
     "Retardos o adelantos fuera del individuo en datos de panel: [%s] en %s";
-inline constexpr std::string_view kPanelShiftByIndividual =
-    "Ordene los datos por período o tome una muestra dentro de un individuo";
-inline constexpr std::string_view kPanelLagByPeriod =
-    "Tome una muestra que empiece después de esa observación";
-inline constexpr std::string_view kPanelLeadByPeriod =
-    "Tome una muestra que termine antes de esa observación";
+inline constexpr std::string_view kPanelOrderOrTakeSample =
+    "Ordene los datos por período o tome la muestra de %s a %s, que deja %s observaciones";
+inline constexpr std::string_view kPanelOrderByPeriod = "Ordene los datos por período";
+inline constexpr std::string_view kPanelTakeSample =
+    "Tome la muestra de %s a %s, que deja %s observaciones";
+inline constexpr std::string_view kPanelNoSampleRuns =
+    "Ninguna muestra deja más observaciones que regresores";
 
 // The matrix language's texts that the engine shows where it inverts on its own.
 inline constexpr std::string_view kTooManyRegressors = "Demasiados regresores";

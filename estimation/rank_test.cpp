@@ -176,10 +176,19 @@ int rankTestSteps(Workspace& work, StatementLines& lines, WindowHandle owner) {
     showNotice(owner, text::kComputationProblems);
     return 0;
   }
+  // An ordering variable naming no series is one refusal naming it; one the evaluator refused
+  // was told by its own box.
+  const std::string unknown = firstUnknownName(work, ordering);
+  if (!unknown.empty()) {
+    showNotice(owner, unknownSeriesText(unknown, trimmedText(statement)));
+    return 0;
+  }
   if (!claimReservedName(work, owner, "_TMP1")) return 0;
+  const long boxesBefore = shownMessageCount();
   const int stored = evaluateIntoSeries(work, lines, ordering, "_TMP1", first, last_);
   if (stored <= 0) {
-    showNotice(owner, stored == 0 ? text::kComputationProblems : text::kDeleteSomeSeries);
+    if (stored < 0 || shownMessageCount() == boxesBefore)
+      showNotice(owner, stored == 0 ? text::kComputationProblems : text::kDeleteSomeSeries);
     forgetReservedObject(work, "_TMP1");
     return 0;
   }
@@ -189,10 +198,19 @@ int rankTestSteps(Workspace& work, StatementLines& lines, WindowHandle owner) {
   if (residualColumn < 0) return failAt(work, owner, std::string(text::kRegressionBefore));
   const int orderingColumn = findSeries(work, "_TMP1");
   if (orderingColumn < 0) return failStep(work, owner, 2);
-  if (first < 0 || last_ < first || last_ >= kMaxObservations ||
-      !presentOver(work, orderingColumn, first, last_) ||
-      !presentOver(work, residualColumn, first, last_)) {
+  if (first < 0 || last_ < first || last_ >= kMaxObservations) {
     return failAt(work, owner, std::string(text::kMissingValues));
+  }
+  if (!presentOver(work, orderingColumn, first, last_) ||
+      !presentOver(work, residualColumn, first, last_)) {
+    // Named as the estimations name a missing value: the ordering variable as written, or the
+    // residuals, and the first observation where it is missing.
+    for (int t = first; t <= last_; ++t) {
+      if (work.seriesStore.presence[t][orderingColumn] == 0)
+        return failAt(work, owner, missingValuesAt(work, trimmedText(ordering), t));
+      if (work.seriesStore.presence[t][residualColumn] == 0)
+        return failAt(work, owner, missingValuesAt(work, "_RES", t));
+    }
   }
   std::vector<double> orderingValues;
   std::vector<double> residuals;

@@ -20,6 +20,8 @@
 #include "estimation/test_support.h"
 #include "estimation/work_objects.h"
 #include "panel_rows.h"
+#include "platform/message_box.h"
+#include "reports/report_text.h"
 #include "services.h"
 #include "statements/expression_evaluator.h"
 
@@ -332,8 +334,17 @@ int parseWeightExpression(EstimationRun& run) {
   LastRegression& last = run.work.lastRegression;
   std::snprintf(last.auxiliaryVariableText, sizeof last.auxiliaryVariableText, "%s",
                 weight.c_str());
+  // A weight naming no series is one refusal naming it, as an unknown regressor is; a weight
+  // the evaluator refused was told by its own box.
+  const std::string unknown = firstUnknownName(run.work, weight);
+  if (!unknown.empty()) {
+    run.work.statementState.refusalNamedCause = 1;
+    return failWith(run, unknownSeriesText(unknown, trimmedText(line)), 8511);
+  }
+  const long boxesBefore = shownMessageCount();
   const int stored = runSeriesStatement(run, weight, "_VORD", run.work.settings.estimationSampleFirst,
                                         run.work.settings.estimationSampleLast);
+  if (stored == 0 && shownMessageCount() != boxesBefore) return 0;
   if (stored == 0) return failWith(run, weight, 8511);
   if (stored < 0) return failWith(run, text::kDeleteSomeSeries, 8628);
   return 1;
@@ -802,10 +813,12 @@ int readEstimationStatement(EstimationRun& run) {
   const bool shifted = run.largestLag != 0 || run.largestLead != 0;
   if (shifted && isPanelWork(work)) {
     const PanelRows panel(work);
+    const int entryFirst = work.settings.estimationSampleFirst;
+    const int entryLast = work.settings.estimationSampleLast;
     if (run.narrowsSample) narrowToIndividualShifts(run, panel);
     // The regression runs over a contiguous sample, so an individual's first (or last)
     // periods inside it cannot be left out.
-    if (!panelShiftsFound(run, panel)) return 0;
+    if (!panelShiftsFound(run, panel, entryFirst, entryLast)) return 0;
   } else if (run.narrowsSample) {
     work.settings.estimationSampleFirst += std::abs(run.largestLag);
     work.settings.estimationSampleLast -= run.largestLead;

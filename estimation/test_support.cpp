@@ -1,6 +1,7 @@
 // Helpers shared by the model tests.
 #include "estimation/test_support.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 
@@ -8,6 +9,8 @@
 #include "estimation/work_objects.h"
 #include "platform/message_box.h"
 #include "services.h"
+#include "shell/name_rule.h"
+#include "statements/expression_evaluator.h"
 
 namespace tarsil {
 
@@ -27,6 +30,47 @@ int evaluateIntoSeries(Workspace& work, StatementLines& lines, const std::string
   if (result == 1 && storeSeriesResult(work) == 0) result = -1;
   if (result == 1) noteEngineOutputSeries(work, target);
   return result;
+}
+
+std::string firstUnknownName(const Workspace& work, std::string_view expression) {
+  const auto wordCharacter = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '.';
+  };
+  std::size_t i = 0;
+  while (i < expression.size()) {
+    if (expression[i] == '[') {  // an observation's label
+      const std::size_t close = expression.find(']', i);
+      i = close == std::string_view::npos ? expression.size() : close + 1;
+      continue;
+    }
+    if (!wordCharacter(expression[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < expression.size() && wordCharacter(expression[end])) ++end;
+    std::string word(expression.substr(i, end - i));
+    i = end;
+    if (std::isdigit(static_cast<unsigned char>(word[0])) != 0 || word[0] == '.') continue;
+    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // Series first: the words of a weight or an ordering variable are mostly series.
+    if (findSeries(work, word) >= 0 || isFunctionName(word.c_str()) != 0 ||
+        findScalar(work, word) >= 0 || findMatrix(work, word) >= 0 ||
+        isMatrixFunctionName(word.c_str()) != 0 || isLogicalOperator(word) != 0) {
+      continue;
+    }
+    return word;
+  }
+  return std::string();
+}
+
+std::string unknownSeriesText(std::string_view name, std::string_view statement) {
+  std::string text = "Serie no válida: [";
+  text += name;
+  text += "][";
+  text += statement;
+  text += ']';
+  return text;
 }
 
 bool presentOver(const Workspace& work, int column, int first, int last) {

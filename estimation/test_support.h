@@ -16,6 +16,13 @@ namespace tarsil {
 int evaluateIntoSeries(Workspace& work, StatementLines& lines, const std::string& text,
                        std::string_view target, int first, int last);
 
+// The first word of a series expression (a weight, an ordering variable) that names nothing
+// the expression reads: no series, scalar, matrix, function or number; empty when every word
+// does. Observation labels in brackets are not words of the expression.
+std::string firstUnknownName(const Workspace& work, std::string_view expression);
+// "Serie no válida: [name][statement]": the unknown name and the statement that holds it.
+std::string unknownSeriesText(std::string_view name, std::string_view statement);
+
 // True when the series in `column` is present at every observation of first..last.
 bool presentOver(const Workspace& work, int column, int first, int last);
 

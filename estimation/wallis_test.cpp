@@ -27,9 +27,17 @@ int wallisTestSteps(Workspace& work, WindowHandle owner) {
   }
   const int first = work.settings.estimationSampleFirst;
   const int last = work.settings.estimationSampleLast;
-  if (first < 0 || last >= kMaxObservations || !presentOver(work, column, first, last)) {
+  if (first < 0 || last >= kMaxObservations) {
     showNotice(owner, text::kMissingValues);
     return 0;
+  }
+  if (!presentOver(work, column, first, last)) {
+    // Named as the estimations name a missing value: the residuals and the first observation.
+    for (int t = first; t <= last; ++t) {
+      if (work.seriesStore.presence[t][column] != 0) continue;
+      showNotice(owner, missingValuesAt(work, "_RES", t));
+      return 0;
+    }
   }
   // After a weighted regression only the rows whose weight is not 0 count, each residual as
   // |w|·e, paired with the fourth row that counts before it.

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/message_box.h"
 #include "platform/platform.h"
 
 namespace tarsil {
@@ -66,9 +67,7 @@ std::optional<std::string> pathLeadsToNoFolder(const std::string& path) {
   } else {
     return std::nullopt;
   }
-  std::string text(format);
-  text.replace(text.find("%s"), 2, path);
-  return text;
+  return withShownPath(format, path);
 }
 
 void CommonFileDialog::prepare(WindowHandle owner, FileKind kind) {

@@ -35,6 +35,12 @@ MessageAnswer showMessage(WindowHandle owner, std::string_view text, std::string
                           MessageButtons buttons = MessageButtons::kOk);
 void setCursor(CursorShape shape);
 void beep();
+// A path (a file or a folder) as a box shows it: whole when it is short, otherwise its start
+// and its end with "…" between, so that the box fits the screen. Only what is shown is
+// shortened, never the path the program uses.
+std::string shownPath(std::string_view path);
+// `format` with its "%s" replaced by shownPath(path).
+std::string withShownPath(std::string_view format, std::string_view path);
 // How many message boxes have been shown since the program started: a caller that runs
 // statements can tell whether a failure has already been told to the user.
 long shownMessageCount();

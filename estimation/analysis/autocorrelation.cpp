@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "estimation/analysis/analysis_text.h"
+#include "estimation/work_objects.h"
 #include "nagg13.h"
 #include "panel_rows.h"
 #include "platform/platform.h"
@@ -103,7 +104,8 @@ bool autocorrelations(int lagCount, const std::string& seriesName, WindowHandle 
   x.clear();
   for (int t = s.first; t <= s.last; ++t) {
     if (t < 0 || t >= kMaxObservations || work.seriesStore.presence[t][column] == 0) {
-      showMessage(owner, analysis_text::kMissingValues, analysis_text::kCancelled);
+      // Named as the estimations name a missing value: the series and its first observation.
+      showMessage(owner, missingValuesAt(work, seriesName, t), analysis_text::kCancelled);
       return false;
     }
     x.push_back(work.seriesStore.values[t][column]);

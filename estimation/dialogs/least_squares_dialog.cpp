@@ -135,13 +135,11 @@ void OrdinaryDialogProcedure::runRegression(DialogControls& dialog) {
   }
   const std::string statement = verb + equation;
   context.sampleReference = SampleReference::kDialog;
+  const long boxesBefore = shownMessageCount();
   runStatements(work_, dialog.handle(), 1, statement, context.dialogSampleFirst,
                 context.dialogSampleLast);
   if (work_.statementState.statementRunFailed != 0) {
-    // A refusal that named its whole cause (a singular design) is not followed by one that
-    // calls the valid equation invalid.
-    if (work_.statementState.refusalNamedCause == 0)
-      notice(dialog, "Secuencia de series no válida");
+    refusedRunNotice(dialog, work_, boxesBefore);
     return;
   }
   // Only a regression that ran is remembered as the last one, and titles the outputs.
@@ -157,6 +155,13 @@ namespace least_squares_detail {
 
 void notice(DialogControls& dialog, std::string_view text) {
   showMessage(dialog.handle(), text, kNotice, MessageIcon::kInformation, MessageButtons::kOk);
+}
+
+void refusedRunNotice(DialogControls& dialog, const Workspace& work, long boxesBefore) {
+  // One refusal, one box: the run's own box names the cause (an unknown series, a missing
+  // value, a singular design), and a box of the dialog's would call the text invalid.
+  if (work.statementState.refusalNamedCause == 0 && shownMessageCount() == boxesBefore)
+    notice(dialog, "Secuencia de series no válida");
 }
 
 std::string editText(const DialogControls& dialog, int id, int limit) {

@@ -96,6 +96,9 @@ int checkedOption(const DialogControls& dialog);
 // Trimmed text of an edit, at most `limit` characters read.
 std::string editText(const DialogControls& dialog, int id, int limit);
 void notice(DialogControls& dialog, std::string_view text);
+// After a failed run of the dialog's statement: "Secuencia de series no válida" only when the
+// run showed no box since `boxesBefore` (shownMessageCount() before it) naming its cause.
+void refusedRunNotice(DialogControls& dialog, const Workspace& work, long boxesBefore);
 // The openers' refusal of a work without a data type; true when refused.
 bool refusedWithoutDataType(const Workspace& work, WindowHandle owner);
 // Takes the work and copies the last equation and statement into the context.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "estimation/dialogs/least_squares_dialog.h"
+#include "platform/message_box.h"
 #include "platform/platform.h"
 #include "services.h"
 
@@ -46,11 +47,10 @@ class RestrictedModelProcedure final : public DialogProcedure {
     const bool dialogSample = c.sampleReference == SampleReference::kDialog;
     const int first = dialogSample ? c.dialogSampleFirst : work_.settings.estimationSampleFirst;
     const int last = dialogSample ? c.dialogSampleLast : work_.settings.estimationSampleLast;
+    const long boxesBefore = shownMessageCount();
     runStatements(work_, dialog.handle(), 1, c.statementText, first, last);
-    // A refusal that named its whole cause is not followed by one calling the text invalid.
-    if (work_.statementState.statementRunFailed != 0 &&
-        work_.statementState.refusalNamedCause == 0)
-      notice(dialog, "Secuencia de series no válida");
+    if (work_.statementState.statementRunFailed != 0)
+      refusedRunNotice(dialog, work_, boxesBefore);
   }
 
   Workspace& work_;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "estimation/dialogs/least_squares_dialog.h"
+#include "platform/message_box.h"
 #include "platform/platform.h"
 #include "reports/report_text.h"
 #include "services.h"
@@ -97,11 +98,10 @@ class WeightedDialogProcedure final : public DialogProcedure {
     const std::string statement = "MCP ( " + weight + " ) " + equation;
     c.sampleReference = SampleReference::kDialog;
     c.dialogRegressionRun = 1;
+    const long boxesBefore = shownMessageCount();
     runStatements(work_, dialog.handle(), 1, statement, c.dialogSampleFirst, c.dialogSampleLast);
     if (work_.statementState.statementRunFailed != 0) {
-      // A refusal that named its whole cause is not followed by one calling the text invalid.
-      if (work_.statementState.refusalNamedCause == 0)
-        notice(dialog, "Secuencia de series no válida");
+      refusedRunNotice(dialog, work_, boxesBefore);
       return;
     }
     // Only a regression that ran is remembered as the last one, and titles the outputs.

@@ -22,6 +22,71 @@ constexpr std::string_view kNoPreviousPeriod =
     "Muestra no válida: menos de dos observaciones tienen observado el periodo anterior de su "
     "individuo";
 
+// Fewer than two observations of the period with an observed value, where the predictions were
+// stored: nothing or one value to compare, and where the output is.
+constexpr std::string_view kNothingObserved =
+    "No hay valores observados que comparar: las predicciones y sus desviaciones típicas están "
+    "en %s, %s y %s";
+constexpr std::string_view kOneObserved =
+    "Solo hay un valor observado que comparar: las predicciones y sus desviaciones típicas "
+    "están en %s, %s y %s";
+// Fewer than two observations with a prediction: the first term (as written) without a value,
+// at the observation (its label) where it has none; in a panel, a lag or lead beyond its
+// individual's first or last period.
+constexpr std::string_view kNoPreviousPeriodOfTerm =
+    "Muestra no válida: menos de dos observaciones tienen predicción; [%s] en %s no tiene "
+    "periodo anterior en su individuo";
+constexpr std::string_view kNoNextPeriodOfTerm =
+    "Muestra no válida: menos de dos observaciones tienen predicción; [%s] en %s no tiene "
+    "periodo siguiente en su individuo";
+constexpr std::string_view kTermMissing =
+    "Muestra no válida: menos de dos observaciones tienen predicción; falta [%s] en %s";
+
+std::string filled(std::string_view pattern, const std::vector<std::string>& arguments) {
+  std::string text(pattern);
+  std::size_t from = 0;
+  for (const std::string& argument : arguments) {
+    const std::size_t at = text.find("%s", from);
+    if (at == std::string::npos) break;
+    text.replace(at, 2, argument);
+    from = at + argument.size();
+  }
+  return text;
+}
+
+std::string labelOf(const SeriesStore& store, int t) {
+  std::string label = store.periodLabels != nullptr
+                          ? trimmedText(std::string_view(
+                                store.periodLabels[t], strnlen(store.periodLabels[t],
+                                                               kPeriodLabelSize)))
+                          : std::string();
+  return label.empty() ? std::to_string(t + 1) : label;
+}
+
+// Why fewer than two observations of first..last have a prediction, or nothing when the
+// period itself is shorter than two observations: the first observation without one, and
+// its first term without a value.
+std::string withoutPredictions(const SeriesStore& store, const std::vector<RegressorTerm>& terms,
+                               const std::vector<std::string>& written, const PanelRows* panel,
+                               int predictionColumn, int first, int last) {
+  if (last - first + 1 < 2) return std::string();
+  for (int t = first; t <= last; ++t) {
+    if (store.presence[t][predictionColumn] != 0) continue;
+    for (std::size_t j = 0; j < terms.size() && j < written.size(); ++j) {
+      if (regressorTermValue(store, terms[j], t, panel)) continue;
+      const RegressorTerm& term = terms[j];
+      const bool beyond = panel != nullptr && term.shift != 0 && term.fixedObservation < 0 &&
+                          panel->source(t, term.shift) < 0 &&
+                          !panel->insideIndividual(t, term.shift);
+      const std::string_view pattern = !beyond          ? kTermMissing
+                                       : term.shift < 0 ? kNoPreviousPeriodOfTerm
+                                                        : kNoNextPeriodOfTerm;
+      return filled(pattern, {written[j], labelOf(store, t)});
+    }
+  }
+  return std::string();
+}
+
 void refuse(WindowHandle owner, const std::string& text) {
   showMessage(owner, text, "Proceso cancelado", MessageIcon::kInformation, MessageButtons::kOk);
 }
@@ -226,7 +291,19 @@ int computeForecast(Workspace& work, WindowHandle owner, const ForecastOptions& 
   for (int t = options.first; t <= options.last; ++t)
     if (observed(t) && store.presence[t][columns[0]] != 0) ++observedCount;
   if (observedCount < 2) {
-    showRefusal(owner, "Muestra no válida", 11);
+    // The box names the cause: the predictions stored with nothing observed to compare, or
+    // what left fewer than two observations with a prediction.
+    int predicted = 0;
+    for (int t = options.first; t <= options.last; ++t)
+      if (store.presence[t][columns[0]] != 0) ++predicted;
+    if (predicted >= 2) {
+      refuse(owner, filled(observedCount == 0 ? kNothingObserved : kOneObserved, outputs));
+      return 1;
+    }
+    const std::string why = withoutPredictions(store, terms, regressors, within, columns[0],
+                                               options.first, options.last);
+    if (why.empty()) showRefusal(owner, "Muestra no válida", 11);
+    else showRefusal(owner, why, 11);
     return 1;
   }
 

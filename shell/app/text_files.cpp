@@ -16,6 +16,7 @@
 #include "KOVRAD44/messages.h"
 #include "KOVRAD44/safe_file_writer.h"
 #include "KOVRAD44/text_encoding.h"
+#include "platform/message_box.h"
 
 namespace tarsil {
 namespace {
@@ -246,9 +247,7 @@ void TextFileReader::readToEnd() {
 }
 
 std::string readFailureText(const std::string& path) {
-  std::string text(workfile::kReadFailure);
-  text.replace(text.find("%s"), 2, path);
-  return text;
+  return withShownPath(workfile::kReadFailure, path);
 }
 
 std::vector<std::string_view> splitLines(std::string_view text) {

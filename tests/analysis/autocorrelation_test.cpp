@@ -166,7 +166,8 @@ TEST_F(AutocorrelationTest, RefusalsWithTheirMessages) {
       {"X           ", 0, 399, "Número de retardos no válido", "Aviso"},
       {"X           ", 500, 399, "Número de retardos no válido", "Aviso"},
       {"X           ", 11, 9, "Número de retardos no válido", "Aviso"},  // K > n
-      {"HOLED       ", 5, 399, "Existen valores missing", "Proceso cancelado"},
+      // The series and its first missing observation, as the estimations name them.
+      {"HOLED       ", 5, 399, "Existen valores missing: [HOLED] en 18", "Proceso cancelado"},
       {"CONST       ", 5, 49, "No se puede calcular el coeficiente.", "Aviso"},
   };
   for (const Case& c : cases) {

@@ -197,8 +197,12 @@ std::vector<std::string> failureBoxes(const std::string& writer, const std::stri
   return boxes;
 }
 
+// The box's text: a path of more than 160 characters (the tests' paths are ASCII) is shown as
+// its first 50 and its last 100 with "…" between, so that the box fits the screen.
 std::string withPath(std::string format, const std::string& path) {
-  format.replace(format.find("%s"), 2, path);
+  const std::string shown =
+      path.size() <= 160 ? path : path.substr(0, 50) + "…" + path.substr(path.size() - 100);
+  format.replace(format.find("%s"), 2, shown);
   return format;
 }
 

@@ -1,6 +1,9 @@
 // Forecasts of the last regression and their evaluation, against values computed with R.
 #include "estimation/forecast/forecast.h"
 
+#include <cctype>
+#include <string>
+
 #include "tests/estimation/forecast_fixture.h"
 
 namespace tarsil {
@@ -138,7 +141,8 @@ TEST_F(ForecastTest, RefusalsLeaveNoSeriesBehind) {
       {"output left blank", [](Workspace&, ForecastOptions& o) { o.predictionName = "  "; },
        "Nombre no válido: "},
       {"one observed value", [](Workspace&, ForecastOptions& o) { o.first = 7; },
-       "Muestra no válida. Pto 11"},
+       "Solo hay un valor observado que comparar: las predicciones y sus desviaciones típicas "
+       "están en _PRED, _DTPVM y _DTPVI"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,8 +153,67 @@ TEST_F(ForecastTest, RefusalsLeaveNoSeriesBehind) {
     c.spoil(*work, options);
     EXPECT_EQ(run(options), 1);
     EXPECT_EQ(lastMessage(), c.message);
-    if (c.message.rfind("Muestra", 0) != 0) {
+    // The sample's refusals come after the series are stored.
+    if (c.message.rfind("Muestra", 0) != 0 && c.message.find("observado") == std::string::npos) {
       EXPECT_EQ(work->seriesStore.seriesCount, 2);
+    }
+  }
+}
+
+
+// A period with fewer than two observed values: the predictions and their deviations are
+// stored, and the one box says there is nothing (or one value) to compare and where they are,
+// under the names typed. Fewer than two observations with a prediction: the box names the
+// first term without a value and the observation. Y is observed up to 1997, X up to 1999.
+TEST_F(ForecastTest, AnUnobservedPeriodSaysWhereThePredictionsAre) {
+  struct Case {
+    const char* name;
+    int first, last;
+    const char* predictionName;
+    int xObservedUpTo;  // X made missing after this observation
+    std::string message;
+    bool stored;  // the predictions and deviations over the period
+  };
+  const Case cases[] = {
+      {"nothing observed", 8, 9, "_PRED", 9,
+       "No hay valores observados que comparar: las predicciones y sus desviaciones típicas "
+       "están en _PRED, _DTPVM y _DTPVI",
+       true},
+      {"nothing observed, predictions named", 8, 9, "prev", 9,
+       "No hay valores observados que comparar: las predicciones y sus desviaciones típicas "
+       "están en PREV, _DTPVM y _DTPVI",
+       true},
+      {"one value observed", 7, 9, "_PRED", 9,
+       "Solo hay un valor observado que comparar: las predicciones y sus desviaciones típicas "
+       "están en _PRED, _DTPVM y _DTPVI",
+       true},
+      {"no regressor value", 8, 9, "_PRED", 7,
+       "Muestra no válida: menos de dos observaciones tienen predicción; falta [X] en 1998. "
+       "Pto 11",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    for (int t = c.xObservedUpTo + 1; t < 10; ++t) work->seriesStore.presence[t][1] = 0;
+    platform.messages.clear();
+    ForecastOptions options;
+    options.first = c.first;
+    options.last = c.last;
+    options.predictionName = c.predictionName;
+    EXPECT_EQ(run(options), 1);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, c.message);
+    EXPECT_EQ(platform.messages[0].caption, "Proceso cancelado");
+    std::string stored = c.predictionName;
+    for (char& ch : stored) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const int prediction = findSeries(*work, PaddedName(stored));
+    ASSERT_GE(prediction, 0);
+    for (int t = c.first; t <= c.last; ++t) {
+      EXPECT_EQ(work->seriesStore.presence[t][prediction] != 0, c.stored) << t;
+      if (c.stored) {
+        EXPECT_NEAR(work->seriesStore.values[t][prediction], kPrediction[t - 4], 1e-9) << t;
+      }
     }
   }
 }

@@ -69,6 +69,11 @@ class ModelTest : public EngineTest {
   std::string lastMessage() const {
     return platform.messages.empty() ? std::string() : platform.messages.back().text;
   }
+  std::vector<std::string> messages() const {
+    std::vector<std::string> texts;
+    for (const auto& m : platform.messages) texts.push_back(m.text);
+    return texts;
+  }
   // What every test must leave of the last regression MC Y 1 X Z: its record, kept results and
   // sample, and the user's series in their order with their values.
   void expectRegressionIntact(const std::vector<double>& beta) {
@@ -346,8 +351,9 @@ TEST_F(ModelTest, WallisRefusals) {
   EXPECT_EQ(platform.messages.back().caption, "Aviso");
 
   setMissing("_RES", 3);
+  platform.messages.clear();
   EXPECT_FALSE(runText("CWA"));
-  EXPECT_EQ(lastMessage(), "Existen valores missing");
+  EXPECT_EQ(messages(), std::vector<std::string>{"Existen valores missing: [_RES] en 4"});
 }
 
 // --- Durbin h -----------------------------------------------------------------------------------
@@ -561,14 +567,17 @@ TEST_F(ModelTest, RankTestRefusals) {
   EXPECT_EQ(lastMessage(), "Problemas en los cálculos");
   EXPECT_FALSE(runText("CRA X+" + std::string(130, '1')));
   EXPECT_EQ(lastMessage(), "Texto demasiado largo");
+  platform.messages.clear();
   EXPECT_FALSE(runText("CRA Q"));
-  EXPECT_EQ(platform.messages.back().text, "Problemas en los cálculos");
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages.back().text, "Serie no válida: [Q][CRA Q]");
   EXPECT_EQ(platform.messages.back().caption, "Aviso");
   std::vector<double> gappy = sequence(20);
   addSeries("G", gappy);
   setMissing("G", 7);
+  platform.messages.clear();
   EXPECT_FALSE(runText("CRA G"));
-  EXPECT_EQ(lastMessage(), "Existen valores missing");
+  EXPECT_EQ(messages(), std::vector<std::string>{"Existen valores missing: [G] en 8"});
   EXPECT_EQ(seriesNames(), (std::vector<std::string>{"Y", "X", "Z", "_RES", "G"}));
   EXPECT_EQ(matrix("_BETA"), beta);
 }
@@ -705,7 +714,7 @@ TEST_F(ModelTest, GoldfeldQuandtRefusals) {
     std::string message;
   } cases[] = {
       {"CGQ X 1 8 13 20", "Indroduzca ponderación. Pto 1633"},
-      {"CGQ ( Q ) 1 8 13 20", " Q . Pto 8511"},
+      {"CGQ ( Q ) 1 8 13 20", "Serie no válida: [Q][CGQ ( Q ) 1 8 13 20]. Pto 8511"},
       {"CGQ ( X ) 1 8 13 20 ;", "Caracter no válido. Pto 121"},
       {"CGQ ( X ) 1 15 11 20", "No coinciden máximos y mínimos: [14][9]. Pto 873"},
       {"CGQ ( X ) 13 20 1 25", "Mayor que la muestra: [25][20]. Pto 874"},

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "estimation/analysis/autocorrelation.h"
 #include "tests/estimation_dialogs/dialogs_fixture.h"
 
 namespace tarsil::testing {
@@ -128,13 +129,12 @@ class DataRefusalsTest : public DialogsTest {
   }
 };
 
-const char* const kByIndividual =
-    "Ordene los datos por período o tome una muestra dentro de un individuo. Pto 6523";
-
 // A lag or lead beyond its individual's first or last period, and a period the individual
 // lacks between two it has: one box, typed or from the MC or MCP dialog, naming the term and
-// the first observation where it is missing.
+// the first observation where it is missing, and the sample (as typed, its first and last
+// labels) that runs with the most observations.
 TEST_F(DataRefusalsTest, PanelShiftsRefusedInOneBoxNamingTermAndObservation) {
+  const std::string beyond = "Retardos o adelantos fuera del individuo en datos de panel: ";
   const struct {
     const char* name;
     std::vector<int> periodCounts;  // periods first, individuals 1 to each count; none:
@@ -142,36 +142,47 @@ TEST_F(DataRefusalsTest, PanelShiftsRefusedInOneBoxNamingTermAndObservation) {
     const char* equation;
     std::string refusal;
   } cases[] = {
+      // One individual's six years run; five of them have the lag.
       {"lag, individuals first",
        {}, "Y 1 Y(-1) X",
-       std::string("Retardos o adelantos fuera del individuo en datos de panel: [Y(-1)] en "
-                   "2-1990. ") + kByIndividual},
+       beyond + "[Y(-1)] en 2-1990. Ordene los datos por período o tome la muestra de 1-1990 "
+                "a 1-1995, que deja 5 observaciones. Pto 6523"},
       {"lead, individuals first",
        {}, "Y 1 X(1) Z",
-       std::string("Retardos o adelantos fuera del individuo en datos de panel: [X(1)] en "
-                   "1-1995. ") + kByIndividual},
-      // Individual 3 enters in 1992.
+       beyond + "[X(1)] en 1-1995. Ordene los datos por período o tome la muestra de 1-1990 "
+                "a 1-1995, que deja 5 observaciones. Pto 6523"},
+      // Individual 3 enters in 1992: from 1992 on, the lags of 1993-1995 (nine observations);
+      // a sample from 1992-3 on would lose 1993 too.
       {"lag, periods first, an individual entering late",
        {2, 2, 3, 3, 3, 3}, "Y 1 X(-1) Z",
-       "Retardos o adelantos fuera del individuo en datos de panel: [X(-1)] en 1992-3. Tome "
-       "una muestra que empiece después de esa observación. Pto 6523"},
-      // Individual 3 leaves after 1993.
+       beyond + "[X(-1)] en 1992-3. Tome la muestra de 1992-1 a 1995-3, que deja 9 "
+                "observaciones. Pto 6523"},
+      // Individual 3 leaves after 1993: up to 1994-2, the leads of 1990-1 .. 1992-2.
       {"lead, periods first, an individual leaving early",
        {3, 3, 3, 3, 2, 2}, "Y 1 X(2) Z",
-       "Retardos o adelantos fuera del individuo en datos de panel: [X(2)] en 1992-3. Tome "
-       "una muestra que termine antes de esa observación. Pto 6523"},
+       beyond + "[X(2)] en 1992-3. Tome la muestra de 1990-1 a 1994-2, que deja 8 "
+                "observaciones. Pto 6523"},
+      // Individual 2 enters in 1991 and individual 3 in 1992: no stretch of more than two
+      // observations has its lags, fewer than the three regressors.
+      {"lag, periods first, no sample runs",
+       {1, 2, 3}, "Y 1 Y(-1) X",
+       beyond + "[Y(-1)] en 1991-2. Ninguna muestra deja más observaciones que regresores. "
+                "Pto 6523"},
       // Individual 3 lacks 1991: its lag at 1992 is missing inside the individual.
       {"gap, periods first", {3, 2, 3, 3, 3, 3}, "Y 1 X(-1) Z",
        "Existen valores missing: [X(-1)] en 1992-3. Pto 6523"},
   };
   for (const auto& c : cases) {
-    for (const char* route : {"typed", "MC dialog", "MCP dialog"}) {
-      SCOPED_TRACE(std::string(c.name) + ", " + route);
+    const auto load = [&] {
       if (c.periodCounts.empty()) {
         loadBalanced(true);
       } else {
         loadByPeriod(c.periodCounts);
       }
+    };
+    for (const char* route : {"typed", "MC dialog", "MCP dialog"}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + route);
+      load();
       const std::string route_(route);
       if (route_ == "typed") {
         EXPECT_FALSE(run(std::string("MC ") + c.equation));
@@ -184,19 +195,53 @@ TEST_F(DataRefusalsTest, PanelShiftsRefusedInOneBoxNamingTermAndObservation) {
         EXPECT_EQ(platform.messages[0].caption, "Proceso cancelado");
       }
     }
+    // The sample named runs, over the number of observations named; a sample one
+    // observation wider at either end does not run, or runs over fewer.
+    char first[32] = {}, last[32] = {};
+    int count = 0;
+    const std::size_t at = c.refusal.find("la muestra de ");
+    if (at == std::string::npos) continue;
+    ASSERT_EQ(std::sscanf(c.refusal.c_str() + at, "la muestra de %31s a %31s que deja %d", first,
+                          last, &count),
+              3);
+    std::string lastLabel(last);
+    lastLabel.pop_back();  // the comma
+    SCOPED_TRACE(std::string(c.name) + ", the sample named");
+    load();
+    const int a = rowOf(first);
+    const int b = rowOf(lastLabel);
+    const std::string statement = std::string("MC ") + c.equation;
+    ASSERT_TRUE(runOver(statement, a, b)) << ::testing::PrintToString(messages());
+    EXPECT_EQ(work.settings.estimationSampleLast - work.settings.estimationSampleFirst + 1, count);
+    for (const auto& [from, to] : {std::pair{a - 1, b}, std::pair{a, b + 1}}) {
+      if (from < 0 || to >= work.seriesStore.observationCount) continue;
+      if (runOver(statement, from, to)) {
+        EXPECT_LE(work.settings.estimationSampleLast - work.settings.estimationSampleFirst + 1,
+                  count);
+      }
+    }
   }
-  // What the refusals say would run does run: the data stored period by period, a sample
-  // inside one individual, a sample that starts after the observation named.
+  // The data stored period by period run whole.
   loadBalanced(false);
   EXPECT_TRUE(run("MC Y 1 Y(-1) X")) << ::testing::PrintToString(messages());
-  loadBalanced(true);
-  EXPECT_TRUE(runOver("MC Y 1 Y(-1) X", rowOf("2-1990"), rowOf("2-1995")))
-      << ::testing::PrintToString(messages());
-  EXPECT_EQ(work.settings.estimationSampleFirst, rowOf("2-1991"));
-  loadByPeriod({2, 2, 3, 3, 3, 3});
-  const int end = work.seriesStore.observationCount - 1;
-  EXPECT_TRUE(runOver("MC Y 1 X(-1) Z", rowOf("1992-3") + 1, end))
-      << ::testing::PrintToString(messages());
+}
+
+// An unbalanced panel stored period by period, two individuals in its first year and three
+// after: the lag of individual 3 is missing at its first year. A sample that starts after that
+// observation leaves three observations for three regressors; the refusal names the one that
+// starts a year earlier and runs over six.
+TEST_F(DataRefusalsTest, PanelLagRefusalNamesTheSampleWithTheMostObservations) {
+  loadByPeriod({2, 3, 3, 3});
+  EXPECT_FALSE(run("MC Y 1 Y(-1) X"));
+  EXPECT_EQ(messages(),
+            std::vector<std::string>{
+                "Retardos o adelantos fuera del individuo en datos de panel: [Y(-1)] en 1991-3. "
+                "Tome la muestra de 1991-1 a 1993-3, que deja 6 observaciones. Pto 6523"});
+  ASSERT_TRUE(runOver("MC Y 1 Y(-1) X", rowOf("1991-1"), rowOf("1993-3")));
+  EXPECT_EQ(work.settings.estimationSampleFirst, rowOf("1992-1"));
+  EXPECT_EQ(work.settings.estimationSampleLast, rowOf("1993-3"));
+  ASSERT_TRUE(runOver("MC Y 1 Y(-1) X", rowOf("1992-1"), rowOf("1993-3")));
+  EXPECT_EQ(work.settings.estimationSampleLast - work.settings.estimationSampleFirst + 1, 3);
 }
 
 // A gap in a panel stored individual by individual, over a sample inside that individual: the
@@ -316,6 +361,127 @@ TEST_F(DataRefusalsTest, RestrictedModelRefusalsOfItsDialogAreOneBox) {
     const std::vector<std::string> shown = messages();
     ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(shown);
     EXPECT_NE(shown[0].find(c.cause), std::string::npos) << shown[0];
+  }
+}
+
+
+// The residuals of a regression narrowed by its lag are missing at the observation the lag
+// left out: the autocorrelation functions of "_RES" over the current sample, from their
+// dialogs, refuse in one box naming the series and that observation, as the estimations do.
+TEST_F(DataRefusalsTest, AutocorrelationsOfResidualsWithAMissingValueNameSeriesAndObservation) {
+  ASSERT_TRUE(run("MC Y 1 Y(-1) X1")) << ::testing::PrintToString(messages());
+  recomputeSample(work);
+  ASSERT_EQ(work.settings.sampleFirst, 0);
+  for (int command : {kAutocorrelationCommand, kPartialAutocorrelationCommand}) {
+    SCOPED_TRACE(command);
+    platform.messages.clear();
+    const int dialog =
+        command == kAutocorrelationCommand ? kAutocorrelationDialog : kPartialAutocorrelationDialog;
+    platform.onDialog(dialog, [](HeadlessDialog& d) {
+      d.type(204, "2");
+      d.chooseText(3001, "_RES        ");  // the list holds the stored names
+      d.press(kIdOk);
+      EXPECT_TRUE(d.isOpen());
+      d.press(kIdCancel);
+    });
+    EXPECT_EQ(openAutocorrelationTest(work, kNoWindow, work.settings.sampleFirst,
+                                      work.settings.sampleLast, command),
+              0);
+    EXPECT_EQ(messages(), std::vector<std::string>{"Existen valores missing: [_RES] en 1"});
+    if (!platform.messages.empty()) {
+      EXPECT_EQ(platform.messages[0].caption, "Proceso cancelado");
+    }
+  }
+}
+
+
+// A name that names no series, in the equation, the weight or the ordering variable of each
+// dialog that runs an estimation or a test, or typed: one box naming it and the statement,
+// never followed by boxes of the evaluator's steps or one calling the text invalid. A weight
+// the evaluator refuses for its form is its one box too.
+TEST_F(DataRefusalsTest, AnUnknownNameIsOneBoxFromEveryDialog) {
+  // The test dialogs' templates and their ordering field.
+  constexpr int kGoldfeldQuandtTemplate = 1161;
+  constexpr int kRankTemplate = 1163;
+  constexpr int kOrderingField = 246;
+  constexpr int kFirstBoundField = 247;
+  struct Case {
+    const char* route;  // "MC", "MCP", "CR", "CGQ", "CRA" dialogs; "typed"
+    const char* weight;  // or ordering variable
+    const char* equation;  // or the typed statement
+    std::string box;
+  };
+  const Case cases[] = {
+      {"MC", nullptr, "Y 1 NOEXISTE", "Serie no válida: [NOEXISTE][MC Y 1 NOEXISTE]. Pto 664"},
+      {"MCP", "NOEXISTE", "Y 1 X1",
+       "Serie no válida: [NOEXISTE][MCP ( NOEXISTE ) Y 1 X1]. Pto 8511"},
+      {"MCP", "1 / noexiste", "Y 1 X1",
+       "Serie no válida: [NOEXISTE][MCP ( 1 / NOEXISTE ) Y 1 X1]. Pto 8511"},
+      {"MCP", "W", "Y 1 NOEXISTE",
+       "Serie no válida: [NOEXISTE][MCP ( W ) Y 1 NOEXISTE]. Pto 664"},
+      {"MCP", "W*", "Y 1 X1", " W* . Pto 1129"},
+      {"CR", nullptr, "Y 1 NOEXISTE", "Serie no válida: [NOEXISTE][CR  Y 1 NOEXISTE]. Pto 664"},
+      {"CGQ", "NOEXISTE", nullptr,
+       "Serie no válida: [NOEXISTE][CGQ ( NOEXISTE ) 1  4  9  12]. Pto 8511"},
+      {"CRA", "NOEXISTE", nullptr, "Serie no válida: [NOEXISTE][CRA NOEXISTE]"},
+      {"typed", nullptr, "MCP (NOEXISTE) Y 1 X1",
+       "Serie no válida: [NOEXISTE][MCP (NOEXISTE) Y 1 X1]. Pto 8511"},
+      {"typed", nullptr, "CGQ (NOEXISTE) 1 4 9 12",
+       "Serie no válida: [NOEXISTE][CGQ (NOEXISTE) 1 4 9 12]. Pto 8511"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.route) + ": " + (c.weight ? c.weight : "") + " " +
+                 (c.equation ? c.equation : ""));
+    SetUp();
+    // A regression to restrict and to test.
+    ASSERT_TRUE(run("MC Y 1 X1 X2")) << ::testing::PrintToString(messages());
+    platform.messages.clear();
+    const std::string route = c.route;
+    const auto script = [&](HeadlessDialog& d) {
+      if (route == "CGQ" || route == "CRA") {
+        d.type(kOrderingField, c.weight);
+        if (route == "CGQ") {
+          const char* bounds[] = {"1", "4", "9", "12"};
+          for (int i = 0; i < 4; ++i) d.type(kFirstBoundField + i, bounds[i]);
+        }
+      } else {
+        if (c.weight != nullptr) d.type(kWeightEdit, c.weight);
+        d.type(kEquationEdit, c.equation);
+      }
+      d.press(kIdOk);
+      EXPECT_TRUE(d.isOpen());
+      d.press(kIdCancel);
+    };
+    recomputeSample(work);
+    const int first = work.settings.sampleFirst;
+    const int last = work.settings.sampleLast;
+    if (route == "typed") {
+      EXPECT_FALSE(run(c.equation));
+    } else if (route == "MC") {
+      platform.onDialog(kOrdinaryDialog, script);
+      openLeastSquaresDialog(work, kNoWindow, 8, first, last);
+    } else if (route == "MCP") {
+      platform.onDialog(kWeightedDialog, script);
+      openWeightedLeastSquaresDialog(work, kNoWindow, 13, first, last);
+    } else if (route == "CR") {
+      // The restricted model follows a regression run from the ordinary dialog.
+      platform.onDialog(kOrdinaryDialog, [](HeadlessDialog& d) {
+        d.type(kEquationEdit, "Y 1 X1 X2");
+        d.press(kIdOk);
+        d.press(kIdCancel);
+      });
+      openLeastSquaresDialog(work, kNoWindow, 8, first, last);
+      platform.messages.clear();
+      platform.onDialog(kRestrictedModelDialog, script);
+      openLeastSquaresDialog(work, kNoWindow, 9, first, last);
+    } else if (route == "CGQ") {
+      platform.onDialog(kGoldfeldQuandtTemplate, script);
+      openGoldfeldQuandtDialog(work, kNoWindow);
+    } else {
+      platform.onDialog(kRankTemplate, script);
+      openRankTestDialog(work, kNoWindow);
+    }
+    EXPECT_EQ(messages(), std::vector<std::string>{c.box});
   }
 }
 

@@ -280,7 +280,8 @@ TEST_F(LastEstimationOutputsTest, ARefusedRunKeepsTheTitles) {
     d.press(kIdOk);
     d.press(kIdCancel);
   });
-  ASSERT_TRUE(saw("Secuencia de series no válida"));
+  ASSERT_TRUE(saw("Serie no válida: [NOHAY][MC FERT 1 AGRI NOHAY]. Pto 664"));
+  ASSERT_FALSE(saw("Secuencia de series no válida"));
   ASSERT_TRUE(saw("Introduzca ecuación"));
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[1].title, kOrdinaryStatement);

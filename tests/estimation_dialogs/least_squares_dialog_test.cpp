@@ -368,7 +368,9 @@ TEST_F(LeastSquaresDialogTest, AFailedRunKeepsTheLastRegression) {
     d.press(kIdOk);
     d.press(kIdCancel);
   });
-  ASSERT_TRUE(saw("Secuencia de series no válida"));
+  // One box, naming the series; none calling the equation invalid.
+  EXPECT_EQ(messages(), (std::vector<std::string>{"¿Desea ver la regresion?",
+                                                  "Serie no válida: [NOHAY][MC Y 1 NOHAY]. Pto 664"}));
   EXPECT_EQ(work.lastRegression.regressionExists, 1);
   EXPECT_STREQ(work.lastRegression.lastRegressorNames[1], "X1");
   EXPECT_EQ(findMatrix(work, "_BETA") >= 0, true);

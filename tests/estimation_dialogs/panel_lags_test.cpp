@@ -126,13 +126,15 @@ TEST_F(PanelLagsTest, PooledRegressionWithALagStaysWithinEachIndividual) {
   EXPECT_EQ(messages(),
             std::vector<std::string>{
                 "Retardos o adelantos fuera del individuo en datos de panel: [INV(-1)] en 2-1935. "
-                "Ordene los datos por período o tome una muestra dentro de un individuo. Pto 6523"});
+                "Ordene los datos por período o tome la muestra de 1-1935 a 1-1954, que deja 19 "
+                "observaciones. Pto 6523"});
   platform.messages.clear();
   EXPECT_FALSE(run("MC INV 1 VAL(1) KST"));
   EXPECT_EQ(messages(),
             std::vector<std::string>{
                 "Retardos o adelantos fuera del individuo en datos de panel: [VAL(1)] en 1-1954. "
-                "Ordene los datos por período o tome una muestra dentro de un individuo. Pto 6523"});
+                "Ordene los datos por período o tome la muestra de 1-1935 a 1-1954, que deja 19 "
+                "observaciones. Pto 6523"});
 }
 
 // Over part of the panel the sample loses, as a dated one does, the observations whose lag

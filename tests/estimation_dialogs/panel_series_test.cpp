@@ -215,5 +215,39 @@ TEST_F(PanelSeriesTest, ForecastWithoutPreviousPeriodsNamesTheCause) {
   clearComparisonColumns(work, result);
 }
 
+
+// A forecast over the panel's first year (stored period by period) with a lagged regressor:
+// no firm has the year before, so no observation has a prediction, whatever the comparison;
+// the box names the term and the first observation, and that its individual has no previous
+// period. From the second year on the lag is there.
+TEST_F(PanelSeriesTest, ForecastOverTheFirstPeriodWithALagNamesTheMissingPreviousPeriod) {
+  loadPanel(false);
+  ASSERT_TRUE(run("MC INV 1 INV(-1) VAL")) << ::testing::PrintToString(messages());
+  ForecastOptions options;
+  options.first = row(1, kFirstYear);
+  options.last = row(kFirms, kFirstYear);
+  for (EvaluationMode mode :
+       {EvaluationMode::kOriginal, EvaluationMode::kRates, EvaluationMode::kIncrements}) {
+    options.mode = mode;
+    platform.messages.clear();
+    ForecastResult result;
+    EXPECT_EQ(computeForecast(work, kNoWindow, options, result), 1);
+    EXPECT_EQ(messages(), std::vector<std::string>{
+                              "Muestra no válida: menos de dos observaciones tienen predicción; "
+                              "[INV(-1)] en 1935-1 no tiene periodo anterior en su individuo. "
+                              "Pto 11"});
+    clearComparisonColumns(work, result);
+  }
+  options.first = row(1, kFirstYear + 1);
+  options.last = row(kFirms, kFirstYear + 1);
+  options.mode = EvaluationMode::kRates;
+  platform.messages.clear();
+  ForecastResult result;
+  EXPECT_EQ(computeForecast(work, kNoWindow, options, result), 0)
+      << ::testing::PrintToString(messages());
+  EXPECT_EQ(result.count, kFirms);
+  clearComparisonColumns(work, result);
+}
+
 }  // namespace
 }  // namespace tarsil::testing

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/message_box.h"
+
 namespace tarsil {
 namespace {
 
@@ -347,3 +351,36 @@ TEST(HeadlessFiles, OnlyASlashEndsAFolder) {
 
 }  // namespace
 }  // namespace tarsil
+
+// A path in a box: whole up to 160 characters; longer, its first 50 and its last 100
+// characters with "…" between, cut between characters (the "ñ" are two bytes each).
+TEST(ShownPath, ALongPathShowsItsStartAndEnd) {
+  const std::string folder160 = "/" + std::string(150, 'c') + "/DATOS.TR";  // 160 characters
+  const std::string name = "/" + std::string(95, 'n') + ".TR2";              // 100 characters
+  const std::string longPath = "/home/" + std::string(4990, 'a') + name;
+  const std::string wide = "/" + std::string(60, 'x') + std::string(200, 'y');
+  std::string accented;  // 300 characters, "ñ" throughout
+  for (int i = 0; i < 150; ++i) accented += "añ";
+  const struct {
+    std::string path;
+    std::string shown;
+  } cases[] = {
+      {"/tmp/DATOS.TR2", "/tmp/DATOS.TR2"},
+      {folder160, folder160},
+      {folder160 + "2", folder160.substr(0, 50) + "…" + (folder160 + "2").substr(61)},
+      {longPath, longPath.substr(0, 50) + "…" + name},
+      {wide, wide.substr(0, 50) + "…" + std::string(100, 'y')},
+      {accented, [] {
+         std::string start, end;
+         for (int i = 0; i < 25; ++i) start += "añ";
+         for (int i = 0; i < 50; ++i) end += "añ";
+         return start + "…" + end;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.size());
+    EXPECT_EQ(tarsil::shownPath(c.path), c.shown);
+  }
+  EXPECT_EQ(tarsil::withShownPath("La ruta del fichero es demasiado larga: %s", longPath),
+            "La ruta del fichero es demasiado larga: " + longPath.substr(0, 50) + "…" + name);
+}

@@ -99,7 +99,10 @@ TEST(SafeSave, AFileThatCannotBeCreatedIsReported) {
   platform.messages.clear();
   EXPECT_EQ(writeWorkFile(*work, tooLong, kNoWindow), 0);
   ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, "Nombre de fichero no válido en esa carpeta: " + tooLong);
+  // The box shows the path's first 50 and last 100 characters: it fits the screen.
+  EXPECT_EQ(platform.messages[0].text, "Nombre de fichero no válido en esa carpeta: " +
+                                           tooLong.substr(0, 50) + "…" +
+                                           tooLong.substr(tooLong.size() - 100));
 }
 
 TEST(SafeSave, ATargetThatCannotBeReplacedStaysAndNoTemporaryRemains) {
