@@ -58,12 +58,13 @@ bool locksUnsupported(int error) {
 // save at once (no later save takes a temporary just made for a leftover, so nothing but the
 // file system refuses it). A name another save took meanwhile is made again under another.
 int createLockedTemporary(int folder, const std::string& prefix, mode_t mode, std::string& name,
-                          struct stat& id, bool& lockFailed) {
+                          struct stat& id, bool& lockFailed, bool unmasked = false) {
   lockFailed = false;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = prefix + randomLetters(attempt);
-    const int file = openat(folder, candidate.c_str(),
-                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    constexpr int kFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    const int file = unmasked ? createUnmasked(folder, candidate.c_str(), kFlags, mode)
+                              : openat(folder, candidate.c_str(), kFlags, mode);
     if (file < 0) {
       if (errno == EEXIST) continue;
       return -1;
@@ -187,6 +188,7 @@ SafeFileWriter::~SafeFileWriter() { discard(); }
 
 bool SafeFileWriter::create(const std::string& target) {
   discard();
+  modeWanted_ = modeGiven_ = 0;
   refusal_ = SaveRefusal::kNone;
   refusalNamed_.clear();
   error_ = 0;
@@ -200,8 +202,25 @@ bool SafeFileWriter::create(const std::string& target) {
   }
   const std::string namePrefix = temporaryNamePrefix(walked.name);
   bool lockFailed = false;
-  descriptor_ = createLockedTemporary(walked.folder.get(), namePrefix, creationMode(walked),
-                                      temporaryName_, temporaryId_, lockFailed);
+  const mode_t mode = creationMode(walked);
+  descriptor_ = createLockedTemporary(walked.folder.get(), namePrefix, mode, temporaryName_,
+                                      temporaryId_, lockFailed);
+  // The permissions the umask took from a replaced file's are given at once, while the
+  // temporary is empty: a file system that will not change them (an SFTP server that forbids
+  // it) may take them at a creation the umask does not cut.
+  if (descriptor_ >= 0 && walked.file.get() >= 0) {
+    const CreationMode given = giveCreationMode(descriptor_, temporaryId_, mode);
+    if (given != CreationMode::kGiven) {
+      const int error = errno;
+      close(descriptor_);
+      unlinkat(walked.folder.get(), temporaryName_.c_str(), 0);  // made with O_EXCL: its own
+      errno = error;
+      descriptor_ = given == CreationMode::kFailed
+                        ? -1
+                        : createLockedTemporary(walked.folder.get(), namePrefix, mode,
+                                                temporaryName_, temporaryId_, lockFailed, true);
+    }
+  }
   if (descriptor_ < 0) {
     refusal_ = lockFailed ? SaveRefusal::kCannotCreate : refusalForAccess(errno);
     refusalNamed_ = refusal_ == SaveRefusal::kFolderNotWritable ? folderOfPath(target_) : target_;
@@ -281,11 +300,13 @@ bool SafeFileWriter::commit() {
   // The file replaced keeps its owner and group, permissions, access-control list and other
   // attributes: all read from the file the check found, through the handle opened on it then.
   struct stat old;
-  if (checked_ >= 0 && fstat(checked_, &old) == 0 && S_ISREG(old.st_mode) &&
-      !keepAttributes(checked_, folder_, name_, old, descriptor_))
-    return fail(errno);
+  const bool replacing = checked_ >= 0 && fstat(checked_, &old) == 0 && S_ISREG(old.st_mode);
+  if (replacing && !keepAttributes(checked_, folder_, name_, old, descriptor_)) return fail(errno);
   struct stat written;
   if (fsync(descriptor_) != 0 || fstat(descriptor_, &written) != 0) return fail(errno);
+  // Permissions the file system would give by no road: the save goes on, and says so.
+  modeWanted_ = replacing ? old.st_mode & 07777 : 0;
+  modeGiven_ = replacing ? written.st_mode & 07777 : 0;
   // Closed before it is renamed or removed: a share refuses both on an open file (SMB). The
   // lock goes with the descriptor; a later save takes the temporary for a leftover only once it
   // has stood unchanged for a while, and a failure from here on removes it too.

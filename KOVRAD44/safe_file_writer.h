@@ -160,6 +160,10 @@ class SafeFileWriter {
   // The system's cause (an errno value) of the step that failed after the temporary was made;
   // 0 when none was given.
   int failureCause() const { return error_; }
+  // After a commit that replaced a file: where the file system gave the new file other
+  // permissions than the old one had (it refused every change, and made the file with less),
+  // the text that says which, naming `path`, for the writer to show once; else empty.
+  std::string modeNotKeptNotice(const std::string& path) const;
 
  private:
   static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
@@ -192,6 +196,8 @@ class SafeFileWriter {
   std::string name_;           // the file's name in the folder
   std::string temporaryName_;  // the temporary's name there
   struct stat temporaryId_ {};  // which file the temporary is, to remove it only while named so
+  mode_t modeWanted_ = 0;  // after a commit: the replaced file's permissions, and the new one's
+  mode_t modeGiven_ = 0;
 };
 
 }  // namespace tarsil::workfile

@@ -41,6 +41,16 @@ bool hasCapability(int capability) {
   return ((data[capability / 32].effective >> (capability % 32)) & 1u) != 0;
 }
 
+// Whether the file may be opened for writing, as the file system answers when it is opened; a
+// cause other than a refusal (a failing disk, a program being run from it) is no answer.
+bool mayOpenForWriting(int folder, const std::string& name) {
+  const int file =
+      openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (file < 0) return errno != EACCES && errno != EPERM && errno != EROFS;
+  close(file);
+  return true;
+}
+
 SaveRefusal refusalForNode(mode_t mode) {
   if (S_ISDIR(mode)) return SaveRefusal::kIsFolder;
   if (S_ISFIFO(mode)) return SaveRefusal::kIsPipe;
@@ -95,6 +105,13 @@ SaveTarget inspectTarget(const std::string& path, Walked& walked) {
         return refuse(refusalForError(errno, SaveRefusal::kCannotCreate), target.file);
       return refuse(file.st_uid == geteuid() ? SaveRefusal::kReadOnly : SaveRefusal::kOtherUsersFile,
                     target.file);
+    }
+    // A share through FUSE may answer no question of access (SFTP), and its server decides
+    // when the file is opened; another user's file is asked so, since a share may also refuse
+    // to give its owner, and the save would then go on over a file the user may not write.
+    if (file.st_uid != geteuid() && !mayOpenForWriting(walked.folder.get(), walked.name)) {
+      if (errno == EROFS) return refuse(SaveRefusal::kFolderNotWritable, folder);
+      return refuse(SaveRefusal::kOtherUsersFile, target.file);
     }
   }
   struct stat where;

@@ -339,6 +339,11 @@ void showPathMessage(WindowHandle owner, std::string_view format, const std::str
 
 }  // namespace
 
+void showSaveNotice(WindowHandle owner, const std::string& notice) {
+  if (!notice.empty())
+    showMessage(owner, notice, kNoticeCaption, MessageIcon::kWarning, MessageButtons::kOk);
+}
+
 bool refuseRepeatedSeries(const Workspace& work, WindowHandle owner) {
   const SeriesStore& store = work.seriesStore;
   const int count = std::min<int>(store.seriesCount, kMaxSeries);
@@ -388,6 +393,7 @@ int writeWorkFile(Workspace& work, const std::string& path, WindowHandle owner) 
     return 0;
   }
   copyIntoField(fieldText(workName, kWorkNameSize), work.seriesStore.workName, kWorkNameSize);
+  showSaveNotice(owner, file.modeNotKeptNotice(path));
   // Every written matrix rests allocated and unlocked.
   for (int k = 0; k < work.matrixTable.count; ++k) {
     if (work.matrixBlockStates[k] == kBlockInUse) work.matrixBlockStates[k] = kBlockAllocated;
