@@ -57,8 +57,10 @@ bool locksUnsupported(int error) {
 // file system takes no locks the temporary goes unlocked; a lock that fails otherwise fails the
 // save at once (no later save takes a temporary just made for a leftover, so nothing but the
 // file system refuses it). A name another save took meanwhile is made again under another.
-int createLockedTemporary(int folder, const std::string& prefix, mode_t mode, std::string& name,
-                          struct stat& id, bool& lockFailed, bool unmasked = false) {
+[[gnu::always_inline]] inline int createLockedTemporary(int folder, const std::string& prefix,
+                                                      mode_t mode, std::string& name,
+                                                      struct stat& id, bool& lockFailed,
+                                                      bool unmasked) {
   lockFailed = false;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = prefix + randomLetters(attempt);
@@ -167,7 +169,7 @@ mode_t creationMode(const Walked& walked) {
   const struct stat& old = walked.found;
   const gid_t group = (walked.where.st_mode & S_ISGID) != 0 ? walked.where.st_gid : getegid();
   const mode_t mode = (old.st_mode & 0777) | 0600;
-  return old.st_uid == geteuid() && old.st_gid == group ? mode : mode & 0700;
+  return old.st_uid == walked.self && old.st_gid == group ? mode : mode & 0700;
 }
 
 }  // namespace
@@ -203,23 +205,23 @@ bool SafeFileWriter::create(const std::string& target) {
   const std::string namePrefix = temporaryNamePrefix(walked.name);
   bool lockFailed = false;
   const mode_t mode = creationMode(walked);
-  descriptor_ = createLockedTemporary(walked.folder.get(), namePrefix, mode, temporaryName_,
-                                      temporaryId_, lockFailed);
   // The permissions the umask took from a replaced file's are given at once, while the
   // temporary is empty: a file system that will not change them (an SFTP server that forbids
-  // it) may take them at a creation the umask does not cut.
-  if (descriptor_ >= 0 && walked.file.get() >= 0) {
+  // it) may take them at a creation the umask does not cut, made once more.
+  for (bool unmasked = false;; unmasked = true) {
+    descriptor_ = createLockedTemporary(walked.folder.get(), namePrefix, mode, temporaryName_,
+                                        temporaryId_, lockFailed, unmasked);
+    if (descriptor_ < 0 || walked.file.get() < 0 || unmasked ||
+        (temporaryId_.st_mode & 0777) == (mode & 0777))
+      break;
     const CreationMode given = giveCreationMode(descriptor_, temporaryId_, mode);
-    if (given != CreationMode::kGiven) {
-      const int error = errno;
-      close(descriptor_);
-      unlinkat(walked.folder.get(), temporaryName_.c_str(), 0);  // made with O_EXCL: its own
-      errno = error;
-      descriptor_ = given == CreationMode::kFailed
-                        ? -1
-                        : createLockedTemporary(walked.folder.get(), namePrefix, mode,
-                                                temporaryName_, temporaryId_, lockFailed, true);
-    }
+    if (given == CreationMode::kGiven) break;
+    const int error = errno;
+    close(descriptor_);
+    unlinkat(walked.folder.get(), temporaryName_.c_str(), 0);  // made with O_EXCL: its own
+    errno = error;
+    descriptor_ = -1;
+    if (given == CreationMode::kFailed) break;
   }
   if (descriptor_ < 0) {
     refusal_ = lockFailed ? SaveRefusal::kCannotCreate : refusalForAccess(errno);
@@ -231,6 +233,7 @@ bool SafeFileWriter::create(const std::string& target) {
   folder_ = walked.folder.release();
   name_ = walked.name;
   checked_ = walked.file.release();
+  self_ = walked.self;
   // The temporary is read back under the name the system shows its descriptor by, which no
   // change of the folders on the way can turn.
   temporary_ = descriptorPath(descriptor_);
@@ -301,7 +304,8 @@ bool SafeFileWriter::commit() {
   // attributes: all read from the file the check found, through the handle opened on it then.
   struct stat old;
   const bool replacing = checked_ >= 0 && fstat(checked_, &old) == 0 && S_ISREG(old.st_mode);
-  if (replacing && !keepAttributes(checked_, folder_, name_, old, descriptor_)) return fail(errno);
+  if (replacing && !keepAttributes(checked_, folder_, name_, old, self_, descriptor_))
+    return fail(errno);
   struct stat written;
   if (fsync(descriptor_) != 0 || fstat(descriptor_, &written) != 0) return fail(errno);
   // Permissions the file system would give by no road: the save goes on, and says so.

@@ -160,9 +160,10 @@ class SafeFileWriter {
   // The system's cause (an errno value) of the step that failed after the temporary was made;
   // 0 when none was given.
   int failureCause() const { return error_; }
-  // After a commit that replaced a file: where the file system gave the new file other
-  // permissions than the old one had (it refused every change, and made the file with less),
-  // the text that says which, naming `path`, for the writer to show once; else empty.
+  // After a commit that replaced a file: whether the file system gave the new file the old
+  // one's permissions; where it did not (it refused every change, and made the file with
+  // less), the text that says which, naming `path`, for the writer to show once (else empty).
+  bool modeKept() const { return modeWanted_ == modeGiven_; }
   std::string modeNotKeptNotice(const std::string& path) const;
 
  private:
@@ -193,6 +194,7 @@ class SafeFileWriter {
   unsigned char scratch_[kMaxPiece];
   int folder_ = -1;            // the handle of the folder the file is written in
   int checked_ = -1;           // the handle of the file the check found at the name, or -1
+  uid_t self_ = 0;             // this user, as the check found it where it found a file
   std::string name_;           // the file's name in the folder
   std::string temporaryName_;  // the temporary's name there
   struct stat temporaryId_ {};  // which file the temporary is, to remove it only while named so

@@ -3,6 +3,7 @@
 
 #include <acl/libacl.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/acl.h>
 #include <sys/xattr.h>
@@ -13,8 +14,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "KOVRAD44/messages.h"
@@ -26,23 +25,37 @@ bool changeRefused(int error) {
          error == ENOTSUP;
 }
 
+namespace {
+
+struct UnmaskedCreation {
+  int folder;
+  const char* name;
+  int flags;
+  mode_t mode;
+  int file;
+  int error;
+};
+
+// The umask is shared by every thread of the process until a thread takes a file-system
+// context of its own; in that context only this creation goes unmasked.
+void* createInOwnContext(void* argument) {
+  auto* creation = static_cast<UnmaskedCreation*>(argument);
+  if (unshare(CLONE_FS) == 0) umask(0);
+  creation->file = openat(creation->folder, creation->name, creation->flags, creation->mode);
+  creation->error = errno;
+  return nullptr;
+}
+
+}  // namespace
+
 int createUnmasked(int folder, const char* name, int flags, mode_t mode) {
-  int file = -1;
-  int error = 0;
-  try {
-    std::thread([&] {
-      // The umask is shared by every thread of the process until a thread takes a file-system
-      // context of its own; in that context only the creation goes unmasked.
-      if (unshare(CLONE_FS) == 0) umask(0);
-      file = openat(folder, name, flags, mode);
-      error = errno;
-    }).join();
-  } catch (const std::system_error&) {  // no thread to be had: under the umask
-    file = openat(folder, name, flags, mode);
-    error = errno;
-  }
-  errno = error;
-  return file;
+  UnmaskedCreation creation{folder, name, flags, mode, -1, 0};
+  pthread_t thread;
+  if (pthread_create(&thread, nullptr, createInOwnContext, &creation) != 0)
+    return openat(folder, name, flags, mode);  // no thread to be had: under the umask
+  pthread_join(thread, nullptr);
+  errno = creation.error;
+  return creation.file;
 }
 
 CreationMode giveCreationMode(int file, const struct stat& made, mode_t mode) {
@@ -179,10 +192,10 @@ bool copyExtendedAttributes(const AttributeSource& from, int to) {
 }  // namespace
 
 bool keepAttributes(int checked, int folder, const std::string& name, const struct stat& old,
-                    int to) {
+                    uid_t self, int to) {
   // An owner the file system will not give leaves the file this user's, as a local disk does
   // to a user who is not root; the group alone is given where it may be.
-  if ((old.st_uid != geteuid() || old.st_gid != getegid()) &&
+  if ((old.st_uid != self || old.st_gid != getegid()) &&
       fchown(to, old.st_uid, old.st_gid) != 0) {
     if (changeRefused(errno)) {
       if (fchown(to, static_cast<uid_t>(-1), old.st_gid) != 0 && !changeRefused(errno) &&

@@ -37,7 +37,7 @@ TARSIL_LIBRARY_INTERNAL CreationMode giveCreationMode(int file, const struct sta
                                                       mode_t mode);
 
 // Gives the open temporary `to` the owner and group of the file replaced, `old` (where this
-// user may give them: root, or a group the user belongs to), then its permissions, its
+// user, `self`, may give them: root, or a group the user belongs to), then its permissions, its
 // access-control list and its other extended attributes, read from the file the check opened
 // (`checked`, found as `name` in the folder `folder`), never by the path the user gave. False
 // with errno set when a step fails for a cause that fails the save (0 when the file replaced
@@ -46,6 +46,6 @@ TARSIL_LIBRARY_INTERNAL CreationMode giveCreationMode(int file, const struct sta
 // (an SMB client through FUSE drops its line for seconds when asked for attributes its server
 // does not keep) has none to give: the save waits until the share answers again.
 TARSIL_LIBRARY_INTERNAL bool keepAttributes(int checked, int folder, const std::string& name,
-                                            const struct stat& old, int to);
+                                            const struct stat& old, uid_t self, int to);
 
 }  // namespace tarsil::workfile

@@ -89,6 +89,7 @@ SaveTarget inspectTarget(const std::string& path, Walked& walked) {
   const bool exists = walked.file.get() >= 0;
   const struct stat& file = walked.found;
   if (exists) {
+    walked.self = geteuid();
     // A node that is no file is never opened nor replaced.
     const SaveRefusal node = refusalForNode(file.st_mode);
     if (node != SaveRefusal::kNone) return refuse(node, target.file);
@@ -103,13 +104,13 @@ SaveTarget inspectTarget(const std::string& path, Walked& walked) {
       if (errno == EROFS) return refuse(SaveRefusal::kFolderNotWritable, folder);
       if (errno != EACCES && errno != EPERM)
         return refuse(refusalForError(errno, SaveRefusal::kCannotCreate), target.file);
-      return refuse(file.st_uid == geteuid() ? SaveRefusal::kReadOnly : SaveRefusal::kOtherUsersFile,
+      return refuse(file.st_uid == walked.self ? SaveRefusal::kReadOnly : SaveRefusal::kOtherUsersFile,
                     target.file);
     }
     // A share through FUSE may answer no question of access (SFTP), and its server decides
     // when the file is opened; another user's file is asked so, since a share may also refuse
     // to give its owner, and the save would then go on over a file the user may not write.
-    if (file.st_uid != geteuid() && !mayOpenForWriting(walked.folder.get(), walked.name)) {
+    if (file.st_uid != walked.self && !mayOpenForWriting(walked.folder.get(), walked.name)) {
       if (errno == EROFS) return refuse(SaveRefusal::kFolderNotWritable, folder);
       return refuse(SaveRefusal::kOtherUsersFile, target.file);
     }
@@ -127,7 +128,7 @@ SaveTarget inspectTarget(const std::string& path, Walked& walked) {
   // place nor removed.
   if (isMarked(walked.folder.get(), STATX_ATTR_APPEND))
     return refuse(SaveRefusal::kFolderNotWritable, folder);
-  if (exists && (where.st_mode & S_ISVTX) != 0 && file.st_uid != geteuid()) {
+  if (exists && (where.st_mode & S_ISVTX) != 0 && file.st_uid != walked.self) {
     // In a folder anyone may write with the sticky bit, a file of neither this user nor the
     // folder's owner is never replaced, by root neither (the kernel's protected-regular rule):
     // whoever put it there chose its owner and its mode, which a replaced file keeps.

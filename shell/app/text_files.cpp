@@ -318,7 +318,7 @@ TextFileWrite writeTextFileSafely(const std::string& path, std::string_view byte
   workfile::SafeFileWriter writer;
   if (!writer.create(path)) return refusedWrite(writer, path, refusal);
   if (writer.write(bytes.data(), bytes.size()) && writer.commit()) {
-    if (notice != nullptr) *notice = writer.modeNotKeptNotice(path);
+    if (notice != nullptr && !writer.modeKept()) *notice = writer.modeNotKeptNotice(path);
     return TextFileWrite::kWritten;
   }
   // After writing: a refusal of the rename that names its cause, or a failed write.
