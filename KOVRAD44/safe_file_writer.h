@@ -103,7 +103,9 @@ class SafeFileWriter {
   // name the folder cannot hold, a file in use). The temporary is locked from its creation
   // until it is closed, right before the rename, where the file system takes locks. It is
   // created with the permissions the file is to have: a new file's as the kernel makes one
-  // (the umask or the folder's default access-control list), a replaced file's under the umask.
+  // (the umask or the folder's default access-control list), a replaced file's with the bits the
+  // umask took given at once, or, where the file system will not change them, at a creation the
+  // umask does not cut (made once more while it is empty).
   bool create(const std::string& target);
   SaveRefusal refusal() const { return refusal_; }
   const std::string& refusalNamed() const { return refusalNamed_; }

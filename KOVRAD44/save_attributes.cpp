@@ -59,7 +59,8 @@ int createUnmasked(int folder, const char* name, int flags, mode_t mode) {
 }
 
 CreationMode giveCreationMode(int file, const struct stat& made, mode_t mode) {
-  if ((made.st_mode & 0777) == (mode & 0777) || fchmod(file, mode) == 0) return CreationMode::kGiven;
+  if ((made.st_mode & 0777) == (mode & 0777) || fchmod(file, mode) == 0)
+    return CreationMode::kGiven;
   return changeRefused(errno) ? CreationMode::kRefused : CreationMode::kFailed;
 }
 
@@ -241,7 +242,8 @@ std::string SafeFileWriter::modeNotKeptNotice(const std::string& path) const {
   // Filled in order, each after the one before: a path may hold "%s" itself.
   std::string text(kModeNotKept);
   std::size_t at = 0;
-  for (const std::string& part : {path, permissionsText(modeGiven_), permissionsText(modeWanted_)}) {
+  const std::string parts[] = {path, permissionsText(modeGiven_), permissionsText(modeWanted_)};
+  for (const std::string& part : parts) {
     at = text.find("%s", at);
     if (at == std::string::npos) break;
     text.replace(at, 2, part);

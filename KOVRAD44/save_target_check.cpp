@@ -104,8 +104,9 @@ SaveTarget inspectTarget(const std::string& path, Walked& walked) {
       if (errno == EROFS) return refuse(SaveRefusal::kFolderNotWritable, folder);
       if (errno != EACCES && errno != EPERM)
         return refuse(refusalForError(errno, SaveRefusal::kCannotCreate), target.file);
-      return refuse(file.st_uid == walked.self ? SaveRefusal::kReadOnly : SaveRefusal::kOtherUsersFile,
-                    target.file);
+      return refuse(
+          file.st_uid == walked.self ? SaveRefusal::kReadOnly : SaveRefusal::kOtherUsersFile,
+          target.file);
     }
     // A share through FUSE may answer no question of access (SFTP), and its server decides
     // when the file is opened; another user's file is asked so, since a share may also refuse

@@ -102,7 +102,8 @@ int run(const std::string& writer, const std::string& path) {
     platform.queueFileName(path);
     runStatementFileCommand(*work, kNoWindow, edit, kCommandSaveStatements);
     saved = true;  // a notice under "Aviso" says something of a file saved
-    for (const MessageRecord& m : platform.messages) saved = saved && m.caption != "Proceso cancelado";
+    for (const MessageRecord& m : platform.messages)
+      saved = saved && m.caption != "Proceso cancelado";
   } else if (writer == "export") {
     answerAsciiDialogs(platform, path);
     runAsciiTransfer(*work, kNoWindow, 1, 0, 2);

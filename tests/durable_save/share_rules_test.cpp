@@ -100,7 +100,8 @@ std::vector<std::string> failureBoxes(const std::string& writer, const std::stri
 std::vector<std::string> notices(const std::string& output) {
   std::vector<std::string> boxes;
   for (const std::string& line : lines(output))
-    if (line.starts_with("MSG Aviso: ") && line != "MSG Aviso: El archivo ya existe ¿Sobreescribir?")
+    if (line.starts_with("MSG Aviso: ") &&
+        line != "MSG Aviso: El archivo ya existe ¿Sobreescribir?")
       boxes.push_back(line);
   return boxes;
 }
@@ -108,10 +109,10 @@ std::vector<std::string> notices(const std::string& output) {
 // `writer` saving `path` with the share's rules `settings` ("NAME=value") on the folder `root`.
 Outcome saveOnShare(const std::string& writer, const std::string& path, const std::string& root,
                     const std::vector<std::string>& settings) {
-  std::string command = "env 'LD_PRELOAD=" TARSIL_RULE_KEEPING_SHARE "' 'TARSIL_SHARE_ROOT=" + root +
-                        "'";
+  std::string command =
+      "env 'LD_PRELOAD=" TARSIL_RULE_KEEPING_SHARE "' 'TARSIL_SHARE_ROOT=" + root + "'";
   for (const std::string& setting : settings) command += " '" + setting + "'";
-  if (writesWorks(writer) && writer == "headless") {
+  if (writer == "headless") {
     const std::string statements = root + ".sentencias.txt";  // beside the share
     writeFile(statements, "SER X = 1.5\n");
     command += " '" TARSIL_HEADLESS "' --undated 3 --save '" + path + "' '" + statements + "'";
