@@ -67,6 +67,14 @@ inline constexpr std::string_view kNameChanged =
 inline constexpr std::string_view kFolderMissing = "La carpeta no existe: %s";
 inline constexpr std::string_view kNotAFolder = kPathNotAFolder;  // the open dialogs' too
 inline constexpr std::string_view kTooManyLinks = kPathTooManyLinks;
+// A save that replaced the file where the file system would not give the new file the old
+// one's permissions (a share that refuses to change them): the file, the permissions it has
+// now and those it had, each as "rw-r--r-- (0644)". Shown once, under kSaveNoticeCaption with
+// the warning icon, by every writer; the save succeeded.
+inline constexpr std::string_view kModeNotKept =
+    "El fichero se ha guardado, pero la carpeta no permite conservar sus permisos: %s tiene "
+    "ahora %s en lugar de %s";
+inline constexpr std::string_view kSaveNoticeCaption = "Aviso";
 inline constexpr std::string_view kOutOfMemory = "Falta Memoria";
 inline constexpr std::string_view kWorkInProgress =
     "Existe un trabajo en curso.\t\nSus datos se perderán.\t\n¿Continuar?";

@@ -75,15 +75,18 @@ SaveRefusal refusalForLock(int error) {
 // file system takes no locks the temporary goes unlocked and `locks` is false; a lock that
 // fails otherwise fails the save at once (no later save takes a temporary just made for a
 // leftover, so nothing but the file system refuses it). A name another save took meanwhile is
-// made again under another.
-int createLockedTemporary(int folder, const std::string& prefix, mode_t mode, std::string& name,
-                          struct stat& id, bool& lockFailed, bool& locks) {
+// made again under another. `unmasked` makes it at a creation the umask does not cut.
+[[gnu::always_inline]] inline int createLockedTemporary(int folder, const std::string& prefix,
+                                                       mode_t mode, std::string& name,
+                                                       struct stat& id, bool& lockFailed,
+                                                       bool& locks, bool unmasked) {
   lockFailed = false;
   locks = true;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = prefix + randomLetters(attempt);
-    const int file = openat(folder, candidate.c_str(),
-                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    constexpr int kFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    const int file = unmasked ? createUnmasked(folder, candidate.c_str(), kFlags, mode)
+                              : openat(folder, candidate.c_str(), kFlags, mode);
     if (file < 0) {
       if (errno == EEXIST) continue;
       return -1;
@@ -192,7 +195,7 @@ mode_t creationMode(const Walked& walked) {
   const struct stat& old = walked.found;
   const gid_t group = (walked.where.st_mode & S_ISGID) != 0 ? walked.where.st_gid : getegid();
   const mode_t mode = (old.st_mode & 0777) | 0600;
-  return old.st_uid == geteuid() && old.st_gid == group ? mode : mode & 0700;
+  return old.st_uid == walked.self && old.st_gid == group ? mode : mode & 0700;
 }
 
 }  // namespace
@@ -216,6 +219,7 @@ SafeFileWriter::~SafeFileWriter() { discard(); }
 
 bool SafeFileWriter::create(const std::string& target) {
   discard();
+  modeWanted_ = modeGiven_ = 0;
   refusal_ = SaveRefusal::kNone;
   refusalNamed_.clear();
   error_ = 0;
@@ -230,8 +234,25 @@ bool SafeFileWriter::create(const std::string& target) {
   const std::string namePrefix = temporaryNamePrefix(walked.name);
   bool lockFailed = false;
   bool locks = true;
-  descriptor_ = createLockedTemporary(walked.folder.get(), namePrefix, creationMode(walked),
-                                      temporaryName_, temporaryId_, lockFailed, locks);
+  const mode_t mode = creationMode(walked);
+  // The permissions the umask took from a replaced file's are given at once, while the
+  // temporary is empty: a file system that will not change them (an SFTP server that forbids
+  // it) may take them at a creation the umask does not cut, made once more.
+  for (bool unmasked = false;; unmasked = true) {
+    descriptor_ = createLockedTemporary(walked.folder.get(), namePrefix, mode, temporaryName_,
+                                        temporaryId_, lockFailed, locks, unmasked);
+    if (descriptor_ < 0 || walked.file.get() < 0 || unmasked ||
+        (temporaryId_.st_mode & 0777) == (mode & 0777))
+      break;
+    const CreationMode given = giveCreationMode(descriptor_, temporaryId_, mode);
+    if (given == CreationMode::kGiven) break;
+    const int error = errno;
+    close(descriptor_);
+    unlinkat(walked.folder.get(), temporaryName_.c_str(), 0);  // made with O_EXCL: its own
+    errno = error;
+    descriptor_ = -1;
+    if (given == CreationMode::kFailed) break;
+  }
   if (descriptor_ < 0) {
     refusal_ = lockFailed ? refusalForLock(errno) : refusalForAccess(errno);
     refusalNamed_ = refusal_ == SaveRefusal::kFolderNotWritable ? folderOfPath(target_) : target_;
@@ -243,6 +264,7 @@ bool SafeFileWriter::create(const std::string& target) {
   name_ = walked.name;
   checked_ = walked.file.release();
   found_ = {walked.found.st_dev, walked.found.st_uid, walked.found.st_gid, walked.found.st_mode};
+  self_ = walked.self;
   // The temporary is read back under the name the system shows its descriptor by, which no
   // change of the folders on the way can turn.
   temporary_ = descriptorPath(descriptor_);
@@ -373,13 +395,20 @@ bool SafeFileWriter::commit() {
   // attributes: all read from the file the check found, through the handle opened on it then,
   // or, where another save replaced that file meanwhile, from the file it put there.
   constexpr int kAttributeAttempts = 3;
+  struct stat old;
+  bool replacing = false;
   for (int attempt = 1; checked_ >= 0; ++attempt) {
-    struct stat old;
     int error = 0;
-    if (fstat(checked_, &old) != 0) error = errno;
-    else if (!S_ISREG(old.st_mode) || keepAttributes(checked_, folder_, name_, old, descriptor_))
+    if (fstat(checked_, &old) != 0) {
+      error = errno;
+    } else if (!S_ISREG(old.st_mode)) {
       break;
-    else error = errno;
+    } else if (keepAttributes(checked_, folder_, name_, old, self_, descriptor_)) {
+      replacing = true;
+      break;
+    } else {
+      error = errno;
+    }
     // A handle that answers ENOENT or ESTALE, or no longer reaches the file (0), may be on a
     // file replaced by another save.
     if ((error != 0 && error != ENOENT && error != ESTALE) || attempt >= kAttributeAttempts)
@@ -391,6 +420,9 @@ bool SafeFileWriter::commit() {
   struct stat written;
   if (fsync(descriptor_) != 0 || fstat(descriptor_, &written) != 0) return fail(errno);
   temporaryId_.st_size = written.st_size;  // the temporary's size as the rename finds it
+  // Permissions the file system would give by no road: the save goes on, and says so.
+  modeWanted_ = replacing ? old.st_mode & 07777 : 0;
+  modeGiven_ = replacing ? written.st_mode & 07777 : 0;
   // Closed before it is renamed or removed: a share refuses both on an open file (SMB). The
   // lock goes with the descriptor; a later save takes the temporary for a leftover only once it
   // has stood unchanged for a while, and a failure from here on removes it too.

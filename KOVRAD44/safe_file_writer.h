@@ -106,7 +106,9 @@ class SafeFileWriter {
   // rename, where the file system takes locks (where it takes none, a leftover is known by its
   // time alone). It is
   // created with the permissions the file is to have: a new file's as the kernel makes one
-  // (the umask or the folder's default access-control list), a replaced file's under the umask.
+  // (the umask or the folder's default access-control list), a replaced file's with the bits the
+  // umask took given at once, or, where the file system will not change them, at a creation the
+  // umask does not cut (made once more while it is empty).
   bool create(const std::string& target);
   SaveRefusal refusal() const { return refusal_; }
   const std::string& refusalNamed() const { return refusalNamed_; }
@@ -167,6 +169,11 @@ class SafeFileWriter {
   // The system's cause (an errno value) of the step that failed after the temporary was made;
   // 0 when none was given.
   int failureCause() const { return error_; }
+  // After a commit that replaced a file: whether the file system gave the new file the old
+  // one's permissions; where it did not (it refused every change, and made the file with
+  // less), the text that says which, naming `path`, for the writer to show once (else empty).
+  bool modeKept() const { return modeWanted_ == modeGiven_; }
+  std::string modeNotKeptNotice(const std::string& path) const;
 
  private:
   static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
@@ -204,9 +211,12 @@ class SafeFileWriter {
     gid_t gid;
     mode_t mode;
   } found_{};                   // that file's owner, group and permissions as the check found them
+  uid_t self_ = 0;             // this user, as the check found it where it found a file
   std::string name_;           // the file's name in the folder
   std::string temporaryName_;  // the temporary's name there
   struct stat temporaryId_ {};  // which file the temporary is, to remove it only while named so
+  mode_t modeWanted_ = 0;  // after a commit: the replaced file's permissions, and the new one's
+  mode_t modeGiven_ = 0;
 };
 
 }  // namespace tarsil::workfile

@@ -3,16 +3,67 @@
 
 #include <acl/libacl.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/acl.h>
 #include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "KOVRAD44/messages.h"
+
 namespace tarsil::workfile {
+
+bool changeRefused(int error) {
+  return error == EPERM || error == EACCES || error == ENOSYS || error == EOPNOTSUPP ||
+         error == ENOTSUP;
+}
+
+namespace {
+
+struct UnmaskedCreation {
+  int folder;
+  const char* name;
+  int flags;
+  mode_t mode;
+  int file;
+  int error;
+};
+
+// The umask is shared by every thread of the process until a thread takes a file-system
+// context of its own; in that context only this creation goes unmasked.
+void* createInOwnContext(void* argument) {
+  auto* creation = static_cast<UnmaskedCreation*>(argument);
+  if (unshare(CLONE_FS) == 0) umask(0);
+  creation->file = openat(creation->folder, creation->name, creation->flags, creation->mode);
+  creation->error = errno;
+  return nullptr;
+}
+
+}  // namespace
+
+int createUnmasked(int folder, const char* name, int flags, mode_t mode) {
+  UnmaskedCreation creation{folder, name, flags, mode, -1, 0};
+  pthread_t thread;
+  if (pthread_create(&thread, nullptr, createInOwnContext, &creation) != 0)
+    return openat(folder, name, flags, mode);  // no thread to be had: under the umask
+  pthread_join(thread, nullptr);
+  errno = creation.error;
+  return creation.file;
+}
+
+CreationMode giveCreationMode(int file, const struct stat& made, mode_t mode) {
+  if ((made.st_mode & 0777) == (mode & 0777) || fchmod(file, mode) == 0)
+    return CreationMode::kGiven;
+  return changeRefused(errno) ? CreationMode::kRefused : CreationMode::kFailed;
+}
+
 namespace {
 
 // Where the attributes of the file replaced are read: the name under which the system shows
@@ -51,17 +102,37 @@ class AttributeSource {
 };
 
 // Gives the temporary the permissions of the file it replaces, where they differ from those it
-// was created with (the umask's part, or a file system that sets its own). A file system that
-// holds no modes (FAT and exFAT through FUSE, which answer ENOSYS, EOPNOTSUPP or EPERM even on
-// this user's own new file) or forbids changing them (an SFTP server: EACCES) has none to keep:
-// the save goes on with what it gave at the creation.
+// was created with (a file system that sets its own, or the owner's change that cleared the
+// set-id bits). A file system that holds no modes (FAT and exFAT through FUSE, which answer
+// ENOSYS, EOPNOTSUPP or EPERM even on this user's own new file) or forbids changing them (an
+// SFTP server: EACCES) leaves what it gave at the creation: the save goes on, and the writer
+// says which permissions the file could not keep.
 bool copyMode(int to, mode_t mode) {
   struct stat own;
   if (fstat(to, &own) != 0) return false;
   if ((own.st_mode & 07777) == mode) return true;
-  if (fchmod(to, mode) == 0) return true;
-  return errno == ENOSYS || errno == EOPNOTSUPP || errno == ENOTSUP || errno == EPERM ||
-         errno == EACCES;
+  return fchmod(to, mode) == 0 || changeRefused(errno);
+}
+
+// How long a share that failed a look at the file replaced may take to answer again, and how
+// often it is asked meanwhile.
+constexpr long kShareAwaitMilliseconds = 8000;
+constexpr long kShareAskMilliseconds = 100;
+
+// Waits until the share answers a look at the temporary `to` again; false, errno set, when it
+// does not within the time above.
+bool awaitShare(int to) {
+  struct stat own;
+  for (long waited = 0;; waited += kShareAskMilliseconds) {
+    if (fstat(to, &own) == 0) return true;
+    const int error = errno;
+    if (waited >= kShareAwaitMilliseconds) {
+      errno = error;
+      return false;
+    }
+    const timespec pause{0, kShareAskMilliseconds * 1000000L};
+    nanosleep(&pause, nullptr);
+  }
 }
 
 // Gives the temporary the access-control list of the file it replaces, through libacl. A file
@@ -79,11 +150,15 @@ bool copyAccessControl(const AttributeSource& from, int to) {
 
 // Copies the other extended attributes of the file replaced. What the file system refuses to
 // this user (the security and trusted name spaces, without the rights for them) is left out;
-// only a full or failing disk fails the save.
+// only a full or failing disk fails the save. What cannot be read of the file replaced is none
+// to keep; where the share failed to answer (EIO: an SMB client that drops its line when asked
+// for attributes its server does not keep, and answers nothing for seconds), the save goes on
+// once it answers again.
 bool copyExtendedAttributes(const AttributeSource& from, int to) {
   std::vector<char> names;
   for (;;) {
     const ssize_t size = from.names(nullptr, 0);
+    if (size < 0 && errno == EIO) return awaitShare(to);
     if (size <= 0) return true;  // none, or none the file system keeps
     names.resize(static_cast<std::size_t>(size));
     const ssize_t got = from.names(names.data(), names.size());
@@ -91,6 +166,7 @@ bool copyExtendedAttributes(const AttributeSource& from, int to) {
       names.resize(static_cast<std::size_t>(got));
       break;
     }
+    if (errno == EIO) return awaitShare(to);
     if (errno != ERANGE) return true;
   }
   std::vector<char> value;
@@ -100,9 +176,11 @@ bool copyExtendedAttributes(const AttributeSource& from, int to) {
     // The access-control lists are libacl's to copy; a default list belongs to folders.
     if (name == "system.posix_acl_access" || name == "system.posix_acl_default") continue;
     ssize_t size = from.value(name.c_str(), nullptr, 0);
-    if (size < 0) continue;
-    value.resize(static_cast<std::size_t>(size));
-    size = from.value(name.c_str(), value.data(), value.size());
+    if (size >= 0) {
+      value.resize(static_cast<std::size_t>(size));
+      size = from.value(name.c_str(), value.data(), value.size());
+    }
+    if (size < 0 && errno == EIO) return awaitShare(to);
     if (size < 0) continue;
     if (fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(size), 0) != 0 &&
         (errno == ENOSPC || errno == EDQUOT || errno == EIO)) {
@@ -115,11 +193,15 @@ bool copyExtendedAttributes(const AttributeSource& from, int to) {
 }  // namespace
 
 bool keepAttributes(int checked, int folder, const std::string& name, const struct stat& old,
-                    int to) {
-  if ((old.st_uid != geteuid() || old.st_gid != getegid()) &&
+                    uid_t self, int to) {
+  // An owner the file system will not give leaves the file this user's, as a local disk does
+  // to a user who is not root; the group alone is given where it may be.
+  if ((old.st_uid != self || old.st_gid != getegid()) &&
       fchown(to, old.st_uid, old.st_gid) != 0) {
-    if (errno == EPERM) {
-      if (fchown(to, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM) return false;
+    if (changeRefused(errno)) {
+      if (fchown(to, static_cast<uid_t>(-1), old.st_gid) != 0 && !changeRefused(errno) &&
+          errno != EINVAL)
+        return false;
     } else if (errno != EINVAL) {
       return false;
     }
@@ -133,6 +215,41 @@ bool keepAttributes(int checked, int folder, const std::string& name, const stru
   }
   return copyMode(to, old.st_mode & 07777) && copyAccessControl(source, to) &&
          copyExtendedAttributes(source, to);
+}
+
+namespace {
+
+// Permissions as a listing shows them and in octal: "rw-r-S--- (2640)".
+std::string permissionsText(mode_t mode) {
+  std::string text = "rwxrwxrwx";
+  for (int bit = 0; bit < 9; ++bit)
+    if ((mode & (0400u >> bit)) == 0) text[static_cast<std::size_t>(bit)] = '-';
+  const auto special = [&text](std::size_t at, bool set, char withRun, char without) {
+    if (set) text[at] = text[at] == '-' ? without : withRun;
+  };
+  special(2, (mode & S_ISUID) != 0, 's', 'S');
+  special(5, (mode & S_ISGID) != 0, 's', 'S');
+  special(8, (mode & S_ISVTX) != 0, 't', 'T');
+  char octal[8];
+  std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mode & 07777));
+  return text + " (" + octal + ")";
+}
+
+}  // namespace
+
+std::string SafeFileWriter::modeNotKeptNotice(const std::string& path) const {
+  if (modeWanted_ == modeGiven_) return {};
+  // Filled in order, each after the one before: a path may hold "%s" itself.
+  std::string text(kModeNotKept);
+  std::size_t at = 0;
+  const std::string parts[] = {path, permissionsText(modeGiven_), permissionsText(modeWanted_)};
+  for (const std::string& part : parts) {
+    at = text.find("%s", at);
+    if (at == std::string::npos) break;
+    text.replace(at, 2, part);
+    at += part.size();
+  }
+  return text;
 }
 
 }  // namespace tarsil::workfile

@@ -57,6 +57,7 @@ struct Walked {
   struct stat found {};
   std::string fileText;  // how messages name the file
   struct stat where {};  // the last folder, as the check found it
+  uid_t self = 0;        // this user (the effective one), where the check found a file
 };
 
 // Walks `path` one name at a time from an open folder (the root, or the current folder for a

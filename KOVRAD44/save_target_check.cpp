@@ -42,6 +42,16 @@ bool hasCapability(int capability) {
   return ((data[capability / 32].effective >> (capability % 32)) & 1u) != 0;
 }
 
+// Whether the file may be opened for writing, as the file system answers when it is opened; a
+// cause other than a refusal (a failing disk, a program being run from it) is no answer.
+bool mayOpenForWriting(int folder, const std::string& name) {
+  const int file =
+      openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (file < 0) return errno != EACCES && errno != EPERM && errno != EROFS;
+  close(file);
+  return true;
+}
+
 SaveRefusal refusalForNode(mode_t mode) {
   if (S_ISDIR(mode)) return SaveRefusal::kIsFolder;
   if (S_ISFIFO(mode)) return SaveRefusal::kIsPipe;
@@ -85,6 +95,7 @@ SaveTarget inspectOnce(const std::string& path, Walked& walked, bool& replaced) 
   const bool exists = walked.file.get() >= 0;
   const struct stat& file = walked.found;
   if (exists) {
+    walked.self = geteuid();
     // A node that is no file is never opened nor replaced.
     const SaveRefusal node = refusalForNode(file.st_mode);
     if (node != SaveRefusal::kNone) return refuse(node, target.file);
@@ -103,8 +114,16 @@ SaveTarget inspectOnce(const std::string& path, Walked& walked, bool& replaced) 
       if (errno == EROFS) return refuse(SaveRefusal::kFolderNotWritable, folder);
       if (errno != EACCES && errno != EPERM)
         return refuse(refusalForError(errno, SaveRefusal::kCannotCreate), target.file);
-      return refuse(file.st_uid == geteuid() ? SaveRefusal::kReadOnly : SaveRefusal::kOtherUsersFile,
-                    target.file);
+      return refuse(
+          file.st_uid == walked.self ? SaveRefusal::kReadOnly : SaveRefusal::kOtherUsersFile,
+          target.file);
+    }
+    // A share through FUSE may answer no question of access (SFTP), and its server decides
+    // when the file is opened; another user's file is asked so, since a share may also refuse
+    // to give its owner, and the save would then go on over a file the user may not write.
+    if (file.st_uid != walked.self && !mayOpenForWriting(walked.folder.get(), walked.name)) {
+      if (errno == EROFS) return refuse(SaveRefusal::kFolderNotWritable, folder);
+      return refuse(SaveRefusal::kOtherUsersFile, target.file);
     }
   }
   struct stat where;
@@ -120,7 +139,7 @@ SaveTarget inspectOnce(const std::string& path, Walked& walked, bool& replaced) 
   // place nor removed.
   if (isMarked(walked.folder.get(), STATX_ATTR_APPEND))
     return refuse(SaveRefusal::kFolderNotWritable, folder);
-  if (exists && (where.st_mode & S_ISVTX) != 0 && file.st_uid != geteuid()) {
+  if (exists && (where.st_mode & S_ISVTX) != 0 && file.st_uid != walked.self) {
     // In a folder anyone may write with the sticky bit, a file of neither this user nor the
     // folder's owner is never replaced, by root neither (the kernel's protected-regular rule):
     // whoever put it there chose its owner and its mode, which a replaced file keeps.

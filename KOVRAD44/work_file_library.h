@@ -51,6 +51,11 @@ bool rangeTextReadsAsBuilt(int dataType, std::string_view rangeText);
 // A work holding two series of one name is refused before anything changes, naming them.
 int writeWorkFile(Workspace& work, const std::string& path, WindowHandle owner);
 
+// Shows what a save that succeeded has to say (the permissions a share would not let the file
+// keep), under "Aviso" with the warning icon: the same box for every writer. Nothing for an
+// empty notice.
+void showSaveNotice(WindowHandle owner, const std::string& notice);
+
 // When two series of the work have one code (by seriesCodeKey, the readers' comparison too:
 // upper-cased, without the blanks around it), says so under the work-file caption, naming it,
 // and returns true.

@@ -336,6 +336,21 @@ void showPathMessage(WindowHandle owner, std::string_view format, const std::str
 
 }  // namespace
 
+void showSaveNotice(WindowHandle owner, const std::string& notice) {
+  if (!notice.empty())
+    showMessage(owner, notice, kSaveNoticeCaption, MessageIcon::kWarning, MessageButtons::kOk);
+}
+
+namespace {
+
+// What a save that succeeded has to say even so: the permissions the file could not keep.
+[[gnu::cold, gnu::noinline]] void showNoticeOfSave(WindowHandle owner, const SafeFileWriter& file,
+                                                   const std::string& path) {
+  showSaveNotice(owner, file.modeNotKeptNotice(path));
+}
+
+}  // namespace
+
 bool refuseRepeatedSeries(const Workspace& work, WindowHandle owner) {
   const SeriesStore& store = work.seriesStore;
   const int count = std::min<int>(store.seriesCount, kMaxSeries);
@@ -385,6 +400,7 @@ int writeWorkFile(Workspace& work, const std::string& path, WindowHandle owner) 
     return 0;
   }
   copyIntoField(fieldText(workName, kWorkNameSize), work.seriesStore.workName, kWorkNameSize);
+  if (!file.modeKept()) showNoticeOfSave(owner, file, path);
   // Every written matrix rests allocated and unlocked.
   for (int k = 0; k < work.matrixTable.count; ++k) {
     if (work.matrixBlockStates[k] == kBlockInUse) work.matrixBlockStates[k] = kBlockAllocated;

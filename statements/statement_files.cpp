@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "KOVRAD44/work_file_library.h"
 #include "platform/platform.h"
 #include "shell/app/file_dialogs.h"
 #include "shell/app/text_files.h"
@@ -41,8 +42,12 @@ struct BusyCursor {
 // Saves the edit text, every line followed by a line feed. 1 when written.
 int saveStatements(WindowHandle owner, const std::string& path, const std::string& text) {
   std::string refusal;
+  std::string notice;
   // Every failure says what refused or why the write failed, naming the file.
-  if (writeTextFileSafely(path, text + "\n", &refusal) == TextFileWrite::kWritten) return 1;
+  if (writeTextFileSafely(path, text + "\n", &refusal, &notice) == TextFileWrite::kWritten) {
+    showSaveNotice(owner, notice);
+    return 1;
+  }
   refuse(owner, refusal);
   return 0;
 }

@@ -312,10 +312,14 @@ TextFileWrite refusedWrite(const workfile::SafeFileWriter& writer, const std::st
 }  // namespace
 
 TextFileWrite writeTextFileSafely(const std::string& path, std::string_view bytes,
-                                  std::string* refusal) {
+                                  std::string* refusal, std::string* notice) {
+  if (notice != nullptr) notice->clear();
   workfile::SafeFileWriter writer;
   if (!writer.create(path)) return refusedWrite(writer, path, refusal);
-  if (writer.write(bytes.data(), bytes.size()) && writer.commit()) return TextFileWrite::kWritten;
+  if (writer.write(bytes.data(), bytes.size()) && writer.commit()) {
+    if (notice != nullptr && !writer.modeKept()) *notice = writer.modeNotKeptNotice(path);
+    return TextFileWrite::kWritten;
+  }
   // After writing: a refusal of the rename that names its cause, or a failed write.
   if (writer.refusal() == workfile::SaveRefusal::kNone) {
     if (refusal != nullptr) *refusal = workfile::saveFailureText(writer.failureCause(), path);

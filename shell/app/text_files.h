@@ -140,9 +140,10 @@ enum class TextFileWrite {
 // folder could not be synced after the rename: the new file is there, but not known to last).
 // `refusal` receives the text to show, in the same words for every writer: what refused, or
 // for kCannotCreate and kWriteFailed the path with the cause where the user can act on it (a
-// full disk, a quota, a file-size limit).
+// full disk, a quota, a file-size limit). `notice` receives, for a file written, what the save
+// has to say even so (the permissions a share would not let a replaced file keep), else empty.
 TextFileWrite writeTextFileSafely(const std::string& path, std::string_view bytes,
-                                  std::string* refusal = nullptr);
+                                  std::string* refusal = nullptr, std::string* notice = nullptr);
 
 // The name part of a path, after its last "/" (a backslash is a character of the name).
 std::string_view fileNamePart(std::string_view path);

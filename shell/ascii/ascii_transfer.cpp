@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "KOVRAD44/safe_file_writer.h"
+#include "KOVRAD44/work_file_library.h"
 #include "fixed_text.h"
 #include "platform/platform.h"
 #include "shell/app/text_files.h"
@@ -348,9 +349,12 @@ void exportFile(Workspace& work, WindowHandle owner, const AsciiTransferState& s
     return;
   }
   std::string refused;
+  std::string notice;
   // Every failure says what refused or why the write failed, naming the file.
-  if (writeTextFileSafely(path, content, &refused) != TextFileWrite::kWritten)
+  if (writeTextFileSafely(path, content, &refused, &notice) != TextFileWrite::kWritten)
     refuse(owner, refused);
+  else
+    showSaveNotice(owner, notice);
 }
 
 }  // namespace

@@ -565,9 +565,9 @@ TEST_F(DurableSave, AShareThatRefusesToRenameOrRemoveAnOpenFileTakesEverySave) {
 
 // The temporary is made with the mode the file is to have: a file system that sets modes when
 // it creates a file but refuses to change them (an SFTP server that forbids it: EACCES; a FUSE
-// file system: EPERM, ENOSYS) keeps the replaced file's mode where the umask leaves it whole,
-// or the one the umask leaves, and every save goes on. A file of another owner is made private
-// until it takes its owner and mode: nobody reads it who may not read the file it replaces.
+// file system: EPERM, ENOSYS) keeps the replaced file's mode, the bits the umask would take
+// included, and every save goes on. A file of another owner is made private until it takes its
+// owner and mode: nobody reads it who may not read the file it replaces.
 TEST_F(DurableSave, ATemporaryIsMadeWithTheModeTheFileIsToHave) {
   struct Case {
     const char* name;
@@ -579,7 +579,7 @@ TEST_F(DurableSave, ATemporaryIsMadeWithTheModeTheFileIsToHave) {
     bool anotherOwner;    // the file replaced is nobody's (root saves)
   };
   const Case cases[] = {
-      {"sftp_forbids_modes", 022, 0666, "EACCES", 0666, 0644, false},
+      {"sftp_forbids_modes", 022, 0666, "EACCES", 0666, 0666, false},
       {"fuse_keeps_modes_refuses_changes", 002, 0664, "EPERM", 0664, 0664, false},
       {"fuse_without_setattr", 022, 0640, "ENOSYS", 0640, 0640, false},
       {"private_file", 022, 0600, "EPERM", 0600, 0600, false},

@@ -101,7 +101,9 @@ int run(const std::string& writer, const std::string& path) {
     edit.setText("SER Y = X * 2");
     platform.queueFileName(path);
     runStatementFileCommand(*work, kNoWindow, edit, kCommandSaveStatements);
-    saved = platform.messages.empty();
+    saved = true;  // a notice under "Aviso" says something of a file saved
+    for (const MessageRecord& m : platform.messages)
+      saved = saved && m.caption != "Proceso cancelado";
   } else if (writer == "export") {
     answerAsciiDialogs(platform, path);
     runAsciiTransfer(*work, kNoWindow, 1, 0, 2);
