@@ -1,5 +1,7 @@
-// The one matrix inverse: LU decomposition with implicit row scaling and partial pivoting
-// (Crout), then one solution per column of the identity, all in extended precision.
+// The one matrix inverse: the matrix equilibrated by powers of two, LU decomposition with
+// implicit row scaling and partial pivoting (Crout), then one solution per column of the
+// identity, all in extended precision.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/message_box.h"
@@ -13,6 +15,46 @@ namespace {
 // the matrix singular. Relative, so that badly scaled but regular matrices invert, while
 // rows that cancel out exactly (or to rounding) are still caught.
 constexpr long double kRelativeTolerance = 1e-12L;
+// Enough passes of the equilibration for the exponents of any doubles: each pass halves them.
+constexpr int kMostEquilibrationPasses = 64;
+
+// Brings the largest element of every row and every column of the working copy near 1 by
+// powers of two (the equilibration that halves, pass after pass, each row's and then each
+// column's binary exponent): the singularity test on the result does not depend on the units
+// of the rows and columns, and a symmetric positive definite matrix comes to its scaling by
+// the diagonal. A power of two changes no digit. rowShift[i] and columnShift[j] receive the
+// exponents taken out: the copy's element (i, j) is the input's times 2^-(rowShift[i] +
+// columnShift[j]). A zero row or column stays zero, for the decomposition to find.
+void equilibrate(LuMatrix& a, int n, int* rowShift, int* columnShift) {
+  for (int pass = 0; pass < kMostEquilibrationPasses; ++pass) {
+    bool changed = false;
+    for (int i = 1; i <= n; ++i) {
+      long double big = 0.0L;
+      for (int j = 1; j <= n; ++j) big = std::max(big, std::fabs(a[i][j]));
+      int exponent = 0;
+      std::frexp(big, &exponent);
+      const int shift = exponent / 2;
+      if (shift == 0) continue;
+      const long double factor = std::ldexp(1.0L, -shift);
+      for (int j = 1; j <= n; ++j) a[i][j] *= factor;
+      rowShift[i] += shift;
+      changed = true;
+    }
+    for (int j = 1; j <= n; ++j) {
+      long double big = 0.0L;
+      for (int i = 1; i <= n; ++i) big = std::max(big, std::fabs(a[i][j]));
+      int exponent = 0;
+      std::frexp(big, &exponent);
+      const int shift = exponent / 2;
+      if (shift == 0) continue;
+      const long double factor = std::ldexp(1.0L, -shift);
+      for (int i = 1; i <= n; ++i) a[i][j] *= factor;
+      columnShift[j] += shift;
+      changed = true;
+    }
+    if (!changed) return;
+  }
+}
 
 }  // namespace
 
@@ -111,6 +153,11 @@ int invertMatrix(const double* a, int n, double* inverse, WindowHandle owner) {
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) work[i][j] = a[(i - 1) * n + (j - 1)];
   }
+  // The scaled copy B = R A C is decomposed; A^-1 = C B^-1 R, element (i, j) being B^-1's
+  // times 2^-(columnShift[i] + rowShift[j]), exact as the scaling was.
+  int rowShift[kMaxInverseOrder + 1] = {};
+  int columnShift[kMaxInverseOrder + 1] = {};
+  equilibrate(work, n, rowShift, columnShift);
   int pivots[kMaxInverseOrder + 1] = {};
   long double rowScale[kMaxInverseOrder + 1] = {};
   long double parity = 1.0L;
@@ -120,7 +167,8 @@ int invertMatrix(const double* a, int n, double* inverse, WindowHandle owner) {
     b[j] = 1.0L;
     if (solveLU(work, n, pivots, rowScale, b) == 0) return 0;
     for (int i = 1; i <= n; ++i) {
-      const double element = static_cast<double>(b[i]);
+      const double element =
+          static_cast<double>(std::ldexp(b[i], -(columnShift[i] + rowShift[j])));
       // An inverse beyond a double's range is that of a matrix singular in doubles.
       if (!std::isfinite(element)) return 2;
       inverse[(i - 1) * n + (j - 1)] = element;
