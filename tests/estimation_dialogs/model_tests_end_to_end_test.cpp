@@ -271,8 +271,8 @@ TEST_F(EndToEndTest, WhiteAfterZeroWeightsLeavesOutAProductZeroWhereTheRowsCount
 
 // The auxiliary regression's limit of 17 columns counts those it keeps: the squares of
 // regressors of two values, which the constant and the regressors span, leave it first, with
-// and without the products, after an ordinary and after a weighted regression; a regression
-// still too large is refused naming the columns it would keep.
+// and without the products, with a lag, after an ordinary and after a weighted regression; a
+// regression still too large is refused naming the columns it would keep.
 TEST_F(EndToEndTest, WhiteCountsItsLimitAfterTheSpannedColumnsLeave) {
   // gretlcli: open two_valued_regressors.csv; ols Y const X Q D E B; modtest --white
   //   "dropping redundant variable ... sq_Q, sq_D, sq_E, sq_B": TR^2 = 29.040057, df 16,
@@ -283,6 +283,9 @@ TEST_F(EndToEndTest, WhiteCountsItsLimitAfterTheSpannedColumnsLeave) {
   //     + I(E^2) + I(B^2), data = d): 29.04005709841, df 16, p 0.02366741456601
   //   bptest(lm(Y ~ X + Z + W + W0 + Q + D + B + E + S1 + S2, d), ~ those ten + their squares,
   //     data = d): 23.23125046018, df 14, p 0.0566093540777
+  //   With a lag, d$X1 <- c(NA, d$X[-40]); d <- d[-1, ]: bptest(lm(Y ~ X + X1 + W + W0 + Q + D
+  //     + B + E + S1 + S2, d), ~ those ten + their squares, data = d): 19.46311024804, df 14,
+  //     p 0.1479971481582 (gretl, smpl 2 40, modtest --white-nocross: TR^2 = 19.463110)
   //   mw <- lm(Y ~ X + Q + D + E + B, d, weights = W0^2)   (four weights 0, one negative)
   //   e <- d$Y - cbind(1, d$X, d$Q, d$D, d$E, d$B) %*% coef(mw)
   //   a <- lm(I(e^2) ~ (X + Q + D + E + B)^2 + I(X^2) + I(Q^2) + I(D^2) + I(E^2) + I(B^2), d,
@@ -298,6 +301,8 @@ TEST_F(EndToEndTest, WhiteCountsItsLimitAfterTheSpannedColumnsLeave) {
        "Estadístico Chi-cuadrado (16):  29.040 Prob > Chi-cuadrado : 0.0237"},
       {"MC Y 1 X Z W W0 Q D B E S1 S2", "CWH", 23.23125046018, 14, 0.0566093540777,
        "Estadístico Chi-cuadrado (14):  23.231 Prob > Chi-cuadrado : 0.0566"},
+      {"MC Y 1 X X(-1) W W0 Q D B E S1 S2", "CWH", 19.46311024804, 14, 0.1479971481582,
+       "Estadístico Chi-cuadrado (14):  19.463 Prob > Chi-cuadrado : 0.1480"},
       {"MCP (W0) Y 1 X Q D E B", "CWH PC", 24.58809345259, 16, 0.07742368121913,
        "Estadístico Chi-cuadrado (16):  24.588 Prob > Chi-cuadrado : 0.0774"},
   };
