@@ -7,6 +7,8 @@
 // adds nothing to the earlier ones leaves the auxiliary regression, and the degrees of freedom
 // count the columns kept: before the fit one zero over the sample or equal to an earlier one,
 // and after a fit that found one spanned by the earlier ones over the rows that count, that one.
+// Columns past the regression's limit are judged spanned before the design is built, so that
+// the limit counts those kept.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -526,7 +528,7 @@ bool forgetWhiteColumn(EstimationRun& run, int column) {
 
 // The columns of the auxiliary regression over the sample, column-major, each row multiplied
 // by its weight after a weighted regression; false when a value or a weight is missing or not
-// finite, or a term has no values here (the design's own build then judges the data).
+// finite, or a term has no values here: nothing is then left out.
 bool whiteDesignColumns(EstimationRun& run, int n, std::vector<double>& x) {
   Workspace& work = run.work;
   const int first = work.settings.estimationSampleFirst;
