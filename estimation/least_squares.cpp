@@ -438,6 +438,46 @@ bool factoriseInExtendedPrecision(const double* x, int n, int k, std::vector<lon
   return true;
 }
 
+void findSpannedColumns(const double* x, int n, int k, std::vector<int>& spanned) {
+  spanned.clear();
+  if (n < 1 || k < 1) return;
+  // Each column meets the reflections of the columns kept before it, in their order, as the
+  // factorisation applies them; a spanned column makes no reflection.
+  std::vector<long double> a(x, x + static_cast<std::size_t>(n) * k);
+  std::vector<const long double*> reflections;
+  std::vector<long double> scales;
+  for (int j = 0; j < k; ++j) {
+    const int rank = static_cast<int>(reflections.size());
+    if (rank == n) break;
+    long double* column = &a[static_cast<std::size_t>(j) * n];
+    for (int r = 0; r < rank; ++r) {
+      const long double* v = reflections[r];
+      long double dot = 0;
+      for (int i = r; i < n; ++i) dot += v[i] * column[i];
+      dot *= scales[r];
+      for (int i = r; i < n; ++i) column[i] -= dot * v[i];
+    }
+    long double whole = 0;
+    long double below = 0;
+    for (int i = 0; i < n; ++i) {
+      const long double square = column[i] * column[i];
+      whole += square;
+      if (i >= rank) below += square;
+    }
+    const long double original = std::sqrt(whole);
+    const long double norm = std::sqrt(below);
+    if (original == 0 || norm <= kRankTolerance * original) {
+      spanned.push_back(j);
+      continue;
+    }
+    column[rank] -= column[rank] > 0 ? -norm : norm;
+    long double length = 0;
+    for (int i = rank; i < n; ++i) length += column[i] * column[i];
+    reflections.push_back(column);
+    scales.push_back(length == 0 ? 0 : 2 / length);
+  }
+}
+
 LeastSquaresFit fitLeastSquares(const double* x, const double* y, int n, int k) {
   LeastSquaresFit fit;
   fitLeastSquares(x, y, n, k, fit);

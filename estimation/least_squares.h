@@ -41,6 +41,13 @@ void fitLeastSquares(const double* x, const double* y, int n, int k, LeastSquare
 bool factoriseInExtendedPrecision(const double* x, int n, int k, std::vector<long double>& r,
                                   std::vector<long double>& q);
 
+// The columns of X (n x k, column-major: column j at j * n) that the columns kept before them
+// span, judged as the fit judges a deficient rank in extended precision, into `spanned` in
+// increasing order: the same columns as fitting again after leaving out, each time, the one
+// the fit found. Once n columns are kept, the later ones are kept too: they lack rows, which
+// is the fit's own refusal, rather than being spanned by the data.
+void findSpannedColumns(const double* x, int n, int k, std::vector<int>& spanned);
+
 // A consistent covariance and the Wald statistic of the coefficients it tests.
 struct ConsistentCovariance {
   std::vector<double> covariance;  // k x k row-major

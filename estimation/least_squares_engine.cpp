@@ -304,6 +304,10 @@ int buildDataMatrices(EstimationRun& run, CoreData& data) {
     }
     run.dependentGathered = run.builtFinite;
   }
+  // White's auxiliary regression is counted after its spanned columns leave it.
+  if (run.methodCode == kStatementCwh && run.termCount() > kMaxRegressors) {
+    dropSpannedWhiteColumns(run);
+  }
   run.listText += "} ";
   if (run.termCount() < 1) return failWith(run, text::kEnterRegressors, 869);
   // More regressors than the core fits are refused before their data are built.

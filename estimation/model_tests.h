@@ -41,6 +41,11 @@ int expandWhiteRegressors(EstimationRun& run);
 // the names the report shows; its temporary series goes with it. k becomes k - 1. False, with
 // nothing changed, when there is no such column to leave out.
 bool dropDependentWhiteColumn(EstimationRun& run, int column, int n, int& k);
+// With more auxiliary columns than a regression takes: leaves out, before the design is built,
+// each column that the earlier ones span over the sample's rows that count (as the fit would
+// one by one), so that the limit counts the columns kept. Nothing is left out when a value or
+// a weight is missing or not finite: the limit then counts every column.
+void dropSpannedWhiteColumns(EstimationRun& run);
 // "Contraste de White: la regresión auxiliar tendría N regresores; el máximo es M"; returns 0.
 int refuseWhiteRegressorCount(EstimationRun& run);
 // n R^2 of the auxiliary regression, its degrees of freedom and chi-square probability as

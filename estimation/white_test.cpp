@@ -7,6 +7,8 @@
 // adds nothing to the earlier ones leaves the auxiliary regression, and the degrees of freedom
 // count the columns kept: before the fit one zero over the sample or equal to an earlier one,
 // and after a fit that found one spanned by the earlier ones over the rows that count, that one.
+// Columns past the regression's limit are judged spanned before the design is built, so that
+// the limit counts those kept.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "estimation/least_squares.h"
 #include "estimation/messages.h"
 #include "estimation/model_tests.h"
 #include "estimation/test_messages.h"
@@ -497,6 +500,84 @@ int expandWhiteRegressors(EstimationRun& run) {
   return 1;
 }
 
+namespace {
+
+// Leaves auxiliary column `column` out of the lists and the report's names; a product's
+// temporary goes with it, as an equal one's does. True when a temporary was blanked, and the
+// store wants compacting.
+bool forgetWhiteColumn(EstimationRun& run, int column) {
+  Workspace& work = run.work;
+  const std::string name = run.listNames[static_cast<std::size_t>(column)];
+  const auto at = static_cast<std::ptrdiff_t>(column);
+  run.termNames.erase(run.termNames.begin() + at);
+  run.listNames.erase(run.listNames.begin() + at);
+  LastRegression& last = work.lastRegression;
+  for (int j = column; j + 1 < last.lastWeightedRegressorCount && j + 1 < kMaxSeries; ++j) {
+    std::memcpy(last.lastWeightedRegressorNames[j], last.lastWeightedRegressorNames[j + 1],
+                sizeof last.lastWeightedRegressorNames[j]);
+  }
+  last.lastWeightedRegressorCount = std::min(run.termCount(), kMaxSeries);
+  last.regressorCountByMethod[kStatementCwh] = run.termCount() - 1;
+  if (!name.empty() && name[0] == '_' && isReservedObjectMade(work, name) &&
+      blankSeriesNamed(work, name)) {
+    forgetReservedObject(work, name);
+    return true;
+  }
+  return false;
+}
+
+// The columns of the auxiliary regression over the sample, column-major, each row multiplied
+// by its weight after a weighted regression; false when a value or a weight is missing or not
+// finite, or a term has no values here: nothing is then left out.
+bool whiteDesignColumns(EstimationRun& run, int n, std::vector<double>& x) {
+  Workspace& work = run.work;
+  const int first = work.settings.estimationSampleFirst;
+  const int k = run.termCount();
+  x.resize(static_cast<std::size_t>(n) * k);
+  std::vector<double> weights;
+  if (work.lastRegression.weightedRegression == 1) {
+    const int column = findSeries(work, "_VORD");
+    if (column < 0) return false;
+    weights.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const double w = work.seriesStore.values[first + i][column];
+      if (work.seriesStore.presence[first + i][column] == 0 || !std::isfinite(w)) return false;
+      weights[i] = w;
+    }
+  }
+  std::vector<double> values;
+  std::vector<char> valid;
+  for (int j = 0; j < k; ++j) {
+    if (!termValues(run, j, values, valid)) return false;
+    double* out = &x[static_cast<std::size_t>(j) * n];
+    for (int i = 0; i < n; ++i) {
+      if (valid[i] == 0 || !std::isfinite(values[i])) return false;
+      out[i] = weights.empty() ? values[i] : values[i] * weights[i];
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void dropSpannedWhiteColumns(EstimationRun& run) {
+  Workspace& work = run.work;
+  const int n = work.settings.estimationSampleLast - work.settings.estimationSampleFirst + 1;
+  if (n < 1 || run.termCount() < 2) return;
+  std::vector<double> x;
+  if (!whiteDesignColumns(run, n, x)) return;
+  std::vector<int> spanned;
+  findSpannedColumns(x.data(), n, run.termCount(), spanned);
+  if (spanned.empty()) return;
+  bool blanked = false;
+  for (auto j = spanned.rbegin(); j != spanned.rend(); ++j) {
+    if (forgetWhiteColumn(run, *j)) blanked = true;
+  }
+  if (blanked) compactSeriesStore(work, run.owner);
+  run.listText = "{ ";
+  for (const std::string& name : run.listNames) run.listText += name + " ";
+}
+
 bool dropDependentWhiteColumn(EstimationRun& run, int column, int n, int& k) {
   if (column < 0 || column >= k || k < 2 || k != run.termCount()) return false;
   Workspace& work = run.work;
@@ -517,23 +598,7 @@ bool dropDependentWhiteColumn(EstimationRun& run, int column, int n, int& k) {
   }
   design.cols = static_cast<int16_t>(k - 1);
   k -= 1;
-  const std::string name = run.listNames[static_cast<std::size_t>(column)];
-  const auto at = static_cast<std::ptrdiff_t>(column);
-  run.termNames.erase(run.termNames.begin() + at);
-  run.listNames.erase(run.listNames.begin() + at);
-  LastRegression& last = work.lastRegression;
-  for (int j = column; j + 1 < last.lastWeightedRegressorCount && j + 1 < kMaxSeries; ++j) {
-    std::memcpy(last.lastWeightedRegressorNames[j], last.lastWeightedRegressorNames[j + 1],
-                sizeof last.lastWeightedRegressorNames[j]);
-  }
-  last.lastWeightedRegressorCount = std::min(run.termCount(), kMaxSeries);
-  last.regressorCountByMethod[kStatementCwh] = run.termCount() - 1;
-  // A product's temporary goes with it, as an equal one's does.
-  if (!name.empty() && name[0] == '_' && isReservedObjectMade(work, name) &&
-      blankSeriesNamed(work, name)) {
-    forgetReservedObject(work, name);
-    compactSeriesStore(work, run.owner);
-  }
+  if (forgetWhiteColumn(run, column)) compactSeriesStore(work, run.owner);
   return true;
 }
 

@@ -313,7 +313,19 @@ void ReportWriter::white() {
   line << "Estadístico Chi-cuadrado (";
   line.left(fit(freedom, 0, 3), 2) << "): ";
   line.left(defined ? fit(statistic, 4, 7) : undefined(7), 7) << " Prob > Chi-cuadrado :";
-  line.left(defined ? fit(scalar("_TM13"), 4, 7) : undefined(7), 7);
+  if (!defined) {
+    line.left(undefined(7), 7);
+  } else {
+    // A probability too small for the field's four decimals takes the exponent form with the
+    // digits the other reports' probabilities show ("7.140E-09"), its field widened for them.
+    const double probability = scalar("_TM13");
+    const std::string fixed = fit(probability, 4, 7);
+    if (fixed.find('E') == std::string::npos) {
+      line.left(fixed, 7);
+    } else {
+      line.left(fit(probability, 4, 10), 10);
+    }
+  }
   put(0, kResults, line.take());
   c_.lastLine = 0;
 }

@@ -1,6 +1,11 @@
-// The one matrix inverse: LU decomposition with implicit row scaling and partial pivoting
-// (Crout), then one solution per column of the identity, all in extended precision.
+// The one matrix inverse: the matrix equilibrated by powers of two, LU decomposition with
+// implicit row scaling and partial pivoting (Crout), then one solution per column of the
+// identity, all in extended precision.
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "platform/message_box.h"
 #include "services.h"
@@ -13,6 +18,75 @@ namespace {
 // the matrix singular. Relative, so that badly scaled but regular matrices invert, while
 // rows that cancel out exactly (or to rounding) are still caught.
 constexpr long double kRelativeTolerance = 1e-12L;
+// Enough passes of the equilibration for the exponents of any doubles: each pass halves them.
+constexpr int kMostEquilibrationPasses = 64;
+
+// The binary exponent of |x| as frexp gives it (x = m 2^e, 0.5 <= |m| < 1), for a finite x;
+// kNoExponent for 0. From the bits of a normal double; a subnormal one through frexp.
+constexpr int kNoExponent = -100000;
+int binaryExponent(double x) {
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const int field = static_cast<int>((bits >> 52) & 0x7ff);
+  if (field != 0) return field - 1022;
+  if (x == 0.0) return kNoExponent;
+  int exponent = 0;
+  std::frexp(x, &exponent);
+  return exponent;
+}
+
+// Powers of two for the rows and columns that bring the largest element of every row and
+// every column near 1 (the equilibration that halves, pass after pass, each row's and then
+// each column's binary exponent): the singularity test on the scaled matrix does not depend
+// on the units of the rows and columns, and a symmetric positive definite matrix comes to its
+// scaling by the diagonal. A power of two changes no digit and shifts an element's exponent
+// exactly, so the passes work on the exponents alone. The scaled element (i, j) is the
+// input's times 2^-(rowShift[i] + columnShift[j]) (1-based). A zero row or column stays zero,
+// for the decomposition to find.
+void equilibrate(const double* a, int n, int* rowShift, int* columnShift) {
+  int exponents[kMaxInverseOrder * kMaxInverseOrder];
+  for (int k = 0; k < n * n; ++k) exponents[k] = binaryExponent(a[k]);
+  // Half the exponent of a line's largest scaled element, toward 0; a zero line takes none.
+  const auto halfShift = [](int largest) { return largest == kNoExponent ? 0 : largest / 2; };
+  // A symmetric matrix with a positive diagonal (cross products, a covariance) starts from
+  // its scaling by the diagonal, the point the passes come to for a positive definite one;
+  // any other from its own units, as the passes' end is not unique for every matrix.
+  bool symmetric = true;
+  for (int i = 0; i < n && symmetric; ++i) {
+    symmetric = a[i * n + i] > 0.0;
+    for (int j = 0; j < i && symmetric; ++j) symmetric = a[i * n + j] == a[j * n + i];
+  }
+  if (symmetric) {
+    for (int i = 1; i <= n; ++i) {
+      const int shift = halfShift(exponents[(i - 1) * n + (i - 1)]);
+      rowShift[i] = shift;
+      columnShift[i] = shift;
+    }
+  }
+  for (int pass = 0; pass < kMostEquilibrationPasses; ++pass) {
+    bool changed = false;
+    for (int i = 1; i <= n; ++i) {
+      int largest = kNoExponent;
+      for (int j = 1; j <= n; ++j) {
+        const int e = exponents[(i - 1) * n + (j - 1)];
+        if (e != kNoExponent) largest = std::max(largest, e - rowShift[i] - columnShift[j]);
+      }
+      const int shift = halfShift(largest);
+      rowShift[i] += shift;
+      changed = changed || shift != 0;
+    }
+    for (int j = 1; j <= n; ++j) {
+      int largest = kNoExponent;
+      for (int i = 1; i <= n; ++i) {
+        const int e = exponents[(i - 1) * n + (j - 1)];
+        if (e != kNoExponent) largest = std::max(largest, e - rowShift[i] - columnShift[j]);
+      }
+      const int shift = halfShift(largest);
+      columnShift[j] += shift;
+      changed = changed || shift != 0;
+    }
+    if (!changed) return;
+  }
+}
 
 }  // namespace
 
@@ -107,9 +181,27 @@ int invertMatrix(const double* a, int n, double* inverse, WindowHandle owner) {
   for (int k = 0; k < n * n; ++k) {
     if (!std::isfinite(a[k])) return kInverseUndefinedValues;
   }
+  // The scaled copy B = R A C is decomposed; A^-1 = C B^-1 R, element (i, j) being B^-1's
+  // times 2^-(columnShift[i] + rowShift[j]), exact as the scaling was. The powers of two are
+  // taken as factors where extended precision holds every one of them (the shifts stay
+  // within a few thousand); elsewhere each element is shifted on its own.
+  int rowShift[kMaxInverseOrder + 1] = {};
+  int columnShift[kMaxInverseOrder + 1] = {};
+  equilibrate(a, n, rowShift, columnShift);
+  constexpr bool kFactorsFit = std::numeric_limits<long double>::max_exponent > 4 * 1100;
+  long double columnFactor[kMaxInverseOrder + 1] = {};
+  long double rowFactor[kMaxInverseOrder + 1] = {};
+  for (int i = 1; i <= n; ++i) {
+    columnFactor[i] = std::ldexp(1.0L, -columnShift[i]);
+    rowFactor[i] = std::ldexp(1.0L, -rowShift[i]);
+  }
   LuMatrix work{};
   for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) work[i][j] = a[(i - 1) * n + (j - 1)];
+    for (int j = 1; j <= n; ++j) {
+      const long double element = a[(i - 1) * n + (j - 1)];
+      work[i][j] = kFactorsFit ? element * rowFactor[i] * columnFactor[j]
+                               : std::ldexp(element, -(rowShift[i] + columnShift[j]));
+    }
   }
   int pivots[kMaxInverseOrder + 1] = {};
   long double rowScale[kMaxInverseOrder + 1] = {};
@@ -120,7 +212,9 @@ int invertMatrix(const double* a, int n, double* inverse, WindowHandle owner) {
     b[j] = 1.0L;
     if (solveLU(work, n, pivots, rowScale, b) == 0) return 0;
     for (int i = 1; i <= n; ++i) {
-      const double element = static_cast<double>(b[i]);
+      const long double unscaled = kFactorsFit ? b[i] * columnFactor[i] * rowFactor[j]
+                                               : std::ldexp(b[i], -(columnShift[i] + rowShift[j]));
+      const double element = static_cast<double>(unscaled);
       // An inverse beyond a double's range is that of a matrix singular in doubles.
       if (!std::isfinite(element)) return 2;
       inverse[(i - 1) * n + (j - 1)] = element;

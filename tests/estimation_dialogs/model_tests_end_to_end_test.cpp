@@ -5,6 +5,7 @@
 // Data sets of tests/fixtures/estimation are CSV files whose first line holds the codes.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -266,6 +267,93 @@ TEST_F(EndToEndTest, WhiteAfterZeroWeightsLeavesOutAProductZeroWhereTheRowsCount
   for (int j = 0; j < last.lastWeightedRegressorCount; ++j)
     terms.push_back(last.lastWeightedRegressorNames[j]);
   EXPECT_EQ(terms, (std::vector<std::string>{"1", "X", "F", "E2", "X*X", "X*F", "X*E2"}));
+}
+
+// The auxiliary regression's limit of 17 columns counts those it keeps: the squares of
+// regressors of two values, which the constant and the regressors span, leave it first, with
+// and without the products, with a lag, after an ordinary and after a weighted regression; a
+// regression still too large is refused naming the columns it would keep.
+TEST_F(EndToEndTest, WhiteCountsItsLimitAfterTheSpannedColumnsLeave) {
+  // gretlcli: open two_valued_regressors.csv; ols Y const X Q D E B; modtest --white
+  //   "dropping redundant variable ... sq_Q, sq_D, sq_E, sq_B": TR^2 = 29.040057, df 16,
+  //   p 0.023667; ols Y const X Z W W0 Q D B E S1 S2; modtest --white-nocross: TR^2 =
+  //   23.231250, df 14, p 0.056609; ols Y const X Z W Q D B; modtest --white: df 24.
+  // R (lmtest), d <- read.csv("two_valued_regressors.csv"):
+  //   bptest(lm(Y ~ X + Q + D + E + B, d), ~ (X + Q + D + E + B)^2 + I(X^2) + I(Q^2) + I(D^2)
+  //     + I(E^2) + I(B^2), data = d): 29.04005709841, df 16, p 0.02366741456601
+  //   bptest(lm(Y ~ X + Z + W + W0 + Q + D + B + E + S1 + S2, d), ~ those ten + their squares,
+  //     data = d): 23.23125046018, df 14, p 0.0566093540777
+  //   With a lag, d$X1 <- c(NA, d$X[-40]); d <- d[-1, ]: bptest(lm(Y ~ X + X1 + W + W0 + Q + D
+  //     + B + E + S1 + S2, d), ~ those ten + their squares, data = d): 19.46311024804, df 14,
+  //     p 0.1479971481582 (gretl, smpl 2 40, modtest --white-nocross: TR^2 = 19.463110)
+  //   mw <- lm(Y ~ X + Q + D + E + B, d, weights = W0^2)   (four weights 0, one negative)
+  //   e <- d$Y - cbind(1, d$X, d$Q, d$D, d$E, d$B) %*% coef(mw)
+  //   a <- lm(I(e^2) ~ (X + Q + D + E + B)^2 + I(X^2) + I(Q^2) + I(D^2) + I(E^2) + I(B^2), d,
+  //     weights = W0^2)   (the four squares NA); 36 * summary(a)$r.squared = 24.58809345259,
+  //     pchisq(.., 16, lower.tail = FALSE) = 0.07742368121913
+  struct Case {
+    std::string regression, test;
+    double statistic, freedom, probability;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"MC Y 1 X Q D E B", "CWH PC", 29.04005709841, 16, 0.02366741456601,
+       "Estadístico Chi-cuadrado (16):  29.040 Prob > Chi-cuadrado : 0.0237"},
+      {"MC Y 1 X Z W W0 Q D B E S1 S2", "CWH", 23.23125046018, 14, 0.0566093540777,
+       "Estadístico Chi-cuadrado (14):  23.231 Prob > Chi-cuadrado : 0.0566"},
+      {"MC Y 1 X X(-1) W W0 Q D B E S1 S2", "CWH", 19.46311024804, 14, 0.1479971481582,
+       "Estadístico Chi-cuadrado (14):  19.463 Prob > Chi-cuadrado : 0.1480"},
+      {"MCP (W0) Y 1 X Q D E B", "CWH PC", 24.58809345259, 16, 0.07742368121913,
+       "Estadístico Chi-cuadrado (16):  24.588 Prob > Chi-cuadrado : 0.0774"},
+  };
+  constexpr int kWhiteDialog = 1164;
+  constexpr int kCrossProductsBox = 1021;
+  load("two_valued_regressors.csv");
+  for (const Case& c : cases) {
+    for (const bool fromDialog : {false, true}) {
+      SCOPED_TRACE(c.regression + " / " + c.test + (fromDialog ? " (dialog)" : ""));
+      ASSERT_TRUE(run(c.regression)) << ::testing::PrintToString(messages());
+      const int seriesBefore = work.seriesStore.seriesCount;
+      shown.clear();
+      platform.messages.clear();
+      if (fromDialog) {
+        platform.onDialog(kWhiteDialog, [&](HeadlessDialog& d) {
+          if (c.test == "CWH PC") d.press(kCrossProductsBox);
+          d.press(kIdOk);
+          d.press(kIdCancel);
+        });
+        openWhiteTestDialog(work, kNoWindow);
+      } else {
+        ASSERT_TRUE(run(c.test)) << ::testing::PrintToString(messages());
+      }
+      EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
+      ASSERT_FALSE(shown.empty());
+      const ShownWindow& w = shown.back();
+      EXPECT_NEAR(shownScalar(w, "_TM11"), c.statistic, 1e-8);
+      EXPECT_EQ(shownScalar(w, "_TM12"), c.freedom);
+      EXPECT_NEAR(shownScalar(w, "_TM13"), c.probability, 1e-10);
+      EXPECT_EQ(lineOf("Estadístico Chi-cuadrado"), c.line);
+      const LastRegression& last = work.lastRegression;
+      std::vector<std::string> terms;
+      for (int j = 0; j < last.lastWeightedRegressorCount; ++j)
+        terms.push_back(last.lastWeightedRegressorNames[j]);
+      EXPECT_EQ(static_cast<int>(terms.size()), c.freedom + 1);
+      for (const char* square : {"Q*Q", "D*D", "B*B"}) {
+        EXPECT_EQ(std::count(terms.begin(), terms.end(), square), 0) << square;
+      }
+      EXPECT_EQ(work.seriesStore.seriesCount, seriesBefore);  // no temporary left
+    }
+  }
+  // Six regressors with their products: 28 columns, of which the squares of Q, D and B leave.
+  ASSERT_TRUE(run("MC Y 1 X Z W Q D B")) << ::testing::PrintToString(messages());
+  const int seriesBefore = work.seriesStore.seriesCount;
+  shown.clear();
+  platform.messages.clear();
+  EXPECT_FALSE(run("CWH PC"));
+  EXPECT_EQ(messages(), std::vector<std::string>{"Contraste de White: la regresión auxiliar "
+                                                 "tendría 25 regresores; el máximo es 17"});
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(work.seriesStore.seriesCount, seriesBefore);
 }
 
 // The statistic's field holds six characters: n·R² is rounded to the three decimals shown,

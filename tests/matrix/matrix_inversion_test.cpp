@@ -63,6 +63,57 @@ TEST_F(InversionTest, SingularMatricesGiveTwo) {
   EXPECT_TRUE(platform.messages.empty());
 }
 
+// Rows and columns in other units (D1 A D2, diagonal D1 and D2) change nothing but the units
+// of the inverse, D2^-1 A^-1 D1^-1: a matrix regular in one set of units inverts in all, and
+// one singular in one stays singular in all.
+TEST_F(InversionTest, UnitsOfRowsAndColumnsDoNotDecide) {
+  struct Units {
+    const char* what;
+    std::vector<double> rows;     // D1
+    std::vector<double> columns;  // D2
+  };
+  const Units units[] = {
+      {"as given", {1, 1, 1}, {1, 1, 1}},
+      {"a column in small units", {1, 1, 1}, {1, 1e-14, 1}},
+      {"a column in large units", {1, 1, 1}, {1e13, 1, 1}},
+      {"a GDP and a rate, both sides", {1, 1e12, 1e-2}, {1, 1e12, 1e-2}},
+      {"rows and columns apart", {1e-9, 1, 1e7}, {1e15, 1e-6, 1}},
+      {"units far apart", {1, 1e-300, 1}, {1e200, 1, 1e-5}},
+  };
+  // Regular: rows (4, 7, 1), (2, 6, 0), (1, 0, 3), determinant 4*18 - 7*6 + 1*(-6) = 24.
+  // Its inverse by cofactors over 24, written out.
+  const std::vector<double> regular = {4, 7, 1, 2, 6, 0, 1, 0, 3};
+  const std::vector<double> regularInverse = {18 / 24.0, -21 / 24.0, -6 / 24.0,
+                                              -6 / 24.0, 11 / 24.0,  2 / 24.0,
+                                              -6 / 24.0, 7 / 24.0,   10 / 24.0};
+  // Singular: the third row is twice the first; the third column the sum of the first two.
+  const std::vector<std::vector<double>> singular = {
+      {1, 2, 3, 4, 5, 7, 2, 4, 6}, {1, 2, 3, 4, 5, 9, 7, 1, 8}};
+  const auto scaled = [](const std::vector<double>& a, const Units& u) {
+    std::vector<double> out(9);
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) out[i * 3 + j] = u.rows[i] * a[i * 3 + j] * u.columns[j];
+    }
+    return out;
+  };
+  for (const Units& u : units) {
+    SCOPED_TRACE(u.what);
+    std::vector<double> out(9, -99.0);
+    ASSERT_EQ(invertMatrix(scaled(regular, u).data(), 3, out.data()), 1);
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        const double expected = regularInverse[i * 3 + j] / (u.columns[i] * u.rows[j]);
+        EXPECT_NEAR(out[i * 3 + j], expected, 1e-13 * std::fabs(expected) + 1e-300)
+            << i << "," << j;
+      }
+    }
+    for (const std::vector<double>& a : singular) {
+      EXPECT_EQ(invertMatrix(scaled(a, u).data(), 3, out.data()), 2);
+    }
+  }
+  EXPECT_TRUE(platform.messages.empty());
+}
+
 // A matrix holding an infinite or undefined value is no case of singularity: it is named
 // by its own result, wherever the value stands.
 TEST_F(InversionTest, InfiniteOrUndefinedValuesHaveTheirOwnResult) {

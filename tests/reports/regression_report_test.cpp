@@ -599,6 +599,17 @@ INSTANTIATE_TEST_SUITE_P(
         RoundedFieldCase{"WhiteProbabilityBelowOne", 12, {"CWH"},
                          [](Workspace& w) { testing::setScalar(w, "_TM13", 0.99996); }, 0,
                          "Estadístico Chi-cuadrado ( 2):  2.0009 Prob > Chi-cuadrado : 1.0000"},
+        // A probability below the four decimals' reach shows the digits of the regression
+        // report's probabilities, printf("%.3E") of the value, not one rounded digit ("2E-12").
+        RoundedFieldCase{"WhiteProbabilityInExponentForm", 12, {"CWH"},
+                         [](Workspace& w) { testing::setScalar(w, "_TM13", 1.798e-12); }, 0,
+                         "Estadístico Chi-cuadrado ( 2):  2.0009 Prob > Chi-cuadrado : 1.798E-12"},
+        RoundedFieldCase{"WhiteProbabilityJustBelowTheDecimals", 12, {"CWH"},
+                         [](Workspace& w) { testing::setScalar(w, "_TM13", 4.9996e-05); }, 0,
+                         "Estadístico Chi-cuadrado ( 2):  2.0009 Prob > Chi-cuadrado : 5.000E-05"},
+        RoundedFieldCase{"WhiteProbabilityFarBelowTheDecimals", 12, {"CWH"},
+                         [](Workspace& w) { testing::setScalar(w, "_TM13", 3.14159e-123); }, 0,
+                         "Estadístico Chi-cuadrado ( 2):  2.0009 Prob > Chi-cuadrado : 3.14E-123"},
         RoundedFieldCase{"Coefficient", 8, {"base"},
                          [](Workspace& w) {
                            testing::setMatrix(w, "_BETA", 2, 1, {1234567.1234567, 1.0833333333333333});
