@@ -3,7 +3,8 @@
 # and mouse, as a user would:
 #   - a quarterly work; "Editor de series": a code and twenty values typed down a column (the
 #     grid pages down by itself), a second column reached by Tab, a value corrected after the
-#     arrow keys, a cell picked with the mouse, the vertical scroll bar clicked, the window
+#     arrow keys, values typed over values (one with a decimal comma), "Borrar todas las
+#     series" answered with its default No, a cell picked with the mouse, the vertical scroll bar clicked, the window
 #     resized, "Decimales" opened and closed: the keyboard is back in the grid after it;
 #   - "Editor de matrices": a 3 x 3 matrix A typed row by row with Tab, Shift+Tab and Enter
 #     (Shift+Tab right after typing moves forward, among the cells back), saved; "MAT B = A$" and "SER MEDIA = MEDSER(X)" run on what was typed;
@@ -12,8 +13,8 @@
 #
 #   editor.sh <tarsil> <folder>
 #
-# Screenshots go to <folder>: editor-series.png, editor-help.png, editor-resized.png,
-# editor-matrix.png, element-list.png.
+# Screenshots go to <folder>: editor-typed-over.png, editor-delete-all.png, editor-series.png,
+# editor-help.png, editor-resized.png, editor-matrix.png, element-list.png.
 set -u
 
 program=$1
@@ -88,6 +89,26 @@ keys Return
 keys Up Up
 typed "4"
 keys Return
+# Values typed over values: 391.80 over 317.6 (whose full text nearly fills the entry box)
+# and 1,5 with a comma over 14 replace them whole.
+keys Down
+typed "317.6"; keys Return
+typed "14"; keys Return
+keys Up Up
+typed "391.80"; keys Return
+typed "1,5"
+snapshot "$main" editor-typed-over.png 0.5
+keys Return
+
+# Miscelánea > Borrar todas las series asks first; Return answers its default, No, and every
+# series stays.
+keys alt+m
+keys b
+question=$(wait_window '^Aviso$' "the question before deleting every series")
+snapshot "$question" editor-delete-all.png 0.5
+keys Return
+wait_gone '^Aviso$' "the question before deleting every series"
+expect_active "$main" "main window after the question"
 
 # "Decimales" (Alt+D, the editor's own menu before the main window's "Datos"), answered with
 # Enter. The keyboard is back in the grid after the dialog: X's third value becomes 30.
@@ -142,7 +163,7 @@ keys alt+m
 keys s
 sleep 0.5
 expect_no_window '^Proceso cancelado$' "closing the series editor"
-# Y's two values made the sample 1990.1-1990.2: MUEST gives the statement the whole work.
+# Y's values made the sample 1990.1-1990.4: MUEST gives the statement the whole work.
 run_statements "MUEST 1990.1 1994.4" "SER MEDIA = MEDSER(X)"
 
 # Datos > Editor de matrices ("m" also marks "Muestra actual": Enter takes the first); the
