@@ -9,7 +9,8 @@
 namespace tarsil {
 
 enum class MessageIcon { kNone, kInformation, kQuestion, kWarning, kError, kStop };
-enum class MessageButtons { kOk, kOkCancel, kYesNo, kYesNoCancel };
+// kYesNoDefaultNo: Yes and No with No the default, for a question whose Yes cannot be undone.
+enum class MessageButtons { kOk, kOkCancel, kYesNo, kYesNoCancel, kYesNoDefaultNo };
 enum class MessageAnswer { kOk, kCancel, kYes, kNo };
 // kMove: something is being dragged; kSizeHorizontal/kSizeVertical: a side is being moved.
 enum class CursorShape { kArrow, kHourglass, kIBeam, kCross, kSizeHorizontal, kSizeVertical, kMove };

@@ -229,15 +229,23 @@ int longestLabel(std::span<const std::string> labels);
 // Which Y labels are written: one whose line would overlap a label already written is left
 // out (its mark is still drawn), so a short plot shows fewer labels, each readable. Labels
 // are offered in order of importance.
+// A label has room where its mark stands a line or more from each written one, as drawn or
+// as placed before truncation: marks a whole line apart whose scaled places fall a hair short
+// of it (0.09 of ±0.1) are truncated a unit nearer, and still have their room.
 class YLabelSpacing {
  public:
   explicit YLabelSpacing(int lineHeight) : lineHeight_(lineHeight) {}
-  // Whether a label whose mark is at y may be written; if so it is kept.
-  bool take(int y);
+  // Whether a label whose mark is drawn at y, placed at `placed` before truncation, may be
+  // written; if so it is kept.
+  bool take(int y, double placed);
 
  private:
+  struct Mark {
+    int drawn;
+    double placed;
+  };
   int lineHeight_;
-  std::vector<int> taken_;
+  std::vector<Mark> taken_;
 };
 // Which X labels are written, left to right: a label is written only where it clears the one
 // written before it by a character's width, measured at the canvas's font (the printer's on

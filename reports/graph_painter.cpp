@@ -146,10 +146,13 @@ int longestLabel(std::span<const std::string> labels) {
   return longest;
 }
 
-bool YLabelSpacing::take(int y) {
-  for (int other : taken_)
-    if (std::abs(other - y) < lineHeight_) return false;
-  taken_.push_back(y);
+bool YLabelSpacing::take(int y, double placed) {
+  // A line less a few rounding errors of the scaling's last bits.
+  const double line = lineHeight_ * (1.0 - 1e-9);
+  for (const Mark& other : taken_)
+    if (std::abs(other.drawn - y) < lineHeight_ && !(std::fabs(other.placed - placed) >= line))
+      return false;
+  taken_.push_back({y, placed});
   return true;
 }
 
@@ -161,15 +164,19 @@ void drawYAxisScale(Canvas& canvas, const GraphLayout& l, double minimum, double
   std::vector<std::string> formatted;
   if (given.size() != marks.size()) formatted = graphAxisLabels(decimals, marks);
   const std::span<const std::string> labels = formatted.empty() ? given : formatted;
+  std::vector<double> placed;
   std::vector<int> ys;
-  for (double v : marks) ys.push_back(toDevice(valueToY(l, v, minimum, maximum)));
+  for (double v : marks) {
+    placed.push_back(valueToY(l, v, minimum, maximum));
+    ys.push_back(toDevice(placed.back()));
+  }
   // The ends first, then the marks between from the bottom up: where the plot is too short
   // for every label, every other one (or fewer) is written, and the scale's extent still reads.
   std::vector<bool> labelled(marks.size(), false);
   YLabelSpacing spacing(l.lineHeight);
-  labelled.front() = spacing.take(ys.front());
-  labelled.back() = spacing.take(ys.back());
-  for (std::size_t j = 1; j + 1 < marks.size(); ++j) labelled[j] = spacing.take(ys[j]);
+  labelled.front() = spacing.take(ys.front(), placed.front());
+  labelled.back() = spacing.take(ys.back(), placed.back());
+  for (std::size_t j = 1; j + 1 < marks.size(); ++j) labelled[j] = spacing.take(ys[j], placed[j]);
   for (std::size_t j = 0; j < marks.size(); ++j)
     drawYMark(canvas, l, ys[j], labelled[j] ? std::string_view(labels[j]) : std::string_view(),
               placement);

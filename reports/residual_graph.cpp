@@ -171,23 +171,25 @@ bool ResidualGraph::paintPlot(Canvas& canvas, const GraphLayout& l, bool printin
   // same values. Labels that would overlap are left out in pairs: the ends first, then zero,
   // then inwards from the ends.
   std::vector<int> ys(static_cast<std::size_t>(k) + 1);
+  std::vector<double> placed(ys.size());
   for (int j = 0; j <= k / 2; ++j) {
     const double v = -r + j * step;
-    ys[static_cast<std::size_t>(j)] = toDevice(yOf(v));
-    ys[static_cast<std::size_t>(k - j)] = toDevice(yOf(-v));
+    placed[static_cast<std::size_t>(j)] = yOf(v);
+    placed[static_cast<std::size_t>(k - j)] = yOf(-v);
   }
+  for (std::size_t j = 0; j < ys.size(); ++j) ys[j] = toDevice(placed[j]);
   std::vector<bool> labelled(ys.size(), false);
   YLabelSpacing spacing(lh);
   const auto takePair = [&](int j) {
-    const int a = ys[static_cast<std::size_t>(j)];
-    const int b = ys[static_cast<std::size_t>(k - j)];
+    const auto a = static_cast<std::size_t>(j);
+    const auto b = static_cast<std::size_t>(k - j);
     if (j == k - j) {
-      labelled[static_cast<std::size_t>(j)] = spacing.take(a);
+      labelled[a] = spacing.take(ys[a], placed[a]);
       return;
     }
     // Both or neither: a label on one side only would read as a lopsided scale.
     YLabelSpacing trial = spacing;
-    if (!trial.take(a) || !trial.take(b)) return;
+    if (!trial.take(ys[a], placed[a]) || !trial.take(ys[b], placed[b])) return;
     spacing = trial;
     labelled[static_cast<std::size_t>(j)] = labelled[static_cast<std::size_t>(k - j)] = true;
   };

@@ -119,15 +119,18 @@ bool PredictionDiagram::paintPlot(Canvas& canvas, const GraphLayout& l, bool pri
   const auto label = [&](int j) { return trimGraphText(labels[static_cast<std::size_t>(j + n)]); };
   // Y labels that would overlap are left out in pairs (+v and -v), their marks kept: the origin
   // first, then the ends, then outwards from the origin.
-  const auto yOfMark = [&](int j) { return midY - toDevice(scaledOffset(halfHeight, j * step, m)); };
+  const auto placedOffset = [&](int j) { return scaledOffset(halfHeight, j * step, m); };
+  const auto yOfMark = [&](int j) { return midY - toDevice(placedOffset(j)); };
   std::vector<bool> yLabelled(static_cast<std::size_t>(n) + 1, false);
   {
     YLabelSpacing spacing(lh);
     const auto takePair = [&](int j) {
       YLabelSpacing trial = spacing;
       // The origin's label stands half a line higher where the Y labels are in the middle.
-      const int centre = yOfMark(j) - (j == 0 && yLabelsAtMiddle ? lh / 2 : 0);
-      if (!trial.take(centre) || (j != 0 && !trial.take(yOfMark(-j)))) return;
+      const int raised = j == 0 && yLabelsAtMiddle ? lh / 2 : 0;
+      if (!trial.take(yOfMark(j) - raised, midY - placedOffset(j) - raised) ||
+          (j != 0 && !trial.take(yOfMark(-j), midY - placedOffset(-j))))
+        return;
       spacing = trial;
       yLabelled[static_cast<std::size_t>(j)] = true;
     };

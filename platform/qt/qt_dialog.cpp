@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -448,6 +449,26 @@ bool QtDialog::eventFilter(QObject* watched, QEvent* event) {
         (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
       pressDefault();
       return true;
+    }
+  }
+  if (event->type() == QEvent::FocusIn && editIds_.contains(watched)) {
+    // A field gets the keyboard with its text selected, so that what the user types replaces
+    // what the dialog filled in (as Tab gives it in every edit): at the dialog's opening,
+    // when the procedure or a key moves the focus there. A click puts the caret where it
+    // lands, and the focus given back after a box or a menu keeps the user's place.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    const bool opening = reason == Qt::ActiveWindowFocusReason && !editFocused_;
+    const bool selecting = opening || (reason != Qt::MouseFocusReason &&
+                                       reason != Qt::ActiveWindowFocusReason &&
+                                       reason != Qt::PopupFocusReason &&
+                                       reason != Qt::MenuBarFocusReason);
+    editFocused_ = true;
+    if (selecting) {
+      if (auto* edit = qobject_cast<QLineEdit*>(watched); edit != nullptr && !edit->isReadOnly())
+        edit->selectAll();
+      else if (auto* multi = qobject_cast<QPlainTextEdit*>(watched);
+               multi != nullptr && !multi->isReadOnly())
+        multi->selectAll();
     }
   }
   if (event->type() == QEvent::FocusOut && !ended_) {

@@ -87,6 +87,7 @@ class QtDialog final : public QDialog, public DialogControls {
   bool ended_ = false;
   int result_ = 0;
   bool hasDefaultButton_ = false;
+  bool editFocused_ = false;  // an edit field has had the keyboard since the dialog opened
   int menuBarHeight_ = 0;  // the dialog's own menu bar above its controls
   std::multimap<int, QAction*> menuActions_;
 };

@@ -385,6 +385,7 @@ MessageAnswer QtPlatform::showMessage(WindowHandle owner, std::string_view text,
       cancel = box.addButton("&Cancelar", QMessageBox::RejectRole);
       break;
     case MessageButtons::kYesNo:
+    case MessageButtons::kYesNoDefaultNo:
       yes = box.addButton("&Sí", QMessageBox::YesRole);
       no = box.addButton("&No", QMessageBox::NoRole);
       break;
@@ -394,7 +395,8 @@ MessageAnswer QtPlatform::showMessage(WindowHandle owner, std::string_view text,
       cancel = box.addButton("&Cancelar", QMessageBox::RejectRole);
       break;
   }
-  box.setDefaultButton(yes != nullptr ? yes : ok);
+  if (buttons == MessageButtons::kYesNoDefaultNo) box.setDefaultButton(no);
+  else box.setDefaultButton(yes != nullptr ? yes : ok);
   if (cancel != nullptr) box.setEscapeButton(cancel);
   else if (no != nullptr) box.setEscapeButton(no);
   fitCaption(box);
@@ -405,7 +407,8 @@ MessageAnswer QtPlatform::showMessage(WindowHandle owner, std::string_view text,
   if (clicked == no && no != nullptr) return MessageAnswer::kNo;
   if (clicked == ok && ok != nullptr) return MessageAnswer::kOk;
   if (buttons == MessageButtons::kOk) return MessageAnswer::kOk;
-  if (buttons == MessageButtons::kYesNo) return MessageAnswer::kNo;
+  if (buttons == MessageButtons::kYesNo || buttons == MessageButtons::kYesNoDefaultNo)
+    return MessageAnswer::kNo;
   return MessageAnswer::kCancel;
 }
 

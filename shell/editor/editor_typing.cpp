@@ -170,9 +170,16 @@ void SeriesMatrixEditor::cellKeyDown(int cell, Key key) {
 }
 
 void SeriesMatrixEditor::cellChar(int, char32_t character) {
-  // Typing in a cell begins entry in the entry box, at its caret.
+  // Typing in a cell begins entry in the entry box. A character typed there is a fresh entry:
+  // it replaces the cell's text the box holds (a value right-aligned in the box would
+  // otherwise run on into the typed digits), and the cell keeps its value until the entry is
+  // committed. Editing inside the box, entered by a click or an arrow, overtypes.
   if (character == 8 || character == 27 || (character >= 32 && character <= 125)) {
-    if (character >= 32) shiftDown_ = false;
+    if (character >= 32) {
+      shiftDown_ = false;
+      entry_.assign(kEntryBoxWidth, U' ');
+      entryCaret_ = 0;
+    }
     entryChar(character);
     focusEntryBox();
   }
@@ -251,8 +258,9 @@ void SeriesMatrixEditor::entryChar(char32_t character) {
     return;
   } else {
     const bool number = isValuePosition(work_, currentCell());
+    // A comma is the decimal mark as much as a point.
     const bool kept = (character >= U'0' && character <= U'9') || character == U'.' ||
-                      character == U'-';
+                      character == U',' || character == U'-';
     if (!number || kept) {
       entry_[static_cast<std::size_t>(entryCaret_)] = character;
       entryTyped_ = true;
@@ -275,6 +283,9 @@ bool SeriesMatrixEditor::commitEntryText() {
   // change the value (and make an engine's series the user's), so only typing is stored.
   if (!entryTyped_) return true;
   const std::string text = fromCharacters(entry_);
+  // At a value position a comma typed as the decimal mark reads as the point.
+  std::string number = text;
+  std::replace(number.begin(), number.end(), ',', '.');
   const std::u32string characters = entry_;
   const int cell = currentCell();
   const int row = cellRow(cell);
@@ -312,7 +323,7 @@ bool SeriesMatrixEditor::commitEntryText() {
         // A value typed into a series makes it the user's data.
         forgetEngineOutputSeries(work_, std::string_view(store.seriesNames[s], kNameLength));
         store.presence[t][s] = missing ? 0 : 1;
-        store.values[t][s] = missing ? 0.0 : readTypedNumber(text);
+        store.values[t][s] = missing ? 0.0 : readTypedNumber(number);
         break;
       }
       default:
@@ -330,7 +341,7 @@ bool SeriesMatrixEditor::commitEntryText() {
       if (i >= 0 && i < kMatrixSide && j >= 0 && j < kMatrixSide) {
         const bool absent = isAllBlank(text);
         matrix.present[i * kMatrixSide + j] = absent ? 0 : 1;
-        matrix.values[i * kMatrixSide + j] = absent ? 0.0 : readTypedNumber(text);
+        matrix.values[i * kMatrixSide + j] = absent ? 0.0 : readTypedNumber(number);
         matrixTyped_ = true;
       }
     }

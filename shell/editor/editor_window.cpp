@@ -597,6 +597,13 @@ void SeriesMatrixEditor::runCommand(int id) {
     case kEditorDeleteAllSeries:
     case kEditorDeleteMatrix:
       if (!matrix) {
+        // Nothing brings the series back: the user confirms first, No the default.
+        if (holdsSeriesData(work_) &&
+            showMessage(owner(), kDeleteAllSeriesQuestion, "Aviso", MessageIcon::kQuestion,
+                        MessageButtons::kYesNoDefaultNo) != MessageAnswer::kYes) {
+          refillGrid();
+          return;
+        }
         for (std::string& text : work_.editorCells.text) std::fill(text.begin(), text.end(), ' ');
         work_.editorCells.currentCell = firstEditableCellOf(work_);
         clearAllSeriesData(work_);

@@ -31,6 +31,8 @@ enum EditorCommand : int {
   kEditorSortSeries = 2077,
 };
 inline constexpr int kEditorHelpPage = 1126;
+// Asked before "Borrar todas las series".
+inline constexpr const char* kDeleteAllSeriesQuestion = "¿Desea borrar todas las series?";
 
 class SeriesMatrixEditor final : public WindowProcedure {
  public:

@@ -147,6 +147,15 @@ void clearAllSeriesData(Workspace& work) {
   for (auto& name : store.seriesNames) writeNameField(name, "");
 }
 
+bool holdsSeriesData(const Workspace& work) {
+  const SeriesStore& store = work.seriesStore;
+  for (int s = 0; s < kMaxSeries; ++s)
+    if (isNamedColumn(store, s)) return true;
+  for (int t = 0; t < kMaxObservations; ++t)
+    if (!isAllBlank(fieldText(store.observationLabels[t], kObservationLabelSize))) return true;
+  return false;
+}
+
 bool removeObservation(Workspace& work, int t) {
   if (t < 0 || t >= kMaxObservations) return false;
   SeriesStore& store = work.seriesStore;

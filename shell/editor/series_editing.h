@@ -34,6 +34,8 @@ void compactSeriesColumns(Workspace& work);
 void recomputeObservationBounds(Workspace& work);
 // Clears every value, presence flag, code and observation label of the store.
 void clearAllSeriesData(Workspace& work);
+// Whether clearing the store would delete anything: a named column or an observation label.
+bool holdsSeriesData(const Workspace& work);
 // Moves observations t+1..3999 up one place (values, flags, labels) and clears 3999.
 // False, changing nothing, when t lies outside the store.
 bool removeObservation(Workspace& work, int t);

@@ -349,6 +349,56 @@ TEST_F(PredictionDiagramTest, EveryPointIsDrawnAtEverySize) {
     }
 }
 
+// On paper, as on the screen, every Y label is written where its mark stands a line or more
+// from the next: a range of ±0.1 in ten intervals (marks a hundredth apart, whose products
+// fall a hair below the whole lines they stand on) prints all 21 labels once the page's
+// plot has a line per interval, at every window height.
+TEST_F(PredictionDiagramTest, PaperWritesEveryYLabelThatHasALineOfRoom) {
+  const Size pages[] = {{2480, 3508}, {1240, 1754}};
+  for (const double halfRange : {0.1, 0.3})
+    for (int height = 300; height <= 1000; height += 35) {
+      SCOPED_TRACE("range " + std::to_string(halfRange) + ", window height " +
+                   std::to_string(height));
+      platform.documents.clear();
+      platform.modalWindows.clear();
+      std::vector<std::string> expected;
+      showDiagram([&](HeadlessWindow& w) {
+        w.resize({800, height});
+        PredictionDiagram& d = predictionDiagram();
+        d.settings.yMinimumIsDefault = d.settings.yMaximumIsDefault = false;
+        d.settings.yMinimumValue = -halfRange;
+        d.settings.yMaximumValue = halfRange * 0.999;  // M is the minimum's size
+        d.settings.yIntervals = 10;
+        *d.decimals = 2;
+        w.paint();
+        for (int j = -10; j <= 10; ++j) {
+          char text[32];
+          std::snprintf(text, sizeof text, "%.2f", j * halfRange / 10);
+          expected.push_back(j == 0 ? "0.00" : text);
+        }
+        for (const Size page : pages) {
+          platform.printerPageSize = page;
+          w.procedure().onCommand(w, kGraphPrintCommand);
+        }
+      });
+      ASSERT_EQ(platform.documents.size(), std::size(pages));
+      for (std::size_t p = 0; p < std::size(pages); ++p) {
+        const GraphLayout l = printedGraphLayout(
+            pages[p], RecordingCanvas(pages[p]).textMetrics(), predictionDiagram());
+        // The marks of a half stand (plot height / 2) / 10 apart.
+        if ((l.plotBottom - l.plotTop) / 2 < 10 * l.lineHeight) continue;
+        std::vector<std::string> written;
+        for (const Op& op : platform.documents[p].pages[0].ops)
+          if (op.kind == OpKind::kText && op.rect.left < l.plotLeft)
+            written.push_back(trimGraphText(op.text));
+        std::sort(written.begin(), written.end());
+        std::vector<std::string> all = expected;
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(written, all) << "on a page of " << pages[p].width;
+      }
+    }
+}
+
 TEST_F(PredictionDiagramTest, OriginalValuesOfferNoDiagram) {
   platform.onDialog(kForecastOptionsDialog, [](HeadlessDialog& d) {
     d.type(185, "1994");

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -104,23 +105,54 @@ TEST(EditorNavigation, ClicksOnPeriodsTheLabelsHeaderAndThePositionBoxChangeNoth
   EXPECT_EQ(w.editor.currentCell(), 20);
 }
 
-TEST(EditorEntry, TypingOvertypesTheCellsFullTextAndEnterStoresIt) {
-  // The value 12.34 shows with ten decimals, seven blanks before it; typed digits replace
-  // characters from the first column on.
-  const std::pair<const char*, double> cases[] = {{"5", 5.0}, {"123456789", 123456789.34}};
-  for (const auto& [typed, stored] : cases) {
-    EditorWork w;
-    w.addSeries("X", {12.34});
-    w.click(18);
-    EXPECT_EQ(w.editor.entryText(), "       12.3400000000 ");
-    w.type(typed);
-    EXPECT_EQ(w.editor.focus(), SeriesMatrixEditor::Focus::kEntryBox);
-    w.press(Key::kReturn);
-    EXPECT_DOUBLE_EQ(w.value(0, 0), stored) << typed;
-    EXPECT_TRUE(w.present(0, 0));
-    EXPECT_EQ(w.editor.currentCell(), 19);
-    EXPECT_EQ(w.editor.entryText(), std::string(21, ' '));  // blank after the commit
+// A value typed in a cell after a move is a fresh entry: the box, which showed the old value
+// right-aligned with ten decimals, holds only what is typed, and Enter stores that number in
+// either editor. A comma is the decimal mark as much as the point. A typed code replaces the
+// old code the same way.
+TEST(EditorEntry, TypingInACellReplacesItsTextAndEnterStoresWhatTheBoxShows) {
+  const struct {
+    double old;      // the element's value before
+    const char* shownBefore;
+    const char* typed;
+    double stored;
+  } cases[] = {
+      {static_cast<double>(317.6f), "      317.6000061035 ", "391.80", 391.80},
+      {257.70, "      257.7000000000 ", "1000.25", 1000.25},
+      {12.34, "       12.3400000000 ", "5", 5.0},
+      {12.34, "       12.3400000000 ", "123456789", 123456789.0},
+      {14.0, "       14.0000000000 ", "1,5", 1.5},
+      {14.0, "       14.0000000000 ", "-0,25", -0.25},
+  };
+  for (const int mode : {0, 1}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(mode == 0 ? "series " : "matrix ") + c.typed);
+      EditorWork w(kQuarterly, "1995#1#2000#4", mode);
+      double& value = mode == 0 ? w.work.seriesStore.values[0][0] : w.work.workingMatrix.values[0];
+      if (mode == 0) w.addSeries("INV", {c.old});
+      else w.work.workingMatrix.present[0] = 1;
+      value = c.old;
+      w.click(18);
+      EXPECT_EQ(w.editor.entryText(), c.shownBefore);
+      w.type(c.typed);
+      EXPECT_EQ(w.editor.focus(), SeriesMatrixEditor::Focus::kEntryBox);
+      EXPECT_EQ(w.editor.entryText(), c.typed + std::string(21 - std::strlen(c.typed), ' '));
+      w.press(Key::kReturn);
+      EXPECT_DOUBLE_EQ(value, c.stored);
+      EXPECT_EQ(w.editor.currentCell(), 19);
+      EXPECT_EQ(w.editor.entryText(), std::string(21, ' '));  // blank after the commit
+      // Moved back, the cell's full text is the number typed.
+      w.press(Key::kUp);
+      char shown[32];
+      std::snprintf(shown, sizeof shown, "%20.10f ", c.stored);
+      EXPECT_EQ(w.editor.entryText(), shown);
+    }
   }
+  EditorWork code;
+  code.addSeries("INV", {1.0});
+  code.click(17);
+  code.type("Y");
+  code.press(Key::kReturn);
+  EXPECT_EQ(code.code(0), "Y");  // not "YNV"
 }
 
 // A value typed into a series the last regression read is a change to its data at a row it
@@ -748,6 +780,9 @@ TEST(EditorEntry, TextTypedAfterDeletingAnObservationGoesOverTheNewCellsText) {
   w.platform.queueAnswer(MessageAnswer::kOk);
   w.command(kEditorDeleteObservation);
   ASSERT_EQ(w.editor.currentCell(), 18);  // the first label
+  EXPECT_EQ(w.editor.entryText().substr(0, 4), "DOS ");
+  w.press(Key::kRight);  // into the box: typing there overtypes the new cell's text
+  w.press(Key::kLeft);
   w.type("Z");
   w.press(Key::kReturn);
   EXPECT_EQ(std::string(w.work.seriesStore.observationLabels[0]), "ZOS         ");

@@ -96,17 +96,32 @@ TEST(SeriesEditing, ErasedCodesLoseTheirDataAndCompactionClosesTheColumns) {
   EXPECT_FALSE(w.present(0, 2));
 }
 
-TEST(SeriesEditing, DeleteAllSeriesAsksNothingAndClearsLabelsToo) {
-  EditorWork w;
-  w.work.settings.observationLabelsFlag = 1;
-  w.addSeries("A", {1.0});
-  writeLabelField(w.work.seriesStore.observationLabels[0], "Madrid");
-  w.command(kEditorDeleteAllSeries);
-  EXPECT_TRUE(w.platform.messages.empty());
-  EXPECT_EQ(w.work.seriesStore.seriesCount, 0);
-  EXPECT_EQ(w.code(0), "");
-  EXPECT_FALSE(w.present(0, 0));
-  EXPECT_EQ(std::string(w.work.seriesStore.observationLabels[0]), std::string(12, ' '));
+// "Borrar todas las series" cannot be undone: it asks first, No the default, and only Yes
+// clears every series and the observation labels. A work with nothing to delete is not asked.
+TEST(SeriesEditing, DeleteAllSeriesAsksFirstAndYesClearsLabelsToo) {
+  for (const MessageAnswer answer : {MessageAnswer::kNo, MessageAnswer::kYes}) {
+    SCOPED_TRACE(answer == MessageAnswer::kYes ? "Yes" : "No");
+    EditorWork w;
+    w.work.settings.observationLabelsFlag = 1;
+    w.addSeries("A", {1.0});
+    writeLabelField(w.work.seriesStore.observationLabels[0], "Madrid");
+    w.platform.queueAnswer(answer);
+    w.command(kEditorDeleteAllSeries);
+    ASSERT_EQ(w.platform.messages.size(), 1u);
+    EXPECT_EQ(w.lastMessage(), "¿Desea borrar todas las series?");
+    EXPECT_EQ(w.platform.messages[0].caption, "Aviso");
+    EXPECT_EQ(w.platform.messages[0].icon, MessageIcon::kQuestion);
+    EXPECT_EQ(w.platform.messages[0].buttons, MessageButtons::kYesNoDefaultNo);
+    const bool cleared = answer == MessageAnswer::kYes;
+    EXPECT_EQ(w.work.seriesStore.seriesCount, cleared ? 0 : 1);
+    EXPECT_EQ(w.code(0), cleared ? "" : "A");
+    EXPECT_EQ(w.present(0, 0), !cleared);
+    EXPECT_EQ(std::string(w.work.seriesStore.observationLabels[0]),
+              cleared ? std::string(12, ' ') : "Madrid      ");
+  }
+  EditorWork empty;
+  empty.command(kEditorDeleteAllSeries);
+  EXPECT_TRUE(empty.platform.messages.empty());
 }
 
 TEST(SeriesEditing, DeletingAnObservationMovesTheLaterOnesUp) {

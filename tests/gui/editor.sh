@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Drives the series and matrix editors of the real program under a window manager, by keyboard
 # and mouse, as a user would:
-#   - a quarterly work; "Editor de series": a code and twenty values typed down a column (the
-#     grid pages down by itself), a second column reached by Tab, a value corrected after the
-#     arrow keys, a cell picked with the mouse, the vertical scroll bar clicked, the window
-#     resized, "Decimales" opened and closed: the keyboard is back in the grid after it;
+#   - a work, then a quarterly work typed over the data-type dialogs' remembered texts;
+#   - "Editor de series": a code and twenty values typed down a column (the grid pages down by
+#     itself), a second column reached by Tab, a value corrected after the arrow keys, values
+#     typed over values (one with a decimal comma), "Borrar todas las series" answered with
+#     its default No, a cell picked with the mouse, the vertical scroll bar clicked, the
+#     window resized, "Decimales" opened and closed: the keyboard is back in the grid after it;
 #   - "Editor de matrices": a 3 x 3 matrix A typed row by row with Tab, Shift+Tab and Enter
-#     (Shift+Tab right after typing moves forward, among the cells back), saved; "MAT B = A$" and "SER MEDIA = MEDSER(X)" run on what was typed;
+#     (Shift+Tab right after typing moves forward, among the cells back), saved; "MAT B = A$"
+#     and "SER MEDIA = MEDSER(X)" run on what was typed;
 #   - "Relación de series": a series deleted from the list;
 #   - the work saved as <folder>/EDIT.tr2 (editor_test.cpp reads it back).
 #
 #   editor.sh <tarsil> <folder>
 #
-# Screenshots go to <folder>: editor-series.png, editor-help.png, editor-resized.png,
-# editor-matrix.png, element-list.png.
+# Screenshots go to <folder>: range-reopened.png, editor-typed-over.png, editor-delete-all.png,
+# editor-series.png, editor-help.png, editor-resized.png, editor-matrix.png, element-list.png.
 set -u
 
 program=$1
@@ -59,8 +62,24 @@ run_statements() {
 
 start_session --window-manager-required xprop xwininfo
 
-# A quarterly work from 1990.1 to 1994.4, and a series to delete later.
-new_work EDIT quarterly 1990.1 1994.4
+# A first work; Datos > Tipo de datos again opens with its name, type and range, each field's
+# text selected as it gets the keyboard: what is typed replaces it. The quarterly work from
+# 1990.1 to 1994.4 is made so, and a series to delete later.
+new_work PRIMERO quarterly 1980.1 1985.4
+menu d t
+dialog=$(wait_window '^Tipos de datos$' "the data-type dialog opened again")
+focus "$dialog"
+typed "EDIT"
+keys Return
+range=$(wait_window '^Tipo de Datos: Trimestral$' "the quarterly range dialog opened again")
+focus "$range"
+snapshot "$range" range-reopened.png 0.3
+typed "1990.1"
+keys Tab
+typed "1994.4"
+keys Return
+wait_gone '^Tipo de Datos: Trimestral$' "the quarterly range dialog"
+wait_window '^Tarsil: EDIT$' "the title of the new work" >/dev/null
 run_statements "SER BORRA = 1"
 
 # Datos > Editor de series: the first code cell (BORRA's) has the keyboard; Tab goes to the
@@ -88,6 +107,26 @@ keys Return
 keys Up Up
 typed "4"
 keys Return
+# Values typed over values: 391.80 over 317.6 (whose full text nearly fills the entry box)
+# and 1,5 with a comma over 14 replace them whole.
+keys Down
+typed "317.6"; keys Return
+typed "14"; keys Return
+keys Up Up
+typed "391.80"; keys Return
+typed "1,5"
+snapshot "$main" editor-typed-over.png 0.5
+keys Return
+
+# Miscelánea > Borrar todas las series asks first; Return answers its default, No, and every
+# series stays.
+keys alt+m
+keys b
+question=$(wait_window '^Aviso$' "the question before deleting every series")
+snapshot "$question" editor-delete-all.png 0.5
+keys Return
+wait_gone '^Aviso$' "the question before deleting every series"
+expect_active "$main" "main window after the question"
 
 # "Decimales" (Alt+D, the editor's own menu before the main window's "Datos"), answered with
 # Enter. The keyboard is back in the grid after the dialog: X's third value becomes 30.
@@ -142,7 +181,7 @@ keys alt+m
 keys s
 sleep 0.5
 expect_no_window '^Proceso cancelado$' "closing the series editor"
-# Y's two values made the sample 1990.1-1990.2: MUEST gives the statement the whole work.
+# Y's values made the sample 1990.1-1990.4: MUEST gives the statement the whole work.
 run_statements "MUEST 1990.1 1994.4" "SER MEDIA = MEDSER(X)"
 
 # Datos > Editor de matrices ("m" also marks "Muestra actual": Enter takes the first); the

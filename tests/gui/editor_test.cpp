@@ -55,10 +55,13 @@ TEST(GuiEditor, TypedSeriesAndMatrixAreSavedAndTheDeletedSeriesIsGone) {
   x[2] = 30;
   x[19] = 50;
   EXPECT_EQ(saved.series("X"), x);
-  // Y: 2.5 then -1, and 4 typed over the 2.5 after going back up with the arrow.
+  // Y: 2.5 then -1, and 4 typed over the 2.5 after going back up with the arrow; 317.6 and
+  // 14, then 391.80 and 1,5 typed over them: each replaces the value whole.
   std::vector<double> y(20, kMissing);
   y[0] = 4;
   y[1] = -1;
+  y[2] = 391.80;
+  y[3] = 1.5;
   EXPECT_EQ(saved.series("Y"), y);
   // The mean of X that a statement computed from the typed values, at every observation.
   EXPECT_EQ(saved.series("MEDIA"),

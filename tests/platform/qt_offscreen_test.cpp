@@ -110,6 +110,12 @@ DIALOG 955 "Textos" 300 120
   CHECKBOX 27 "Descendente" 4 80 30 12
   CHECKBOX 28 "Descendente" 4 96 70 12
 END
+DIALOG 957 "Periodos" 200 80
+  EDIT 31 "" 4 4 60 12
+  EDIT 32 "" 4 20 60 12
+  MULTIEDIT 33 "" 4 36 120 24
+  BUTTON 1 "OK" 140 60 40 14 DEFAULT
+END
 DIALOG 952 "Ayuda" 120 60
   STATIC -1 "Columnas:\n  SER  serie      ESC  escalar" 4 4 112 20 FIXED
   STATIC 20 "Una línea demasiado larga para su sitio, que no se parte en otra, ni con una letra más pequeña" 4 28 60 20 FIXED
@@ -433,8 +439,8 @@ TEST_F(QtOffscreen, AChangeOfMenuFreesTheMenusItReplaces) {
   EXPECT_EQ(recorder.commands, std::vector<int>{2021});
 }
 
-// Message boxes: buttons with letters, answered by the plain letter; a box as wide as its
-// caption.
+// Message boxes: buttons with letters, answered by the plain letter; Return answers the
+// default button.
 TEST_F(QtOffscreen, MessageBoxButtonsAnswerTheirLetters) {
   QtPlatform platform(resources);
   struct Case {
@@ -449,6 +455,11 @@ TEST_F(QtOffscreen, MessageBoxButtonsAnswerTheirLetters) {
       {"C is Cancel", MessageButtons::kYesNoCancel, Qt::Key_C, MessageAnswer::kCancel},
       {"N in a yes/no box", MessageButtons::kYesNo, Qt::Key_N, MessageAnswer::kNo},
       {"A is OK", MessageButtons::kOkCancel, Qt::Key_A, MessageAnswer::kOk},
+      {"Return is the default Yes", MessageButtons::kYesNo, Qt::Key_Return, MessageAnswer::kYes},
+      {"Return is the default No", MessageButtons::kYesNoDefaultNo, Qt::Key_Return,
+       MessageAnswer::kNo},
+      {"S is Yes where No is the default", MessageButtons::kYesNoDefaultNo, Qt::Key_S,
+       MessageAnswer::kYes},
   };
   for (const Case& c : cases) {
     QStringList texts;
@@ -1012,6 +1023,57 @@ TEST_F(QtOffscreen, TabLandsOnTheCheckedRadioAndLeavesTheGroup) {
   dialog.run();
   EXPECT_EQ(stops, (std::vector<QWidget*>{dialog.control(14), dialog.control(15),
                                           dialog.control(14)}));
+}
+
+// A field the dialog filled in has its text selected when it gets the keyboard (at the
+// opening, from the procedure, by Tab), so what the user types replaces it; a click puts the
+// caret where it lands, and typing goes in there.
+TEST_F(QtOffscreen, APrefilledFieldSelectsItsTextWhenItGetsTheKeyboard) {
+  QtPlatform platform(resources);
+  enum class Way { kOpening, kProcedure, kTab, kClick };
+  const struct {
+    const char* name;
+    Way way;
+    int field;  // the field typed into
+    std::string expected;
+  } cases[] = {{"at the opening", Way::kOpening, 31, "7"},
+               {"focused by the procedure", Way::kProcedure, 32, "7"},
+               {"focused by the procedure, several lines", Way::kProcedure, 33, "7"},
+               {"reached by Tab", Way::kTab, 32, "7"},
+               {"clicked after its text", Way::kClick, 31, "67"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LambdaDialogProcedure procedure(
+        [&c](DialogControls& d) {
+          d.setText(31, "6");
+          d.setText(32, "1982");
+          d.setText(33, "Y C X");
+          if (c.way == Way::kProcedure) d.setFocus(c.field);
+        },
+        [](DialogControls& d, int id, Notification n) {
+          if (n != Notification::kClicked) return false;
+          d.endDialog(id);
+          return true;
+        });
+    QtDialog dialog(nullptr, *resources.findDialog(957), procedure, resources);
+    std::string typed;
+    QTimer::singleShot(0, &dialog, [&] {
+      dialog.activateWindow();
+      QApplication::processEvents();
+      if (c.way == Way::kTab) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      if (c.way == Way::kClick) {
+        QWidget* field = dialog.control(c.field);
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 4, field->height() / 2));
+      }
+      QApplication::processEvents();
+      EXPECT_EQ(QApplication::focusWidget(), dialog.control(c.field));
+      QTest::keyClicks(QApplication::focusWidget(), "7");
+      typed = dialog.text(c.field);
+      dialog.endDialog(kIdOk);
+    });
+    dialog.run();
+    EXPECT_EQ(typed, c.expected);
+  }
 }
 
 // Return in the multi-line equation box presses the default button, as in a one-line edit,

@@ -59,7 +59,9 @@ bool offersAnswer(MessageButtons buttons, MessageAnswer answer) {
     case MessageButtons::kOk: return answer == MessageAnswer::kOk;
     case MessageButtons::kOkCancel:
       return answer == MessageAnswer::kOk || answer == MessageAnswer::kCancel;
-    case MessageButtons::kYesNo: return answer == MessageAnswer::kYes || answer == MessageAnswer::kNo;
+    case MessageButtons::kYesNo:
+    case MessageButtons::kYesNoDefaultNo:
+      return answer == MessageAnswer::kYes || answer == MessageAnswer::kNo;
     case MessageButtons::kYesNoCancel: return answer != MessageAnswer::kOk;
   }
   return false;
@@ -72,7 +74,9 @@ MessageAnswer fitAnswer(MessageButtons buttons, MessageAnswer answer) {
   switch (buttons) {
     case MessageButtons::kOk: return MessageAnswer::kOk;
     case MessageButtons::kOkCancel: return positive ? MessageAnswer::kOk : MessageAnswer::kCancel;
-    case MessageButtons::kYesNo: return positive ? MessageAnswer::kYes : MessageAnswer::kNo;
+    case MessageButtons::kYesNo:
+    case MessageButtons::kYesNoDefaultNo:
+      return positive ? MessageAnswer::kYes : MessageAnswer::kNo;
     case MessageButtons::kYesNoCancel: return MessageAnswer::kYes;
   }
   return answer;
