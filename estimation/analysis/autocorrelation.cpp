@@ -175,10 +175,6 @@ bool autocorrelations(int lagCount, const std::string& seriesName, WindowHandle 
     return false;
   }
   for (int k = 1; k <= lagCount && k <= n; ++k) {
-    if (panel && sums.pairs[static_cast<std::size_t>(k - 1)] == 0) {
-      s.coefficients[k] = std::numeric_limits<double>::quiet_NaN();
-      continue;
-    }
     const long double ck = sums.products[static_cast<std::size_t>(k - 1)];
     const double r = static_cast<double>(ck / c0);
     if (k <= kMaxLagCount) s.coefficients[k] = r;
@@ -197,6 +193,10 @@ bool autocorrelations(int lagCount, const std::string& seriesName, WindowHandle 
       return false;
     }
   }
+  // A lag that no individual pairs (its sum is empty) has no coefficient.
+  for (int k = 1; panel && k <= lagCount; ++k)
+    if (sums.pairs[static_cast<std::size_t>(k - 1)] == 0)
+      s.coefficients[k] = std::numeric_limits<double>::quiet_NaN();
   return true;
 }
 
@@ -278,9 +278,11 @@ int computeAutocorrelation(int lagCount, const std::string& seriesName, WindowHa
   const int n = s.sampleLength();
   s.bandWidths.fill(0.0);
   long double squares = 0;  // the sum includes lag k itself
+  const bool panel = isPanelWork(*s.work);
   for (int k = 1; k <= lagCount && k <= n && k <= kMaxLagCount; ++k) {
-    // A lag without a coefficient has no band either; the later ones sum those there are.
-    if (std::isnan(s.coefficients[k])) {
+    // A lag without a coefficient (in a panel) has no band either; the later ones sum those
+    // there are.
+    if (panel && std::isnan(s.coefficients[k])) {
       s.bandWidths[k] = s.coefficients[k];
       continue;
     }
@@ -307,9 +309,9 @@ int computePartialAutocorrelation(int lagCount, const std::string& seriesName,
     notice(owner, analysis_text::kLibraryError);
   s.coefficients.fill(0.0);
   const int n = s.sampleLength();
-  for (int i = 1; i < n && i <= kMaxLagCount; ++i)
-    s.coefficients[i] = i > defined && i <= lagCount ? std::numeric_limits<double>::quiet_NaN()
-                                                     : partials[i - 1];
+  for (int i = 1; i < n && i <= kMaxLagCount; ++i) s.coefficients[i] = partials[i - 1];
+  for (int i = defined + 1; i <= lagCount; ++i)
+    s.coefficients[i] = std::numeric_limits<double>::quiet_NaN();
   return 1;
 }
 
