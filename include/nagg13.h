@@ -35,6 +35,9 @@ struct LaggedSums {
   long double mean = 0.0L;
   long double squares = 0.0L;
   std::vector<long double> products;
+  // Grouped sums only: the pairs behind each c_k (pairs[k - 1]); a lag without any has no
+  // autocorrelation. Empty for the ungrouped sums.
+  std::vector<long> pairs;
 };
 void sumLaggedProducts(const double* x, int count, int lagCount, LaggedSums& sums);
 
@@ -42,7 +45,7 @@ void sumLaggedProducts(const double* x, int count, int lagCount, LaggedSums& sum
 // position within its group (its period): c_k sums (x_s - m)(x_t - m) over the pairs of one
 // group whose positions differ by k, never over values of two groups. The mean and c_0 are
 // those of all count values, as for sumLaggedProducts. A value of a negative group pairs with
-// none. A group holds each position once.
+// none. A group holds each position once. pairs[k - 1] counts the pairs of lag k.
 void sumGroupedLaggedProducts(const double* x, const int* group, const int* position, int count,
                               int lagCount, LaggedSums& sums);
 

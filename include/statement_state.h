@@ -14,6 +14,8 @@
 
 namespace tarsil {
 
+class PanelRows;
+
 inline constexpr int kStatementLevels = 12;
 inline constexpr int kEvaluatorEntries = 50;
 inline constexpr int kEvaluatorRows = 4000;
@@ -127,6 +129,10 @@ struct StatementState {
   int32_t partialSeriesColumn = -1;
   // Observations of the latest self-referencing SER computed by its row program.
   int32_t selfReferenceProgramRows = 0;
+  // The panel's rows by individual while a self-referencing SER runs in a panel work (its
+  // labels do not change meanwhile): the lags of its evaluations read them instead of building
+  // them anew for each observation. Null otherwise.
+  const PanelRows* panelRowsInUse = nullptr;
   // Rows of the latest ordinary SER computed by its row program (0: the evaluator's road).
   int32_t seriesProgramRows = 0;
   // 1 when the latest ordinary SER's row program also stored the rows as it computed them.

@@ -6,6 +6,7 @@
 #include <limits>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -242,10 +243,17 @@ void shiftEntry(StatementState& state, int entry, int k) {
   }
 }
 
+// The panel's rows: those a running self-referencing SER holds, else built into `built`.
+const PanelRows& panelRowsOf(const Workspace& work, std::optional<PanelRows>& built) {
+  const PanelRows* held = work.statementState.panelRowsInUse;
+  return held != nullptr ? *held : built.emplace(work);
+}
+
 // shiftEntry for a panel work: each row takes the row of its own individual k observations
 // away; a row whose individual has no such observation is missing.
 void shiftEntryWithinIndividuals(const Workspace& work, StatementState& state, int entry, int k) {
-  const PanelRows panel(work);
+  std::optional<PanelRows> built;
+  const PanelRows& panel = panelRowsOf(work, built);
   std::vector<double> values(kMaxObservations);
   std::vector<int8_t> valid(kMaxObservations);
   for (int r = 0; r < kMaxObservations; ++r) {
@@ -545,7 +553,8 @@ int applyLagLead(Workspace& work, std::string& token, int& position, StatementLi
     const int lastInside = kMaxObservations - 1 - move;
     int r = rows.first;
     if (move != 0 && isPanelWork(work)) {
-      const PanelRows panel(work);
+      std::optional<PanelRows> built;
+      const PanelRows& panel = panelRowsOf(work, built);
       for (; r <= rows.last; ++r) {
         const int source = panel.source(r, move);
         values[r] = source >= 0 ? from[source][j] : 0.0;

@@ -27,8 +27,8 @@ void skipBlanks(std::string_view text, int& position) {
 
 class Reader {
  public:
-  Reader(const Workspace& work, RowProgram& program, bool allowPick)
-      : work_(work), program_(program), allowPick_(allowPick) {
+  Reader(const Workspace& work, RowProgram& program, bool allowPick, bool panelLags = false)
+      : work_(work), program_(program), allowPick_(allowPick), panelLags_(panelLags) {
     const StatementState& state = work.statementState;
     operators_ = state.operatorCount;
     functions_ = state.functionCount;
@@ -139,13 +139,17 @@ class Reader {
     std::string token;
     int k = 0;
     if (!readLagShift(work_, text, q, token, k)) return false;
-    // A panel work's lags move within each individual: the evaluator's route does that.
-    if (k != 0 && isPanelWork(work_)) return false;
+    // A panel work's lags move within each individual: the evaluator's route does that,
+    // unless the program runs with the panel's rows.
+    const bool panel = k != 0 && isPanelWork(work_);
+    if (panel && !panelLags_) return false;
     skipBlanks(text, q);
     if (charAt(text, q) != ')') return false;
     p = q + 1;
-    program_.steps.back().shift = std::clamp(k, -kMaxObservations, kMaxObservations);
-    program_.steps.back().lagged = true;
+    RowStep& step = program_.steps.back();
+    step.shift = std::clamp(k, -kMaxObservations, kMaxObservations);
+    step.lagged = true;
+    step.withinIndividual = panel;
     return true;
   }
 
@@ -247,6 +251,7 @@ class Reader {
   const Workspace& work_;
   RowProgram& program_;
   bool allowPick_ = false;
+  bool panelLags_ = false;
   int depth_ = 0;
   int operators_ = 0;
   int functions_ = 0;
@@ -257,10 +262,11 @@ class Reader {
 
 }  // namespace
 
-bool compileRowProgram(const Workspace& work, const std::string& text, RowProgram& program) {
+bool compileRowProgram(const Workspace& work, const std::string& text, RowProgram& program,
+                       bool panelLags) {
   program = RowProgram{};
   if (work.statementState.seriesNamesAllowed == 0) return false;
-  Reader reader(work, program, true);
+  Reader reader(work, program, true, panelLags);
   if (!reader.expression(text, 0) || reader.depth() < 1) return false;
   // The result is the top entry: the program must start with the pick it reads each row.
   return !program.steps.empty() && program.steps.front().kind == RowStep::kPick;
@@ -576,6 +582,67 @@ bool runRowProgram(const RowProgram& program, const SeriesStore& store, int row,
         break;
       case RowStep::kSeries: {
         ++top;
+        const int source = row + step.shift;
+        const bool inside = source >= 0 && source < kMaxObservations;
+        values[top] = inside ? store.values[source][step.column] : 0.0;
+        valid[top] = inside && store.presence[source][step.column] != 0;
+        break;
+      }
+      case RowStep::kPick:
+        ++top;
+        values[top] = store.values[pickRow][step.column];
+        valid[top] = store.presence[pickRow][step.column] != 0;
+        break;
+      case RowStep::kFunction:
+        values[top] = rowFunctionValue(step.code, values[top]);
+        break;
+      case RowStep::kNegate:
+        values[top] = operatorTokenValue('-', 0.0, values[top]);
+        break;
+      case RowStep::kOperator:
+        values[top - 1] = operatorTokenValue(step.op, values[top - 1], values[top]);
+        valid[top - 1] = valid[top - 1] && valid[top];
+        --top;
+        break;
+      case RowStep::kAnd:
+      case RowStep::kOr: {
+        const bool left = values[top - 1] > 0.0;
+        const bool right = values[top] > 0.0;
+        const bool both = step.kind == RowStep::kAnd ? left && right : left || right;
+        values[top - 1] = both ? 1.0 : 0.0;
+        valid[top - 1] = valid[top - 1] && valid[top];
+        --top;
+        break;
+      }
+    }
+  }
+  value = values[top];
+  return valid[top];
+}
+
+// runRowProgram's steps with the lags of a panel read within each individual; kept apart, so
+// that the dated recursion's rows keep their own code.
+bool runPanelRowProgram(const RowProgram& program, const SeriesStore& store, const PanelRows& panel,
+                        int row, int pickRow, double& value) {
+  double values[kEvaluatorEntries];
+  bool valid[kEvaluatorEntries];
+  int top = -1;
+  for (const RowStep& step : program.steps) {
+    switch (step.kind) {
+      case RowStep::kNumber:
+        ++top;
+        values[top] = step.value;
+        valid[top] = true;
+        break;
+      case RowStep::kSeries: {
+        ++top;
+        if (step.withinIndividual) {
+          // The same individual's row, as the evaluator's lag reads it: none, missing, 0.
+          const int source = panel.source(row, step.shift);
+          values[top] = source >= 0 ? store.values[source][step.column] : 0.0;
+          valid[top] = source >= 0 && store.presence[source][step.column] != 0;
+          break;
+        }
         const int source = row + step.shift;
         const bool inside = source >= 0 && source < kMaxObservations;
         values[top] = inside ? store.values[source][step.column] : 0.0;

@@ -17,14 +17,20 @@
 
 namespace tarsil {
 
+class PanelRows;
+
 struct RowStep {
   enum Kind : uint8_t { kNumber, kSeries, kPick, kFunction, kNegate, kOperator, kAnd, kOr };
   Kind kind = kNumber;
   char op = 0;        // kOperator: the operator token
   int code = 0;       // kFunction: rowFunctionCode
   int column = 0;     // kSeries, kPick: the series' column
-  int shift = 0;      // kSeries: rows to the source (a lag < 0, a lead > 0)
+  int shift = 0;      // kSeries: rows to the source (a lag < 0, a lead > 0), or periods
+                      // within the individual
   bool lagged = false;  // kSeries: read through a lag or a lead (shift may still be 0)
+  // kSeries: the lag or lead moves within the individual of a panel (compileRowProgram with
+  // panel lags only).
+  bool withinIndividual = false;
   double value = 0;   // kNumber
 };
 
@@ -43,8 +49,11 @@ struct RowProgram {
 
 // Reads `text` (NAME[label] rest) as the evaluator would with the run's current operator,
 // function and level counts: true with the program when every token is one the program
-// computes and the evaluator would take it without a failure.
-bool compileRowProgram(const Workspace& work, const std::string& text, RowProgram& program);
+// computes and the evaluator would take it without a failure. A lag or a lead in a panel work
+// makes no program unless `panelLags`: then it reads the row of the same individual, and the
+// program runs with the work's PanelRows.
+bool compileRowProgram(const Workspace& work, const std::string& text, RowProgram& program,
+                       bool panelLags = false);
 
 // An ordinary SER's expression at `position` of `text`, read as compileRowProgram reads the
 // rest: true when it is row-local (no pick; at least one series, so that its result is a
@@ -68,8 +77,11 @@ void runRowExpression(const RowProgram& program, SeriesStore& store, StatementSt
 bool readsOtherRowsOf(const RowProgram& program, int column);
 
 // The program's result at `row`, its pick reading the target at `pickRow`: true with the
-// value when the result is valid there.
+// value when the result is valid there. A program compiled with panel lags runs by
+// runPanelRowProgram, with the work's rows by individual for its lags and leads.
 bool runRowProgram(const RowProgram& program, const SeriesStore& store, int row, int pickRow,
                    double& value);
+bool runPanelRowProgram(const RowProgram& program, const SeriesStore& store, const PanelRows& panel,
+                        int row, int pickRow, double& value);
 
 }  // namespace tarsil

@@ -167,11 +167,17 @@ inline void storeProgramRow(Workspace& work, int& column, int row, bool valid, d
   StatementState& state = work.statementState;
   SeriesStore& store = work.seriesStore;
   const PanelRows panel(work);
+  // The evaluations' lags read these rows too: the labels stay as they are meanwhile.
+  struct HeldRows {
+    StatementState& state;
+    ~HeldRows() { state.panelRowsInUse = nullptr; }
+  } held{state};
+  state.panelRowsInUse = &panel;
   const int from = std::max(first, 0);
   const int to = std::min(last, kMaxObservations - 1);
   DeferredRefills refills(work, state.plainRoadOnly == 0);
   RowProgram program;
-  bool useProgram = rowLocal && compileRowProgram(work, name + "[0] " + rest, program);
+  bool useProgram = rowLocal && compileRowProgram(work, name + "[0] " + rest, program, true);
   bool checked = false;
   int column = -1;
   int lastComputed = -1;
@@ -185,14 +191,14 @@ inline void storeProgramRow(Workspace& work, int& column, int row, bool valid, d
     if (source < from || source > to) continue;
     if (useProgram && checked && t < lastComputed) {
       double value = 0.0;
-      const bool valid = runRowProgram(program, store, t, source, value);
+      const bool valid = runPanelRowProgram(program, store, panel, t, source, value);
       storeProgramRow(work, column, t, valid, value);
       continue;
     }
     double checkValue = 0.0;
     bool checkValid = false;
     const bool checking = useProgram && !checked;
-    if (checking) checkValid = runRowProgram(program, store, t, source, checkValue);
+    if (checking) checkValid = runPanelRowProgram(program, store, panel, t, source, checkValue);
     const std::string head = "OBS " + name + "[" + trimmed(periodLabel(work, t)) + "] = ";
     lines.current() = head + name + "(-" + std::to_string(lag) + ")" + rest;
     int expression = static_cast<int>(head.size());

@@ -5,6 +5,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "estimation/analysis/analysis_text.h"
@@ -50,34 +53,56 @@ int leadingInteger(std::string_view text) {
   return static_cast<int>(negative ? -value : value);
 }
 
-// The PACF's autocorrelations as the library routine gives them, with its result code.
+// The PACF's autocorrelations as the library routine gives them, with its result code and
+// the lags from 1 on that have one (all K outside a panel).
 struct LibraryAutocorrelations {
   int status = g13Done;
+  int defined = 0;
   std::vector<double> values = std::vector<double>(kMaxLagCount + 1, 0.0);  // zeroed work area
 };
 
-// In a panel work the lagged products pair each observation only with those of its own
-// individual k periods earlier (the neighbours of the panel's lags), inside the sample; the
-// mean and c_0 stay those of the whole sample, so the coefficients do not depend on whether
-// the work is stored individual by individual or period by period.
-void panelLaggedProducts(const Workspace& work, int first, const std::vector<double>& x,
-                         int lagCount, LaggedSums& sums) {
+// The observations of the sample in a panel work: each one's individual (-1 for none) and its
+// period's place, and the longest lag that some individual can pair within the sample (the
+// distance between its first and last period there).
+struct PanelSample {
+  std::vector<int> individual;
+  std::vector<int> place;
+  int longestLag = 0;
+};
+
+PanelSample panelSample(const Workspace& work, int first, int count) {
   const PanelRows panel(work);
-  std::vector<int> individual(x.size());
-  std::vector<int> place(x.size());
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    const int row = first + static_cast<int>(i);
-    place[i] = panel.periodPlaceAt(row);
-    individual[i] = place[i] >= 0 && panel.individualAt(row) > 0 ? panel.individualAt(row) : -1;
+  PanelSample p;
+  p.individual.resize(static_cast<std::size_t>(count));
+  p.place.resize(static_cast<std::size_t>(count));
+  std::map<int, std::pair<int, int>> spans;  // per individual: its first and last place
+  for (int i = 0; i < count; ++i) {
+    const int row = first + i;
+    const int place = panel.periodPlaceAt(row);
+    const int who = place >= 0 && panel.individualAt(row) > 0 ? panel.individualAt(row) : -1;
+    p.place[static_cast<std::size_t>(i)] = place;
+    p.individual[static_cast<std::size_t>(i)] = who;
+    if (who < 0) continue;
+    const auto [it, added] = spans.try_emplace(who, place, place);
+    if (added) continue;
+    it->second.first = std::min(it->second.first, place);
+    it->second.second = std::max(it->second.second, place);
   }
-  sumGroupedLaggedProducts(x.data(), individual.data(), place.data(), static_cast<int>(x.size()),
-                           lagCount, sums);
+  for (const auto& [who, span] : spans)
+    p.longestLag = std::max(p.longestLag, span.second - span.first);
+  return p;
 }
 
 // Steps shared by both functions: the series, the lag count, the sample, the mean, c0 and
 // r1..rK with their range check. Fills `x` with the sample and coefficients with r_k. For
 // the PACF (`library` given) the library routine computes the sums once: they serve the range
 // check here, and its autocorrelations, the same quotients, go on to the partial ones.
+// In a panel work the lagged products pair each observation only with those of its own
+// individual k periods earlier (the neighbours of the panel's lags), inside the sample; the
+// mean and c_0 stay those of the whole sample, so the coefficients do not depend on whether
+// the work is stored individual by individual or period by period. The lags reach as far as
+// some individual can pair, and a lag that no individual pairs (a period that every
+// individual lacks) has no coefficient: NaN, shown "Indef.".
 bool autocorrelations(int lagCount, const std::string& seriesName, WindowHandle owner,
                       LibraryAutocorrelations* library, std::vector<double>& x) {
   AutocorrelationState& s = autocorrelationState();
@@ -95,8 +120,20 @@ bool autocorrelations(int lagCount, const std::string& seriesName, WindowHandle 
     return false;
   }
   // The lags stay within the tables and the sample: the ACF lists r_1 .. r_n (r_n is 0);
-  // the library routines of the PACF need a lag count below n.
-  const int largestLag = partial ? n - 1 : n;
+  // the library routines of the PACF need a lag count below n. In a panel they stay within
+  // the longest span an individual has in the sample; with no individual of two periods
+  // there, nothing pairs.
+  int largestLag = partial ? n - 1 : n;
+  const bool panel = isPanelWork(work);
+  PanelSample pairing;
+  if (panel) {
+    pairing = panelSample(work, s.first, n);
+    if (pairing.longestLag < 1) {
+      notice(owner, analysis_text::kCannotCompute);
+      return false;
+    }
+    largestLag = pairing.longestLag;
+  }
   if (lagCount < 1 || lagCount > kMaxLagCount || lagCount > largestLag) {
     notice(owner, analysis_text::kInvalidLagCount);
     return false;
@@ -113,18 +150,23 @@ bool autocorrelations(int lagCount, const std::string& seriesName, WindowHandle 
   s.uniformBand = n > 0 ? kNormalPoint / std::sqrt(static_cast<double>(n)) : 0.0;
   s.coefficients.fill(0.0);
   LaggedSums sums;
-  if (isPanelWork(work)) {
-    panelLaggedProducts(work, s.first, x, lagCount, sums);
+  if (panel) {
+    sumGroupedLaggedProducts(x.data(), pairing.individual.data(), pairing.place.data(), n,
+                             lagCount, sums);
     if (partial) {
       const long double c0 = sums.squares;
       library->status = c0 > 0 && !std::isinf(c0) ? g13Done : g13Undefined;
-      for (int k = 1; library->status == g13Done && k <= lagCount; ++k)
+      for (int k = 1; library->status == g13Done && k <= lagCount; ++k) {
+        if (sums.pairs[static_cast<std::size_t>(k - 1)] == 0) break;
         library->values[static_cast<std::size_t>(k - 1)] =
             static_cast<double>(sums.products[static_cast<std::size_t>(k - 1)] / c0);
+        library->defined = k;
+      }
     }
   } else if (partial) {
     library->status = computeAutocorrelations(x.data(), n, lagCount, library->values.data(), &sums);
     if (library->status == g13InvalidArgument) sumLaggedProducts(x.data(), n, lagCount, sums);
+    library->defined = lagCount;
   } else {
     sumLaggedProducts(x.data(), n, lagCount, sums);
   }
@@ -153,6 +195,10 @@ bool autocorrelations(int lagCount, const std::string& seriesName, WindowHandle 
       return false;
     }
   }
+  // A lag that no individual pairs (its sum is empty) has no coefficient.
+  for (int k = 1; panel && k <= lagCount; ++k)
+    if (sums.pairs[static_cast<std::size_t>(k - 1)] == 0)
+      s.coefficients[k] = std::numeric_limits<double>::quiet_NaN();
   return true;
 }
 
@@ -234,7 +280,14 @@ int computeAutocorrelation(int lagCount, const std::string& seriesName, WindowHa
   const int n = s.sampleLength();
   s.bandWidths.fill(0.0);
   long double squares = 0;  // the sum includes lag k itself
+  const bool panel = isPanelWork(*s.work);
   for (int k = 1; k <= lagCount && k <= n && k <= kMaxLagCount; ++k) {
+    // A lag without a coefficient (in a panel) has no band either; the later ones sum those
+    // there are.
+    if (panel && std::isnan(s.coefficients[k])) {
+      s.bandWidths[k] = s.coefficients[k];
+      continue;
+    }
     squares += s.coefficients[k] * s.coefficients[k];
     s.bandWidths[k] = kNormalPoint * std::sqrt(static_cast<double>((1 + 2 * squares) / n));
   }
@@ -249,13 +302,18 @@ int computePartialAutocorrelation(int lagCount, const std::string& seriesName,
   LibraryAutocorrelations correlations;
   if (!autocorrelations(lagCount, seriesName, owner, &correlations, x)) return 0;
   if (correlations.status != g13Done) notice(owner, analysis_text::kLibraryError);
+  // The recursion runs over the lags that have an autocorrelation; from the first one without
+  // (a lag no individual of a panel pairs) the partial ones are undefined.
+  const int defined = correlations.defined;
   std::vector<double> partials(kMaxLagCount + 1, 0.0);
-  if (computePartialAutocorrelations(correlations.values.data(), lagCount, lagCount,
-                                     partials.data()) != g13Done)
+  if (defined >= 1 && computePartialAutocorrelations(correlations.values.data(), defined,
+                                                     defined, partials.data()) != g13Done)
     notice(owner, analysis_text::kLibraryError);
   s.coefficients.fill(0.0);
   const int n = s.sampleLength();
   for (int i = 1; i < n && i <= kMaxLagCount; ++i) s.coefficients[i] = partials[i - 1];
+  for (int i = defined + 1; i <= lagCount; ++i)
+    s.coefficients[i] = std::numeric_limits<double>::quiet_NaN();
   return 1;
 }
 
@@ -298,12 +356,17 @@ AnalysisLines autocorrelationTableLines(const AutocorrelationState& s) {
       std::snprintf(text, sizeof text, lag == k ? "  %3d" : "%3d", lag);
       if (lag > k) line += widening ? "  " : "     ";
       line += text;
+      // A lag without a coefficient says so.
+      const bool undefined = shown(lag) && std::isnan(s.coefficients[lag]);
+      const std::string none(report_text::kUndefined);
       if (widening) {
-        line += shown(lag) ? eight(s.coefficients[lag]) + eight(s.bandWidths[lag])
-                           : std::string(18, ' ');
+        line += undefined  ? " " + padLeft(none, 8) + " " + padLeft(none, 8)
+                : shown(lag) ? eight(s.coefficients[lag]) + eight(s.bandWidths[lag])
+                             : std::string(18, ' ');
       } else {
-        line += shown(lag) ? padLeft(formatNumber11(s.coefficients[lag], s.decimals), 15)
-                           : std::string(15, ' ');
+        line += undefined  ? padLeft(none, 15)
+                : shown(lag) ? padLeft(formatNumber11(s.coefficients[lag], s.decimals), 15)
+                             : std::string(15, ' ');
       }
     }
     lines.push_back({1, line});

@@ -206,7 +206,9 @@ int drawBarPlot(Canvas& canvas, const BarPlotGeometry& g, const AutocorrelationS
   int previousX = 0;
   for (int k = 1; k <= bars; ++k) {
     const int xk = g.barX(k);
-    if (xk < g.right) {
+    // A lag without a coefficient (no pair in a panel) has no bar and no band there.
+    const bool defined = !std::isnan(s.coefficients[k]);
+    if (xk < g.right && defined) {
       int top = valueY(g, s.coefficients[k]);
       const int zero = valueY(g, 0.0);
       if (top < g.top) {
@@ -219,7 +221,7 @@ int drawBarPlot(Canvas& canvas, const BarPlotGeometry& g, const AutocorrelationS
       canvas.fillRect(bar, kBlack);
       extents[static_cast<std::size_t>(k)] = {bar.top, bar.bottom};
     }
-    if (s.bandType == kWideningBand && k > 1) {
+    if (s.bandType == kWideningBand && k > 1 && defined && !std::isnan(s.bandWidths[k - 1])) {
       canvas.setPen(kDottedPen);
       canvas.line(previousX, valueY(g, s.bandWidths[k - 1]), xk, valueY(g, s.bandWidths[k]));
       canvas.line(previousX, valueY(g, -s.bandWidths[k - 1]), xk, valueY(g, -s.bandWidths[k]));

@@ -92,6 +92,7 @@ void sumLaggedProducts(const double* x, int count, int lagCount, LaggedSums& sum
   sums.mean = 0.0L;
   sums.squares = 0.0L;
   sums.products.clear();
+  sums.pairs.clear();
   if (x == nullptr || count < 1) return;
   const auto n = static_cast<std::size_t>(count);
   long double sum = 0.0L;
@@ -134,6 +135,7 @@ void sumGroupedLaggedProducts(const double* x, const int* group, const int* posi
   const auto n = static_cast<std::size_t>(count);
   const auto lags = static_cast<long>(lagCount);
   sums.products.assign(static_cast<std::size_t>(lagCount), 0.0L);
+  sums.pairs.assign(static_cast<std::size_t>(lagCount), 0);
   // The values of each group in order of position (then of t), so that every value's partners
   // k = 1 .. lagCount positions before it stand just before it.
   std::vector<std::size_t> order;
@@ -154,7 +156,10 @@ void sumGroupedLaggedProducts(const double* x, const int* group, const int* posi
       if (group[s] != group[t]) break;
       const long k = static_cast<long>(position[t]) - position[s];
       if (k > lags) break;
-      if (k >= 1) sums.products[static_cast<std::size_t>(k - 1)] += d[s] * d[t];
+      if (k >= 1) {
+        sums.products[static_cast<std::size_t>(k - 1)] += d[s] * d[t];
+        ++sums.pairs[static_cast<std::size_t>(k - 1)];
+      }
     }
   }
 }

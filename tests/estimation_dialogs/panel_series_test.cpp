@@ -3,6 +3,8 @@
 // evaluated in rates or increments.
 #include <cmath>
 #include <map>
+#include <string>
+#include <vector>
 #include <utility>
 
 #include "estimation/analysis/autocorrelation.h"
@@ -182,6 +184,132 @@ TEST_F(PanelSeriesTest, AutocorrelationsOverOneIndividualAreItsOwn) {
   ASSERT_EQ(computeAutocorrelation(2, "INV         ", kNoWindow), 1);
   EXPECT_NEAR(s.coefficients[1], 0.6732514497, 1e-9);
   EXPECT_NEAR(s.coefficients[2], 0.3076208170, 1e-9);
+}
+
+// The lags reach only as far as some firm of the sample can pair: the twenty years give 19 in
+// the whole panel, and the first 100 rows stored period by period (1935-1944 of every firm)
+// give 9, whatever the sample's length. A longer lag count is refused; the longest one gives
+// R's values (as above, with 1:19 and, for the 100 rows, d <- d[d$YEAR <= 1944, ]):
+//   sprintf("%.12f", r[19])   0.031993438275
+//   sprintf("%.12f", tail(solve(toeplitz(c(1, r)[1:19]), r[1:19]), 1))   -0.001764166219
+//   sprintf("%.12f", r[9]) over 1935-1944   0.072060952986
+TEST_F(PanelSeriesTest, LagsReachOnlyAsFarAsAnIndividualPairs) {
+  struct Case {
+    bool byIndividual;
+    bool partial;
+    int rows;  // the sample: the first rows
+    int lags;
+    double last;  // the coefficient of the last lag; NAN: refused
+  };
+  const Case cases[] = {
+      {true, false, 200, 19, 0.031993438275},   {true, false, 200, 20, NAN},
+      {true, false, 200, 40, NAN},              {true, true, 200, 19, -0.001764166219},
+      {true, true, 200, 20, NAN},               {false, false, 200, 19, 0.031993438275},
+      {false, false, 200, 20, NAN},             {false, true, 200, 19, -0.001764166219},
+      {false, true, 200, 21, NAN},              {false, false, 100, 9, 0.072060952986},
+      {false, false, 100, 10, NAN},             {false, true, 100, 10, NAN},
+  };
+  AutocorrelationState& s = autocorrelationState();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(formName(c.byIndividual)) + (c.partial ? " PACF " : " ACF ") +
+                 std::to_string(c.lags) + " lags over " + std::to_string(c.rows) + " rows");
+    loadPanel(c.byIndividual);
+    s.work = &work;
+    s.first = 0;
+    s.last = c.rows - 1;
+    s.command = c.partial ? kPartialAutocorrelationCommand : kAutocorrelationCommand;
+    platform.messages.clear();
+    const int ready = c.partial ? computePartialAutocorrelation(c.lags, "INV         ", kNoWindow)
+                                : computeAutocorrelation(c.lags, "INV         ", kNoWindow);
+    if (std::isnan(c.last)) {
+      EXPECT_EQ(ready, 0);
+      EXPECT_EQ(messages(), std::vector<std::string>{"Número de retardos no válido"});
+      continue;
+    }
+    ASSERT_EQ(ready, 1) << ::testing::PrintToString(messages());
+    EXPECT_TRUE(platform.messages.empty()) << ::testing::PrintToString(messages());
+    EXPECT_NEAR(s.coefficients[static_cast<std::size_t>(c.lags)], c.last, 1e-11);
+  }
+}
+
+// Where every individual lacks the pair at some lag, that lag has no coefficient: the table
+// says "Indef.", the graph draws no bar there, and the partial autocorrelations, whose
+// recursion needs every lag before, are undefined from there on. Individuals 1 and 3 have
+// 1990 and 1993, individual 2 has 1991 and 1992: lags 1 and 3 pair, lag 2 does not. R:
+//   g <- data.frame(ID=c(1,1,2,2,3,3), YEAR=c(1990,1993,1991,1992,1990,1993), X=c(4,9,2,6,5,1))
+//   x <- g$X; m <- mean(x); c0 <- sum((x - m)^2)
+//   r3 <- sapply(1:3, function(k) { s <- 0; n <- 0
+//     for (t in seq_along(x)) { p <- which(g$ID == g$ID[t] & g$YEAR == g$YEAR[t] - k)
+//       if (length(p)) { s <- s + (x[t] - m) * (x[p] - m); n <- n + 1 } }
+//     if (n) s / c0 else NA })
+//   sprintf("%.12f", r3)     "-0.090361445783" "NA" "-0.096385542169"
+TEST_F(PanelSeriesTest, ALagThatNoIndividualPairsIsUndefined) {
+  work.seriesStore.dataType = kPanel;
+  PanelStructure& panel = work.panelStructure;
+  resetPanelStructure(panel);
+  panel.variableMode = 1;
+  panel.firstConcept = 1;
+  panel.count = 3;
+  const char* periods[3][2] = {{"1990", "1993"}, {"1991", "1992"}, {"1990", "1993"}};
+  for (int g = 0; g < 3; ++g) {
+    PanelIndividualGroup& group = panel.individualGroups[g];
+    group.individual = g + 1;
+    group.periodCount = 2;
+    for (int p = 0; p < 2; ++p)
+      std::snprintf(group.periods[p], sizeof group.periods[p], "%s", periods[g][p]);
+  }
+  initNewWork(work, kNoWindow);
+  ASSERT_EQ(work.seriesStore.observationCount, 6);
+  addSeries("X", {4, 9, 2, 6, 5, 1});
+  AutocorrelationState& s = autocorrelationState();
+  s.work = &work;
+  s.first = 0;
+  s.last = 5;
+  s.decimals = 6;
+  s.seriesName = "X           ";
+  s.lagCount = 3;
+  for (const int band : {kUniformBand, kWideningBand}) {
+    SCOPED_TRACE(band);
+    s.bandType = band;
+    s.command = kAutocorrelationCommand;
+    platform.messages.clear();
+    ASSERT_EQ(computeAutocorrelation(3, s.seriesName, kNoWindow), 1)
+        << ::testing::PrintToString(messages());
+    EXPECT_NEAR(s.coefficients[1], -0.090361445783, 1e-11);
+    EXPECT_TRUE(std::isnan(s.coefficients[2])) << s.coefficients[2];
+    EXPECT_NEAR(s.coefficients[3], -0.096385542169, 1e-11);
+    // The widening band sums the squares of the coefficients there are.
+    EXPECT_NEAR(s.bandWidths[3],
+                1.96 * std::sqrt((1 + 2 * (0.090361445783 * 0.090361445783 +
+                                           0.096385542169 * 0.096385542169)) / 6),
+                1e-9);
+    const AnalysisLines lines = autocorrelationTableLines(s);
+    ASSERT_EQ(lines.size(), 5u);
+    const std::string& row = lines.back().text;
+    EXPECT_NE(row.find("Indef."), std::string::npos) << row;
+    EXPECT_EQ(row.find("0.000"), std::string::npos) << row;
+    // The graph: bars at lags 1 and 3 only.
+    RecordingCanvas canvas;
+    BarPlotGeometry g = screenBarPlotGeometry({820, 510}, 16, 8, 3);
+    fitBarsToPlot(g, drawnBarCount(s));
+    drawBarPlot(canvas, g, s);
+    EXPECT_EQ(canvas.count(RecordingCanvas::OpKind::kFill), 2);
+  }
+  // A fourth lag no individual reaches is refused.
+  platform.messages.clear();
+  EXPECT_EQ(computeAutocorrelation(4, s.seriesName, kNoWindow), 0);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Número de retardos no válido"});
+  s.command = kPartialAutocorrelationCommand;
+  s.bandType = kUniformBand;
+  platform.messages.clear();
+  ASSERT_EQ(computePartialAutocorrelation(3, s.seriesName, kNoWindow), 1);
+  EXPECT_TRUE(platform.messages.empty()) << ::testing::PrintToString(messages());
+  EXPECT_NEAR(s.coefficients[1], -0.090361445783, 1e-11);
+  EXPECT_TRUE(std::isnan(s.coefficients[2])) << s.coefficients[2];
+  EXPECT_TRUE(std::isnan(s.coefficients[3])) << s.coefficients[3];
+  const AnalysisLines lines = autocorrelationTableLines(s);
+  const std::string& row = lines.back().text;
+  EXPECT_EQ(row.substr(row.size() - 15), "         Indef.") << row;
 }
 
 // A forecast evaluated in rates or increments compares an observation with its individual's
