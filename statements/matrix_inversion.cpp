@@ -1,6 +1,6 @@
-// The one matrix inverse: the matrix equilibrated by powers of two, LU decomposition with
-// implicit row scaling and partial pivoting (Crout), then one solution per column of the
-// identity, all in extended precision.
+// The one matrix inverse: LU decomposition with implicit row scaling and partial pivoting
+// (Crout), then one solution per column of the identity, all in extended precision; a matrix
+// singular in its own units is tried again equilibrated by powers of two.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -172,35 +172,35 @@ int solveLU(const LuMatrix& a, int n, const int* pivots, const long double* rowS
   return 1;
 }
 
-int invertMatrix(const double* a, int n, double* inverse, WindowHandle owner) {
-  if (n < 0 || a == nullptr || inverse == nullptr) return 0;
-  if (n > kMaxInverseOrder) {
-    showMessage(owner, "Demasiados regresores", "Proceso Cancelado", MessageIcon::kInformation);
-    return 0;
-  }
-  for (int k = 0; k < n * n; ++k) {
-    if (!std::isfinite(a[k])) return kInverseUndefinedValues;
-  }
-  // The scaled copy B = R A C is decomposed; A^-1 = C B^-1 R, element (i, j) being B^-1's
-  // times 2^-(columnShift[i] + rowShift[j]), exact as the scaling was. The powers of two are
-  // taken as factors where extended precision holds every one of them (the shifts stay
-  // within a few thousand); elsewhere each element is shifted on its own.
-  int rowShift[kMaxInverseOrder + 1] = {};
-  int columnShift[kMaxInverseOrder + 1] = {};
-  equilibrate(a, n, rowShift, columnShift);
+namespace {
+
+// Inverts A through the scaled copy B = R A C, or A itself where the shifts are null: 1, or 2
+// (0 from the back substitution) where it is singular. A^-1 = C B^-1 R, element (i, j) being
+// B^-1's times 2^-(columnShift[i] + rowShift[j]), exact as the scaling was. The powers of two
+// are taken as factors where extended precision holds every one of them (the shifts stay
+// within a few thousand); elsewhere each element is shifted on its own.
+int invertScaled(const double* a, int n, double* inverse, const int* rowShift,
+                 const int* columnShift) {
+  const bool scaled = rowShift != nullptr;
   constexpr bool kFactorsFit = std::numeric_limits<long double>::max_exponent > 4 * 1100;
   long double columnFactor[kMaxInverseOrder + 1] = {};
   long double rowFactor[kMaxInverseOrder + 1] = {};
-  for (int i = 1; i <= n; ++i) {
-    columnFactor[i] = std::ldexp(1.0L, -columnShift[i]);
-    rowFactor[i] = std::ldexp(1.0L, -rowShift[i]);
-  }
   LuMatrix work{};
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) {
-      const long double element = a[(i - 1) * n + (j - 1)];
-      work[i][j] = kFactorsFit ? element * rowFactor[i] * columnFactor[j]
-                               : std::ldexp(element, -(rowShift[i] + columnShift[j]));
+  if (scaled) {
+    for (int i = 1; i <= n; ++i) {
+      columnFactor[i] = std::ldexp(1.0L, -columnShift[i]);
+      rowFactor[i] = std::ldexp(1.0L, -rowShift[i]);
+    }
+    for (int i = 1; i <= n; ++i) {
+      for (int j = 1; j <= n; ++j) {
+        const long double element = a[(i - 1) * n + (j - 1)];
+        work[i][j] = kFactorsFit ? element * rowFactor[i] * columnFactor[j]
+                                 : std::ldexp(element, -(rowShift[i] + columnShift[j]));
+      }
+    }
+  } else {
+    for (int i = 1; i <= n; ++i) {
+      for (int j = 1; j <= n; ++j) work[i][j] = a[(i - 1) * n + (j - 1)];
     }
   }
   int pivots[kMaxInverseOrder + 1] = {};
@@ -212,8 +212,11 @@ int invertMatrix(const double* a, int n, double* inverse, WindowHandle owner) {
     b[j] = 1.0L;
     if (solveLU(work, n, pivots, rowScale, b) == 0) return 0;
     for (int i = 1; i <= n; ++i) {
-      const long double unscaled = kFactorsFit ? b[i] * columnFactor[i] * rowFactor[j]
-                                               : std::ldexp(b[i], -(columnShift[i] + rowShift[j]));
+      long double unscaled = b[i];
+      if (scaled) {
+        unscaled = kFactorsFit ? b[i] * columnFactor[i] * rowFactor[j]
+                               : std::ldexp(b[i], -(columnShift[i] + rowShift[j]));
+      }
       const double element = static_cast<double>(unscaled);
       // An inverse beyond a double's range is that of a matrix singular in doubles.
       if (!std::isfinite(element)) return 2;
@@ -221,6 +224,27 @@ int invertMatrix(const double* a, int n, double* inverse, WindowHandle owner) {
     }
   }
   return 1;
+}
+
+}  // namespace
+
+int invertMatrix(const double* a, int n, double* inverse, WindowHandle owner) {
+  if (n < 0 || a == nullptr || inverse == nullptr) return 0;
+  if (n > kMaxInverseOrder) {
+    showMessage(owner, "Demasiados regresores", "Proceso Cancelado", MessageIcon::kInformation);
+    return 0;
+  }
+  for (int k = 0; k < n * n; ++k) {
+    if (!std::isfinite(a[k])) return kInverseUndefinedValues;
+  }
+  // A matrix that inverts in the units it comes in costs no more than its decomposition. One
+  // found singular there is decided again after the equilibration, so that the units of its
+  // rows and columns (a GDP beside a rate) do not make it singular.
+  if (invertScaled(a, n, inverse, nullptr, nullptr) == 1) return 1;
+  int rowShift[kMaxInverseOrder + 1] = {};
+  int columnShift[kMaxInverseOrder + 1] = {};
+  equilibrate(a, n, rowShift, columnShift);
+  return invertScaled(a, n, inverse, rowShift, columnShift);
 }
 
 }  // namespace tarsil
