@@ -23,59 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/durable_save/writer_runs.h"
+
 namespace {
 
-namespace fs = std::filesystem;
+using namespace tarsil::save_testing;
 
-struct Outcome {
-  int status = -1;  // the exit code, or -1 when the process did not exit by itself
-  std::string output;
-};
-
-Outcome runShell(const std::string& command) {
-  Outcome run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    run.output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> found;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) found.push_back(line);
-  return found;
-}
-
-std::vector<std::string> entries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string freshFolder() {
-  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  fs::path folder = fs::path(::testing::TempDir()) / (std::string(test->name()) + "_save");
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return fs::canonical(folder).string();
-}
 
 bool straceWorks() {
   static const bool works = runShell("strace -qq -o /dev/null true 2>/dev/null").status == 0;
@@ -177,25 +130,6 @@ const Step kSteps[] = {
 
 const char* const kWriters[] = {"work", "statements", "export"};
 
-// Every writer, the work's save as and the headless tool's save too.
-const char* const kAllWriters[] = {"work", "saveas", "headless", "statements", "export"};
-
-bool writesWorks(const std::string& writer) {
-  return writer == "work" || writer == "saveas" || writer == "headless";
-}
-
-std::string captionOf(const std::string& writer) {
-  return writesWorks(writer) ? "Acceso a ficheros de trabajo" : "Proceso cancelado";
-}
-
-// The boxes that say why a writer did not save, each as "MSG <caption>: <text>" (the export's
-// question about replacing the file is none of them).
-std::vector<std::string> failureBoxes(const std::string& writer, const std::string& output) {
-  std::vector<std::string> boxes;
-  for (const std::string& line : lines(output))
-    if (line.starts_with("MSG " + captionOf(writer) + ": ")) boxes.push_back(line);
-  return boxes;
-}
 
 // The box's text: a path of more than 160 characters (the tests' paths are ASCII) is shown as
 // its first 50 and its last 100 with "…" between, so that the box fits the screen.
@@ -206,9 +140,6 @@ std::string withPath(std::string format, const std::string& path) {
   return format;
 }
 
-std::string fileName(const std::string& writer) {
-  return writesWorks(writer) ? "DATOS.TR2" : "datos.txt";
-}
 
 // The calls of one name in a log, in order ("rename" gathers renameat and renameat2, one of
 // which the C library makes); for close, only those of the descriptor the temporary was
@@ -265,7 +196,7 @@ TEST_F(DurableSave, EveryWriterSyncsTheFolderAfterTheRename) {
   for (const std::string writer : kWriters) {
     for (const bool replacing : {false, true}) {
       SCOPED_TRACE(writer + (replacing ? " replacing a file" : " making a new file"));
-      const std::string folder = freshFolder();
+      const std::string folder = freshFolder("_save");
       const std::string path = folder + "/" + fileName(writer);
       if (replacing) writeFile(path, "old\n");
       const std::string log = folder + ".log";
@@ -293,7 +224,7 @@ TEST_F(DurableSave, AFailedStepKeepsTheOldFileAndLeavesNothing) {
   for (const std::string writer : kWriters) {
     for (const Step& step : kSteps) {
       SCOPED_TRACE(writer + " " + step.name);
-      const std::string folder = freshFolder();
+      const std::string folder = freshFolder("_save");
       const std::string path = folder + "/" + fileName(writer);
       const std::string old = "el fichero anterior\n";
       writeFile(path, old);
@@ -329,7 +260,7 @@ TEST_F(DurableSave, AFailedStepKeepsTheOldFileAndLeavesNothing) {
 TEST_F(DurableSave, AFailedSyncOfTheFolderIsAWriteError) {
   for (const std::string writer : kWriters) {
     SCOPED_TRACE(writer);
-    const std::string folder = freshFolder();
+    const std::string folder = freshFolder("_save");
     const std::string path = folder + "/" + fileName(writer);
     writeFile(path, "old\n");
     const std::string log = folder + ".log";
@@ -412,7 +343,7 @@ TEST_F(DurableSave, EachCauseIsSaidInOneTextAtEveryStep) {
   for (const std::string writer : kWriters) {
     for (const Case& c : cases) {
       SCOPED_TRACE(writer + " " + c.name);
-      const std::string folder = freshFolder();
+      const std::string folder = freshFolder("_save");
       const std::string path = folder + "/" + fileName(writer);
       const std::string old = "el fichero anterior\n";
       if (c.replacing) writeFile(path, old);
@@ -474,7 +405,7 @@ TEST_F(DurableSave, ANameOrAPathTheSystemCannotTakeIsRefusedBeforeWriting) {
   for (const std::string writer : kAllWriters) {
     for (const Case& c : cases) {
       SCOPED_TRACE(writer + " " + c.name);
-      const std::string top = freshFolder();
+      const std::string top = freshFolder("_save");
       std::string folder = top;
       while (folder.size() < c.folderLength) {
         const std::size_t room = c.folderLength - folder.size() - 1;
@@ -504,7 +435,7 @@ TEST_F(DurableSave, AFileSystemWithoutModesTakesEveryReplacingSave) {
   for (const std::string writer : kAllWriters) {
     for (const char* error : {"ENOSYS", "EOPNOTSUPP", "EPERM", "EACCES"}) {
       SCOPED_TRACE(writer + " " + error);
-      const std::string folder = freshFolder();
+      const std::string folder = freshFolder("_save");
       const std::string path = folder + "/" + fileName(writer);
       const std::string old = "el fichero anterior\n";
       writeFile(path, old);
@@ -530,7 +461,7 @@ TEST_F(DurableSave, AShareThatRefusesToRenameOrRemoveAnOpenFileTakesEverySave) {
       for (const bool renameFails : {false, true}) {
         SCOPED_TRACE(writer + (replacing ? " replacing" : " new") +
                      (renameFails ? ", the rename failing" : ""));
-        const std::string folder = freshFolder();
+        const std::string folder = freshFolder("_save");
         const std::string path = folder + "/" + fileName(writer);
         const std::string old = "el fichero anterior\n";
         if (replacing) writeFile(path, old);
@@ -589,7 +520,7 @@ TEST_F(DurableSave, ATemporaryIsMadeWithTheModeTheFileIsToHave) {
     for (const Case& c : cases) {
       SCOPED_TRACE(writer + " " + c.name);
       if (c.anotherOwner && geteuid() != 0) continue;
-      const std::string folder = freshFolder();
+      const std::string folder = freshFolder("_save");
       const std::string path = folder + "/" + fileName(writer);
       const std::string old = "el fichero anterior\n";
       writeFile(path, old);
@@ -648,7 +579,7 @@ TEST_F(DurableSave, ALockTheFileSystemRefusesIsOneAttempt) {
   for (const std::string writer : kAllWriters) {
     for (const Case& c : cases) {
       SCOPED_TRACE(writer + " " + c.error);
-      const std::string folder = freshFolder();
+      const std::string folder = freshFolder("_save");
       const std::string path = folder + "/" + fileName(writer);
       const std::string old = "el fichero anterior\n";
       writeFile(path, old);
@@ -696,7 +627,7 @@ std::string temporaryNameOf(const std::string& writer, const std::string& path,
 TEST_F(DurableSave, WithoutLocksTheNextSaveClearsALeftover) {
   for (const std::string writer : kAllWriters) {
     SCOPED_TRACE(writer);
-    const std::string folder = freshFolder();
+    const std::string folder = freshFolder("_save");
     const std::string path = folder + "/" + fileName(writer);
     writeFile(path, "el fichero anterior\n");
     const std::string log = folder + ".log";
@@ -741,7 +672,7 @@ TEST_F(DurableSave, ANameTheVolumeCannotHoldIsSaidAndLeavesNothing) {
   for (const std::string writer : kAllWriters) {
     for (const Case& c : cases) {
       SCOPED_TRACE(writer + " " + c.name + " " + c.driver);
-      const std::string folder = freshFolder();
+      const std::string folder = freshFolder("_save");
       const std::string path =
           folder + "/" + c.name + (writesWorks(writer) ? ".TR2" : ".TXT");
       const std::string log = folder + ".log";
@@ -810,7 +741,7 @@ TEST_F(DurableSave, AFileAnotherSaveReplacedMeanwhileIsSavedOver) {
   for (const std::string writer : kAllWriters) {
     for (const Case& c : cases) {
       SCOPED_TRACE(writer + " " + c.name);
-      const std::string folder = freshFolder();
+      const std::string folder = freshFolder("_save");
       const std::string path = folder + "/" + fileName(writer);
       const std::string old = "el fichero anterior\n";
       writeFile(path, old);
@@ -860,7 +791,7 @@ TEST_F(DurableSave, AFileAnotherSaveReplacedMeanwhileIsSavedOver) {
 TEST_F(DurableSave, AModeAlreadyRightIsNotSetAgain) {
   for (const std::string writer : kAllWriters) {
     SCOPED_TRACE(writer);
-    const std::string folder = freshFolder();
+    const std::string folder = freshFolder("_save");
     const std::string path = folder + "/" + fileName(writer);
     writeFile(path, "old\n");
     fs::permissions(path, fs::perms(0600));
@@ -880,7 +811,7 @@ TEST_F(DurableSave, AFailingLookAtTheNameIsAWriteError) {
   for (const std::string writer : kAllWriters) {
     for (const bool beforeTheRename : {true, false}) {
       SCOPED_TRACE(writer + (beforeTheRename ? " before the rename" : " after the rename"));
-      const std::string folder = freshFolder();
+      const std::string folder = freshFolder("_save");
       const std::string path = folder + "/" + fileName(writer);
       const std::string old = "el fichero anterior\n";
       writeFile(path, old);
@@ -941,7 +872,7 @@ TEST_F(DurableSave, AFailedReadIsSaidWithThePathAndKeepsTheWork) {
   for (const Reader& reader : readers) {
     for (const std::string call : reads) {
       SCOPED_TRACE(std::string(reader.name) + " " + call);
-      const std::string folder = freshFolder();
+      const std::string folder = freshFolder("_save");
       const std::string path = folder + "/datos.txt";
       writeFile(path, "Z\n1\n2\n3\n\"año\"\n");
       const std::string log = folder + ".log";
@@ -968,7 +899,7 @@ TEST_F(DurableSave, AFailedReadIsSaidWithThePathAndKeepsTheWork) {
 // The headless tool, started with the default action of SIGXFSZ (which ends a process), under
 // a file-size limit smaller than the work: the save fails as a write, the tool goes on.
 TEST(FileSizeLimit, TheHeadlessToolSurvivesAndSaysTheLimit) {
-  const std::string folder = freshFolder();
+  const std::string folder = freshFolder("_save");
   const std::string path = folder + "/GRANDE.TR2";
   const std::string old = "el trabajo anterior";
   writeFile(path, old);

@@ -18,83 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/durable_save/writer_runs.h"
+
 namespace {
 
-namespace fs = std::filesystem;
+using namespace tarsil::save_testing;
 
-struct Outcome {
-  int status = -1;
-  std::string output;
-};
 
-Outcome runShell(const std::string& command) {
-  Outcome run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    run.output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::vector<std::string> entries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string freshFolder() {
-  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  fs::path folder = fs::path(::testing::TempDir()) / (std::string(test->name()) + "_share");
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return fs::canonical(folder).string();
-}
-
-// Every writer that replaces a user's file: the work's save and save as, the headless tool's
-// save, the statements' save, the ASCII export.
-const char* const kWriters[] = {"work", "saveas", "headless", "statements", "export"};
-
-bool writesWorks(const std::string& writer) {
-  return writer == "work" || writer == "saveas" || writer == "headless";
-}
-
-std::string fileName(const std::string& writer) {
-  return writesWorks(writer) ? "DATOS.TR2" : "datos.txt";
-}
-
-std::string captionOf(const std::string& writer) {
-  return writesWorks(writer) ? "Acceso a ficheros de trabajo" : "Proceso cancelado";
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> found;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) found.push_back(line);
-  return found;
-}
-
-// The boxes that say why a writer did not save.
-std::vector<std::string> failureBoxes(const std::string& writer, const std::string& output) {
-  std::vector<std::string> boxes;
-  for (const std::string& line : lines(output))
-    if (line.starts_with("MSG " + captionOf(writer) + ": ")) boxes.push_back(line);
-  return boxes;
-}
 
 // The boxes under "Aviso" but the export's question before it replaces a file.
 std::vector<std::string> notices(const std::string& output) {
@@ -168,10 +98,10 @@ TEST_F(ShareRules, AnOwnerTheServerWillNotGiveLeavesTheFileTheSaversOwn) {
       {"as_a_local_disk", 0664, "EPERM", true},
       {"read_only_file_of_another_user", 0644, "EACCES", false},
   };
-  for (const std::string writer : kWriters) {
+  for (const std::string writer : kAllWriters) {
     for (const Case& c : cases) {
       SCOPED_TRACE(writer + " " + c.name);
-      const std::string folder = freshFolder();
+      const std::string folder = freshFolder("_share");
       const std::string path = folder + "/" + fileName(writer);
       const std::string old = "el fichero del colega\n";
       writeFile(path, old);
@@ -234,11 +164,11 @@ TEST_F(ShareRules, PermissionsTheServerWillNotChangeAreKeptOrSaidOnce) {
        "rw------- (0600) en lugar de rw-rw-r-- (0664)"},
       {"local_disk", 022, 0664, nullptr, nullptr, false, 0664, nullptr},
   };
-  for (const std::string writer : kWriters) {
+  for (const std::string writer : kAllWriters) {
     for (const Case& c : cases) {
       SCOPED_TRACE(writer + " " + c.name);
       if (c.anotherOwner && geteuid() != 0) continue;
-      const std::string folder = freshFolder();
+      const std::string folder = freshFolder("_share");
       const std::string path = folder + "/" + fileName(writer);
       const std::string old = "el fichero anterior\n";
       writeFile(path, old);
@@ -274,9 +204,9 @@ TEST_F(ShareRules, PermissionsTheServerWillNotChangeAreKeptOrSaidOnce) {
 // file has no attributes to give, and the save goes on once the share answers again: every
 // replacing save succeeds, and nothing is left beside the file.
 TEST_F(ShareRules, AShareThatDropsItsLineAtAnAttributeListingTakesEveryReplacingSave) {
-  for (const std::string writer : kWriters) {
+  for (const std::string writer : kAllWriters) {
     SCOPED_TRACE(writer);
-    const std::string folder = freshFolder();
+    const std::string folder = freshFolder("_share");
     const std::string path = folder + "/" + fileName(writer);
     const std::string old = "el fichero anterior\n";
     writeFile(path, old);
