@@ -472,7 +472,10 @@ TEST_F(QtOffscreen, MessageBoxButtonsAnswerTheirLetters) {
         EXPECT_EQ(button->shortcut()[0].keyboardModifiers(), Qt::AltModifier)
             << button->text().toStdString();
       }
-      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(key).toLower()));
+      // A letter types itself; Return types a carriage return (its key code is no character).
+      const QString typed =
+          key == Qt::Key_Return ? QStringLiteral("\r") : QString(QChar(key).toLower());
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
       QApplication::sendEvent(box, &press);
     });
     EXPECT_EQ(platform.showMessage(kNoWindow, "¿Desea guardar su trabajo?", "Aviso",
